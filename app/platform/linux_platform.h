@@ -1,0 +1,71 @@
+// The Linux backend of the platform layer: SDL2 for the window, its events and the pointer;
+// Xlib with XKB and XTest, on SDL's own display connection, for Caps Lock, synthetic
+// input and the window manager's move.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/platform/platform.h"
+#include "app/platform/random.h"
+
+struct SDL_Window;
+struct SDL_Cursor;
+union SDL_Event;
+
+namespace velmora::platform {
+
+class LinuxPlatform final : public Platform {
+ public:
+  // Starts SDL's video on X11; nullptr with the reason in `error` when there is no display.
+  static std::unique_ptr<LinuxPlatform> Start(std::string& error);
+  ~LinuxPlatform() override;
+  LinuxPlatform(const LinuxPlatform&) = delete;
+  LinuxPlatform& operator=(const LinuxPlatform&) = delete;
+
+  std::string TemporaryFolder() override;
+  bool EntryExists(const std::string& path) override;
+  bool WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) override;
+  void SeedRandom() override;
+  int RandomInteger(int low, int high) override;
+  void Wait(int milliseconds) override;
+  void ClickAt(int x, int y) override;
+  bool CapsLockOn() override;
+  void PressKey(int virtual_key) override;
+  void SendMessage(int message, long wparam, long lparam) override;
+  std::optional<int> PopUpMenu(const std::vector<MenuEntry>& items) override;
+  void OpenLink(const std::string& target) override;
+
+  bool CreateMainWindow(const WindowSpec& spec, WindowEvents& events) override;
+  void ShowWindow(bool visible) override;
+  Rect WindowFrame() override;
+  void MoveWindow(Point outer_top_left) override;
+  Size ScreenSize() override;
+  Point PointerPosition() override;
+  void SetCursor(Cursor cursor) override;
+  void Present(const FrameView& frame) override;
+  void PumpEvents(int timeout_ms) override;
+  std::uint32_t TickCount() override;
+
+ private:
+  struct X11;  // Xlib handles, kept out of this header
+
+  LinuxPlatform();
+  void Dispatch(const SDL_Event& event);
+  void FinishPendingMove();
+  bool BordersKnown(int& top, int& left, int& bottom, int& right) const;
+
+  std::unique_ptr<X11> x11_;
+  SDL_Window* window_ = nullptr;
+  std::uint32_t window_id_ = 0;
+  WindowEvents* events_ = nullptr;
+  SDL_Cursor* arrow_ = nullptr;
+  SDL_Cursor* hand_ = nullptr;
+  RandomGenerator random_;
+  ClockSeeder seeder_;
+  // Where the frame's top-left corner was asked to go; the window manager tells the frame's
+  // size only after mapping, so the place is checked and mended once it is known.
+  std::optional<Point> pending_outer_;
+};
+
+}  // namespace velmora::platform

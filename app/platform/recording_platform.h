@@ -1,0 +1,72 @@
+// A platform for tests: records every call with its arguments, in order, and plays a
+// scripted world instead of the real one (files in memory, a clock that moves only when
+// waited on, a Caps Lock toggle that synthetic presses flip, a chosen menu answer).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/platform/platform.h"
+#include "app/platform/random.h"
+
+namespace velmora::platform {
+
+class RecordingPlatform final : public Platform {
+ public:
+  // Every call, e.g. "WriteFile(/tmp/vlmr.swf, 12 bytes)", in the order they were made.
+  std::vector<std::string> calls;
+
+  // --- The scripted world ---
+  std::string temporary_folder = "/tmp/";
+  std::set<std::string> folders;                              // entries that are folders
+  std::map<std::string, std::vector<std::uint8_t>> files;     // entries that are files
+  std::set<std::string> unwritable;                           // paths whose write fails
+  bool caps_lock = false;
+  std::uint32_t tick = 0;
+  Point pointer;
+  Size screen{1280, 1024};
+  Rect frame{0, 0, 748, 564};
+  bool visible = false;
+  Cursor cursor = Cursor::kArrow;
+  std::optional<int> menu_choice;             // what PopUpMenu answers
+  std::vector<MenuEntry> last_menu;           // the items it was last given
+  int presents = 0;
+  // Runs inside Wait once the clock has moved, standing for the events that arrive then.
+  std::function<void(int milliseconds)> during_wait;
+
+  std::string TemporaryFolder() override;
+  bool EntryExists(const std::string& path) override;
+  bool WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) override;
+  void SeedRandom() override;
+  int RandomInteger(int low, int high) override;
+  void Wait(int milliseconds) override;
+  void ClickAt(int x, int y) override;
+  bool CapsLockOn() override;
+  void PressKey(int virtual_key) override;
+  void SendMessage(int message, long wparam, long lparam) override;
+  std::optional<int> PopUpMenu(const std::vector<MenuEntry>& items) override;
+  void OpenLink(const std::string& target) override;
+
+  bool CreateMainWindow(const WindowSpec& spec, WindowEvents& events) override;
+  void ShowWindow(bool show) override;
+  Rect WindowFrame() override;
+  void MoveWindow(Point outer_top_left) override;
+  Size ScreenSize() override;
+  Point PointerPosition() override;
+  void SetCursor(Cursor c) override;
+  void Present(const FrameView& frame) override;
+  void PumpEvents(int timeout_ms) override;
+  std::uint32_t TickCount() override;
+
+  WindowEvents* events() const { return events_; }
+
+ private:
+  WindowEvents* events_ = nullptr;
+  RandomGenerator random_;
+  ClockSeeder seeder_;
+};
+
+}  // namespace velmora::platform

@@ -1,0 +1,25 @@
+# Shared helpers of the end-to-end test scripts (sourced, run inside with-x).
+fail() { echo "FAIL: $*" >&2; exit 1; }
+expect_eq() { [ "$1" = "$2" ] || fail "$3: expected '$2', got '$1'"; }
+# Absolute client-area position of a window, as "X Y".
+client_origin() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}'
+}
+client_size() {
+  xwininfo -id "$1" | awk '/^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print w "x" h}'
+}
+caps_from_xset() { xset q | sed -n 's/.*Caps Lock: *\([a-z]*\).*/\1/p'; }
+# Waits up to $2 seconds for child process $1 to end and sets RC to its exit code, or to
+# "running". Call it in the script's own shell, not in $(...): only the parent can wait.
+wait_exit() {
+  local pid=$1 limit=$2 i
+  RC=running
+  for ((i = 0; i < limit * 20; i++)); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"
+      RC=$?
+      return
+    fi
+    sleep 0.05
+  done
+}

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The program opens its fixed-size window titled "Velmora" and closes on Esc.
+set -uo pipefail
+. "$(dirname "$0")/lib.sh"
+exe=$1
+
+"$exe" &
+pid=$!
+trap 'kill $pid 2>/dev/null' EXIT
+wid=$(timeout 10 xdotool search --sync --name '^Velmora$' | head -n1)
+[ -n "$wid" ] || fail "no window titled Velmora"
+
+expect_eq "$(client_size "$wid")" "746x543" "client size"
+expect_eq "$(xprop -id "$wid" _NET_WM_NAME)" '_NET_WM_NAME(UTF8_STRING) = "Velmora"' "UTF-8 title"
+
+# A fixed frame: the window manager offers neither maximising nor resizing.
+actions=""
+for _ in $(seq 1 40); do
+  actions=$(xprop -id "$wid" _NET_WM_ALLOWED_ACTIONS 2>/dev/null)
+  case "$actions" in *_NET_WM_ACTION_CLOSE*) break ;; esac
+  sleep 0.05
+done
+case "$actions" in *_NET_WM_ACTION_CLOSE*) ;; *) fail "no allowed actions announced: $actions" ;; esac
+case "$actions" in *MAXIMIZE*|*RESIZE*) fail "maximise or resize offered: $actions" ;; esac
+
+xdotool windowactivate --sync "$wid"
+xdotool key --clearmodifiers Escape
+wait_exit "$pid" 5
+expect_eq "$RC" 0 "exit code after Esc"
+trap - EXIT
+echo "smoke window: ok"
