@@ -1,0 +1,73 @@
+#include "stage/player/sound/sound_bank.h"
+
+#include <soxr.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace velmora::sound {
+
+std::size_t ResampledLength(std::size_t samples, int output_rate) {
+  const auto rate = static_cast<std::uint64_t>(output_rate);
+  return static_cast<std::size_t>((samples * rate + kNoteRate / 2) / kNoteRate);
+}
+
+namespace {
+
+// One resampler serves every note: designing the filter is the costly part, and soxr_clear
+// keeps that design while forgetting the previous note's samples.
+class Resampler {
+ public:
+  explicit Resampler(int output_rate) {
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_FLOAT32_I);
+    // High quality is 20-bit precision, beyond what 16-bit notes carry, and quick enough to
+    // do the whole bank at open.
+    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    soxr_error_t error = nullptr;
+    soxr_ = soxr_create(kNoteRate, output_rate, 1, &error, &io, &quality, nullptr);
+    if (error != nullptr) throw std::runtime_error(std::string("soxr_create: ") + error);
+  }
+  ~Resampler() { soxr_delete(soxr_); }
+  Resampler(const Resampler&) = delete;
+  Resampler& operator=(const Resampler&) = delete;
+
+  // Fills `out` completely: the whole input, then the flush that drains the filter's tail.
+  void Run(std::span<const std::int16_t> in, std::span<float> out) {
+    soxr_clear(soxr_);
+    const std::int16_t* next = in.data();
+    std::size_t left = in.size();
+    std::size_t done = 0;
+    while (done < out.size()) {
+      std::size_t used = 0;
+      std::size_t made = 0;
+      // A null input tells soxr that the note has ended, so it drains what it holds.
+      const soxr_error_t error = soxr_process(soxr_, left > 0 ? next : nullptr, left, &used,
+                                              out.data() + done, out.size() - done, &made);
+      if (error != nullptr) throw std::runtime_error(std::string("soxr_process: ") + error);
+      next += used;
+      left -= used;
+      done += made;
+      if (left == 0 && made == 0) break;
+    }
+    // Should soxr deliver less than the computed length, the rest stays silent, so every
+    // note still has exactly its computed length.
+    for (std::size_t i = done; i < out.size(); ++i) out[i] = 0.0F;
+  }
+
+ private:
+  soxr_t soxr_ = nullptr;
+};
+
+}  // namespace
+
+SoundBank::SoundBank(std::span<const NoteSamples> notes, int output_rate) : rate_(output_rate) {
+  if (output_rate <= 0) throw std::invalid_argument("output rate must be positive");
+  notes_.reserve(notes.size());
+  Resampler resampler(output_rate);
+  for (const NoteSamples& samples : notes) {
+    std::vector<float>& out = notes_.emplace_back(ResampledLength(samples.size(), output_rate));
+    resampler.Run(samples, out);
+  }
+}
+
+}  // namespace velmora::sound
