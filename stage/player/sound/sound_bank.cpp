@@ -2,8 +2,11 @@
 
 #include <soxr.h>
 
+#include <algorithm>
+#include <exception>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace velmora::sound {
 
@@ -19,7 +22,10 @@ namespace {
 class Resampler {
  public:
   explicit Resampler(int output_rate) {
-    const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_FLOAT32_I);
+    // Rounded, not dithered: the same note always gives the same samples, and silence stays
+    // silence.
+    soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+    io.flags |= SOXR_NO_DITHER;
     // High quality is 20-bit precision, beyond what 16-bit notes carry, and quick enough to
     // do the whole bank at open.
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
@@ -32,7 +38,7 @@ class Resampler {
   Resampler& operator=(const Resampler&) = delete;
 
   // Fills `out` completely: the whole input, then the flush that drains the filter's tail.
-  void Run(std::span<const std::int16_t> in, std::span<float> out) {
+  void Run(std::span<const std::int16_t> in, std::span<std::int16_t> out) {
     soxr_clear(soxr_);
     const std::int16_t* next = in.data();
     std::size_t left = in.size();
@@ -41,17 +47,18 @@ class Resampler {
       std::size_t used = 0;
       std::size_t made = 0;
       // A null input tells soxr that the note has ended, so it drains what it holds.
-      const soxr_error_t error = soxr_process(soxr_, left > 0 ? next : nullptr, left, &used,
+      const bool draining = left == 0;
+      const soxr_error_t error = soxr_process(soxr_, draining ? nullptr : next, left, &used,
                                               out.data() + done, out.size() - done, &made);
       if (error != nullptr) throw std::runtime_error(std::string("soxr_process: ") + error);
       next += used;
       left -= used;
       done += made;
-      if (left == 0 && made == 0) break;
+      if (draining && made == 0) break;
     }
     // Should soxr deliver less than the computed length, the rest stays silent, so every
     // note still has exactly its computed length.
-    for (std::size_t i = done; i < out.size(); ++i) out[i] = 0.0F;
+    for (std::size_t i = done; i < out.size(); ++i) out[i] = 0;
   }
 
  private:
@@ -62,11 +69,29 @@ class Resampler {
 
 SoundBank::SoundBank(std::span<const NoteSamples> notes, int output_rate) : rate_(output_rate) {
   if (output_rate <= 0) throw std::invalid_argument("output rate must be positive");
-  notes_.reserve(notes.size());
-  Resampler resampler(output_rate);
-  for (const NoteSamples& samples : notes) {
-    std::vector<float>& out = notes_.emplace_back(ResampledLength(samples.size(), output_rate));
-    resampler.Run(samples, out);
+  notes_.resize(notes.size());
+  // Resampling the bank is some 20 ms of work for one core; spread over a few cores it stays
+  // a small part of opening the movie. Each worker has its own resampler and its own notes.
+  const std::size_t workers =
+      std::min<std::size_t>({std::max(1U, std::thread::hardware_concurrency()), 8, notes.size()});
+  std::vector<std::exception_ptr> failures(workers);
+  auto resample_share = [&](std::size_t worker) {
+    try {
+      Resampler resampler(output_rate);
+      for (std::size_t i = worker; i < notes.size(); i += workers) {
+        notes_[i].resize(ResampledLength(notes[i].size(), output_rate));
+        resampler.Run(notes[i], notes_[i]);
+      }
+    } catch (...) {
+      failures[worker] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> threads;
+  for (std::size_t worker = 1; worker < workers; ++worker) threads.emplace_back(resample_share, worker);
+  if (workers > 0) resample_share(0);
+  for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
   }
 }
 

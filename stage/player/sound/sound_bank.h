@@ -11,9 +11,12 @@ namespace velmora::sound {
 using NoteSamples = std::vector<std::int16_t>;
 
 inline constexpr int kNoteRate = 11025;
+// From a 16-bit sample to the mix's scale, where 1.0 is full scale.
+inline constexpr float kSampleScale = 1.0F / 32768.0F;
 
-// The notes, resampled once to the output rate and kept as float samples (full scale 1.0),
-// so that mixing them is nothing but additions.
+// The notes, resampled once to the output rate, so that mixing them is nothing but
+// additions. They stay 16-bit: half the memory of floats (7 MB for the bank at 48 kHz), and
+// fresh memory is a large part of the time the bank takes to make.
 class SoundBank {
  public:
   // Resamples every note from kNoteRate to output_rate. Each note keeps its duration: a
@@ -22,11 +25,11 @@ class SoundBank {
 
   int rate() const { return rate_; }
   std::size_t size() const { return notes_.size(); }
-  std::span<const float> note(std::size_t index) const { return notes_[index]; }
+  std::span<const std::int16_t> note(std::size_t index) const { return notes_[index]; }
 
  private:
   int rate_;
-  std::vector<std::vector<float>> notes_;
+  std::vector<NoteSamples> notes_;
 };
 
 // The sample count a note of `samples` samples at kNoteRate has at `output_rate`.

@@ -9,7 +9,7 @@ VoiceMixer::VoiceMixer(const SoundBank& bank)
       fade_samples_(static_cast<std::uint32_t>(std::max(1, bank.rate() * kFadeMilliseconds / 1000))) {}
 
 void VoiceMixer::Start(std::size_t note) {
-  const std::span<const float> samples = bank_.note(note);
+  const std::span<const std::int16_t> samples = bank_.note(note);
   ++instances_started_;
   if (samples.empty()) return;
   if (sounding_ == kMaxInstances) BeginFadeOfOldest();
@@ -19,14 +19,15 @@ void VoiceMixer::Start(std::size_t note) {
 }
 
 void VoiceMixer::BeginFadeOfOldest() {
-  Voice* oldest = nullptr;
+  // Called with kMaxInstances voices not fading, so one is always found.
+  std::size_t oldest = count_;
   for (std::size_t i = 0; i < count_; ++i) {
-    Voice& voice = voices_[i];
-    if (voice.fade_left == 0 && (oldest == nullptr || voice.serial < oldest->serial)) {
-      oldest = &voice;
+    const Voice& voice = voices_[i];
+    if (voice.fade_left == 0 && (oldest == count_ || voice.serial < voices_[oldest].serial)) {
+      oldest = i;
     }
   }
-  oldest->fade_left = fade_samples_;
+  voices_[oldest].fade_left = fade_samples_;
   --sounding_;
   ++instances_cut_;
 }
@@ -51,19 +52,19 @@ void VoiceMixer::Remove(std::size_t slot) {
 
 void VoiceMixer::Mix(std::span<float> out) {
   std::fill(out.begin(), out.end(), 0.0F);
-  const float fade_step = 1.0F / static_cast<float>(fade_samples_ + 1);
+  const float fade_step = kSampleScale / static_cast<float>(fade_samples_ + 1);
   std::size_t slot = count_;
   while (slot > 0) {
     Voice& voice = voices_[--slot];
-    const float* source = voice.samples + voice.position;
+    const std::int16_t* source = voice.samples + voice.position;
     std::size_t n = std::min(out.size(), voice.length - voice.position);
     if (voice.fade_left == 0) {
-      for (std::size_t i = 0; i < n; ++i) out[i] += source[i];
+      for (std::size_t i = 0; i < n; ++i) out[i] += static_cast<float>(source[i]) * kSampleScale;
     } else {
       n = std::min<std::size_t>(n, voice.fade_left);
       // The gain falls linearly from just under 1 to just over 0 across the fade.
       for (std::size_t i = 0; i < n; ++i) {
-        out[i] += source[i] * static_cast<float>(voice.fade_left - i) * fade_step;
+        out[i] += static_cast<float>(source[i]) * static_cast<float>(voice.fade_left - i) * fade_step;
       }
       voice.fade_left -= static_cast<std::uint32_t>(n);
       if (voice.fade_left == 0) {

@@ -34,7 +34,7 @@ class VoiceMixer {
 
  private:
   struct Voice {
-    const float* samples = nullptr;
+    const std::int16_t* samples = nullptr;
     std::size_t length = 0;
     std::size_t position = 0;
     std::uint64_t serial = 0;     // start order: the smallest is the oldest

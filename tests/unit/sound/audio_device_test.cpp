@@ -71,7 +71,7 @@ TEST(AudioDeviceTest, StartedNoteReachesTheDeviceStream) {
   for (std::size_t i = 0; i < stream.size(); i += step) first_channel.push_back(stream[i]);
 
   const SoundBank bank(notes, rate);
-  const std::span<const float> note = bank.note(1);
+  const std::vector<float> note = testing::Levels(bank.note(1));
   auto first_sound = [](std::span<const float> s) {
     std::size_t i = 0;
     while (i < s.size() && s[i] == 0.0F) ++i;

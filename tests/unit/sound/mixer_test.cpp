@@ -46,7 +46,7 @@ std::vector<float> SumOfInstances(const SoundBank& bank, const std::vector<Timed
                                   std::size_t length) {
   std::vector<float> sum(length, 0.0F);
   for (const TimedStart& start : starts) {
-    const std::span<const float> note = bank.note(start.note);
+    const std::vector<float> note = testing::Levels(bank.note(start.note));
     for (std::size_t i = 0; i < note.size() && start.sample + i < length; ++i) {
       sum[start.sample + i] += note[i];
     }
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OverlapTest, SecondStartSoundsATenthOfASecondBehindTheFirst) {
   const SoundBank& bank = QuietBank();
-  const std::span<const float> note = bank.note(2);
+  const std::vector<float> note = testing::Levels(bank.note(2));
   constexpr std::size_t kGap = kRate / 10;
   const std::vector<TimedStart> starts{{0, 2}, {kGap, 2}};
   const std::vector<float> out = RenderOffline(bank, starts, kGap + note.size() + 10);
@@ -159,7 +159,7 @@ TEST(InstanceCapTest, ThreeHundredOverlappingStartsKeepTheNewest) {
   EXPECT_EQ(voices.instances_started(), 300U);
   EXPECT_EQ(voices.instances_cut(), 44U);
   EXPECT_EQ(voices.active(), VoiceMixer::kMaxInstances);
-  const float plateau = bank.note(0)[30000];
+  const float plateau = static_cast<float>(bank.note(0)[30000]) * kSampleScale;
   EXPECT_NEAR(out[50000], 256.0F * plateau, 1e-4F);
 
   // A voice of the loud note cut at once would step the output by 2 * level.

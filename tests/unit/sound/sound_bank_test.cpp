@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "tests/unit/sound/synthetic_notes.h"
@@ -62,27 +63,31 @@ TEST_P(ResampleTest, KeepsPitchAndLevelOfSines) {
   for (const double hz : {120.18, 440.0, 1440.58, 4000.0}) {
     const std::vector<NoteSamples> notes{testing::Sine(hz, 0.5, kPlayed)};
     const SoundBank bank(notes, rate);
-    const std::span<const float> note = bank.note(0);
+    const std::vector<float> note = testing::Levels(bank.note(0));
     EXPECT_NEAR(MeasuredFrequency(note, rate), hz, hz * 1e-5) << hz << " Hz at " << rate;
-    const std::span<const float> middle = note.subspan(note.size() / 10, note.size() * 8 / 10);
+    const auto middle = std::span<const float>(note).subspan(note.size() / 10, note.size() * 8 / 10);
     EXPECT_NEAR(20.0 * std::log10(Rms(middle) * std::sqrt(2.0) / 0.5), 0.0, 0.05)
         << hz << " Hz at " << rate;
   }
 }
 
-// A click stays where it was in time: the resampler's own delay is taken out.
+// A click stays where it was in time: the resampler's own delay is taken out, also in notes
+// shorter than that delay.
 TEST_P(ResampleTest, KeepsTiming) {
   const int rate = GetParam().rate;
-  for (const std::size_t at : {std::size_t{100}, std::size_t{2500}, kPlayed - 100}) {
-    const std::vector<NoteSamples> notes{testing::Click(at, 0.9, kPlayed)};
+  const std::pair<std::size_t, std::size_t> clicks[] = {
+      {100, kPlayed}, {2500, kPlayed}, {kPlayed - 100, kPlayed}, {0, 8}, {5, 8}};
+  for (const auto& [at, length] : clicks) {
+    const std::vector<NoteSamples> notes{testing::Click(at, 0.9, length)};
     const SoundBank bank(notes, rate);
-    const std::span<const float> note = bank.note(0);
+    const std::vector<float> note = testing::Levels(bank.note(0));
     std::size_t loudest = 0;
     for (std::size_t i = 0; i < note.size(); ++i) {
       if (std::fabs(note[i]) > std::fabs(note[loudest])) loudest = i;
     }
     const double expected = static_cast<double>(at) * rate / kNoteRate;
-    EXPECT_NEAR(static_cast<double>(loudest), expected, 1.0) << at << " at " << rate;
+    EXPECT_NEAR(static_cast<double>(loudest), expected, 1.0) << at << " of " << length << " at " << rate;
+    EXPECT_GT(note[loudest], 0.8F) << at << " of " << length << " at " << rate;
   }
 }
 
@@ -100,7 +105,7 @@ TEST(SoundBankTest, KeepsNotesInOrderAndSilenceSilent) {
   EXPECT_EQ(bank.note(1).size(), ResampledLength(2000, 48000));
   EXPECT_EQ(bank.note(2).size(), ResampledLength(500, 48000));
   // Nothing of the first note's filter tail leaks into the silence after it.
-  for (const float s : bank.note(1)) ASSERT_EQ(s, 0.0F);
+  for (const std::int16_t s : bank.note(1)) ASSERT_EQ(s, 0);
 }
 
 }  // namespace

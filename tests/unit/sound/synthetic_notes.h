@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <numbers>
+#include <span>
 #include <vector>
 
 #include "stage/player/sound/sound_bank.h"
@@ -13,6 +14,15 @@ namespace velmora::sound::testing {
 
 // Stand-ins for recorded notes, at the notes' own rate, with features that are easy to find
 // in a mix.
+
+// A note's samples on the mix's scale (1.0 is full scale), as the mixer adds them.
+inline std::vector<float> Levels(std::span<const std::int16_t> samples) {
+  std::vector<float> levels(samples.size());
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    levels[i] = static_cast<float>(samples[i]) * kSampleScale;
+  }
+  return levels;
+}
 
 inline std::int16_t ToSample(double value) {
   return static_cast<std::int16_t>(std::lround(value * 32767.0));
