@@ -22,10 +22,10 @@
 
 namespace {
 
-using velmora::sound::NoteSamples;
 using velmora::sound::SoundBank;
 using velmora::sound::SoundMixer;
 using Clock = std::chrono::steady_clock;
+using NoteSamples = std::vector<std::int16_t>;
 
 constexpr std::size_t kNoteCount = 26;
 constexpr std::size_t kPlayed = 30528;

@@ -2,7 +2,7 @@
 
 namespace velmora::sound {
 
-EventSound::EventSound(std::span<const NoteSamples> notes)
+EventSound::EventSound(std::span<const std::vector<std::int16_t>> notes)
     : bank_(notes, device_.rate()), mixer_(bank_) {
   device_.Play(mixer_);
   if (!device_.running()) mixer_.StopQueueing();

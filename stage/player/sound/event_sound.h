@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
+#include <vector>
 
 #include "stage/player/sound/audio_device.h"
 #include "stage/player/sound/sound_bank.h"
@@ -15,7 +17,7 @@ namespace velmora::sound {
 class EventSound {
  public:
   // Opens the audio device (or runs silently without one) and resamples `notes` to its rate.
-  explicit EventSound(std::span<const NoteSamples> notes);
+  explicit EventSound(std::span<const std::vector<std::int16_t>> notes);
   ~EventSound();
   EventSound(const EventSound&) = delete;
   EventSound& operator=(const EventSound&) = delete;

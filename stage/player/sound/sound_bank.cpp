@@ -67,7 +67,7 @@ class Resampler {
 
 }  // namespace
 
-SoundBank::SoundBank(std::span<const NoteSamples> notes, int output_rate) : rate_(output_rate) {
+SoundBank::SoundBank(std::span<const std::vector<std::int16_t>> notes, int output_rate) : rate_(output_rate) {
   if (output_rate <= 0) throw std::invalid_argument("output rate must be positive");
   notes_.resize(notes.size());
   // Resampling the bank is some 20 ms of work for one core; spread over a few cores it stays

@@ -7,9 +7,7 @@
 
 namespace velmora::sound {
 
-// The played part of one decoded note: mono 16-bit samples at kNoteRate.
-using NoteSamples = std::vector<std::int16_t>;
-
+// The rate of the notes as decoded: mono 16-bit samples, 11,025 a second.
 inline constexpr int kNoteRate = 11025;
 // From a 16-bit sample to the mix's scale, where 1.0 is full scale.
 inline constexpr float kSampleScale = 1.0F / 32768.0F;
@@ -19,9 +17,9 @@ inline constexpr float kSampleScale = 1.0F / 32768.0F;
 // fresh memory is a large part of the time the bank takes to make.
 class SoundBank {
  public:
-  // Resamples every note from kNoteRate to output_rate. Each note keeps its duration: a
-  // note of n samples becomes round(n * output_rate / kNoteRate) samples.
-  SoundBank(std::span<const NoteSamples> notes, int output_rate);
+  // Resamples every note (the played part of each, in key order) from kNoteRate to
+  // output_rate. Each keeps its duration: n samples become round(n * output_rate / kNoteRate).
+  SoundBank(std::span<const std::vector<std::int16_t>> notes, int output_rate);
 
   int rate() const { return rate_; }
   std::size_t size() const { return notes_.size(); }
@@ -29,7 +27,7 @@ class SoundBank {
 
  private:
   int rate_;
-  std::vector<NoteSamples> notes_;
+  std::vector<std::vector<std::int16_t>> notes_;
 };
 
 // The sample count a note of `samples` samples at kNoteRate has at `output_rate`.

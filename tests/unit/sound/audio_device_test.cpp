@@ -47,7 +47,7 @@ TEST(AudioDeviceTest, StartedNoteReachesTheDeviceStream) {
       ::testing::TempDir() + "velmora_disk_audio_" + std::to_string(getpid()) + ".raw";
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
-  const std::vector<NoteSamples> notes{testing::DecayingSine(600.0, 0.3, 3000),
+  const std::vector<testing::Samples> notes{testing::DecayingSine(600.0, 0.3, 3000),
                                        testing::DecayingSine(900.0, 0.3, 3000)};
   int rate = 0;
   int channels = 0;
@@ -95,7 +95,7 @@ TEST(AudioDeviceTest, StartedNoteReachesTheDeviceStream) {
 // counted, however many come.
 TEST(AudioDeviceTest, WithoutADeviceStartsAreStillAcceptedAndCounted) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-  const std::vector<NoteSamples> notes{testing::Click(0, 0.5, 100)};
+  const std::vector<testing::Samples> notes{testing::Click(0, 0.5, 100)};
   EventSound sound(notes);
   EXPECT_FALSE(sound.audible());
   for (int i = 0; i < 5000; ++i) ASSERT_TRUE(sound.Start(0)) << "start " << i;
@@ -107,7 +107,7 @@ TEST(AudioDeviceTest, WithoutADeviceStartsAreStillAcceptedAndCounted) {
 // SDL's dummy driver has a device that plays into nothing: starts are taken and mixed.
 TEST(AudioDeviceTest, DummyDriverTakesAndMixesStarts) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  const std::vector<NoteSamples> notes{testing::Click(0, 0.5, 100)};
+  const std::vector<testing::Samples> notes{testing::Click(0, 0.5, 100)};
   EventSound sound(notes);
   ASSERT_TRUE(sound.audible());
   for (int i = 0; i < 500; ++i) ASSERT_TRUE(sound.Start(0)) << "start " << i;

@@ -31,10 +31,10 @@ constexpr std::size_t kPlayed = 30528;  // samples of a real note at the notes' 
 // samples, so a late start or an early end of an instance shows at an exact sample.
 const SoundBank& QuietBank() {
   static const SoundBank bank = [] {
-    NoteSamples clicks = DecayingSine(300.0, 0.05, kPlayed);
+    testing::Samples clicks = DecayingSine(300.0, 0.05, kPlayed);
     clicks.front() = testing::ToSample(0.2);
     clicks.back() = testing::ToSample(0.2);
-    const std::vector<NoteSamples> notes{DecayingSine(120.18, 0.1, kPlayed),
+    const std::vector<testing::Samples> notes{DecayingSine(120.18, 0.1, kPlayed),
                                          DecayingSine(961.47, 0.1, kPlayed), clicks};
     return SoundBank(notes, kRate);
   }();
@@ -146,7 +146,7 @@ TEST(InstanceCapTest, ThreeHundredOverlappingStartsKeepTheNewest) {
   constexpr double kLevel = 0.0025;
   // The 44 oldest starts use a note twice as loud, so the level that remains tells which
   // instances survived: 256 newest make 256 * level, the oldest kept would make more.
-  const std::vector<NoteSamples> notes{Plateau(kLevel, 1000, kPlayed),
+  const std::vector<testing::Samples> notes{Plateau(kLevel, 1000, kPlayed),
                                        Plateau(2 * kLevel, 1000, kPlayed)};
   const SoundBank bank(notes, kRate);
   std::vector<TimedStart> starts;
@@ -173,7 +173,7 @@ TEST(InstanceCapTest, ThreeHundredOverlappingStartsKeepTheNewest) {
 // More starts within one fade time than the cap: the mixer still takes every start, keeps
 // the newest 256 and stays within its slots.
 TEST(InstanceCapTest, BurstBeyondTwiceTheCapInOneBlock) {
-  const std::vector<NoteSamples> notes{Plateau(0.001, 100, 2000)};
+  const std::vector<testing::Samples> notes{Plateau(0.001, 100, 2000)};
   const SoundBank bank(notes, kRate);
   VoiceMixer voices(bank);
   for (int i = 0; i < 1000; ++i) voices.Start(0);
@@ -227,7 +227,7 @@ TEST(SoundMixerTest, NoteOutsideTheBankIsRefused) {
 // A stage thread starting notes while an audio thread renders: every start is either taken
 // and played, or counted as dropped.
 TEST(SoundMixerTest, StartsFromAnotherThreadAreAllAccountedFor) {
-  const std::vector<NoteSamples> notes{Click(0, 0.001, 50)};
+  const std::vector<testing::Samples> notes{Click(0, 0.001, 50)};
   const SoundBank bank(notes, kRate);
   SoundMixer mixer(bank);
   constexpr std::uint64_t kStarts = 200000;

@@ -40,7 +40,7 @@ TEST(SoftClipTest, NoCornerAtTheKnee) {
 // Hundreds of full-scale notes in phase: the sum is far beyond full scale, the output never
 // is, and it never wraps to the other sign as a 16-bit sum would.
 TEST(SoftClipTest, ManyLoudNotesNeverExceedFullScale) {
-  const std::vector<NoteSamples> notes{testing::Sine(200.0, 0.99, 4000)};
+  const std::vector<testing::Samples> notes{testing::Sine(200.0, 0.99, 4000)};
   const SoundBank bank(notes, 48000);
   std::vector<TimedStart> starts;
   for (std::size_t i = 0; i < 256; ++i) starts.push_back({0, 0});

@@ -51,7 +51,7 @@ void PrintTo(const RateCase& rate_case, std::ostream* out) { *out << rate_case.r
 class ResampleTest : public ::testing::TestWithParam<RateCase> {};
 
 TEST_P(ResampleTest, KeepsLength) {
-  const std::vector<NoteSamples> notes{testing::Sine(440.0, 0.5, kPlayed)};
+  const std::vector<testing::Samples> notes{testing::Sine(440.0, 0.5, kPlayed)};
   const SoundBank bank(notes, GetParam().rate);
   EXPECT_EQ(bank.rate(), GetParam().rate);
   EXPECT_EQ(bank.note(0).size(), GetParam().expected_length);
@@ -61,7 +61,7 @@ TEST_P(ResampleTest, KeepsLength) {
 TEST_P(ResampleTest, KeepsPitchAndLevelOfSines) {
   const int rate = GetParam().rate;
   for (const double hz : {120.18, 440.0, 1440.58, 4000.0}) {
-    const std::vector<NoteSamples> notes{testing::Sine(hz, 0.5, kPlayed)};
+    const std::vector<testing::Samples> notes{testing::Sine(hz, 0.5, kPlayed)};
     const SoundBank bank(notes, rate);
     const std::vector<float> note = testing::Levels(bank.note(0));
     EXPECT_NEAR(MeasuredFrequency(note, rate), hz, hz * 1e-5) << hz << " Hz at " << rate;
@@ -78,7 +78,7 @@ TEST_P(ResampleTest, KeepsTiming) {
   const std::pair<std::size_t, std::size_t> clicks[] = {
       {100, kPlayed}, {2500, kPlayed}, {kPlayed - 100, kPlayed}, {0, 8}, {5, 8}};
   for (const auto& [at, length] : clicks) {
-    const std::vector<NoteSamples> notes{testing::Click(at, 0.9, length)};
+    const std::vector<testing::Samples> notes{testing::Click(at, 0.9, length)};
     const SoundBank bank(notes, rate);
     const std::vector<float> note = testing::Levels(bank.note(0));
     std::size_t loudest = 0;
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(DeviceRates, ResampleTest,
                          [](const auto& rate_case) { return std::to_string(rate_case.param.rate); });
 
 TEST(SoundBankTest, KeepsNotesInOrderAndSilenceSilent) {
-  const std::vector<NoteSamples> notes{testing::Sine(200.0, 0.5, 1000), NoteSamples(2000, 0),
+  const std::vector<testing::Samples> notes{testing::Sine(200.0, 0.5, 1000), testing::Samples(2000, 0),
                                        testing::Sine(800.0, 0.5, 500)};
   const SoundBank bank(notes, 48000);
   ASSERT_EQ(bank.size(), 3U);

@@ -15,6 +15,8 @@ namespace velmora::sound::testing {
 // Stand-ins for recorded notes, at the notes' own rate, with features that are easy to find
 // in a mix.
 
+using Samples = std::vector<std::int16_t>;
+
 // A note's samples on the mix's scale (1.0 is full scale), as the mixer adds them.
 inline std::vector<float> Levels(std::span<const std::int16_t> samples) {
   std::vector<float> levels(samples.size());
@@ -28,8 +30,8 @@ inline std::int16_t ToSample(double value) {
   return static_cast<std::int16_t>(std::lround(value * 32767.0));
 }
 
-inline NoteSamples Sine(double hz, double amplitude, std::size_t length) {
-  NoteSamples note(length);
+inline Samples Sine(double hz, double amplitude, std::size_t length) {
+  Samples note(length);
   for (std::size_t i = 0; i < length; ++i) {
     note[i] = ToSample(amplitude * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / kNoteRate));
   }
@@ -37,8 +39,8 @@ inline NoteSamples Sine(double hz, double amplitude, std::size_t length) {
 }
 
 // A piano-like outline: a sine that decays exponentially.
-inline NoteSamples DecayingSine(double hz, double amplitude, std::size_t length) {
-  NoteSamples note(length);
+inline Samples DecayingSine(double hz, double amplitude, std::size_t length) {
+  Samples note(length);
   for (std::size_t i = 0; i < length; ++i) {
     const double t = static_cast<double>(i) / kNoteRate;
     note[i] = ToSample(amplitude * std::exp(-1.5 * t) * std::sin(2.0 * std::numbers::pi * hz * t));
@@ -47,16 +49,16 @@ inline NoteSamples DecayingSine(double hz, double amplitude, std::size_t length)
 }
 
 // Silence with one sample of `amplitude` at `at`.
-inline NoteSamples Click(std::size_t at, double amplitude, std::size_t length) {
-  NoteSamples note(length, 0);
+inline Samples Click(std::size_t at, double amplitude, std::size_t length) {
+  Samples note(length, 0);
   note[at] = ToSample(amplitude);
   return note;
 }
 
 // A steady level with raised-cosine edges of `edge` samples: every change of the mix it
 // causes is gradual, so any abrupt step in a mix of these is the mixer's doing.
-inline NoteSamples Plateau(double level, std::size_t edge, std::size_t length) {
-  NoteSamples note(length);
+inline Samples Plateau(double level, std::size_t edge, std::size_t length) {
+  Samples note(length);
   for (std::size_t i = 0; i < length; ++i) {
     const std::size_t from_edge = std::min(i, length - 1 - i);
     double gain = 1.0;
