@@ -72,9 +72,10 @@ void BankResampleTime(const std::vector<NoteSamples>& notes) {
     }
     const double first = times.front();
     times.erase(times.begin());
-    std::printf("bank resample, 26 notes of %zu samples to %d Hz: first %.2f ms; "
-                "then median %.2f ms, best %.2f ms\n",
-                kPlayed, rate, first, Percentile(times, 0.5), Percentile(times, 0.0));
+    std::printf(
+        "bank resample, 26 notes of %zu samples to %d Hz: first %.2f ms; "
+        "then median %.2f ms, best %.2f ms\n",
+        kPlayed, rate, first, Percentile(times, 0.5), Percentile(times, 0.0));
   }
 }
 
@@ -163,12 +164,14 @@ void StartLatency(std::size_t block) {
     }
     latencies.push_back(Milliseconds(block_times[b] - request_times[j]));
   }
-  std::printf("start to first sample in the stream, %zu-frame blocks at %d Hz (%zu starts): "
-              "median %.2f ms, 99th percentile %.2f ms, worst %.2f ms\n",
-              block, kRate, kRequests, Percentile(latencies, 0.5), Percentile(latencies, 0.99),
-              Percentile(latencies, 1.0));
-  std::printf("  (plus the device's own buffering after it takes a block; the note's silent "
-              "lead-in is not counted)\n");
+  std::printf(
+      "start to first sample in the stream, %zu-frame blocks at %d Hz (%zu starts): "
+      "median %.2f ms, 99th percentile %.2f ms, worst %.2f ms\n",
+      block, kRate, kRequests, Percentile(latencies, 0.5), Percentile(latencies, 0.99),
+      Percentile(latencies, 1.0));
+  std::printf(
+      "  (plus the device's own buffering after it takes a block; the note's silent "
+      "lead-in is not counted)\n");
 }
 
 }  // namespace

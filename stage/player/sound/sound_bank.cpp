@@ -6,6 +6,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace velmora::sound {
@@ -17,8 +18,8 @@ std::size_t ResampledLength(std::size_t samples, int output_rate) {
 
 namespace {
 
-// One resampler serves every note: designing the filter is the costly part, and soxr_clear
-// keeps that design while forgetting the previous note's samples.
+// One resampler serves several notes in turn: soxr_clear keeps its filter and forgets the
+// previous note's samples.
 class Resampler {
  public:
   explicit Resampler(int output_rate) {
@@ -67,7 +68,8 @@ class Resampler {
 
 }  // namespace
 
-SoundBank::SoundBank(std::span<const std::vector<std::int16_t>> notes, int output_rate) : rate_(output_rate) {
+SoundBank::SoundBank(std::span<const std::vector<std::int16_t>> notes, int output_rate)
+    : rate_(output_rate) {
   if (output_rate <= 0) throw std::invalid_argument("output rate must be positive");
   notes_.resize(notes.size());
   // Resampling the bank is some 20 ms of work for one core; spread over a few cores it stays
@@ -87,8 +89,14 @@ SoundBank::SoundBank(std::span<const std::vector<std::int16_t>> notes, int outpu
     }
   };
   std::vector<std::thread> threads;
-  for (std::size_t worker = 1; worker < workers; ++worker) threads.emplace_back(resample_share, worker);
-  if (workers > 0) resample_share(0);
+  std::size_t worker = 1;
+  try {
+    for (; worker < workers; ++worker) threads.emplace_back(resample_share, worker);
+  } catch (const std::system_error&) {
+    // No more threads to be had: this thread does the remaining shares itself.
+  }
+  for (std::size_t share = worker; share < workers; ++share) resample_share(share);
+  resample_share(0);
   for (std::thread& thread : threads) thread.join();
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);

@@ -6,7 +6,8 @@ namespace velmora::sound {
 
 VoiceMixer::VoiceMixer(const SoundBank& bank)
     : bank_(bank),
-      fade_samples_(static_cast<std::uint32_t>(std::max(1, bank.rate() * kFadeMilliseconds / 1000))) {}
+      fade_samples_(
+          static_cast<std::uint32_t>(std::max(1, bank.rate() * kFadeMilliseconds / 1000))) {}
 
 void VoiceMixer::Start(std::size_t note) {
   const std::span<const std::int16_t> samples = bank_.note(note);
@@ -38,7 +39,8 @@ void VoiceMixer::DropNearestFadeEnd() {
   std::size_t nearest = count_;
   for (std::size_t i = 0; i < count_; ++i) {
     const Voice& voice = voices_[i];
-    if (voice.fade_left != 0 && (nearest == count_ || voice.fade_left < voices_[nearest].fade_left)) {
+    if (voice.fade_left != 0 &&
+        (nearest == count_ || voice.fade_left < voices_[nearest].fade_left)) {
       nearest = i;
     }
   }
@@ -64,7 +66,8 @@ void VoiceMixer::Mix(std::span<float> out) {
       n = std::min<std::size_t>(n, voice.fade_left);
       // The gain falls linearly from just under 1 to just over 0 across the fade.
       for (std::size_t i = 0; i < n; ++i) {
-        out[i] += static_cast<float>(source[i]) * static_cast<float>(voice.fade_left - i) * fade_step;
+        out[i] +=
+            static_cast<float>(source[i]) * static_cast<float>(voice.fade_left - i) * fade_step;
       }
       voice.fade_left -= static_cast<std::uint32_t>(n);
       if (voice.fade_left == 0) {

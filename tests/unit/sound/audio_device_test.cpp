@@ -34,7 +34,8 @@ bool WaitFor(Condition condition, std::chrono::milliseconds limit) {
 
 std::vector<float> ReadFloats(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                                std::istreambuf_iterator<char>());
   std::vector<float> samples(bytes.size() / sizeof(float));
   std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
   return samples;
@@ -48,7 +49,7 @@ TEST(AudioDeviceTest, StartedNoteReachesTheDeviceStream) {
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
   const std::vector<testing::Samples> notes{testing::DecayingSine(600.0, 0.3, 3000),
-                                       testing::DecayingSine(900.0, 0.3, 3000)};
+                                            testing::DecayingSine(900.0, 0.3, 3000)};
   int rate = 0;
   int channels = 0;
   {

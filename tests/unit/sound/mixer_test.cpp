@@ -35,7 +35,7 @@ const SoundBank& QuietBank() {
     clicks.front() = testing::ToSample(0.2);
     clicks.back() = testing::ToSample(0.2);
     const std::vector<testing::Samples> notes{DecayingSine(120.18, 0.1, kPlayed),
-                                         DecayingSine(961.47, 0.1, kPlayed), clicks};
+                                              DecayingSine(961.47, 0.1, kPlayed), clicks};
     return SoundBank(notes, kRate);
   }();
   return bank;
@@ -147,7 +147,7 @@ TEST(InstanceCapTest, ThreeHundredOverlappingStartsKeepTheNewest) {
   // The 44 oldest starts use a note twice as loud, so the level that remains tells which
   // instances survived: 256 newest make 256 * level, the oldest kept would make more.
   const std::vector<testing::Samples> notes{Plateau(kLevel, 1000, kPlayed),
-                                       Plateau(2 * kLevel, 1000, kPlayed)};
+                                            Plateau(2 * kLevel, 1000, kPlayed)};
   const SoundBank bank(notes, kRate);
   std::vector<TimedStart> starts;
   for (std::size_t i = 0; i < 300; ++i) starts.push_back({i * 16, i < 44 ? 1U : 0U});

@@ -25,8 +25,8 @@ double MeasuredFrequency(std::span<const float> samples, int rate) {
   int crossings = 0;
   for (std::size_t i = from; i + 1 < to; ++i) {
     if (samples[i] < 0.0F && samples[i + 1] >= 0.0F) {
-      const double at = static_cast<double>(i) +
-                        static_cast<double>(samples[i] / (samples[i] - samples[i + 1]));
+      const double at =
+          static_cast<double>(i) + static_cast<double>(samples[i] / (samples[i] - samples[i + 1]));
       if (first < 0.0) first = at;
       last = at;
       ++crossings;
@@ -65,7 +65,8 @@ TEST_P(ResampleTest, KeepsPitchAndLevelOfSines) {
     const SoundBank bank(notes, rate);
     const std::vector<float> note = testing::Levels(bank.note(0));
     EXPECT_NEAR(MeasuredFrequency(note, rate), hz, hz * 1e-5) << hz << " Hz at " << rate;
-    const auto middle = std::span<const float>(note).subspan(note.size() / 10, note.size() * 8 / 10);
+    const auto middle =
+        std::span<const float>(note).subspan(note.size() / 10, note.size() * 8 / 10);
     EXPECT_NEAR(20.0 * std::log10(Rms(middle) * std::sqrt(2.0) / 0.5), 0.0, 0.05)
         << hz << " Hz at " << rate;
   }
@@ -86,7 +87,8 @@ TEST_P(ResampleTest, KeepsTiming) {
       if (std::fabs(note[i]) > std::fabs(note[loudest])) loudest = i;
     }
     const double expected = static_cast<double>(at) * rate / kNoteRate;
-    EXPECT_NEAR(static_cast<double>(loudest), expected, 1.0) << at << " of " << length << " at " << rate;
+    EXPECT_NEAR(static_cast<double>(loudest), expected, 1.0)
+        << at << " of " << length << " at " << rate;
     EXPECT_GT(note[loudest], 0.8F) << at << " of " << length << " at " << rate;
   }
 }
@@ -94,11 +96,13 @@ TEST_P(ResampleTest, KeepsTiming) {
 INSTANTIATE_TEST_SUITE_P(DeviceRates, ResampleTest,
                          ::testing::Values(RateCase{48000, 132911}, RateCase{44100, 122112},
                                            RateCase{96000, 265822}, RateCase{22050, 61056}),
-                         [](const auto& rate_case) { return std::to_string(rate_case.param.rate); });
+                         [](const auto& rate_case) {
+                           return std::to_string(rate_case.param.rate);
+                         });
 
 TEST(SoundBankTest, KeepsNotesInOrderAndSilenceSilent) {
-  const std::vector<testing::Samples> notes{testing::Sine(200.0, 0.5, 1000), testing::Samples(2000, 0),
-                                       testing::Sine(800.0, 0.5, 500)};
+  const std::vector<testing::Samples> notes{
+      testing::Sine(200.0, 0.5, 1000), testing::Samples(2000, 0), testing::Sine(800.0, 0.5, 500)};
   const SoundBank bank(notes, 48000);
   ASSERT_EQ(bank.size(), 3U);
   EXPECT_EQ(bank.note(0).size(), ResampledLength(1000, 48000));

@@ -33,7 +33,8 @@ inline std::int16_t ToSample(double value) {
 inline Samples Sine(double hz, double amplitude, std::size_t length) {
   Samples note(length);
   for (std::size_t i = 0; i < length; ++i) {
-    note[i] = ToSample(amplitude * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / kNoteRate));
+    note[i] = ToSample(amplitude *
+                       std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / kNoteRate));
   }
   return note;
 }
@@ -63,7 +64,8 @@ inline Samples Plateau(double level, std::size_t edge, std::size_t length) {
     const std::size_t from_edge = std::min(i, length - 1 - i);
     double gain = 1.0;
     if (from_edge < edge) {
-      gain = 0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(from_edge) / static_cast<double>(edge));
+      gain = 0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(from_edge) /
+                                  static_cast<double>(edge));
     }
     note[i] = ToSample(level * gain);
   }
