@@ -15,6 +15,8 @@ template <typename T, std::size_t Capacity>
 class SpscQueue {
   static_assert(Capacity >= 2 && (Capacity & (Capacity - 1)) == 0,
                 "capacity must be a power of two");
+  static_assert(std::atomic<std::size_t>::is_always_lock_free,
+                "the audio thread must never wait on a lock inside an atomic");
 
  public:
   static constexpr std::size_t kCapacity = Capacity;

@@ -4,6 +4,23 @@
 
 namespace velmora::sound {
 
+namespace {
+
+// out += samples on the mix's scale. Runs of fixed length let the compiler use vector
+// instructions at the optimisation level of a normal build.
+void AddScaled(const std::int16_t* source, float* out, std::size_t n) {
+  constexpr std::size_t kRun = 16;
+  std::size_t i = 0;
+  for (; i + kRun <= n; i += kRun) {
+    for (std::size_t k = 0; k < kRun; ++k) {
+      out[i + k] += static_cast<float>(source[i + k]) * kSampleScale;
+    }
+  }
+  for (; i < n; ++i) out[i] += static_cast<float>(source[i]) * kSampleScale;
+}
+
+}  // namespace
+
 VoiceMixer::VoiceMixer(const SoundBank& bank)
     : bank_(bank),
       fade_samples_(
@@ -61,7 +78,7 @@ void VoiceMixer::Mix(std::span<float> out) {
     const std::int16_t* source = voice.samples + voice.position;
     std::size_t n = std::min(out.size(), voice.length - voice.position);
     if (voice.fade_left == 0) {
-      for (std::size_t i = 0; i < n; ++i) out[i] += static_cast<float>(source[i]) * kSampleScale;
+      AddScaled(source, out.data(), n);
     } else {
       n = std::min<std::size_t>(n, voice.fade_left);
       // The gain falls linearly from just under 1 to just over 0 across the fade.
