@@ -57,32 +57,33 @@ void AudioDevice::Close() {
   mixer_ = nullptr;
 }
 
-void AudioDevice::Fill(void* self, std::uint8_t* stream, int bytes) {
-  auto& device = *static_cast<AudioDevice*>(self);
-  const auto channels = static_cast<std::size_t>(device.channels_);
-  std::size_t frames = static_cast<std::size_t>(bytes) / (sizeof(float) * channels);
-  if (device.mixer_ == nullptr || device.mono_.empty()) {
-    std::memset(stream, 0, static_cast<std::size_t>(bytes));
-    return;
-  }
+std::uint8_t* WriteFrames(std::span<const float> mono, int channels, std::uint8_t* stream) {
   // SDL's buffer is bytes by type, so samples are copied in rather than written through a
   // cast pointer.
+  if (channels == 1) {
+    std::memcpy(stream, mono.data(), mono.size_bytes());
+    return stream + mono.size_bytes();
+  }
+  for (const float sample : mono) {
+    for (int c = 0; c < channels; ++c) {
+      std::memcpy(stream, &sample, sizeof(float));
+      stream += sizeof(float);
+    }
+  }
+  return stream;
+}
+
+void AudioDevice::Fill(void* self, std::uint8_t* stream, int bytes) {
+  auto& device = *static_cast<AudioDevice*>(self);
+  std::memset(stream, 0, static_cast<std::size_t>(bytes));
+  if (device.mixer_ == nullptr || device.mono_.empty()) return;
+  const std::size_t frame_bytes = sizeof(float) * static_cast<std::size_t>(device.channels_);
+  std::size_t frames = static_cast<std::size_t>(bytes) / frame_bytes;
   while (frames > 0) {
     const std::size_t n = std::min(frames, device.mono_.size());
     const std::span<float> mono(device.mono_.data(), n);
     device.mixer_->Render(mono);
-    if (channels == 1) {
-      std::memcpy(stream, mono.data(), n * sizeof(float));
-      stream += n * sizeof(float);
-      frames -= n;
-      continue;
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-      for (std::size_t c = 0; c < channels; ++c) {
-        std::memcpy(stream, &mono[i], sizeof(float));
-        stream += sizeof(float);
-      }
-    }
+    stream = WriteFrames(mono, device.channels_, stream);
     frames -= n;
   }
 }

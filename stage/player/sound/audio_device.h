@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace velmora::sound {
@@ -45,5 +46,9 @@ class AudioDevice {
   SoundMixer* mixer_ = nullptr;
   std::vector<float> mono_;  // one buffer of the mix before it is spread over the channels
 };
+
+// Writes mono samples as interleaved float frames of `channels` channels, each channel the
+// same, and returns the byte after the last frame written.
+std::uint8_t* WriteFrames(std::span<const float> mono, int channels, std::uint8_t* stream);
 
 }  // namespace velmora::sound

@@ -41,6 +41,24 @@ std::vector<float> ReadFloats(const std::string& path) {
   return samples;
 }
 
+// Most desktops open with two channels or more: the mono mix goes to every channel of every
+// frame, in order, and nothing is written past the last frame.
+TEST(AudioDeviceTest, WriteFramesSpreadsMonoOverEveryChannel) {
+  const std::vector<float> mono{0.25F, -0.5F, 0.125F};
+  for (const int channels : {1, 2, 6}) {
+    std::vector<float> frames(mono.size() * static_cast<std::size_t>(channels) + 1, 9.0F);
+    std::vector<std::uint8_t> bytes(frames.size() * sizeof(float));
+    std::memcpy(bytes.data(), frames.data(), bytes.size());
+    const std::uint8_t* end = WriteFrames(mono, channels, bytes.data());
+    EXPECT_EQ(end, bytes.data() + (frames.size() - 1) * sizeof(float)) << channels;
+    std::memcpy(frames.data(), bytes.data(), bytes.size());
+    for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
+      EXPECT_EQ(frames[i], mono[i / static_cast<std::size_t>(channels)]) << channels << " " << i;
+    }
+    EXPECT_EQ(frames.back(), 9.0F) << channels;
+  }
+}
+
 // SDL's disk driver writes exactly what the audio callback delivered: a started note must
 // appear in that stream whole, sample for sample, after a stretch of silence.
 TEST(AudioDeviceTest, StartedNoteReachesTheDeviceStream) {
