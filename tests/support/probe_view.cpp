@@ -1,0 +1,69 @@
+#include "tests/support/probe_view.h"
+
+#include <cmath>
+
+namespace velmora::test {
+namespace {
+
+std::string At(toolkit::ViewPoint p) {
+  return std::to_string(std::lround(p.x)) + "," + std::to_string(std::lround(p.y));
+}
+
+}  // namespace
+
+void ProbeView::Attach(toolkit::ViewHost& h) {
+  host = &h;
+  log.push_back("attach");
+}
+
+bool ProbeView::Open(const std::string& path) {
+  log.push_back("open " + path);
+  return open_succeeds;
+}
+
+void ProbeView::Draw(cairo_t* cr, platform::Size area, double scale) {
+  last_area = area;
+  last_scale = scale;
+  cairo_set_source_rgb(cr, ((fill >> 16) & 0xff) / 255.0, ((fill >> 8) & 0xff) / 255.0,
+                       (fill & 0xff) / 255.0);
+  cairo_paint(cr);
+}
+
+void ProbeView::KeyDown(const platform::KeyEvent& key) {
+  log.push_back("key-down " + std::to_string(key.virtual_key));
+}
+
+void ProbeView::KeyUp(const platform::KeyEvent& key) {
+  log.push_back("key-up " + std::to_string(key.virtual_key));
+}
+
+void ProbeView::MouseDown(toolkit::ViewPoint at, platform::MouseButton) {
+  log.push_back("down " + At(at));
+}
+
+void ProbeView::MouseUp(toolkit::ViewPoint at, platform::MouseButton) {
+  log.push_back("up " + At(at));
+}
+
+void ProbeView::MouseMove(toolkit::ViewPoint at, bool) { log.push_back("move " + At(at)); }
+
+void ProbeView::MouseLeave() { log.push_back("leave"); }
+
+void ProbeView::FocusChanged(bool focused) {
+  log.push_back(std::string("focus ") + (focused ? "1" : "0"));
+}
+
+int ProbeView::Tick(std::uint32_t now_ms) {
+  log.push_back("tick " + std::to_string(now_ms));
+  return tick_interval;
+}
+
+std::vector<std::string> ProbeView::Entries(const std::string& prefix) const {
+  std::vector<std::string> out;
+  for (const std::string& entry : log) {
+    if (entry.rfind(prefix, 0) == 0) out.push_back(entry);
+  }
+  return out;
+}
+
+}  // namespace velmora::test
