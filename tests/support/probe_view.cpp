@@ -1,6 +1,8 @@
 #include "tests/support/probe_view.h"
 
 #include <cmath>
+#include <cstdio>
+#include <utility>
 
 namespace velmora::test {
 namespace {
@@ -13,11 +15,11 @@ std::string At(toolkit::ViewPoint p) {
 
 void ProbeView::Attach(toolkit::ViewHost& h) {
   host = &h;
-  log.push_back("attach");
+  Log("attach");
 }
 
 bool ProbeView::Open(const std::string& path) {
-  log.push_back("open " + path);
+  Log("open " + path);
   return open_succeeds;
 }
 
@@ -30,32 +32,40 @@ void ProbeView::Draw(cairo_t* cr, platform::Size area, double scale) {
 }
 
 void ProbeView::KeyDown(const platform::KeyEvent& key) {
-  log.push_back("key-down " + std::to_string(key.virtual_key));
+  Log("key-down " + std::to_string(key.virtual_key));
 }
 
 void ProbeView::KeyUp(const platform::KeyEvent& key) {
-  log.push_back("key-up " + std::to_string(key.virtual_key));
+  Log("key-up " + std::to_string(key.virtual_key));
 }
 
 void ProbeView::MouseDown(toolkit::ViewPoint at, platform::MouseButton) {
-  log.push_back("down " + At(at));
+  Log("down " + At(at));
 }
 
 void ProbeView::MouseUp(toolkit::ViewPoint at, platform::MouseButton) {
-  log.push_back("up " + At(at));
+  Log("up " + At(at));
 }
 
-void ProbeView::MouseMove(toolkit::ViewPoint at, bool) { log.push_back("move " + At(at)); }
+void ProbeView::MouseMove(toolkit::ViewPoint at, bool) { Log("move " + At(at)); }
 
-void ProbeView::MouseLeave() { log.push_back("leave"); }
+void ProbeView::MouseLeave() { Log("leave"); }
 
 void ProbeView::FocusChanged(bool focused) {
-  log.push_back(std::string("focus ") + (focused ? "1" : "0"));
+  Log(std::string("focus ") + (focused ? "1" : "0"));
 }
 
 int ProbeView::Tick(std::uint32_t now_ms) {
-  log.push_back("tick " + std::to_string(now_ms));
+  Log("tick " + std::to_string(now_ms));
   return tick_interval;
+}
+
+void ProbeView::Log(std::string entry) {
+  if (echo) {
+    std::printf("%s\n", entry.c_str());
+    std::fflush(stdout);
+  }
+  log.push_back(std::move(entry));
 }
 
 std::vector<std::string> ProbeView::Entries(const std::string& prefix) const {

@@ -20,6 +20,7 @@ class ProbeView final : public toolkit::HostedView {
   double last_scale = 0;
   platform::Size last_area;
   toolkit::ViewHost* host = nullptr;
+  bool echo = false;  // also print each entry on its own line to stdout
 
   void Attach(toolkit::ViewHost& h) override;
   bool Open(const std::string& path) override;
@@ -37,6 +38,9 @@ class ProbeView final : public toolkit::HostedView {
 
   // The entries of the log that start with `prefix`.
   std::vector<std::string> Entries(const std::string& prefix) const;
+
+ private:
+  void Log(std::string entry);
 };
 
 }  // namespace velmora::test

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The main window as the program builds it, driven through X: placement, frame, keys and
+# a screenshot. The browser box hosts a probe that prints what reaches it.
+# Usage: main_window.sh WINDOW_PROBE GOLDEN_PNG   (VELMORA_UPDATE_GOLDEN=1 rewrites the golden)
+set -uo pipefail
+. "$(dirname "$0")/lib.sh"
+probe=$1
+golden=$2
+out=$(mktemp -d)
+log=$out/probe.log
+
+"$probe" >"$log" 2>"$out/stderr" &
+pid=$!
+trap 'kill $pid 2>/dev/null; rm -rf "$out"' EXIT
+wid=$(timeout 10 xdotool search --sync --name '^Velmora$' | head -n1)
+[ -n "$wid" ] || fail "no window titled Velmora"
+for _ in $(seq 1 100); do grep -q '^ready$' "$log" && break; sleep 0.05; done
+grep -q '^ready$' "$log" || fail "the probe did not get ready: $(cat "$out/stderr")"
+
+# --- Client area and frame ---
+expect_eq "$(client_size "$wid")" "746x543" "client size"
+frame=$(xwininfo -id "$wid" -tree | awk '/Parent window id/ {print $4}')
+read -r fx fy < <(client_origin "$frame")
+fsize=$(client_size "$frame")
+fw=${fsize%x*}
+fh=${fsize#*x}
+[ "$fw" -gt 746 ] && [ "$fh" -gt 543 ] || fail "no frame around the window: $fsize"
+read -r sw sh < <(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[1], d[2]}')
+expect_eq "$fx,$fy" "$(((sw - fw) / 2)),$(((sh - fh) / 2))" "outer frame centred on the screen"
+
+actions=""
+for _ in $(seq 1 40); do
+  actions=$(xprop -id "$wid" _NET_WM_ALLOWED_ACTIONS 2>/dev/null)
+  case "$actions" in *_NET_WM_ACTION_CLOSE*) break ;; esac
+  sleep 0.05
+done
+case "$actions" in *_NET_WM_ACTION_MINIMIZE*) ;; *) fail "minimising not offered: $actions" ;; esac
+case "$actions" in *MAXIMIZE*|*RESIZE*) fail "maximise or resize offered: $actions" ;; esac
+
+# --- The picture of the whole window ---
+read -r cx cy < <(client_origin "$wid")
+xdotool mousemove 5 5  # the pointer away from the window: nothing in it lights up
+sleep 0.3
+import -window "$wid" "$out/shot.png" || fail "no screenshot"
+if [ "${VELMORA_UPDATE_GOLDEN:-0}" = 1 ]; then
+  cp "$out/shot.png" "$golden"
+  echo "golden image rewritten: $golden"
+fi
+# Pixels that differ by more than 8% in some channel; a few allowed for rendering noise.
+differing=$(compare -metric AE -fuzz 8% "$golden" "$out/shot.png" "$out/diff.png" 2>&1 >/dev/null)
+differing=${differing%% *}
+[ "${differing%.*}" -le 50 ] 2>/dev/null || {
+  cp "$out/shot.png" "${TMPDIR:-/tmp}/velmora-main-window-shot.png"
+  fail "screenshot differs from $golden in $differing pixels (kept in ${TMPDIR:-/tmp}/velmora-main-window-shot.png)"
+}
+
+# --- Keys: Tab stays with the window, letters reach the focused view, Esc closes ---
+xdotool windowactivate --sync "$wid"
+xdotool mousemove $((cx + 100)) $((cy + 400)) click 1  # below the panel: the browser box
+for _ in $(seq 1 40); do grep -q '^focus 1$' "$log" && break; sleep 0.05; done
+grep -q '^focus 1$' "$log" || fail "a click did not give the view the focus"
+xdotool key --clearmodifiers Tab shift+Tab a Return
+for _ in $(seq 1 40); do grep -q '^key-up 13$' "$log" && break; sleep 0.05; done
+grep -q '^key-down 65$' "$log" || fail "the letter did not reach the view"
+grep -q '^key-down 13$' "$log" || fail "Enter did not reach the view"
+grep -q '^key-\(down\|up\) 9$' "$log" && fail "Tab reached the view"
+
+xdotool key --clearmodifiers Escape
+wait_exit "$pid" 5
+expect_eq "$RC" 0 "exit code after Esc with the view focused"
+grep -q '^key-down 27$' "$log" && fail "Esc reached the view"
+trap 'rm -rf "$out"' EXIT
+echo "main window: ok"
