@@ -4,7 +4,9 @@ string(LENGTH "${hex}" digits)
 math(EXPR size "${digits} / 2")
 # Sixteen bytes to a line keeps the generated file readable in a diff.
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
-string(REGEX REPLACE "((0x..,){16})" "\\1\n    " bytes "${bytes}")
+# (CMake's regular expressions have no {n}: spell the sixteen out.)
+string(REPEAT "0x..," 16 line)
+string(REGEX REPLACE "(${line})" "\\1\n    " bytes "${bytes}")
 if(size EQUAL 0)
   set(bytes "0x00")  # an array can't be empty; the span below still has size 0
 endif()
