@@ -65,6 +65,22 @@ grep -q '^key-down 65$' "$log" || fail "the letter did not reach the view"
 grep -q '^key-down 13$' "$log" || fail "Enter did not reach the view"
 grep -q '^key-\(down\|up\) 9$' "$log" && fail "Tab reached the view"
 
+# --- Drag-anywhere: the panel's paper moves the window, the browser box does not ---
+drag_from() {  # client x, client y: press there, move by (100, 60), release
+  read -r cx cy < <(client_origin "$wid")
+  xdotool mousemove $((cx + $1)) $((cy + $2)) mousedown 1
+  sleep 0.3
+  xdotool mousemove $((cx + $1 + 100)) $((cy + $2 + 60))
+  sleep 0.3
+  xdotool mouseup 1
+  sleep 0.3
+  read -r nx ny < <(client_origin "$wid")
+  echo "$((nx - cx)),$((ny - cy))"
+}
+expect_eq "$(drag_from 372 311)" "100,60" "dragging the panel's lower roller"
+expect_eq "$(drag_from 100 450)" "0,0" "dragging on the browser box"
+grep -q '^down ' "$log" || fail "the press on the browser box did not reach the view"
+
 xdotool key --clearmodifiers Escape
 wait_exit "$pid" 5
 expect_eq "$RC" 0 "exit code after Esc with the view focused"
