@@ -104,6 +104,7 @@ struct TransparentLabelKind {
   bool centred_vertically = false;  // otherwise from the top; lines are centred across
   std::uint32_t colour = 0;         // 0xRRGGBB
   std::string_view text;            // at start
+  constexpr bool operator==(const TransparentLabelKind&) const = default;
 };
 
 struct BrowserBoxKind {

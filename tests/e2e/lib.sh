@@ -23,3 +23,13 @@ wait_exit() {
     sleep 0.05
   done
 }
+# The window manager's _NET_WM_ALLOWED_ACTIONS of a window, once it has announced them.
+allowed_actions() {
+  local actions="" i
+  for i in $(seq 1 40); do
+    actions=$(xprop -id "$1" _NET_WM_ALLOWED_ACTIONS 2>/dev/null)
+    case "$actions" in *_NET_WM_ACTION_CLOSE*) break ;; esac
+    sleep 0.05
+  done
+  echo "$actions"
+}

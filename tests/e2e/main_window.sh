@@ -28,12 +28,7 @@ fh=${fsize#*x}
 read -r sw sh < <(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[1], d[2]}')
 expect_eq "$fx,$fy" "$(((sw - fw) / 2)),$(((sh - fh) / 2))" "outer frame centred on the screen"
 
-actions=""
-for _ in $(seq 1 40); do
-  actions=$(xprop -id "$wid" _NET_WM_ALLOWED_ACTIONS 2>/dev/null)
-  case "$actions" in *_NET_WM_ACTION_CLOSE*) break ;; esac
-  sleep 0.05
-done
+actions=$(allowed_actions "$wid")
 case "$actions" in *_NET_WM_ACTION_MINIMIZE*) ;; *) fail "minimising not offered: $actions" ;; esac
 case "$actions" in *MAXIMIZE*|*RESIZE*) fail "maximise or resize offered: $actions" ;; esac
 

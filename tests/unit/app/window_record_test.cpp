@@ -94,24 +94,12 @@ TEST(WindowRecordTest, WindowSettings) {
 }
 
 TEST(WindowRecordTest, LabelsAndButtonsLookAsTheyShould) {
-  const auto& title = std::get<TransparentLabelKind>(kWindowRecord[5].settings);
-  EXPECT_EQ(title.font, "微软雅黑");
-  EXPECT_EQ(title.character_height, 14);
-  EXPECT_EQ(title.weight, 700);
-  EXPECT_EQ(title.lines, LabelLines::kOneLine);
-  EXPECT_TRUE(title.centred_vertically);
-  EXPECT_EQ(title.text, "歌名");
-  const auto& score = std::get<TransparentLabelKind>(kWindowRecord[6].settings);
-  EXPECT_EQ(score.font, "仿宋");
-  EXPECT_EQ(score.character_height, 16);
-  EXPECT_EQ(score.weight, 400);
-  EXPECT_EQ(score.lines, LabelLines::kLineBreaksAndWrapAtBlanks);
-  EXPECT_FALSE(score.centred_vertically);
-  EXPECT_EQ(score.text, "歌谱");
-  for (const auto* label : {&title, &score}) {
-    EXPECT_EQ(label->colour, 0x804000u);
-    EXPECT_EQ(label->character_set, 134);
-  }
+  const TransparentLabelKind title{"微软雅黑", 14, 700, 134, false, LabelLines::kOneLine,
+                                   true, 0x804000, "歌名"};
+  const TransparentLabelKind score{"仿宋", 16, 400, 134, true,
+                                   LabelLines::kLineBreaksAndWrapAtBlanks, false, 0x804000, "歌谱"};
+  EXPECT_TRUE(std::get<TransparentLabelKind>(kWindowRecord[5].settings) == title);
+  EXPECT_TRUE(std::get<TransparentLabelKind>(kWindowRecord[6].settings) == score);
   const auto& contact = std::get<PictureButtonKind>(kWindowRecord[1].settings);
   EXPECT_FALSE(contact.normal.empty());
   EXPECT_FALSE(contact.hover.empty());
