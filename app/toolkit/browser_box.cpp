@@ -45,6 +45,7 @@ void BrowserBox::SetAddress(std::string address) {
 void BrowserBox::Open() {
   redraw_requested_ = false;
   opened_ = view_ != nullptr && !address_.empty() && view_->Open(address_);
+  if (opened_ && host() != nullptr) host()->WantTick();
 }
 
 Rect BrowserBox::ViewArea() const {

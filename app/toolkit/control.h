@@ -37,6 +37,8 @@ class ControlHost {
   virtual void ReleaseCapture(Control& control) = 0;
   virtual bool HasCapture(const Control& control) const = 0;
   virtual bool LeftButtonDown() const = 0;
+  // The control has timed work: tick the controls soon, and from then on when they ask.
+  virtual void WantTick() = 0;
   virtual platform::Platform& platform() = 0;
 
  protected:
@@ -91,7 +93,8 @@ class Control {
   virtual void OnKeyUp(const KeyEvent&) {}
   virtual void OnFocusChanged(bool /*focused*/) {}
   // Runs whatever is due at `now_ms`; returns the milliseconds until the control next
-  // wants to be ticked, or a negative number for never.
+  // wants to be ticked, or a negative number for never. Ticks may come early (an input
+  // event or another control's tick): do only what is due.
   virtual int Tick(std::uint32_t /*now_ms*/) { return -1; }
 
   // The control's "left mouse button pressed" event, raised after the control has taken

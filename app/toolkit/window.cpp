@@ -78,15 +78,15 @@ void Window::CentreOnScreen() {
 void Window::Close() {
   if (closed_) return;
   closed_ = true;
-  if (capture_ != nullptr) capture_ = nullptr;
+  capture_ = nullptr;
+  platform_.SetTimer(-1);
   if (shown_) platform_.ShowWindow(false);
   shown_ = false;
 }
 
 void Window::Run() {
-  while (!closed_) {
-    platform_.PumpEvents(TickControls());
-  }
+  TickControls();
+  while (!closed_) platform_.PumpEvents(-1);
 }
 
 int Window::TickControls() {
@@ -96,7 +96,14 @@ int Window::TickControls() {
     const int wait = c->Tick(now);
     if (wait >= 0 && (next < 0 || wait < next)) next = wait;
   }
+  platform_.SetTimer(closed_ ? -1 : next);
   return next;
+}
+
+void Window::WantTick() { platform_.SetTimer(0); }
+
+void Window::OnTimer() {
+  if (!closed_) TickControls();
 }
 
 Control* Window::ControlAtIn(const std::vector<Control*>& siblings, Point client) const {

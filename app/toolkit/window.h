@@ -50,9 +50,11 @@ class Window final : public platform::WindowEvents, public ControlHost {
   // Closes the window; the event loop ends.
   void Close();
   bool closed() const { return closed_; }
-  // Pumps events and ticks the controls until the window is closed.
+  // Pumps events until the window is closed; the controls are ticked on the platform's
+  // timer, also while a handler waits or a popup menu is open.
   void Run();
-  // Ticks every control; the milliseconds until one wants its next tick (negative: none).
+  // Ticks every control and sets the platform's timer for the next tick one wants; returns
+  // the milliseconds until then (negative: none).
   int TickControls();
 
   // The topmost showing control at a client point; nullptr for the window's own area.
@@ -76,6 +78,7 @@ class Window final : public platform::WindowEvents, public ControlHost {
   bool HasCapture(const Control& control) const override { return capture_ == &control; }
   bool LeftButtonDown() const override { return left_down_; }
   platform::Platform& platform() override { return platform_; }
+  void WantTick() override;
 
   // --- platform::WindowEvents ---
   void OnActivated() override;
@@ -88,6 +91,7 @@ class Window final : public platform::WindowEvents, public ControlHost {
   void OnMouseUp(const MouseEvent& mouse) override;
   void OnMouseMove(Point position) override;
   void OnMouseLeave() override;
+  void OnTimer() override;
 
  private:
   void Adopt(std::unique_ptr<Control> control, Control* parent);

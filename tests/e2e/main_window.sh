@@ -16,6 +16,9 @@ wid=$(timeout 10 xdotool search --sync --name '^Velmora$' | head -n1)
 [ -n "$wid" ] || fail "no window titled Velmora"
 for _ in $(seq 1 100); do grep -q '^ready$' "$log" && break; sleep 0.05; done
 grep -q '^ready$' "$log" || fail "the probe did not get ready: $(cat "$out/stderr")"
+# Twelve ticks a second: the created handler's 500 ms wait saw about six of them.
+ticks=$(sed '/^ready$/q' "$log" | grep -c '^tick ')
+[ "$ticks" -ge 4 ] || fail "the view was ticked $ticks times during the wait"
 
 # --- Client area and frame ---
 expect_eq "$(client_size "$wid")" "746x543" "client size"
@@ -75,6 +78,11 @@ drag_from() {  # client x, client y: press there, move by (100, 60), release
 expect_eq "$(drag_from 372 311)" "100,60" "dragging the panel's lower roller"
 expect_eq "$(drag_from 100 450)" "0,0" "dragging on the browser box"
 grep -q '^down ' "$log" || fail "the press on the browser box did not reach the view"
+
+ticks=$(grep -c '^tick ' "$log")
+sleep 1
+ticks=$(($(grep -c '^tick ' "$log") - ticks))
+[ "$ticks" -ge 6 ] && [ "$ticks" -le 14 ] || fail "the view was ticked $ticks times in a second"
 
 xdotool key --clearmodifiers Escape
 wait_exit "$pid" 5

@@ -61,11 +61,15 @@ int main() {
   velmora::test::ProbeView view;
   view.echo = true;
   view.fill = 0x2a4d3e;
+  view.tick_interval = 83;
   using velmora::app::MainWindow;
   velmora::app::EventHandlers handlers;
-  handlers.created = [](MainWindow& w) {
+  velmora::platform::Platform& system = *platform;
+  handlers.created = [&system](MainWindow& w) {
     w.SetAddress(velmora::app::kBrowserBox, "/tmp/probe.swf");
     w.SetVisible(true);
+    // The view goes on being ticked while a handler waits.
+    system.Wait(500);
     w.SetLabelText(velmora::app::kTitleLabel, "小星星");
     w.SetLabelText(velmora::app::kScoreLabel,
                    "QQTTYYT RREEWWQ\r\nTTRREEW TTRREEW\r\nQQTTYYT RREEWWQ\r\n\r\n"

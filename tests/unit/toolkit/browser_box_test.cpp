@@ -79,6 +79,22 @@ TEST_F(BrowserBoxTest, RepaintsWhenTheViewAsksOnceItsCallHasReturned) {
   EXPECT_EQ(PixelAt(window->canvas(), 10, 10), 0x112233u);
 }
 
+TEST_F(BrowserBoxTest, TheViewIsTickedOnThePlatformsTimerAlsoDuringAWait) {
+  BrowserBox& box = AddBox(&view);
+  view.tick_interval = 83;
+  EXPECT_FALSE(platform.timer_due) << "nothing to tick before a document is open";
+  platform.tick = 1000;
+  box.SetAddress("/tmp/vlmr.swf");
+  platform.Wait(500);
+  EXPECT_EQ(view.Entries("tick"),
+            (std::vector<std::string>{"tick 1000", "tick 1083", "tick 1166", "tick 1249",
+                                      "tick 1332", "tick 1415", "tick 1498"}));
+  view.tick_interval = -1;  // the view wants no more ticks
+  platform.Wait(500);
+  EXPECT_EQ(view.Entries("tick").size(), 8u);
+  EXPECT_FALSE(platform.timer_due);
+}
+
 TEST_F(BrowserBoxTest, ShowsThatItCannotShowThePage) {
   struct Case {
     const char* what;
