@@ -33,3 +33,13 @@ allowed_actions() {
   done
   echo "$actions"
 }
+# A shown popup: a viewable override-redirect window on the root, more than 100 pixels high.
+popup_window() {
+  local w info
+  for w in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do
+    info=$(xwininfo -id "$w")
+    grep -q 'Map State: IsViewable' <<<"$info" || continue
+    grep -q 'Override Redirect State: yes' <<<"$info" || continue
+    [ "$(awk '/^ *Height:/ {print $NF}' <<<"$info")" -gt 100 ] && { echo "$w"; return; }
+  done
+}

@@ -63,6 +63,31 @@ grep -q '^key-down 65$' "$log" || fail "the letter did not reach the view"
 grep -q '^key-down 13$' "$log" || fail "Enter did not reach the view"
 grep -q '^key-\(down\|up\) 9$' "$log" && fail "Tab reached the view"
 
+# --- The song menu: the menu button pops it up at the pointer; a choice follows its close ---
+xdotool mousemove $((cx + 252 + 40)) $((cy + 11 + 15)) click 1
+for _ in $(seq 1 40); do grep -q '^menu$' "$log" && break; sleep 0.05; done
+grep -q '^menu$' "$log" || fail "the menu button raised no click"
+popup=""
+for _ in $(seq 1 40); do
+  popup=$(popup_window)
+  [ -n "$popup" ] && break
+  sleep 0.05
+done
+[ -n "$popup" ] || fail "no popup menu window"
+read -r px py < <(client_origin "$popup")
+psize=$(client_size "$popup")
+ph=${psize#*x}
+[ "$ph" -gt 300 ] || fail "the popup is too short for 37 items: $psize"
+# 3 pixels right of and below the pointer, moved up where it would leave the screen.
+want_y=$((cy + 11 + 15 + 3))
+[ $((want_y + ph)) -le "$sh" ] || want_y=$((sh - ph))
+expect_eq "$px,$py" "$((cx + 252 + 40 + 3)),$want_y" "popup at the pointer, on screen"
+# The fifth of 37 evenly tall items, chosen with the right button.
+xdotool mousemove $((px + 30)) $((py + 3 + (ph - 6) * 9 / 74)) click 3
+for _ in $(seq 1 40); do grep -q '^menu closed$' "$log" && break; sleep 0.05; done
+expect_eq "$(sed -n '/^menu$/,/^menu closed$/p' "$log" | grep -E '^(song|menu)')" \
+  "$(printf 'menu\nsong 5\nmenu closed')" "the chosen song's event, after the menu closed"
+
 # --- Drag-anywhere: the panel's paper moves the window, the browser box does not ---
 drag_from() {  # client x, client y: press there, move by (100, 60), release
   read -r cx cy < <(client_origin "$wid")

@@ -77,6 +77,19 @@ int main() {
     w.SetControlVisible(velmora::app::kScorePanel, true);
     w.SetControlVisible(velmora::app::kContactButton, true);
   };
+  // The menu button pops up the song menu; a chosen song gets the check mark.
+  handlers.clicked[std::string(velmora::app::kMenuButton)] = [](MainWindow& w) {
+    std::printf("menu\n");
+    std::fflush(stdout);
+    w.PopUpMenu(velmora::app::kSongMenu);
+    std::printf("menu closed\n");
+    std::fflush(stdout);
+  };
+  handlers.song_selected = [](MainWindow& w, int position) {
+    for (int p = 1; p <= velmora::app::kSongCount; ++p) w.SetChecked(p, p == position);
+    std::printf("song %d\n", position);
+    std::fflush(stdout);
+  };
   auto window = MainWindow::Build(*platform, handlers, &view, pictures);
   if (!window) {
     std::fprintf(stderr, "window_probe: the main window could not be created\n");
