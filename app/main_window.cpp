@@ -57,6 +57,9 @@ std::unique_ptr<Control> MakeControl(const RecordObject& object, const PictureSo
   } else {
     return nullptr;
   }
+  if (auto* button = dynamic_cast<toolkit::PictureButton*>(control.get())) {
+    button->SetEnabled(!object.disabled);
+  }
   control->set_takes_focus(object.takes_focus);
   control->set_cursor(object.pointer == Pointer::kHand ? platform::Cursor::kHand
                                                        : platform::Cursor::kArrow);

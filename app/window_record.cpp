@@ -22,22 +22,27 @@ constexpr std::array<RecordObject, kRecordSize> kWindowRecord = {{
                 .outer_height = 572,
                 .centred = true,
                 .fixed_frame = true,
+                .system_menu = true,
                 .minimise_box = true,
                 .maximise_box = false,
+                .movable = true,
                 .drag_anywhere = true,
                 .esc_closes = true,
                 .enter_moves_focus = false,
                 .f1_help = false,
                 .icon = "icon.png",
+                .background_picture = "",
+                .background_music = "",
                 .in_taskbar = true,
-                .always_on_top = false}},
+                .always_on_top = false,
+                .rectangular = true}},
 
     // Children of the window, the topmost first.
     {kContactButton, kMainWindow, {669, 0, 77, 22}, false, false, false, Pointer::kArrow,
      Bind(Event::kClicked),
-     PictureButtonKind{"contact_button.png", "contact_button_hover.png", "", ""}},
+     PictureButtonKind{"contact_button.png", "contact_button_hover.png", "", "", false, true}},
     {kBoard, kMainWindow, {0, 0, 746, 543}, true, false, false, Pointer::kArrow, kNoEvents,
-     DrawingBoardKind{false}},
+     DrawingBoardKind{false, ""}},
 
     // Children of the board: the panel lies over the browser box.
     {kScorePanel, kBoard, {252, 11, 242, 312}, false, false, false, Pointer::kArrow, kNoEvents,
@@ -54,7 +59,7 @@ constexpr std::array<RecordObject, kRecordSize> kWindowRecord = {{
      TransparentLabelKind{"仿宋", 16, 400, kGb2312, true, LabelLines::kLineBreaksAndWrapAtBlanks,
                           false, kLabelColour, "歌谱"}},
     {kMenuButton, kScorePanel, {11, 5, 99, 27}, true, false, false, Pointer::kHand,
-     Bind(Event::kClicked), PictureButtonKind{"menu_button.png", "", "", ""}},
+     Bind(Event::kClicked), PictureButtonKind{"menu_button.png", "", "", "", false, true}},
 
     // The song menu: hidden, so the window has no menu bar; its items pop up all the same.
     {kSongMenu, kMainWindow, {}, false, false, false, Pointer::kArrow, kNoEvents,

@@ -65,19 +65,26 @@ struct WindowKind {
   int outer_height = 0;
   bool centred = false;  // the start position; the record's place is not used then
   bool fixed_frame = false;
+  bool system_menu = false;  // with its close button
   bool minimise_box = false;
   bool maximise_box = false;
+  bool movable = false;
   bool drag_anywhere = false;
   bool esc_closes = false;
   bool enter_moves_focus = false;
   bool f1_help = false;
   std::string_view icon;  // picture file
+  std::string_view background_picture;  // none: the button-face colour shows
+  std::string_view background_music;
   bool in_taskbar = false;
   bool always_on_top = false;
+  bool rectangular = true;
 };
 
+// Each kind's background is the button-face colour unless a picture covers it.
 struct DrawingBoardKind {
   bool border = false;
+  std::string_view picture;
 };
 
 struct PictureBoxKind {
@@ -85,11 +92,14 @@ struct PictureBoxKind {
   std::string_view picture;  // drawn at the top-left corner, unscaled
 };
 
+// Drawn unscaled at the top-left corner, on black.
 struct PictureButtonKind {
   std::string_view normal;  // picture files; an empty name: no picture for that state
   std::string_view hover;
   std::string_view pressed;
   std::string_view disabled;
+  bool toggle = false;      // a plain push button
+  bool rectangular = true;
 };
 
 enum class LabelLines { kOneLine, kLineBreaksAndWrapAtBlanks };

@@ -83,8 +83,13 @@ TEST(WindowRecordTest, WindowSettings) {
   EXPECT_EQ(w.outer_height, 572);
   EXPECT_TRUE(w.centred);
   EXPECT_TRUE(w.fixed_frame);
+  EXPECT_TRUE(w.system_menu);
   EXPECT_TRUE(w.minimise_box);
   EXPECT_FALSE(w.maximise_box);
+  EXPECT_TRUE(w.movable);
+  EXPECT_TRUE(w.background_picture.empty());
+  EXPECT_TRUE(w.background_music.empty());
+  EXPECT_TRUE(w.rectangular);
   EXPECT_TRUE(w.drag_anywhere);
   EXPECT_TRUE(w.esc_closes);
   EXPECT_FALSE(w.enter_moves_focus);
@@ -104,6 +109,11 @@ TEST(WindowRecordTest, LabelsAndButtonsLookAsTheyShould) {
   EXPECT_FALSE(contact.normal.empty());
   EXPECT_FALSE(contact.hover.empty());
   EXPECT_TRUE(contact.pressed.empty());
+  EXPECT_TRUE(contact.disabled.empty());
+  for (const auto* button : {&contact, &std::get<PictureButtonKind>(kWindowRecord[7].settings)}) {
+    EXPECT_FALSE(button->toggle);
+    EXPECT_TRUE(button->rectangular);
+  }
   const auto& menu = std::get<PictureButtonKind>(kWindowRecord[7].settings);
   EXPECT_FALSE(menu.normal.empty());
   EXPECT_TRUE(menu.hover.empty() && menu.pressed.empty() && menu.disabled.empty());
