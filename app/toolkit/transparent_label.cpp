@@ -25,8 +25,8 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
 }
 
 // A pango layout in the label's font, for measuring and drawing one line at a time. The
-// labels' texts are Chinese (GB2312 in the original font request), so glyphs that the face
-// lacks fall back to simplified-Chinese faces.
+// labels ask for the simplified-Chinese character set, so glyphs that the face lacks fall
+// back to simplified-Chinese faces.
 class LineLayout {
  public:
   LineLayout(cairo_t* cr, const LabelStyle& style) : layout_(pango_cairo_create_layout(cr)) {
