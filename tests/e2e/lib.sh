@@ -23,3 +23,23 @@ wait_exit() {
     sleep 0.05
   done
 }
+# The window manager's _NET_WM_ALLOWED_ACTIONS of a window, once it has announced them.
+allowed_actions() {
+  local actions="" i
+  for i in $(seq 1 40); do
+    actions=$(xprop -id "$1" _NET_WM_ALLOWED_ACTIONS 2>/dev/null)
+    case "$actions" in *_NET_WM_ACTION_CLOSE*) break ;; esac
+    sleep 0.05
+  done
+  echo "$actions"
+}
+# A shown popup: a viewable override-redirect window on the root, more than 100 pixels high.
+popup_window() {
+  local w info
+  for w in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do
+    info=$(xwininfo -id "$w")
+    grep -q 'Map State: IsViewable' <<<"$info" || continue
+    grep -q 'Override Redirect State: yes' <<<"$info" || continue
+    [ "$(awk '/^ *Height:/ {print $NF}' <<<"$info")" -gt 100 ] && { echo "$w"; return; }
+  done
+}
