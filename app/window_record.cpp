@@ -40,7 +40,7 @@ constexpr std::array<RecordObject, kRecordSize> kWindowRecord = {{
     // Children of the window, the topmost first.
     {kContactButton, kMainWindow, {669, 0, 77, 22}, false, false, false, Pointer::kArrow,
      Bind(Event::kClicked),
-     PictureButtonKind{"contact_button.png", "contact_button_hover.png", "", "", false, true}},
+     PictureButtonKind{"contact_normal.png", "contact_hover.png", "", "", false, true}},
     {kBoard, kMainWindow, {0, 0, 746, 543}, true, false, false, Pointer::kArrow, kNoEvents,
      DrawingBoardKind{false, ""}},
 

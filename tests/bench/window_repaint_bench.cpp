@@ -31,7 +31,7 @@ int main() {
   std::map<std::string, std::vector<std::uint8_t>> files = {
       {"panel.png", velmora::test::SolidPng(242, 312, 0xe8d8b0)},
       {"menu_button.png", velmora::test::SolidPng(99, 27, 0x8b5a2b)},
-      {"contact_button.png", velmora::test::SolidPng(77, 22, 0x66aaee)}};
+      {"contact_normal.png", velmora::test::SolidPng(77, 22, 0x66aaee)}};
   const velmora::app::PictureSource pictures = [&](std::string_view name) {
     const auto it = files.find(std::string(name));
     return it == files.end() ? std::span<const std::uint8_t>() : std::span<const std::uint8_t>(it->second);

@@ -31,8 +31,8 @@ class FakePictures {
   FakePictures() {
     files_["panel.png"] = test::SolidPng(242, 312, kPanel);
     files_["menu_button.png"] = test::SolidPng(99, 27, kMenuButtonColour);
-    files_["contact_button.png"] = test::SolidPng(77, 22, kContact);
-    files_["contact_button_hover.png"] = test::SolidPng(77, 22, kContactHover);
+    files_["contact_normal.png"] = test::SolidPng(77, 22, kContact);
+    files_["contact_hover.png"] = test::SolidPng(77, 22, kContactHover);
     files_["icon.png"] = test::SolidPng(128, 128, 0x553311);
   }
   PictureSource source() const {
