@@ -243,6 +243,11 @@ class Art:
             for name in e.attrib:
                 if local(name) not in ALLOWED_ATTRS[tag]:
                     self.errors.append(f"<{tag} {local(name)}=...> is outside the subset")
+            if tag in SHAPES:
+                try:
+                    shape_segments(e, tag)
+                except ValueError as err:
+                    self.errors.append(str(err))
             if tag in PAINT_SERVERS and e.get("gradientUnits") != "userSpaceOnUse":
                 self.errors.append(f"gradient {e.get('id')} must use gradientUnits=userSpaceOnUse")
             for name in ("stroke-linejoin", "stroke-linecap"):
@@ -356,6 +361,8 @@ def check():
             for e in art.errors:
                 print(f"  {obj['file']}: {e}")
                 failures += 1
+        if art.errors:
+            continue
         _, ink = art.boxes(obj["full"])
         want = obj["box"]
         worst = max(abs(a - b) for a, b in zip(ink, want))
@@ -364,12 +371,30 @@ def check():
         fmt = lambda b: f"{b[0]:7.1f}–{b[1]:6.1f} × {b[2]:6.1f}–{b[3]:6.1f}"
         print(f"{obj['name']:<26}{obj['parent']:<7}{obj['depth']:>5}  {fmt(ink):<34}{fmt(want):<34}"
               f"{worst:6.2f}{'' if ok else '  FAIL'}")
+    for pair, want in data.get("pairs", {}).items():
+        halves = [o for o in placed_objects(data) if o.get("pair") == pair]
+        if any(STAGE_DIR / o["file"] not in arts or arts[STAGE_DIR / o["file"]].errors for o in halves):
+            continue
+        inks = [arts[STAGE_DIR / o["file"]].boxes(o["full"])[1] for o in halves]
+        ink = (min(b[0] for b in inks), max(b[1] for b in inks), min(b[2] for b in inks),
+               max(b[3] for b in inks))
+        worst = max(abs(a - b) for a, b in zip(ink, want))
+        failures += 0 if worst <= 1.0 else 1
+        fmt = lambda b: f"{b[0]:7.1f}–{b[1]:6.1f} × {b[2]:6.1f}–{b[3]:6.1f}"
+        depths = ", ".join(str(o["depth"]) for o in halves)
+        print(f"{pair + ' (both halves)':<26}{halves[0]['parent']:<7}{depths:>5}  {fmt(ink):<34}"
+              f"{fmt(want):<34}{worst:6.2f}{'' if worst <= 1.0 else '  FAIL'}")
     print()
     for path, art in sorted(arts.items()):
+        if art.errors:
+            continue
         art.boxes(IDENTITY)
         total_segments += art.segments
         print(f"{path.name:<22}{path.stat().st_size:>7} bytes {art.segments:>5} segments")
     print(f"{'all files':<22}{sum(p.stat().st_size for p in arts):>7} bytes {total_segments:>5} segments")
+    # A shape record edge takes 4 to 8 bytes; styles and style changes add a little more.
+    print(f"about {total_segments * 7 / 1024:.0f} KB of shape records once converted (at ~7 bytes an edge)")
+    print("all boxes within 1 px" if failures == 0 else f"{failures} problem(s)")
     return 1 if failures else 0
 
 
