@@ -371,6 +371,22 @@ def check():
         fmt = lambda b: f"{b[0]:7.1f}–{b[1]:6.1f} × {b[2]:6.1f}–{b[3]:6.1f}"
         print(f"{obj['name']:<26}{obj['parent']:<7}{obj['depth']:>5}  {fmt(ink):<34}{fmt(want):<34}"
               f"{worst:6.2f}{'' if ok else '  FAIL'}")
+    # one drawing, one character id, both ways
+    seen = {}
+    for obj in placed_objects(data):
+        if "file" in obj:
+            seen.setdefault(obj["file"], set()).add(obj["id"])
+    by_id = {}
+    for file, file_ids in seen.items():
+        for i in file_ids:
+            by_id.setdefault(i, set()).add(file)
+        if len(file_ids) > 1:
+            print(f"  {file} is placed under several ids {sorted(file_ids)}")
+            failures += 1
+    for i, files in by_id.items():
+        if len(files) > 1:
+            print(f"  id {i} names several files {sorted(files)}")
+            failures += 1
     for pair, want in data.get("pairs", {}).items():
         halves = [o for o in placed_objects(data) if o.get("pair") == pair]
         if any(STAGE_DIR / o["file"] not in arts or arts[STAGE_DIR / o["file"]].errors for o in halves):
