@@ -3,6 +3,7 @@
 
   stage_preview.py check            subset check, and each placed object's box against its table
   stage_preview.py render OUTDIR    stage.png (550 x 400) and window.png (746 x 543)
+  stage_preview.py svg FILE         the composed stage as one SVG, to zoom into
 
 Objects, depths and placement matrices come from assets/stage/placements.json. The keys are
 drawn here from the key table only to show the piano as it will look; they are not artwork
