@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace velmora::notes {
@@ -281,10 +283,13 @@ std::optional<Bytes> repack(const std::vector<CodedFrame>& frames) {
   return out;
 }
 
+bool g_always_free_format = false;  // --free-format: try the fallback coding on every key
+
 // Encodes and repacks, in free format when the standard rate leaves no room; the
 // repacked stream must decode to exactly what LAME's own frames decode to.
 Bytes encode_note(const std::vector<std::int16_t>& input, bool* used_free_format) {
   for (const bool free_format : {false, true}) {
+    if (!free_format && g_always_free_format) continue;
     const Bytes lame = lame_encode(input, free_format);
     const auto frames = split_frames(lame, free_format ? 15 : 16);
     if (!frames) fail("cannot parse LAME's frames");
@@ -310,23 +315,18 @@ struct Made {
   bool free_format = false;
 };
 
-struct Judged {
-  bool ok = true;
-  double badness = 0;
-};
-
-double outside(double value, double lo, double hi) {
-  if (value < lo) return lo - value;
-  if (value > hi) return value - hi;
-  return 0;
+// How far, in samples, the lead-in targets are kept: the least distance of the first
+// non-zero sample, the -50 dB point and the peak from the edges of their windows
+// (negative when one lies outside).
+double timing_margin(const NoteMetrics& m) {
+  auto margin = [](std::size_t value, std::size_t lo, std::size_t hi) {
+    const auto v = static_cast<double>(value);
+    return std::min(v - static_cast<double>(lo), static_cast<double>(hi) - v);
+  };
+  return std::min({margin(m.first_sound, kFirstSoundFrom, kFirstSoundTo), margin(m.audible, kAudibleFrom, kAudibleTo),
+                   margin(m.peak_at, kPeakFrom, kPeakTo)});
 }
-
-// How far the timing targets are missed, in samples (0 when all hold).
-double timing_miss(const NoteMetrics& m) {
-  return outside(static_cast<double>(m.first_sound), kFirstSoundFrom, kFirstSoundTo) +
-         outside(static_cast<double>(m.audible), kAudibleFrom, kAudibleTo) +
-         outside(static_cast<double>(m.peak_at), kPeakFrom, kPeakTo);
-}
+constexpr double kWantedMargin = 15;
 
 Made make(const Samples& source, std::size_t source_onset, const Envelope& e, const NoteTarget& t) {
   Made made;
@@ -341,14 +341,50 @@ Made make(const Samples& source, std::size_t source_onset, const Envelope& e, co
   return made;
 }
 
-bool levels_hold(const Made& m, const NoteTarget& t) {
-  return std::abs(m.metrics.peak_db - t.peak_db) <= 0.15 && std::abs(m.metrics.tail_db - t.tail_db) <= 1.0 &&
-         m.metrics.end_max <= kEndLimit - 40 && m.unplayed_max <= kUnplayedLimit;
+// How far the levels miss the tool's own tolerances, which are tighter than the
+// checker's so that a remade note does not sit on an edge (0 when all hold).
+double level_miss(const Made& m, const NoteTarget& t) {
+  return 100 * std::max(0.0, std::abs(m.metrics.peak_db - t.peak_db) - 0.15) +
+         10 * std::max(0.0, std::abs(m.metrics.tail_db - t.tail_db) - 1.0) +
+         std::max(0, m.metrics.end_max - (kEndLimit - 40)) + std::max(0, m.unplayed_max - kUnplayedLimit);
+}
+
+double badness(const Made& m, const NoteTarget& t) {
+  return level_miss(m, t) + 10 * std::max(0.0, -timing_margin(m.metrics));
+}
+
+// Makes the note under each of several envelopes at once: LAME and the decoder keep
+// no shared state, so the trials run side by side.
+std::vector<Made> make_each(const Samples& source, std::size_t onset, const std::vector<Envelope>& trials,
+                            const NoteTarget& t) {
+  std::vector<Made> made(trials.size());
+  const std::size_t workers = std::max(1U, std::thread::hardware_concurrency());
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> pool;
+  for (std::size_t w = 0; w < std::min(workers, trials.size()); ++w)
+    pool.emplace_back([&] {
+      for (std::size_t i = next++; i < trials.size(); i = next++) made[i] = make(source, onset, trials[i], t);
+    });
+  for (auto& thread : pool) thread.join();
+  return made;
+}
+
+// Picks the best of several trials: fewest misses, then the widest timing margin.
+std::size_t pick(const std::vector<Made>& made, const NoteTarget& t) {
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < made.size(); ++i) {
+    const double b = badness(made[i], t);
+    const double best_b = badness(made[best], t);
+    const double margin = std::min(timing_margin(made[i].metrics), kWantedMargin);
+    const double best_margin = std::min(timing_margin(made[best].metrics), kWantedMargin);
+    if (b < best_b || (b == best_b && margin > best_margin)) best = i;
+  }
+  return best;
 }
 
 // Level and decay by a few corrective steps on the decoded note.
 void fit_levels(const Samples& source, std::size_t onset, Envelope& e, const NoteTarget& t, Made& made) {
-  for (int round = 0; round < 12 && !levels_hold(made, t); ++round) {
+  for (int round = 0; round < 6 && level_miss(made, t) > 0; ++round) {
     e.gain *= std::pow(10.0, (t.peak_db - made.metrics.peak_db) / 20.0);
     const double tail_time = (static_cast<double>(kPlayed) - kTailSamples / 2.0) / kNoteRate - kDecayFrom;
     e.decay += (t.tail_db - made.metrics.tail_db) * std::numbers::ln10 / 20.0 / tail_time;
@@ -356,29 +392,48 @@ void fit_levels(const Samples& source, std::size_t onset, Envelope& e, const Not
   }
 }
 
-// Lead-in timing: scan the onset and the fade-in for the best fit of the first
-// non-zero sample, the -50 dB point and the peak time.
+// Lead-in timing: scan the onset and the fade-in for the widest margin on the first
+// non-zero sample, the -50 dB point and the peak time. At this bit rate the coded
+// peak moves by up to a dB with any change, so trials whose peak strays are avoided.
 void fit_timing(const Samples& source, std::size_t onset, Envelope& e, const NoteTarget& t, Made& made) {
-  if (timing_miss(made.metrics) == 0) return;
-  Envelope best = e;
-  double best_miss = timing_miss(made.metrics);
+  if (timing_margin(made.metrics) >= kWantedMargin) return;
+  std::vector<Envelope> trials;
   for (double fade : {64.0, 128.0, 192.0, 256.0, 320.0, 384.0}) {
-    for (double at = 2780; at <= 2960; at += 6) {
+    for (double at = 2780; at <= 2960; at += 4) {
       Envelope trial = e;
       trial.onset = at;
       trial.fade_in = fade;
-      const Made m = make(source, onset, trial, t);
-      const double miss = timing_miss(m.metrics);
-      if (miss < best_miss) {
-        best_miss = miss;
-        best = trial;
-        if (miss == 0) break;
-      }
+      trials.push_back(trial);
     }
-    if (best_miss == 0) break;
   }
-  e = best;
-  made = make(source, onset, e, t);
+  const std::vector<Made> results = make_each(source, onset, trials, t);
+  auto score = [&](const Made& m) {
+    return std::min(timing_margin(m.metrics), kWantedMargin) -
+           20.0 * std::max(0.0, std::abs(m.metrics.peak_db - t.peak_db) - 0.3);
+  };
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < results.size(); ++i)
+    if (score(results[i]) > score(results[best])) best = i;
+  if (score(results[best]) > score(made)) {
+    e = trials[best];
+    made = results[best];
+  }
+}
+
+// The last touch: small steps of the gain around the fitted one, since the coded
+// peak and the first non-zero sample move unevenly with it.
+void polish(const Samples& source, std::size_t onset, Envelope& e, const NoteTarget& t, Made& made) {
+  std::vector<Envelope> trials{e};
+  for (int step = -20; step <= 20; ++step) {
+    if (step == 0) continue;
+    Envelope trial = e;
+    trial.gain *= std::pow(10.0, 0.03 * step / 20.0);
+    trials.push_back(trial);
+  }
+  std::vector<Made> results = make_each(source, onset, trials, t);
+  const std::size_t best = pick(results, t);
+  e = trials[best];
+  made = results[best];
 }
 
 Made make_key(Piano& piano, const NoteTarget& t) {
@@ -391,14 +446,16 @@ Made make_key(Piano& piano, const NoteTarget& t) {
     const std::size_t onset = find_onset(source);
     if (pass == 0) e.gain = std::pow(10.0, t.peak_db / 20.0) / peak_of(source);
     made = make(source, onset, e, t);
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < 3; ++round) {
       fit_levels(source, onset, e, t, made);
       fit_timing(source, onset, e, t, made);
-      if (levels_hold(made, t) && timing_miss(made.metrics) == 0) break;
+      fit_levels(source, onset, e, t, made);
+      polish(source, onset, e, t, made);
+      if (badness(made, t) == 0 && timing_margin(made.metrics) >= kWantedMargin) break;
     }
     const double miss = made.cents - t.cents;
-    std::fprintf(stderr, "  %c pass %d: correction %+.2f, measured %+.2f cents\n", t.letter, pass, correction,
-                 made.cents);
+    std::fprintf(stderr, "  %c pass %d: correction %+.2f, measured %+.2f cents, badness %.2f, margin %.0f\n",
+                 t.letter, pass, correction, made.cents, badness(made, t), timing_margin(made.metrics));
     if (std::abs(miss) <= 0.5) break;
     correction -= miss;
   }
@@ -447,6 +504,7 @@ int main(int argc, char** argv) {
     else if (flag == "--out") out_dir = argv[i + 1];
     else if (flag == "--keys") only = argv[i + 1];
     else if (flag == "--played") played_dir = argv[i + 1];
+    else if (flag == "--free-format") g_always_free_format = std::string(argv[i + 1]) == "on";
     else fail("unknown option " + flag);
   }
   if (!played_dir.empty()) return write_played(out_dir, played_dir);

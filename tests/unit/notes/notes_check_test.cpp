@@ -13,11 +13,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace velmora::notes {
+
+// Test output names the key, not the bytes of its table row.
+void PrintTo(const NoteTarget& target, std::ostream* out) { *out << "key " << target.letter; }
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
