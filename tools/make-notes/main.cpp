@@ -53,7 +53,11 @@ constexpr std::array<std::uint8_t, 4> kHeader{0xFF, 0xE3, 0x20, 0xC0};
 // fade runs on past the played part into the unplayed tail.
 constexpr double kEndFadeFrom = 28500.0;
 constexpr double kEndFadeTo = 30800.0;
-constexpr double kDecayFrom = 0.35;            // seconds: the decay gain starts after the peak
+// The decay gain: ln(gain) rises by `early` per second from kDecayFrom on, turning
+// smoothly to `late` per second between kTurnFrom and kTurnTo.
+constexpr double kDecayFrom = 0.35;
+constexpr double kTurnFrom = 1.3;
+constexpr double kTurnTo = 1.9;
 
 using Samples = std::vector<float>;
 using Bytes = std::vector<std::uint8_t>;
@@ -137,13 +141,29 @@ struct Envelope {
   double onset = 2840;  // played sample where the note's own onset goes
   double fade_in = 128;  // raised-cosine fade-in length, samples
   double gain = 1.0;
-  double decay = 0.0;    // per second, from kDecayFrom on
+  double early = 0.0;    // decay gain slopes, per second (see kDecayFrom)
+  double late = 0.0;
 };
 
 double raised_cosine(double x) {  // 0 at x <= 0, 1 at x >= 1
   if (x <= 0.0) return 0.0;
   if (x >= 1.0) return 1.0;
   return 0.5 - 0.5 * std::cos(std::numbers::pi * x);
+}
+
+// ln of the decay gain at `t` seconds: the integral of a slope that is `early` up to
+// kTurnFrom, `late` from kTurnTo, and blends linearly in between.
+double decay_log_gain(const Envelope& e, double t) {
+  if (t <= kDecayFrom) return 0.0;
+  const double early_span = std::min(t, kTurnFrom) - kDecayFrom;
+  double sum = e.early * early_span;
+  if (t > kTurnFrom) {
+    const double width = kTurnTo - kTurnFrom;
+    const double x = std::min(t, kTurnTo) - kTurnFrom;
+    sum += e.early * x + (e.late - e.early) * x * x / (2.0 * width);
+  }
+  if (t > kTurnTo) sum += e.late * (t - kTurnTo);
+  return sum;
 }
 
 // The encoder's input: silence, then the note from its onset under the envelope.
@@ -157,7 +177,7 @@ std::vector<std::int16_t> shape(const Samples& source, std::size_t source_onset,
     const double seconds = static_cast<double>(p) / kNoteRate;
     double g = e.gain;
     if (e.fade_in > 0) g *= raised_cosine((since + 1.0) / e.fade_in);
-    g *= std::exp(e.decay * std::max(0.0, seconds - kDecayFrom));
+    g *= std::exp(decay_log_gain(e, seconds));
     g *= 1.0 - raised_cosine((static_cast<double>(p) - kEndFadeFrom) / (kEndFadeTo - kEndFadeFrom));
     const double v = std::clamp(32768.0 * g * static_cast<double>(source[s]), -32768.0, 32767.0);
     input[p + kPlayedOffset] = static_cast<std::int16_t>(std::lround(v));
@@ -341,12 +361,20 @@ Made make(const Samples& source, std::size_t source_onset, const Envelope& e, co
   return made;
 }
 
+// How far the early decay lies outside its range, kept 1.5 dB inside the edges.
+double fall_miss(const Made& m, const NoteTarget& t) {
+  const DecayFall allowed = decay_fall_allowed(t.letter);
+  const double f = m.metrics.fall_db;
+  return std::max({0.0, allowed.min_db + 1.5 - f, f - (allowed.max_db - 1.5)});
+}
+
 // How far the levels miss the tool's own tolerances, which are tighter than the
 // checker's so that a remade note does not sit on an edge (0 when all hold).
 double level_miss(const Made& m, const NoteTarget& t) {
   return 100 * std::max(0.0, std::abs(m.metrics.peak_db - t.peak_db) - 0.15) +
          10 * std::max(0.0, std::abs(m.metrics.tail_db - t.tail_db) - 1.0) +
-         std::max(0, m.metrics.end_max - (kEndLimit - 40)) + std::max(0, m.unplayed_max - kUnplayedLimit);
+         std::max(0, m.metrics.end_max - (kEndLimit - 40)) + std::max(0, m.unplayed_max - kUnplayedLimit) +
+         10 * fall_miss(m, t);
 }
 
 double badness(const Made& m, const NoteTarget& t) {
@@ -386,8 +414,17 @@ std::size_t pick(const std::vector<Made>& made, const NoteTarget& t) {
 void fit_levels(const Samples& source, std::size_t onset, Envelope& e, const NoteTarget& t, Made& made) {
   for (int round = 0; round < 6 && level_miss(made, t) > 0; ++round) {
     e.gain *= std::pow(10.0, (t.peak_db - made.metrics.peak_db) / 20.0);
-    const double tail_time = (static_cast<double>(kPlayed) - kTailSamples / 2.0) / kNoteRate - kDecayFrom;
-    e.decay += (t.tail_db - made.metrics.tail_db) * std::numbers::ln10 / 20.0 / tail_time;
+    // A note that decays too fast or too slowly early on moves only as far as the
+    // range's edge (2 dB inside), keeping as much of the piano's own decay as it can.
+    const DecayFall allowed = decay_fall_allowed(t.letter);
+    const double fall = made.metrics.fall_db;
+    double fall_change = 0.0;
+    if (fall < allowed.min_db + 1.5) fall_change = allowed.min_db + 2.0 - fall;
+    if (fall > allowed.max_db - 1.5) fall_change = allowed.max_db - 2.0 - fall;
+    e.early -= fall_change * std::numbers::ln10 / 20.0;  // the two spans lie 1 s apart
+    const double tail_time = (static_cast<double>(kPlayed) - kTailSamples / 2.0) / kNoteRate;
+    const double tail_change = t.tail_db - made.metrics.tail_db + fall_change;  // what `early` did not give
+    e.late += tail_change * std::numbers::ln10 / 20.0 / (tail_time - (kTurnFrom + kTurnTo) / 2.0);
     made = make(source, onset, e, t);
   }
 }
@@ -516,13 +553,13 @@ int main(int argc, char** argv) {
   fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
   fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
   Piano piano(soundfont);
-  std::printf("key  cents   first  -50dB  peak@  peak dB  tail dB  end  after  free\n");
+  std::printf("key  cents   first  -50dB  peak@  peak dB  tail dB  fall dB  end  after  free\n");
   for (const NoteTarget& t : kNoteTargets) {
     if (!only.empty() && only.find(t.letter) == std::string::npos) continue;
     const Made made = make_key(piano, t);
     const auto& m = made.metrics;
-    std::printf("%c   %+6.2f  %5zu  %5zu  %5zu  %+7.2f  %+7.2f  %3d  %5d  %s\n", t.letter, made.cents,
-                m.first_sound, m.audible, m.peak_at, m.peak_db, m.tail_db, m.end_max, made.unplayed_max,
+    std::printf("%c   %+6.2f  %5zu  %5zu  %5zu  %+7.2f  %+7.2f  %7.2f  %3d  %5d  %s\n", t.letter, made.cents,
+                m.first_sound, m.audible, m.peak_at, m.peak_db, m.tail_db, m.fall_db, m.end_max, made.unplayed_max,
                 made.free_format ? "yes" : "no");
     std::fflush(stdout);
     const char name[] = {static_cast<char>(t.letter - 'A' + 'a'), '\0'};

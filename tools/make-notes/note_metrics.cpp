@@ -36,6 +36,14 @@ double full_scale_db(double level) {
   return 20.0 * std::log10(level / 32768.0);
 }
 
+double span_db(std::span<const std::int16_t> samples, std::size_t from, std::size_t to) {
+  to = std::min(to, samples.size());
+  if (from >= to) return -200.0;
+  double energy = 0.0;
+  for (std::size_t i = from; i < to; ++i) energy += static_cast<double>(samples[i]) * samples[i];
+  return full_scale_db(std::sqrt(energy / static_cast<double>(to - from)));
+}
+
 double measure_fundamental(std::span<const std::int16_t> played, double expected_hz) {
   if (played.size() < kPitchFrom + kPitchLength || expected_hz <= 0.0) return 0.0;
   std::vector<double> windowed(kPitchLength);
@@ -99,10 +107,8 @@ NoteMetrics measure_note(std::span<const std::int16_t> played, double expected_h
   }
   m.peak_db = full_scale_db(static_cast<double>(peak));
 
-  const std::size_t tail = std::min(n, kTailSamples);
-  double energy = 0.0;
-  for (std::size_t i = n - tail; i < n; ++i) energy += static_cast<double>(played[i]) * played[i];
-  m.tail_db = tail == 0 ? -200.0 : full_scale_db(std::sqrt(energy / static_cast<double>(tail)));
+  m.tail_db = span_db(played, n - std::min(n, kTailSamples), n);
+  m.fall_db = span_db(played, 2756, 5513) - span_db(played, 13781, 16538);
 
   for (std::size_t i = n - std::min(n, kEndSamples); i < n; ++i)
     m.end_max = std::max(m.end_max, std::abs(static_cast<int>(played[i])));

@@ -51,4 +51,15 @@ inline constexpr std::size_t kEndSamples = 50;
 inline constexpr int kEndLimit = 262;                 // largest magnitude in the last 50
 inline constexpr double kAudibleDb = -50.0;
 
+// The early decay: from the loud quarter second (0.25 .. 0.5 s) to the quarter second
+// a second later (1.25 .. 1.5 s) a note falls by 6 .. 16 dB up to M and by 11 .. 27 dB
+// from N on, where the treble strings die away faster.
+struct DecayFall {
+  double min_db;
+  double max_db;
+};
+inline DecayFall decay_fall_allowed(char letter) {
+  return letter <= 'M' ? DecayFall{6, 16} : DecayFall{11, 27};
+}
+
 }  // namespace velmora::notes

@@ -96,6 +96,15 @@ TEST_P(StoredNote, PeakAndTailAreAtTheKeysLevels) {
   EXPECT_NEAR(c.metrics.tail_db, t.tail_db, kTailAllowedDb);
 }
 
+TEST_P(StoredNote, DecaysByTheKeysRange) {
+  const NoteTarget& t = GetParam();
+  const Checked& c = checked(t);
+  ASSERT_EQ(c.decoded.samples.size(), player::kNoteDecodedSamples);
+  const DecayFall allowed = decay_fall_allowed(t.letter);
+  EXPECT_GE(c.metrics.fall_db, allowed.min_db);
+  EXPECT_LE(c.metrics.fall_db, allowed.max_db);
+}
+
 TEST_P(StoredNote, EndsWithoutAClick) {
   const Checked& c = checked(GetParam());
   ASSERT_EQ(c.decoded.samples.size(), player::kNoteDecodedSamples);
