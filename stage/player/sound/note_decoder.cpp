@@ -3,7 +3,6 @@
 #include <mpg123.h>
 
 #include <algorithm>
-#include <array>
 #include <memory>
 
 namespace velmora::player {
@@ -49,69 +48,69 @@ std::string_view to_string(NoteDecodeError error) {
   return "unknown error";
 }
 
-NoteSamples decode_note_stream(std::span<const std::uint8_t> mp3) {
+namespace {
+
+NoteSamples failed(NoteDecodeError error) {
   NoteSamples result;
-  if (mp3.empty()) {
-    result.error = NoteDecodeError::empty_input;
-    return result;
-  }
+  result.error = error;
+  return result;
+}
+
+// Decodes until the stream ends or more than `limit` samples came out, so that a
+// long hostile stream cannot make the decoder fill memory.
+NoteSamples decode(std::span<const std::uint8_t> mp3, std::size_t limit) {
+  if (mp3.empty()) return failed(NoteDecodeError::empty_input);
 #if MPG123_API_VERSION < 46
   mpg123_init();  // a no-op from API 46 on, required before it
 #endif
   Handle handle = open_decoder();
-  if (!handle) {
-    result.error = NoteDecodeError::decoder_unavailable;
-    return result;
-  }
-  if (mpg123_feed(handle.get(), mp3.data(), mp3.size()) != MPG123_OK) {
-    result.error = NoteDecodeError::decoder_unavailable;
-    return result;
-  }
+  if (!handle || mpg123_feed(handle.get(), mp3.data(), mp3.size()) != MPG123_OK)
+    return failed(NoteDecodeError::decoder_unavailable);
 
-  result.samples.reserve(kNoteDecodedSamples);
-  std::array<std::int16_t, 2304> buffer{};
+  // Decoded straight into the result, as many frames per read as there is room for.
+  constexpr std::size_t kChunk = 4608;
+  NoteSamples result;
+  result.samples.resize(kNoteDecodedSamples + kChunk);
+  std::size_t count = 0;
   bool format_seen = false;
-  for (;;) {
+  while (count <= limit) {
+    if (result.samples.size() < count + kChunk) result.samples.resize(2 * result.samples.size());
     std::size_t bytes = 0;
-    const int status = mpg123_read(handle.get(), buffer.data(), sizeof buffer, &bytes);
+    const std::size_t room = result.samples.size() - count;
+    const int status = mpg123_read(handle.get(), result.samples.data() + count, room * sizeof(std::int16_t), &bytes);
+    count += std::min(bytes / sizeof(std::int16_t), room);
     if (status == MPG123_NEW_FORMAT) {
       long rate = 0;
       int channels = 0;
       int encoding = 0;
       mpg123_getformat(handle.get(), &rate, &channels, &encoding);
-      if (rate != kNoteSampleRate || channels != 1 || encoding != MPG123_ENC_SIGNED_16) {
-        result.error = NoteDecodeError::wrong_format;
-        result.samples.clear();
-        return result;
-      }
+      if (rate != kNoteSampleRate || channels != 1 || encoding != MPG123_ENC_SIGNED_16)
+        return failed(NoteDecodeError::wrong_format);
       format_seen = true;
     }
-    const auto count = static_cast<std::ptrdiff_t>(std::min(bytes, sizeof buffer) / sizeof(std::int16_t));
-    result.samples.insert(result.samples.end(), buffer.begin(), buffer.begin() + count);
     if (status == MPG123_OK || status == MPG123_NEW_FORMAT) continue;
     if (status == MPG123_NEED_MORE || status == MPG123_DONE) break;
-    result.error = format_seen ? NoteDecodeError::corrupt_stream : NoteDecodeError::not_mp3;
-    result.samples.clear();
-    return result;
+    return failed(format_seen ? NoteDecodeError::corrupt_stream : NoteDecodeError::not_mp3);
   }
-  if (!format_seen || result.samples.empty()) {
-    result.error = NoteDecodeError::not_mp3;
-    result.samples.clear();
-  }
+  if (!format_seen || count == 0) return failed(NoteDecodeError::not_mp3);
+  if (count > limit) return failed(NoteDecodeError::wrong_length);
+  result.samples.resize(count);
   return result;
 }
 
+}  // namespace
+
+NoteSamples decode_note_stream(std::span<const std::uint8_t> mp3) {
+  return decode(mp3, kMaxStreamSamples);
+}
+
 NoteSamples decode_note(std::span<const std::uint8_t> mp3) {
-  NoteSamples decoded = decode_note_stream(mp3);
+  NoteSamples decoded = decode(mp3, kNoteDecodedSamples);
   if (!decoded.ok()) return decoded;
-  if (decoded.samples.size() != kNoteDecodedSamples) {
-    decoded.error = NoteDecodeError::wrong_length;
-    decoded.samples.clear();
-    return decoded;
-  }
-  const auto first = decoded.samples.begin() + static_cast<std::ptrdiff_t>(kNoteSeekSamples);
-  std::vector<std::int16_t> played(first, first + static_cast<std::ptrdiff_t>(kNotePlayedSamples));
-  decoded.samples = std::move(played);
+  if (decoded.samples.size() != kNoteDecodedSamples) return failed(NoteDecodeError::wrong_length);
+  decoded.samples.erase(decoded.samples.begin() + static_cast<std::ptrdiff_t>(kNoteSeekSamples + kNotePlayedSamples),
+                        decoded.samples.end());
+  decoded.samples.erase(decoded.samples.begin(), decoded.samples.begin() + static_cast<std::ptrdiff_t>(kNoteSeekSamples));
   return decoded;
 }
 

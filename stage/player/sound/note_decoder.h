@@ -15,6 +15,9 @@ inline constexpr std::size_t kNoteDecodedSamples = 33408;
 inline constexpr std::size_t kNoteSeekSamples = 1633;
 inline constexpr std::size_t kNotePlayedSamples = 30528;
 
+// A stream that decodes to more than this (a minute) is refused as not a note.
+inline constexpr std::size_t kMaxStreamSamples = 60 * 11025;
+
 enum class NoteDecodeError {
   none,
   decoder_unavailable,  // libmpg123 could not be set up
@@ -22,7 +25,7 @@ enum class NoteDecodeError {
   not_mp3,              // no decodable MPEG audio frame in the bytes
   wrong_format,         // decodes, but not 11,025 Hz mono
   corrupt_stream,       // the decoder gave up part way through
-  wrong_length,         // decodes to a sample count other than 33,408
+  wrong_length,         // decodes to a sample count other than 33,408 (or over a minute)
 };
 
 std::string_view to_string(NoteDecodeError error);
@@ -34,8 +37,8 @@ struct NoteSamples {
   bool ok() const { return error == NoteDecodeError::none; }
 };
 
-// Every sample the MP3 bytes decode to (gapless trimming off), whatever their count,
-// as long as they are 11,025 Hz mono. For checking a note's coding.
+// Every sample the MP3 bytes decode to (gapless trimming off), whatever their count up
+// to kMaxStreamSamples, as long as they are 11,025 Hz mono. For checking a note's coding.
 NoteSamples decode_note_stream(std::span<const std::uint8_t> mp3);
 
 // The played part of one stored note: exactly 30,528 samples, or an error when the

@@ -66,6 +66,20 @@ TEST(NoteDecoder, RejectsInputThatIsNotAStoredNote) {
   }
 }
 
+TEST(NoteDecoder, StreamDecodingStopsAtAMinute) {
+  const Bytes note = read_note_file('C');
+  ASSERT_FALSE(note.empty());
+  Bytes endless;
+  const std::size_t copies = kMaxStreamSamples / kNoteDecodedSamples + 1;
+  for (std::size_t i = 0; i < copies; ++i) endless.insert(endless.end(), note.begin(), note.end());
+  const NoteSamples result = decode_note_stream(endless);
+  EXPECT_EQ(result.error, NoteDecodeError::wrong_length);
+  EXPECT_TRUE(result.samples.empty());
+  // The same stream, a copy shorter, is still read to its end.
+  endless.resize(endless.size() - note.size());
+  EXPECT_EQ(decode_note_stream(endless).samples.size(), (copies - 1) * kNoteDecodedSamples);
+}
+
 // Damaged notes must never crash the decoder or hand back a note of the wrong size.
 TEST(NoteDecoder, SurvivesDamagedNotes) {
   const Bytes note = read_note_file('Q');
