@@ -8,6 +8,7 @@
 // note until every target of the key holds.
 
 #include "stage/player/sound/note_decoder.h"
+#include "tools/make-notes/mp3_frames.h"
 #include "tools/make-notes/note_metrics.h"
 #include "tools/make-notes/note_table.h"
 
@@ -43,11 +44,6 @@ constexpr std::size_t kEncoderInput = 32256;   // gives exactly 58 frames
 constexpr std::size_t kPlayed = velmora::player::kNotePlayedSamples;
 constexpr std::size_t kSeek = velmora::player::kNoteSeekSamples;
 constexpr int kUnplayedLimit = 100;  // the decoded samples after the played part stay near silence
-constexpr std::size_t kFrameBytes = 104;
-constexpr std::size_t kFrames = 58;
-constexpr std::size_t kSideInfoBytes = 9;      // MPEG-2.5 layer III, one channel
-constexpr std::size_t kPayloadBytes = kFrameBytes - 4 - kSideInfoBytes;
-constexpr std::array<std::uint8_t, 4> kHeader{0xFF, 0xE3, 0x20, 0xC0};
 
 // The end of every note fades out smoothly, so its last samples are near zero; the
 // fade runs on past the played part into the unplayed tail.
@@ -231,78 +227,6 @@ Bytes lame_encode(const std::vector<std::int16_t>& input, bool free_format) {
   return out;
 }
 
-struct CodedFrame {
-  std::array<std::uint8_t, kSideInfoBytes> side{};
-  Bytes main_data;
-};
-
-// Splits LAME's stream into frames and gathers each frame's own main data, wherever
-// the bit reservoir put it.
-std::optional<std::vector<CodedFrame>> split_frames(const Bytes& mp3, int kbps) {
-  static constexpr std::array<int, 15> kRates{0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
-  std::vector<CodedFrame> frames;
-  Bytes payload;  // every frame's bytes after its side info, back to back
-  std::vector<std::size_t> payload_start;
-  std::size_t at = 0;
-  while (at + 4 + kSideInfoBytes <= mp3.size()) {
-    if (mp3[at] != 0xFF || (mp3[at + 1] & 0xFE) != 0xE2) return std::nullopt;
-    const int index = mp3[at + 2] >> 4;
-    const int rate = index == 0 ? kbps : kRates[static_cast<std::size_t>(index)];
-    const std::size_t length = static_cast<std::size_t>(72000 * rate / kNoteRate) + ((mp3[at + 2] >> 1) & 1U);
-    if (at + length > mp3.size()) return std::nullopt;
-    CodedFrame frame;
-    std::copy_n(mp3.begin() + static_cast<std::ptrdiff_t>(at + 4), kSideInfoBytes, frame.side.begin());
-    payload_start.push_back(payload.size());
-    payload.insert(payload.end(), mp3.begin() + static_cast<std::ptrdiff_t>(at + 4 + kSideInfoBytes),
-                   mp3.begin() + static_cast<std::ptrdiff_t>(at + length));
-    frames.push_back(frame);
-    at += length;
-  }
-  if (at != mp3.size()) return std::nullopt;
-  for (std::size_t f = 0; f < frames.size(); ++f) {
-    const auto& side = frames[f].side;
-    const std::size_t back = side[0];
-    const unsigned bits = ((static_cast<unsigned>(side[1]) & 0x7FU) << 5) | (static_cast<unsigned>(side[2]) >> 3);
-    const std::size_t bytes = (bits + 7) / 8;
-    if (back > payload_start[f] || payload_start[f] - back + bytes > payload.size()) return std::nullopt;
-    const std::size_t from = payload_start[f] - back;
-    frames[f].main_data.assign(payload.begin() + static_cast<std::ptrdiff_t>(from),
-                               payload.begin() + static_cast<std::ptrdiff_t>(from + bytes));
-  }
-  return frames;
-}
-
-// Lays the frames' main data out again in frames of exactly 104 bytes, each as early
-// as the back-pointer's 255-byte reach allows; fails when a frame's data cannot fit.
-std::optional<Bytes> repack(const std::vector<CodedFrame>& frames) {
-  if (frames.size() != kFrames) return std::nullopt;
-  Bytes payload(kFrames * kPayloadBytes, 0);
-  std::vector<std::size_t> begin(kFrames);
-  std::size_t next = 0;
-  for (std::size_t f = 0; f < kFrames; ++f) {
-    const std::size_t own = f * kPayloadBytes;
-    const std::size_t reach = own > 255 ? own - 255 : 0;
-    const std::size_t at = std::max(next, reach);
-    const std::size_t length = frames[f].main_data.size();
-    if (at > own || at + length > own + kPayloadBytes) return std::nullopt;
-    if (f == 0 && at != 0) return std::nullopt;
-    std::copy(frames[f].main_data.begin(), frames[f].main_data.end(), payload.begin() + static_cast<std::ptrdiff_t>(at));
-    begin[f] = own - at;
-    next = at + length;
-  }
-  Bytes out;
-  out.reserve(kFrames * kFrameBytes);
-  for (std::size_t f = 0; f < kFrames; ++f) {
-    out.insert(out.end(), kHeader.begin(), kHeader.end());
-    auto side = frames[f].side;
-    side[0] = static_cast<std::uint8_t>(begin[f]);
-    out.insert(out.end(), side.begin(), side.end());
-    const auto from = payload.begin() + static_cast<std::ptrdiff_t>(f * kPayloadBytes);
-    out.insert(out.end(), from, from + static_cast<std::ptrdiff_t>(kPayloadBytes));
-  }
-  return out;
-}
-
 bool g_always_free_format = false;  // --free-format: try the fallback coding on every key
 
 // Encodes and repacks, in free format when the standard rate leaves no room; the
@@ -313,7 +237,7 @@ Bytes encode_note(const std::vector<std::int16_t>& input, bool* used_free_format
     const Bytes lame = lame_encode(input, free_format);
     const auto frames = split_frames(lame, free_format ? 15 : 16);
     if (!frames) fail("cannot parse LAME's frames");
-    const auto packed = repack(*frames);
+    const auto packed = repack_frames(*frames);
     if (!packed) continue;
     const auto original = velmora::player::decode_note_stream(lame);
     const auto repacked = velmora::player::decode_note_stream(*packed);
