@@ -284,6 +284,9 @@ std::optional<int> LinuxPlatform::PopUpMenu(const std::vector<MenuEntry>& items)
   }
   cairo_surface_destroy(canvas);
   SDL_DestroyWindow(popup);
+  // The server must have unmapped the menu before the caller goes on: whatever comes next
+  // (a new menu at the same place, a click there) should never meet the old window.
+  if (x11_->display != nullptr) XSync(x11_->display, False);
   return chosen;
 }
 
