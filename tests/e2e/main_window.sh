@@ -83,7 +83,8 @@ want_y=$((cy + 11 + 15 + 3))
 [ $((want_y + ph)) -le "$sh" ] || want_y=$((sh - ph))
 expect_eq "$px,$py" "$((cx + 252 + 40 + 3)),$want_y" "popup at the pointer, on screen"
 # The fifth of 37 evenly tall items, chosen with the right button.
-xdotool mousemove $((px + 30)) $((py + 3 + (ph - 6) * 9 / 74)) click 3
+sleep 0.3  # mapped; let its first events settle before clicking
+xdotool mousemove --sync $((px + 30)) $((py + 3 + (ph - 6) * 9 / 74)) click 3
 for _ in $(seq 1 40); do grep -q '^menu closed$' "$log" && break; sleep 0.05; done
 expect_eq "$(sed -n '/^menu$/,/^menu closed$/p' "$log" | grep -E '^(song|menu)')" \
   "$(printf 'menu\nsong 5\nmenu closed')" "the chosen song's event, after the menu closed"
