@@ -15,9 +15,23 @@ constexpr SongEntry kSongs[] = {
      "SSRRQQP SSRRQQP\r\n"
      "OOSSTTS RRQQPPO"},
     {2, "同桌的你", "同桌的你",
-     ""},
+     // 1=H: 5 5 5 5 3 4 5 7 | 6 6 6 6 4 6 5
+     //      5 5 5 5 7 6 5 4 | 4 4 4 4 3 2 1
+     //      5 5 5 3 4 5 7 | 6 6 6 6 4 6 5
+     //      5 5 5 5 7 6 5 4 | 4 4 4 4 3 2 1
+     //      1' 1' 1' 1' 5 6 1' 1' 3' | 2' 2' 2' 2' 1' 7 6
+     //      7 7 7 7 7 1' 2' 5 | 7 7 1' 2' 1' 7 1'
+     "LLLLJKLN MMMMKML\r\n"
+     "LLLLNMLK KKKKJIH\r\n"
+     "LLLJKLN MMMMKML\r\n"
+     "LLLLNMLK KKKKJIH\r\n"
+     "OOOOLMOOQ PPPPONM\r\n"
+     "NNNNNOPL NNOPONO"},
     {3, "世上只有妈妈好", "世上只有妈妈好",
-     ""},
+     // 1=H: 6 5 3 5 1' 6 5 6 | 3 5 6 5 3 1 6, 5, 3 2
+     //      2 3 5 5 6 3 2 1 | 5 5 3 2 1 6, 1 5,
+     "MLJLOMLM JLMLJHFEJI\r\n"
+     "IJLLMJIH LLJIHFHE"},
     {4, "生日快乐", "生日快乐",
      "EEFEHG EEFEIH\r\n"
      "EELJHGF KKJHIH\r\n"
@@ -42,11 +56,51 @@ constexpr SongEntry kSongs[] = {
      "EFED CA\r\n"
      "BEA BEA"},
     {7, "月亮代表我的心", "月亮代表我的心",
-     ""},
+     // 1=O: 5, 1 3 5 1' 7 3 5 | 5 6 7 1' 6 5
+     //      3 2 1 1 1 | 3 2 1 1 1
+     //      2 3 2 1 6, 2 3 2
+     //      5, 1 3 5 1' 7 3 5 | 5 6 7 1' 6 5
+     //      3 2 1 1 1 | 3 2 1 1 1
+     //      2 3 2 1 6, 7, 1 2 1
+     //      3 5 3 2 1 5 7 | 6 7 6 5 3 5 | 3 5 3 2 1 5 7 | 6 7 1' 7 6 5
+     //      5, 1 3 5 1' 7 3 5 | 5 6 7 1' 6 5
+     //      3 2 1 1 1 | 3 2 1 1 1
+     //      2 3 2 1 6, 7, 1 2 1
+     "LOQSVUQS STUVTS\r\n"
+     "QPOOO QPOOO\r\n"
+     "PQPOMPQP\r\n"
+     "LOQSVUQS STUVTS\r\n"
+     "QPOOO QPOOO\r\n"
+     "PQPOMNOPO\r\n"
+     "QSQPOSU TUTSQS QSQPOSU TUVUTS\r\n"
+     "LOQSVUQS STUVTS\r\n"
+     "QPOOO QPOOO\r\n"
+     "PQPOMNOPO"},
     {8, "童话", "童话",
      ""},
     {9, "菊花台", "菊花台",
-     ""},
+     // 1=H: 3 3 2 3 | 3 5 3 2 3
+     //      1 1 2 3 5 3 | 2 1 2
+     //      3 5 3 6 5 | 6 5 5 3 5
+     //      5 3 2 3 5 3 2 2 2 1 2
+     //      3 3 2 3 | 3 5 3 2 3
+     //      1 1 2 3 5 3 | 2 1 2
+     //      3 5 3 6 5 | 6 5 5 3 5
+     //      3 2 3 5 3 2 2 1
+     //
+     //      1 2 3 3 5 6 | 3' 2' 1' 1' 6 5 | 6 5 3 2 1 | 6, 1 2 2 1 3 2
+     //      1 2 3 3 5 6 | 3' 2' 1' 1' 2' 2' 1' | 5, 5, 3 7, 1 | 1 2 3 2 1
+     "JJIJ JLJIJ\r\n"
+     "HHIJLJ IHI\r\n"
+     "JLJML MLLJL\r\n"
+     "LJIJLJIIIHI\r\n"
+     "JJIJ JLJIJ\r\n"
+     "HHIJLJ IHI\r\n"
+     "JLJML MLLJL\r\n"
+     "JIJLJIIH\r\n"
+     "\r\n"
+     "HIJJLM QPOOML MLJIH FHIIHJI\r\n"
+     "HIJJLM QPOOPPO EEJGH HIJIH "},
     {10, "心语心愿", "心语心愿",
      ""},
     {11, "痴心绝对", "痴心绝对",
@@ -58,7 +112,32 @@ constexpr SongEntry kSongs[] = {
     {14, "北京欢迎你", "北京欢迎你",
      ""},
     {15, "青花瓷", "青花瓷",
-     ""},
+     // 1=H: 5 5 3 | 2 3 6,
+     //      2 3 | 5 3 2
+     //      5 5 | 3 2 3 5,
+     //      2 3 | 5 2 1
+     //
+     //      1 2 3 5 6 5 | 3 5 3 3 2 2
+     //      1 2 3 2 1 | 2 2 1 6, 1
+     //
+     //      5 5 3 | 2 3 6,
+     //      2 3 | 5 3 2
+     //      5 5 | 3 2 3 5,
+     //      2 3 | 5 2 1
+     //      1 2 3 5 6 5 | 3 5 3 3 2 2 | 2 3 2 1 6, 1
+     "LLJ IJF\r\n"
+     "IJ LJI\r\n"
+     "LL JIJE\r\n"
+     "IJ LIH\r\n"
+     "\r\n"
+     "HIJLML JLJJII\r\n"
+     "HIJIH IIHFH\r\n"
+     "\r\n"
+     "LLJ IJF\r\n"
+     "IJ LJI\r\n"
+     "LL JIJE\r\n"
+     "IJ LIH\r\n"
+     "HIJLML JLJJII IJIHFH"},
     {16, "夜曲", "夜曲",
      ""},
     {17, "暗香", "暗香",
@@ -72,7 +151,20 @@ constexpr SongEntry kSongs[] = {
     {21, "有没有人告诉你", "有没有人告诉你",
      ""},
     {22, "梁祝", "梁祝",
-     ""},
+     // 1=A: 3 5 6 1' 2' 6 1' 5 | 5' 1'' 6' 5' 3' 5' 2'
+     //      2' 3' 7 6 5 6 1' 2' | 3' 1' 6 5 6 1' 5
+     //      3 5 7 2' 6 1' 5 | 3 5 3 5 6 7 2' 6
+     //      1' 2' 5 3 | 2' 3' 2' 1' 6 | 3 5 6 1' 5
+     //      3 5 6 1' 2' 6 1' 5 | 5' 1'' 6' 5' 3' 5' 2'
+     //      2' 3' 7 6 5 6 1' 2' | 3' 1' 6 5 6 1' 5
+     //      5' 1'' 6' 5' 3' 5' 2' | 2' 3' 7 6 5 6 1' 2' 3' 1' 6 5 6 1' 5
+     "CEFHIFHE LOMLJLI\r\n"
+     "IJGFEFHI JHFEFHE\r\n"
+     "CEGIFHE CECEFGIF\r\n"
+     "HIEC IJIHF CEFHE\r\n"
+     "CEFHIFHE LOMLJLI\r\n"
+     "IJGFEFHI JHFEFHE\r\n"
+     "LOMLJLI IJGFEFHIJHFEFHE"},
     {23, "死了都要爱", "死了都要爱",
      ""},
     {24, "下一站天後", "下一站天後",
