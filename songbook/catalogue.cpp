@@ -77,6 +77,7 @@ constexpr SongEntry kSongs[] = {
      "QPOOO QPOOO\r\n"
      "PQPOMNOPO"},
     {8, "童话", "童话",
+     // Not transcribed yet.
      ""},
     {9, "菊花台", "菊花台",
      // 1=H: 3 3 2 3 | 3 5 3 2 3
@@ -102,14 +103,19 @@ constexpr SongEntry kSongs[] = {
      "HIJJLM QPOOML MLJIH FHIIHJI\r\n"
      "HIJJLM QPOOPPO EEJGH HIJIH "},
     {10, "心语心愿", "心语心愿",
+     // Not transcribed yet.
      ""},
     {11, "痴心绝对", "痴心绝对",
+     // Not transcribed yet.
      ""},
     {12, "会呼吸的痛", "会呼吸的痛",
+     // Not transcribed yet.
      ""},
     {13, "千千阙歌", "千千阙歌",
+     // Not transcribed yet.
      ""},
     {14, "北京欢迎你", "北京欢迎你",
+     // Not transcribed yet.
      ""},
     {15, "青花瓷", "青花瓷",
      // 1=H: 5 5 3 | 2 3 6,
@@ -139,16 +145,22 @@ constexpr SongEntry kSongs[] = {
      "IJ LIH\r\n"
      "HIJLML JLJJII IJIHFH"},
     {16, "夜曲", "夜曲",
+     // Not transcribed yet.
      ""},
     {17, "暗香", "暗香",
+     // Not transcribed yet.
      ""},
     {18, "遇见", "遇见",
+     // Not transcribed yet.
      ""},
     {19, "约定", "约定",
+     // Not transcribed yet.
      ""},
     {20, "美丽的神话", "美丽的神话",
+     // Not transcribed yet.
      ""},
     {21, "有没有人告诉你", "有没有人告诉你",
+     // Not transcribed yet.
      ""},
     {22, "梁祝", "梁祝",
      // 1=A: 3 5 6 1' 2' 6 1' 5 | 5' 1'' 6' 5' 3' 5' 2'
@@ -166,34 +178,49 @@ constexpr SongEntry kSongs[] = {
      "IJGFEFHI JHFEFHE\r\n"
      "LOMLJLI IJGFEFHIJHFEFHE"},
     {23, "死了都要爱", "死了都要爱",
+     // Not transcribed yet.
      ""},
     {24, "下一站天後", "下一站天後",
+     // Not transcribed yet.
      ""},
     {25, "一二三木頭人", "123木頭人",
+     // Not transcribed yet.
      ""},
     {26, "该死的温柔", "该死的温柔",
+     // Not transcribed yet.
      ""},
     {27, "歌唱祖国", "歌唱祖国",
+     // Not transcribed yet.
      ""},
     {28, "男儿当自强", "男儿当自强",
+     // Not transcribed yet.
      ""},
     {29, "唯一", "唯一",
+     // Not transcribed yet.
      ""},
     {30, "不想懂得", "不想懂得",
+     // Not transcribed yet.
      ""},
     {31, "知足", "知足",
+     // Not transcribed yet.
      ""},
     {32, "城里的月光", "城里的月光",
+     // Not transcribed yet.
      ""},
     {33, "同一首歌", "同一首歌",
+     // Not transcribed yet.
      ""},
     {34, "哆啦A梦", "哆啦A梦",
+     // Not transcribed yet.
      ""},
     {35, "大海", "大海",
+     // Not transcribed yet.
      ""},
     {36, "想唱就唱", "想唱就唱",
+     // Not transcribed yet.
      ""},
     {37, "女人花", "女人花",
+     // Not transcribed yet.
      ""},
 };
 

@@ -54,7 +54,8 @@ constexpr ExpectedSong kExpected[] = {
     {37, "女人花", "女人花", {10, 106, 134, false, 'F', 'Q'}, ""},
 };
 
-// Transcriptions still being written are left out until they exist.
+// A song whose transcription is still missing has an empty score; it is left out of the
+// checks below until it is written.
 bool Written(const SongEntry& song) { return !song.score.empty(); }
 
 TEST(Catalogue, EveryEntryMatchesItsRowAndKeepsTheNotation) {
