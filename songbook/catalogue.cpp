@@ -56,24 +56,24 @@ constexpr SongEntry kSongs[] = {
      "EFED CA\r\n"
      "BEA BEA"},
     {7, "月亮代表我的心", "月亮代表我的心",
-     // 1=O: 5, 1 3 5 1' 7 3 5 | 5 6 7 1' 6 5
+     // 1=O: 5, 1 3 5 1 7, 3 5 | 5 6 7 1' 6 5
      //      3 2 1 1 1 | 3 2 1 1 1
-     //      2 3 2 1 6, 2 3 2
-     //      5, 1 3 5 1' 7 3 5 | 5 6 7 1' 6 5
-     //      3 2 1 1 1 | 3 2 1 1 1
-     //      2 3 2 1 6, 7, 1 2 1
-     //      3 5 3 2 1 5 7 | 6 7 6 5 3 5 | 3 5 3 2 1 5 7 | 6 7 1' 7 6 5
-     //      5, 1 3 5 1' 7 3 5 | 5 6 7 1' 6 5
+     //      2 3 2 1 6, 3 2
+     //      5, 1 3 5 1 7, 3 5 | 5 6 7 1' 6 5
      //      3 2 1 1 1 | 3 2 1 1 1
      //      2 3 2 1 6, 7, 1 2 1
-     "LOQSVUQS STUVTS\r\n"
+     //      5 3 2 1 5 7, | 6, 7, 6, 7, 6, 5, 3 | 5 3 2 1 5 7, | 6, 7, 1 1 1 2 3 2
+     //      5, 1 3 5 1 7, 3 5 | 5 6 7 1' 6 5
+     //      3 2 1 1 1 | 3 2 1 1 1
+     //      2 3 2 1 6, 7, 1 2 1
+     "LOQSONQS STUVTS\r\n"
      "QPOOO QPOOO\r\n"
-     "PQPOMPQP\r\n"
-     "LOQSVUQS STUVTS\r\n"
+     "PQPOMQP\r\n"
+     "LOQSONQS STUVTS\r\n"
      "QPOOO QPOOO\r\n"
      "PQPOMNOPO\r\n"
-     "QSQPOSU TUTSQS QSQPOSU TUVUTS\r\n"
-     "LOQSVUQS STUVTS\r\n"
+     "SQPOSN MNMNMLQ SQPOSN MNOOOPQP\r\n"
+     "LOQSONQS STUVTS\r\n"
      "QPOOO QPOOO\r\n"
      "PQPOMNOPO"},
     {8, "童话", "童话",
@@ -151,8 +151,32 @@ constexpr SongEntry kSongs[] = {
      // Not transcribed yet.
      ""},
     {18, "遇见", "遇见",
-     // Not transcribed yet.
-     ""},
+     // 1=H: 5 3 | 5 2 3 2 1 | 1 7, 6, 7, 1 7, 1 2 3
+     //      5 3 5 2' 1' 7 1' | 1 7, 6, 7, 1 7, 1 2 1
+     //      5 3 | 5 2 3 2 1 | 1 7, 6, 7, 1 7, 1 2 3
+     //      5 3 5 2' 1' 7 1' | 1 7, 6, 7, 1 7, 1 2 1
+     //
+     //      5 6 7 1' 7 1' 7 6 5 6 5 | 1 2 3 4 3 4 5 1 2 3 3
+     //      5 6 7 1' 7 1' 2' 1' 2' 3' 5 | 1 2 3 4 3 4 3 2 1 7, 1
+     //
+     //      5 6 7 1' 7 1' 7 6 5 6 5 | 1 2 3 4 3 4 5 1 2 3 3
+     //      5 6 7 1' 7 1' 2' 1' 2' 3' 5 | 1 2 3 4 3 4 3 2 1 7, 1
+     //      5 6 7 1' 7 1' 7 6 5 6 5 | 1 2 3 4 3 4 5 1 2 3 3
+     //      5 6 7 1' 7 1' 2' 1' 2' 3' 5 | 1 2 3 4 | 3 4 3 2 1 7, 1
+     //      3 4 3 2 1 5, 1
+     "LJ LIJIH HGFGHGHIJ\r\n"
+     "LJLPONO HGFGHGHIH\r\n"
+     "LJ LIJIH HGFGHGHIJ\r\n"
+     "LJLPONO HGFGHGHIH\r\n"
+     "\r\n"
+     "LMNONONMLML HIJKJKLHIJJ\r\n"
+     "LMNONOPOPQL HIJKJKJIHGH\r\n"
+     "\r\n"
+     "LMNONONMLML HIJKJKLHIJJ\r\n"
+     "LMNONOPOPQL HIJKJKJIHGH\r\n"
+     "LMNONONMLML HIJKJKLHIJJ\r\n"
+     "LMNONOPOPQL HIJK JKJIHGH\r\n"
+     "JKJIHEH"},
     {19, "约定", "约定",
      // Not transcribed yet.
      ""},
