@@ -7,8 +7,7 @@ namespace {
 
 // Each transcribed song carries the numbered notation it was taken from: "1=O" names the key
 // that sounds do, a ' raises a note by an octave and a , lowers it, and | marks where the
-// score puts a blank (the melody's breath points). Notes outside the major scale are played on
-// the nearest key of the scale.
+// score puts a blank (the melody's breath points).
 constexpr SongEntry kSongs[] = {
     {1, "小星星", "小星星",
      "OOSSTTS RRQQPPO\r\n"
@@ -151,6 +150,7 @@ constexpr SongEntry kSongs[] = {
      // Not transcribed yet.
      ""},
     {18, "遇见", "遇见",
+     // The closing repeat of the last line falls to the low sol, where the song comes to rest.
      // 1=H: 5 3 | 5 2 3 2 1 | 1 7, 6, 7, 1 7, 1 2 3
      //      5 3 5 2' 1' 7 1' | 1 7, 6, 7, 1 7, 1 2 1
      //      5 3 | 5 2 3 2 1 | 1 7, 6, 7, 1 7, 1 2 3
