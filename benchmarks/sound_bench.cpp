@@ -1,6 +1,6 @@
 // Measures the sound path and prints the figures; run by hand (not a test):
 //   build/default/benchmarks/sound_bench [block frames, default 128]
-// Notes are synthetic stand-ins of a real note's length, so no asset is needed.
+// Decoding is timed on the committed notes; the mixer figures use the decoded notes.
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <numbers>
 #include <random>
 #include <span>
@@ -17,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "stage/player/sound/note_decoder.h"
 #include "stage/player/sound/sound_bank.h"
 #include "stage/player/sound/sound_mixer.h"
 
@@ -41,22 +45,48 @@ double Percentile(std::vector<double> values, double fraction) {
   return values[at];
 }
 
-// Decaying sines at the bank's 26 pitches (C3 to G6, A4 = 404.25 Hz, C-major steps).
-std::vector<NoteSamples> PianoLikeNotes() {
-  constexpr int kSteps[] = {2, 2, 1, 2, 2, 2, 1};
-  std::vector<NoteSamples> notes;
-  int midi = 48;
-  for (std::size_t k = 0; k < kNoteCount; ++k) {
-    const double hz = 404.25 * std::pow(2.0, (midi - 69) / 12.0);
-    NoteSamples note(kPlayed);
-    for (std::size_t i = 0; i < kPlayed; ++i) {
-      const double t = static_cast<double>(i) / velmora::sound::kNoteRate;
-      note[i] = static_cast<std::int16_t>(
-          std::lround(20000.0 * std::exp(-1.2 * t) * std::sin(2.0 * std::numbers::pi * hz * t)));
-    }
-    notes.push_back(std::move(note));
-    midi += kSteps[k % 7];
+std::vector<std::uint8_t> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Decodes the 26 committed notes as the player does when it opens the movie, and keeps
+// the played parts for the figures that follow.
+std::vector<NoteSamples> DecodeBank() {
+  std::vector<std::vector<std::uint8_t>> records;
+  for (char key = 'a'; key <= 'z'; ++key) {
+    records.push_back(ReadFile(std::string(VELMORA_SOURCE_DIR) + "/assets/notes/" + key + ".mp3"));
   }
+  std::vector<double> times;
+  std::vector<NoteSamples> notes;
+  for (int run = 0; run < 15; ++run) {
+    notes.clear();
+    const auto begin = Clock::now();
+    for (const auto& record : records) {
+      velmora::player::NoteSamples decoded = velmora::player::decode_note(record);
+      if (!decoded.ok()) {
+        std::printf("decode: a committed note does not decode: %s\n",
+                    std::string(velmora::player::to_string(decoded.error)).c_str());
+        std::exit(1);
+      }
+      notes.push_back(std::move(decoded.samples));
+    }
+    times.push_back(Milliseconds(Clock::now() - begin));
+  }
+  const double first = times.front();
+  times.erase(times.begin());
+  std::printf("bank decode, 26 notes on one thread: first %.2f ms; then median %.2f ms, best %.2f ms\n",
+              first, Percentile(times, 0.5), Percentile(times, 0.0));
+
+  const std::vector<std::span<const std::uint8_t>> spans(records.begin(), records.end());
+  times.clear();
+  for (int run = 0; run < 15; ++run) {
+    const auto begin = Clock::now();
+    const auto decoded = velmora::player::decode_notes(spans);
+    times.push_back(Milliseconds(Clock::now() - begin));
+  }
+  std::printf("bank decode, 26 notes on up to 8 cores (as at movie open): median %.2f ms, best %.2f ms\n",
+              Percentile(times, 0.5), Percentile(times, 0.0));
   return notes;
 }
 
@@ -182,7 +212,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: sound_bench [block frames]\n");
     return 2;
   }
-  const std::vector<NoteSamples> notes = PianoLikeNotes();
+  const std::vector<NoteSamples> notes = DecodeBank();
   BankResampleTime(notes);
   const SoundBank bank(notes, kRate);
   MixerCost(bank, block);

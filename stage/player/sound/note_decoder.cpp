@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "stage/player/sound/share_work.h"
+
 namespace velmora::player {
 namespace {
 
@@ -112,6 +114,15 @@ NoteSamples decode_note(std::span<const std::uint8_t> mp3) {
                         decoded.samples.end());
   decoded.samples.erase(decoded.samples.begin(), decoded.samples.begin() + static_cast<std::ptrdiff_t>(kNoteSeekSamples));
   return decoded;
+}
+
+std::vector<NoteSamples> decode_notes(std::span<const std::span<const std::uint8_t>> records) {
+  std::vector<NoteSamples> notes(records.size());
+  const std::size_t workers = sound::WorkerCount(records.size());
+  sound::RunShares(workers, [&](std::size_t worker) {
+    for (std::size_t i = worker; i < records.size(); i += workers) notes[i] = decode_note(records[i]);
+  });
+  return notes;
 }
 
 }  // namespace velmora::player

@@ -45,4 +45,8 @@ NoteSamples decode_note_stream(std::span<const std::uint8_t> mp3);
 // bytes do not decode to exactly 33,408 samples of 11,025 Hz mono.
 NoteSamples decode_note(std::span<const std::uint8_t> mp3);
 
+// The played parts of several notes, in order, decoded on a few cores at once (the bank
+// is decoded whole when the movie opens).
+std::vector<NoteSamples> decode_notes(std::span<const std::span<const std::uint8_t>> records);
+
 }  // namespace velmora::player

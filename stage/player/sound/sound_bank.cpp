@@ -2,12 +2,11 @@
 
 #include <soxr.h>
 
+#include "stage/player/sound/share_work.h"
+
 #include <algorithm>
-#include <exception>
 #include <stdexcept>
 #include <string>
-#include <system_error>
-#include <thread>
 
 namespace velmora::sound {
 
@@ -74,33 +73,14 @@ SoundBank::SoundBank(std::span<const std::vector<std::int16_t>> notes, int outpu
   notes_.resize(notes.size());
   // Resampling the bank is some 20 ms of work for one core; spread over a few cores it stays
   // a small part of opening the movie. Each worker has its own resampler and its own notes.
-  const std::size_t workers =
-      std::min<std::size_t>({std::max(1U, std::thread::hardware_concurrency()), 8, notes.size()});
-  std::vector<std::exception_ptr> failures(workers);
-  auto resample_share = [&](std::size_t worker) {
-    try {
-      Resampler resampler(output_rate);
-      for (std::size_t i = worker; i < notes.size(); i += workers) {
-        notes_[i].resize(ResampledLength(notes[i].size(), output_rate));
-        resampler.Run(notes[i], notes_[i]);
-      }
-    } catch (...) {
-      failures[worker] = std::current_exception();
+  const std::size_t workers = WorkerCount(notes.size());
+  RunShares(workers, [&](std::size_t worker) {
+    Resampler resampler(output_rate);
+    for (std::size_t i = worker; i < notes.size(); i += workers) {
+      notes_[i].resize(ResampledLength(notes[i].size(), output_rate));
+      resampler.Run(notes[i], notes_[i]);
     }
-  };
-  std::vector<std::thread> threads;
-  std::size_t worker = 1;
-  try {
-    for (; worker < workers; ++worker) threads.emplace_back(resample_share, worker);
-  } catch (const std::system_error&) {
-    // No more threads to be had: this thread does the remaining shares itself.
-  }
-  for (std::size_t share = worker; share < workers; ++share) resample_share(share);
-  resample_share(0);
-  for (std::thread& thread : threads) thread.join();
-  for (const std::exception_ptr& failure : failures) {
-    if (failure) std::rethrow_exception(failure);
-  }
+  });
 }
 
 }  // namespace velmora::sound

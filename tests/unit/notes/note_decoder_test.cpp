@@ -30,6 +30,22 @@ TEST(NoteDecoder, PlayedPartIsTheDecodedStreamFromItsSeekPoint) {
   EXPECT_EQ(played.samples, expected);
 }
 
+TEST(NoteDecoder, BankDecodesEveryNoteInItsPlaceEvenWithABadOne) {
+  std::vector<Bytes> records;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) records.push_back(read_note_file(letter));
+  records[7].resize(500);  // H cut short: its error must stay in H's place
+  const std::vector<std::span<const std::uint8_t>> spans(records.begin(), records.end());
+  const std::vector<NoteSamples> bank = decode_notes(spans);
+  ASSERT_EQ(bank.size(), records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const NoteSamples alone = decode_note(records[i]);
+    EXPECT_EQ(bank[i].error, alone.error) << "note " << i;
+    EXPECT_EQ(bank[i].samples, alone.samples) << "note " << i;
+  }
+  EXPECT_FALSE(bank[7].ok());
+  EXPECT_TRUE(bank[8].ok());
+}
+
 // Frames patched in place: the stream still decodes, but is not a stored note.
 Bytes with_every_header_byte(Bytes note, std::size_t offset, std::uint8_t value) {
   for (std::size_t at = 0; at + kFrameBytes <= note.size(); at += kFrameBytes) note[at + offset] = value;
