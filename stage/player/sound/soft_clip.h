@@ -7,7 +7,8 @@ namespace velmora::sound {
 
 // Levels up to the knee pass unchanged; above it the curve bends smoothly (same slope at the
 // knee) towards full scale and never goes beyond it, however many notes add up.
-inline constexpr float kSoftClipKnee = 0.75F;  // -2.5 dB of full scale
+// Above the loudest stored note (-0.6 dB), so that a note played alone is never bent.
+inline constexpr float kSoftClipKnee = 0.95F;  // -0.45 dB of full scale
 
 inline float SoftClip(float x) {
   const float magnitude = std::fabs(x);
