@@ -1,5 +1,5 @@
 // Measures the sound path and prints the figures; run by hand (not a test):
-//   build/default/benchmarks/sound_bench [block frames, default 128]
+//   build/default/tests/bench/sound_bench [block frames, default 128]
 // Decoding is timed on the committed notes; the mixer figures use the decoded notes.
 
 #include <algorithm>
