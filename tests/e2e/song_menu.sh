@@ -103,9 +103,6 @@ open_menu
 import -window "$popup" "$out/menu2.png"
 n=$(differing "$out/menu2.png" "$out/menu-$chosen.png")
 [ "$n" -le 10 ] || fail "the reopened menu differs from its rendering in $n pixels $(keep "$out/menu2.png" menu2)"
-xdotool key Escape 2>/dev/null
-xdotool mousemove --sync 5 5 click 1
-sleep 0.2
 
 kill "$pid" 2>/dev/null
 trap 'rm -rf "$out"' EXIT

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -107,7 +108,8 @@ class SongMenuTest : public ::testing::Test {
 };
 
 TEST_F(SongMenuTest, EveryChoiceLeavesExactlyItsOwnMarkAndShowsItsEntry) {
-  // Written and not yet written entries alike, in an order that moves the mark both ways.
+  // Written and not yet written entries alike, in an order that moves the mark both ways
+  // (37 then 1 leaves 37 unmarked) and chooses the current song again.
   for (const int position : {37, 1, 6, 8, 25, 5, 2, 36, 18, 18}) {
     ChooseFromMenu(position - 1);
     const songbook::SongEntry& song = *songbook::FindSong(position);
@@ -152,9 +154,12 @@ TEST_F(SongMenuTest, ClosingTheMenuWithoutAChoiceChangesNothing) {
   const std::string score = Score();
   cairo_surface_t* canvas = window->window().canvas();
   cairo_surface_t* before = Copy(canvas);
-  const std::size_t popups = platform.calls.size();
+  const auto popups = [this] {
+    return std::count(platform.calls.begin(), platform.calls.end(), "PopUpMenu(37 items)");
+  };
+  const auto before_popups = popups();
   ChooseFromMenu(std::nullopt);
-  EXPECT_GT(platform.calls.size(), popups) << "the menu was popped up";
+  EXPECT_EQ(popups(), before_popups + 1) << "the menu was popped up";
   EXPECT_EQ(Title(), title);
   EXPECT_EQ(Score(), score);
   EXPECT_EQ(Marked(), std::vector<int>{12});
