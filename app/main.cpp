@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/main_window.h"
 #include "app/pictures.h"
 #include "app/platform/linux_platform.h"
+#include "app/song_menu.h"
 #include "app/toolkit/fonts.h"
 
 int main() {
@@ -19,8 +21,10 @@ int main() {
     std::fprintf(stderr, "velmora: no display: %s\n", error.c_str());
     return 255;
   }
+  velmora::app::EventHandlers handlers;
+  velmora::app::BindSongMenu(handlers);
   std::unique_ptr<velmora::app::MainWindow> window = velmora::app::MainWindow::Build(
-      *platform, {}, nullptr, velmora::app::EmbeddedPicture);
+      *platform, std::move(handlers), nullptr, velmora::app::EmbeddedPicture);
   if (!window) {
     std::fprintf(stderr, "velmora: the main window could not be created\n");
     return 255;

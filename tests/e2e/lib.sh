@@ -60,5 +60,3 @@ wait_popup_at() {
   done
   fail "no popup window at $1,$2"
 }
-  done
-}
