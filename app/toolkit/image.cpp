@@ -2,70 +2,31 @@
 
 #include <png.h>
 
-#include <cstring>
 #include <utility>
 
 namespace velmora::toolkit {
-namespace {
-
-struct Reader {
-  std::span<const std::uint8_t> bytes;
-  std::size_t offset = 0;
-};
-
-void ReadBytes(png_structp png, png_bytep out, png_size_t count) {
-  auto* reader = static_cast<Reader*>(png_get_io_ptr(png));
-  if (count > reader->bytes.size() - reader->offset) png_error(png, "the file ends early");
-  std::memcpy(out, reader->bytes.data() + reader->offset, count);
-  reader->offset += count;
-}
-
-void OnError(png_structp png, png_const_charp message) {
-  auto* error = static_cast<std::string*>(png_get_error_ptr(png));
-  if (error != nullptr) *error = message;
-  png_longjmp(png, 1);
-}
-
-void OnWarning(png_structp, png_const_charp) {}
-
-}  // namespace
 
 std::optional<platform::Picture> DecodePng(std::span<const std::uint8_t> bytes, std::string* error) {
-  std::string reason;
   if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
     if (error != nullptr) *error = "not a PNG file";
     return std::nullopt;
   }
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reason, OnError, OnWarning);
-  if (png == nullptr) return std::nullopt;
-  png_infop info = png_create_info_struct(png);
-  Reader reader{bytes};
-  platform::Picture picture;
-  // Everything set up before setjmp is plain data, so unwinding through it leaks nothing.
-  std::vector<png_bytep> rows;
-  if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
-    png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
-    if (error != nullptr) *error = reason.empty() ? "PNG decoding failed" : reason;
+  // libpng's simplified reader does its error recovery inside, so no longjmp crosses our
+  // frames; it converts any PNG to 8-bit RGBA on the way.
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  auto fail = [&]() -> std::optional<platform::Picture> {
+    if (error != nullptr) *error = image.message[0] != '\0' ? image.message : "PNG decoding failed";
+    png_image_free(&image);
     return std::nullopt;
-  }
-  png_set_read_fn(png, &reader, ReadBytes);
-  png_read_info(png, info);
-  // Whatever the file holds, ask libpng for 8-bit RGBA.
-  png_set_expand(png);
-  png_set_strip_16(png);
-  png_set_gray_to_rgb(png);
-  png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
-  png_set_interlace_handling(png);
-  png_read_update_info(png, info);
-  picture.width = static_cast<int>(png_get_image_width(png, info));
-  picture.height = static_cast<int>(png_get_image_height(png, info));
-  const std::size_t stride = static_cast<std::size_t>(picture.width) * 4;
-  picture.rgba.resize(stride * static_cast<std::size_t>(picture.height));
-  rows.resize(static_cast<std::size_t>(picture.height));
-  for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = picture.rgba.data() + y * stride;
-  png_read_image(png, rows.data());
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
+  };
+  if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) return fail();
+  image.format = PNG_FORMAT_RGBA;
+  platform::Picture picture;
+  picture.width = static_cast<int>(image.width);
+  picture.height = static_cast<int>(image.height);
+  picture.rgba.resize(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr) == 0) return fail();
   return picture;
 }
 
