@@ -8,6 +8,8 @@
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -86,6 +88,18 @@ PointerState QueryPointer(Display* display) {
   return {root_x, root_y, (mask & Button1Mask) != 0};
 }
 
+// Xlib's default handler ends the program on any protocol error. Requests about a window
+// that is already gone are harmless, and they do happen: SDL wakes its event wait by
+// sending an event to a window over a second connection, and the server may see that
+// after the window was destroyed over the first. Such an error is reported and ignored.
+int OnXError(Display* display, XErrorEvent* error) {
+  char text[160] = {};
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  std::fprintf(stderr, "velmora: ignored X error: %s (request %d, resource 0x%lx)\n", text,
+               error->request_code, error->resourceid);
+  return 0;
+}
+
 }  // namespace
 
 LinuxPlatform::LinuxPlatform() : x11_(std::make_unique<X11>()) {}
@@ -96,23 +110,31 @@ std::unique_ptr<LinuxPlatform> LinuxPlatform::Start(std::string& error) {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   // A click on an inactive window activates it and still reaches it, as users expect.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = SDL_GetError();
     return nullptr;
   }
+  XSetErrorHandler(OnXError);
   std::unique_ptr<LinuxPlatform> platform(new LinuxPlatform());
   platform->arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
   platform->hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
-  platform->timer_event_ = SDL_RegisterEvents(1);
   return platform;
 }
 
 LinuxPlatform::~LinuxPlatform() {
-  if (timer_ != 0) SDL_RemoveTimer(timer_);
+  SyncBeforeDestroy();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   if (arrow_ != nullptr) SDL_FreeCursor(arrow_);
   if (hand_ != nullptr) SDL_FreeCursor(hand_);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void LinuxPlatform::SyncBeforeDestroy() {
+  // SDL wakes its own event wait by sending an event to one of our windows over a second
+  // connection. A round trip now lets the server take that in before the window goes, so
+  // it never meets a destroyed window (at exit, SDL's error handling is Xlib's default,
+  // which ends the program with an error).
+  if (x11_->display != nullptr) XSync(x11_->display, False);
 }
 
 // --- Operations the handlers call ---
@@ -222,7 +244,11 @@ std::optional<int> LinuxPlatform::PopUpMenu(const std::vector<MenuEntry>& items)
   bool open = true;
   while (open) {
     SDL_Event e;
-    if (SDL_WaitEvent(&e) == 0) break;
+    // Timed work goes on under the menu: the wait ends when the timer is due.
+    if (SDL_WaitEventTimeout(&e, WaitLimit(-1)) == 0) {
+      FireTimerIfDue();
+      continue;
+    }
     switch (e.type) {
       case SDL_MOUSEMOTION:
         if (e.motion.windowID == popup_id) {
@@ -277,12 +303,12 @@ std::optional<int> LinuxPlatform::PopUpMenu(const std::vector<MenuEntry>& items)
         SDL_PushEvent(&e);
         open = false;
         break;
-      default:
-        if (e.type == timer_event_) Dispatch(e);  // timed work goes on under the menu
-        break;
+      default: break;
     }
+    FireTimerIfDue();
   }
   cairo_surface_destroy(canvas);
+  SyncBeforeDestroy();
   SDL_DestroyWindow(popup);
   // The server must have unmapped the menu before the caller goes on: whatever comes next
   // (a new menu at the same place, a click there) should never meet the old window.
@@ -398,35 +424,39 @@ void LinuxPlatform::Present(const FrameView& frame) {
 
 void LinuxPlatform::PumpEvents(int timeout_ms) {
   SDL_Event e;
-  const bool got = timeout_ms == 0 ? SDL_PollEvent(&e) != 0
-                                   : SDL_WaitEventTimeout(&e, timeout_ms < 0 ? -1 : timeout_ms) != 0;
+  const int wait = WaitLimit(timeout_ms);
+  const bool got = wait == 0 ? SDL_PollEvent(&e) != 0 : SDL_WaitEventTimeout(&e, wait) != 0;
   if (got) {
     Dispatch(e);
     while (SDL_PollEvent(&e) != 0) Dispatch(e);
   }
+  FireTimerIfDue();
   FinishPendingMove();
 }
 
-namespace {
-
-// Runs on SDL's timer thread: it only queues our event, which the pump then dispatches.
-Uint32 PostTimerEvent(Uint32 /*interval*/, void* param) {
-  SDL_Event e{};
-  e.type = static_cast<Uint32>(reinterpret_cast<std::uintptr_t>(param));
-  SDL_PushEvent(&e);
-  return 0;  // once
+// The timer is a deadline kept on this thread, not an SDL timer: a timer thread that
+// wakes the event wait can race with a window being destroyed (X's BadWindow ends the
+// program), and a deadline needs no locking at all.
+void LinuxPlatform::SetTimer(int milliseconds) {
+  if (milliseconds < 0) {
+    timer_due_.reset();
+  } else {
+    timer_due_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  }
 }
 
-}  // namespace
+int LinuxPlatform::WaitLimit(int timeout_ms) const {
+  if (!timer_due_) return timeout_ms;
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(*timer_due_ - std::chrono::steady_clock::now());
+  const int until_due = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+  return timeout_ms < 0 ? until_due : std::min(timeout_ms, until_due);
+}
 
-void LinuxPlatform::SetTimer(int milliseconds) {
-  // Removing a timer that has fired already is harmless: SDL never reuses its ids.
-  if (timer_ != 0) SDL_RemoveTimer(timer_);
-  timer_ = 0;
-  if (milliseconds < 0 || timer_event_ == static_cast<std::uint32_t>(-1)) return;
-  // An event of a timer removed just now may still be queued: OnTimer can come early then.
-  timer_ = SDL_AddTimer(static_cast<Uint32>(std::max(1, milliseconds)), PostTimerEvent,
-                        reinterpret_cast<void*>(static_cast<std::uintptr_t>(timer_event_)));
+void LinuxPlatform::FireTimerIfDue() {
+  if (!timer_due_ || std::chrono::steady_clock::now() < *timer_due_ || events_ == nullptr) return;
+  timer_due_.reset();  // before the call: OnTimer usually asks for the next one
+  events_->OnTimer();
 }
 
 std::uint32_t LinuxPlatform::TickCount() {
@@ -439,12 +469,6 @@ std::uint32_t LinuxPlatform::TickCount() {
 
 void LinuxPlatform::Dispatch(const SDL_Event& e) {
   if (events_ == nullptr) return;
-  if (e.type == timer_event_) {
-    // timer_ stays: this may be the event of a timer replaced since, and the one that
-    // replaced it must still be removable.
-    events_->OnTimer();
-    return;
-  }
   switch (e.type) {
     case SDL_QUIT:
       events_->OnCloseRequested();

@@ -3,6 +3,7 @@
 // input and the window manager's move.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -54,6 +55,10 @@ class LinuxPlatform final : public Platform {
   LinuxPlatform();
   void Dispatch(const SDL_Event& event);
   void FinishPendingMove();
+  // The longest an event wait may block so that the timer is not missed.
+  int WaitLimit(int timeout_ms) const;
+  void FireTimerIfDue();
+  void SyncBeforeDestroy();
   bool BordersKnown(int& top, int& left, int& bottom, int& right) const;
 
   std::unique_ptr<X11> x11_;
@@ -67,8 +72,8 @@ class LinuxPlatform final : public Platform {
   // Where the frame's top-left corner was asked to go; the window manager tells the frame's
   // size only after mapping, so the place is checked and mended once it is known.
   std::optional<Point> pending_outer_;
-  std::uint32_t timer_event_ = 0;  // our own SDL event type for OnTimer
-  int timer_ = 0;                  // the SDL timer asked for, 0 for none
+  // When OnTimer is due; nothing when no timer is asked for.
+  std::optional<std::chrono::steady_clock::time_point> timer_due_;
 };
 
 }  // namespace velmora::platform
