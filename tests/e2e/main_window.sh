@@ -11,7 +11,14 @@ log=$out/probe.log
 
 "$probe" >"$log" 2>"$out/stderr" &
 pid=$!
-trap 'kill $pid 2>/dev/null; rm -rf "$out"' EXIT
+finish() {
+  local rc=$?
+  kill "$pid" 2>/dev/null
+  # What the probe said is the only clue when it ended early.
+  [ "$rc" -eq 0 ] || { echo "--- probe stderr:" >&2; cat "$out/stderr" >&2; }
+  rm -rf "$out"
+}
+trap finish EXIT
 wid=$(timeout 10 xdotool search --sync --name '^Velmora$' | head -n1)
 [ -n "$wid" ] || fail "no window titled Velmora"
 for _ in $(seq 1 100); do grep -q '^ready$' "$log" && break; sleep 0.05; done
