@@ -301,11 +301,8 @@ Status write_body(const Tag& tag, uint8_t file_version, BitWriter& out) {
             out.u16(s.id);
             out.u16(s.frame_count);
             std::vector<uint8_t> inner;
-            for (const auto& t : s.tags) {
-              if (std::holds_alternative<DefineSprite>(t.value))
-                return Error{"a sprite inside a sprite", 0};
+            for (const auto& t : s.tags)
               if (auto st = write_tag(t, file_version, inner); !st) return st;
-            }
             out.bytes(inner);
             return Ok{};
           },
