@@ -585,8 +585,36 @@ class Assembler {
         a.operands = WithOp{std::move(b.value())};
         break;
       }
-      case ActionCode::Try:
-        return error("try blocks are not supported by the notation");
+      case ActionCode::Try: {
+        TryOp op;
+        if (more() && toks()[cur_].type == Token::Type::String) {
+          op.catch_target = toks()[cur_++].text;
+        } else {
+          auto w = word();
+          if (!w || lower(*w) != "r") return error("try needs a catch variable or r:N");
+          if (auto st = punct(":"); !st) return st.error();
+          auto reg = integer<uint8_t>(0, 255);
+          if (!reg) return reg.error();
+          op.catch_target = *reg;
+        }
+        auto b = body(depth);
+        if (!b) return b.error();
+        op.try_body = std::move(b.value());
+        for (const char* part : {"catch", "finally"}) {
+          if (!more() || toks()[cur_].type != Token::Type::Word || lower(toks()[cur_].text) != part)
+            continue;
+          ++cur_;
+          auto block_body = body(depth);
+          if (!block_body) return block_body.error();
+          if (std::string_view(part) == "catch") {
+            op.catch_body = std::move(block_body.value());
+          } else {
+            op.finally_body = std::move(block_body.value());
+          }
+        }
+        a.operands = std::move(op);
+        break;
+      }
       default:
         break;
     }
@@ -735,7 +763,25 @@ void disassemble_block(const std::vector<Action>& actions, int indent, std::stri
     } else if (auto* with = std::get_if<WithOp>(&ops)) {
       line += " {";
       bodies.push_back(&with->body);
-    } else if (std::holds_alternative<TryOp>(ops) || std::holds_alternative<UnknownActionOp>(ops)) {
+    } else if (auto* t = std::get_if<TryOp>(&ops)) {
+      if (auto* reg = std::get_if<uint8_t>(&t->catch_target)) {
+        line += " r:" + std::to_string(*reg) + " {";
+      } else {
+        line += " " + quote(std::get<std::string>(t->catch_target)) + " {";
+      }
+      out += line + "\n";
+      disassemble_block(t->try_body, indent + 1, out);
+      if (t->catch_body) {
+        out += pad + "} catch {\n";
+        disassemble_block(*t->catch_body, indent + 1, out);
+      }
+      if (t->finally_body) {
+        out += pad + "} finally {\n";
+        disassemble_block(*t->finally_body, indent + 1, out);
+      }
+      out += pad + "}\n";
+      continue;
+    } else if (std::holds_alternative<UnknownActionOp>(ops)) {
       line = pad + "; " + name + " with operands the notation cannot show";
     }
     out += line + "\n";

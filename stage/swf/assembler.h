@@ -18,6 +18,8 @@
 //   function name(a, b) { ... }                  DefineFunction, body to the closing "}"
 //   function2 name(r1:a, b) regs 3 preload_this ... { ... }   DefineFunction2
 //   with { ... }
+//   try "e" { ... } catch { ... } finally { ... }   Try; "try r:2 {" catches into a
+//                               register; catch and finally are each optional
 //   get_variable, set_variable, call_method, stop, play, ...   actions without operands:
 //                               the action's name in lower case with underscores
 //
