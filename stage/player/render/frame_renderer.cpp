@@ -1,0 +1,140 @@
+#include "stage/player/render/frame_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "stage/player/render/draw.h"
+#include "stage/player/render/paint.h"
+
+namespace velmora::player {
+
+void DrawAll(cairo_t* cr, const DrawList& list) {
+  Canvas canvas(cr);
+  for (const auto& item : list) {
+    switch (item.op) {
+      case DrawItem::Op::Draw:
+        if (item.character != nullptr) canvas.draw(*item.character, item.matrix, item.color, item.look);
+        break;
+      case DrawItem::Op::PushMask:
+        canvas.push_mask();
+        break;
+      case DrawItem::Op::BeginMasked:
+        canvas.begin_masked();
+        break;
+      case DrawItem::Op::PopMask:
+        canvas.pop_mask();
+        break;
+    }
+  }
+}
+
+FrameRenderer::FrameRenderer(const swf::Rect& frame, int width, int height) : frame_(frame) {
+  resize(width, height);
+}
+
+FrameRenderer::~FrameRenderer() {
+  if (surface_ != nullptr) cairo_surface_destroy(surface_);
+}
+
+void FrameRenderer::resize(int width, int height) {
+  if (surface_ != nullptr) cairo_surface_destroy(surface_);
+  width_ = std::max(width, 1);
+  height_ = std::max(height, 1);
+  surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+  view_ = StageView::Fit(frame_, width_, height_);
+  valid_ = false;
+}
+
+void FrameRenderer::invalidate() { valid_ = false; }
+
+void FrameRenderer::add_dirty(const DrawItem& item, std::vector<Box>& boxes) const {
+  if (item.op != DrawItem::Op::Draw || item.character == nullptr) return;
+  const Bounds stage = StageBounds(*item.character, item.matrix, item.look);
+  if (stage.empty) return;
+  const Bounds device = transform_bounds(stage, view_.matrix());
+  // Two pixels for anti-aliasing and for hairlines, which are a pixel wide at any scale.
+  Box b{static_cast<int>(std::floor(device.x_min)) - 2, static_cast<int>(std::floor(device.y_min)) - 2,
+        static_cast<int>(std::ceil(device.x_max)) + 2, static_cast<int>(std::ceil(device.y_max)) + 2};
+  b.x0 = std::max(b.x0, 0);
+  b.y0 = std::max(b.y0, 0);
+  b.x1 = std::min(b.x1, width_);
+  b.y1 = std::min(b.y1, height_);
+  if (b.x0 < b.x1 && b.y0 < b.y1) boxes.push_back(b);
+}
+
+namespace {
+
+// Merges overlapping boxes so that no pixel is cleared and drawn twice.
+template <typename Box>
+void merge(std::vector<Box>& boxes) {
+  bool merged = true;
+  while (merged) {
+    merged = false;
+    for (std::size_t i = 0; i < boxes.size() && !merged; ++i) {
+      for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+        Box& a = boxes[i];
+        const Box& b = boxes[j];
+        if (a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1) {
+          a = {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+          boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
+          merged = true;
+          break;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+// One box at a time: cairo rasterises through a single-box clip exactly as without a
+// clip, so a partial redraw matches a full one; through a clip of several boxes its
+// edge coverage differs by a few levels.
+void FrameRenderer::redraw(const std::vector<Box>& boxes, const DrawList& list) {
+  for (const Box& b : boxes) {
+    cairo_t* cr = cairo_create(surface_);
+    cairo_rectangle(cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+    cairo_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    set_source_color(cr, {background_.r, background_.g, background_.b, 255});
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    view_.apply(cr);
+    DrawAll(cr, list);
+    cairo_destroy(cr);
+  }
+  cairo_surface_flush(surface_);
+}
+
+std::size_t FrameRenderer::render(const DrawList& list, const swf::Rgba& background) {
+  std::vector<Box> boxes;
+  if (!valid_ || background != background_) {
+    boxes.push_back({0, 0, width_, height_});
+  } else if (list.size() == last_.size()) {
+    // The usual case: the same objects, some of them changed in place.
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (list[i] == last_[i]) continue;
+      add_dirty(last_[i], boxes);
+      add_dirty(list[i], boxes);
+    }
+  } else {
+    // Objects came or went: everything between the common beginning and end is redrawn.
+    std::size_t head = 0;
+    while (head < list.size() && head < last_.size() && list[head] == last_[head]) ++head;
+    std::size_t tail = 0;
+    while (tail < list.size() - head && tail < last_.size() - head &&
+           list[list.size() - 1 - tail] == last_[last_.size() - 1 - tail]) {
+      ++tail;
+    }
+    for (std::size_t i = head; i < last_.size() - tail; ++i) add_dirty(last_[i], boxes);
+    for (std::size_t i = head; i < list.size() - tail; ++i) add_dirty(list[i], boxes);
+  }
+  background_ = background;
+  valid_ = true;
+  last_ = list;
+  merge(boxes);
+  if (!boxes.empty()) redraw(boxes, list);
+  return boxes.size();
+}
+
+}  // namespace velmora::player
