@@ -8,9 +8,10 @@
 
 namespace velmora::player {
 
-void DrawAll(cairo_t* cr, const DrawList& list) {
+void DrawAll(cairo_t* cr, const DrawList& list, std::size_t begin, std::size_t end) {
   Canvas canvas(cr);
-  for (const auto& item : list) {
+  for (std::size_t i = begin; i < std::min(end, list.size()); ++i) {
+    const DrawItem& item = list[i];
     switch (item.op) {
       case DrawItem::Op::Draw:
         if (item.character != nullptr) canvas.draw(*item.character, item.matrix, item.color, item.look);
@@ -34,18 +35,25 @@ FrameRenderer::FrameRenderer(const swf::Rect& frame, int width, int height) : fr
 
 FrameRenderer::~FrameRenderer() {
   if (surface_ != nullptr) cairo_surface_destroy(surface_);
+  if (base_ != nullptr) cairo_surface_destroy(base_);
 }
 
 void FrameRenderer::resize(int width, int height) {
   if (surface_ != nullptr) cairo_surface_destroy(surface_);
+  if (base_ != nullptr) cairo_surface_destroy(base_);
   width_ = std::max(width, 1);
   height_ = std::max(height, 1);
   surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+  base_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+  base_count_ = 0;
   view_ = StageView::Fit(frame_, width_, height_);
   valid_ = false;
 }
 
-void FrameRenderer::invalidate() { valid_ = false; }
+void FrameRenderer::invalidate() {
+  valid_ = false;
+  base_count_ = 0;
+}
 
 void FrameRenderer::add_dirty(const DrawItem& item, std::vector<Box>& boxes) const {
   if (item.op != DrawItem::Op::Draw || item.character == nullptr) return;
@@ -96,24 +104,68 @@ void FrameRenderer::redraw(const std::vector<Box>& boxes, const DrawList& list) 
     cairo_rectangle(cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
     cairo_clip(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    set_source_color(cr, {background_.r, background_.g, background_.b, 255});
+    if (base_count_ > 0) {
+      cairo_set_source_surface(cr, base_, 0, 0);
+    } else {
+      set_source_color(cr, {background_.r, background_.g, background_.b, 255});
+    }
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     view_.apply(cr);
-    DrawAll(cr, list);
+    DrawAll(cr, list, base_count_);
     cairo_destroy(cr);
   }
   cairo_surface_flush(surface_);
 }
 
+// The base holds the items below the first change, once two changing frames in a row
+// have left them alone (a key pressed and released); a change inside it empties it at
+// no cost. Building it costs about a full frame, so it only grows by a good step, not
+// for every key one place higher. It never ends inside a mask.
+void FrameRenderer::update_base(const DrawList& list, std::size_t first_change) {
+  std::size_t wanted = base_count_;
+  const std::size_t step = std::max<std::size_t>(16, list.size() / 8);
+  const std::size_t stable = std::min(first_change, last_first_change_);
+  if (first_change < base_count_) {
+    wanted = 0;
+  } else if (stable >= base_count_ + step) {
+    wanted = stable;
+  }
+  last_first_change_ = first_change;
+  int open_masks = 0;
+  std::size_t outside_masks = 0;
+  for (std::size_t i = 0; i < wanted && i < list.size(); ++i) {
+    if (list[i].op == DrawItem::Op::PushMask) ++open_masks;
+    if (list[i].op == DrawItem::Op::PopMask) --open_masks;
+    if (open_masks == 0) outside_masks = i + 1;
+  }
+  wanted = std::min(wanted, outside_masks);
+  if (wanted == base_count_) return;
+  base_count_ = wanted;
+  if (base_count_ == 0) return;
+  cairo_t* cr = cairo_create(base_);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  set_source_color(cr, {background_.r, background_.g, background_.b, 255});
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  view_.apply(cr);
+  DrawAll(cr, list, 0, base_count_);
+  cairo_destroy(cr);
+  cairo_surface_flush(base_);
+}
+
 std::size_t FrameRenderer::render(const DrawList& list, const swf::Rgba& background) {
   std::vector<Box> boxes;
+  std::size_t first_change = list.size();
   if (!valid_ || background != background_) {
     boxes.push_back({0, 0, width_, height_});
+    first_change = 0;
+    base_count_ = 0;
   } else if (list.size() == last_.size()) {
     // The usual case: the same objects, some of them changed in place.
     for (std::size_t i = 0; i < list.size(); ++i) {
       if (list[i] == last_[i]) continue;
+      first_change = std::min(first_change, i);
       add_dirty(last_[i], boxes);
       add_dirty(list[i], boxes);
     }
@@ -126,6 +178,7 @@ std::size_t FrameRenderer::render(const DrawList& list, const swf::Rgba& backgro
            list[list.size() - 1 - tail] == last_[last_.size() - 1 - tail]) {
       ++tail;
     }
+    first_change = head;
     for (std::size_t i = head; i < last_.size() - tail; ++i) add_dirty(last_[i], boxes);
     for (std::size_t i = head; i < list.size() - tail; ++i) add_dirty(list[i], boxes);
   }
@@ -133,7 +186,9 @@ std::size_t FrameRenderer::render(const DrawList& list, const swf::Rgba& backgro
   valid_ = true;
   last_ = list;
   merge(boxes);
-  if (!boxes.empty()) redraw(boxes, list);
+  if (boxes.empty()) return 0;
+  update_base(list, first_change);
+  redraw(boxes, list);
   return boxes.size();
 }
 

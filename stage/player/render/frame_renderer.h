@@ -3,9 +3,11 @@
 //
 // Each frame the engine describes what it shows as a flat draw list (its display list
 // walked by depth, sprites flattened, masks as bracket items). The renderer compares it
-// with the previous list, clears and redraws only the boxes of items that differ, and
-// leaves every other pixel as it was: an unchanged room costs nothing, a pressed key
-// costs the objects that overlap the key.
+// with the previous list and redraws only the boxes of items that differ, leaving every
+// other pixel as it was. It also keeps the bottom of the list that has stayed the same
+// through the last changes (the room under the keys) drawn in a base image, so a box is
+// redrawn by copying the base and drawing only the items above it: an unchanged frame
+// costs nothing, a pressed key costs the few objects over the keys.
 
 #include <cairo.h>
 
@@ -41,8 +43,9 @@ struct DrawItem {
 };
 using DrawList = std::vector<DrawItem>;
 
-// Draws a whole list into cr (user space: stage twips) through a Canvas.
-void DrawAll(cairo_t* cr, const DrawList& list);
+// Draws list[begin, end) into cr (user space: stage twips) through a Canvas.
+void DrawAll(cairo_t* cr, const DrawList& list, std::size_t begin = 0,
+             std::size_t end = static_cast<std::size_t>(-1));
 
 class FrameRenderer {
  public:
@@ -61,6 +64,8 @@ class FrameRenderer {
 
   cairo_surface_t* surface() const { return surface_; }
   const StageView& view() const { return view_; }
+  // How many items at the bottom of the list the base image holds.
+  std::size_t base_items() const { return base_count_; }
 
  private:
   struct Box {
@@ -68,12 +73,16 @@ class FrameRenderer {
   };
   void add_dirty(const DrawItem& item, std::vector<Box>& boxes) const;
   void redraw(const std::vector<Box>& boxes, const DrawList& list);
+  void update_base(const DrawList& list, std::size_t first_change);
 
   swf::Rect frame_;
   int width_ = 0;
   int height_ = 0;
   StageView view_;
   cairo_surface_t* surface_ = nullptr;
+  cairo_surface_t* base_ = nullptr;  // background and list[0, base_count_)
+  std::size_t base_count_ = 0;
+  std::size_t last_first_change_ = 0;  // of the last frame that changed
   DrawList last_;
   swf::Rgba background_;
   bool valid_ = false;

@@ -28,16 +28,16 @@ class FrameRendererTest : public ::testing::Test {
     mask_ = Prepare(rect_shape(5, swf::SolidFill{{0, 0, 0, 255}}, 0, 0, 300, 40), library_);
   }
 
-  DrawList scene(bool pressed, double mask_width = 1) const {
+  DrawList scene(bool pressed, double mask_width = 1, int key_down = 4, int blobs = 12) const {
     DrawList list{DrawItem::draw(wall_, {})};
-    for (int i = 0; i < 12; ++i) list.push_back(DrawItem::draw(blob_, translate(40.0 * i, 30 + 20 * (i % 3))));
+    for (int i = 0; i < blobs; ++i) list.push_back(DrawItem::draw(blob_, translate(40.0 * i, 30 + 20 * (i % 3))));
     list.push_back(DrawItem::marker(DrawItem::Op::PushMask));
     list.push_back(DrawItem::draw(mask_, scale_translate(mask_width, 1, 100, 300)));
     list.push_back(DrawItem::marker(DrawItem::Op::BeginMasked));
     list.push_back(DrawItem::draw(blob_, scale_translate(4, 0.5, 80, 290)));
     list.push_back(DrawItem::marker(DrawItem::Op::PopMask));
     for (int k = 0; k < 10; ++k) {
-      const bool down = pressed && k == 4;
+      const bool down = pressed && k == key_down;
       list.push_back(DrawItem::draw(down ? down_ : up_, translate(150 + 22.0 * k, 200)));
     }
     list.push_back(DrawItem::draw(blob_, translate(200, 220), {}, {}));  // over the keys
@@ -96,6 +96,42 @@ TEST_F(FrameRendererTest, PartialRedrawMatchesAFullRedraw) {
     full.render(c.after, white_);
     EXPECT_TRUE(same_pixels(partial.surface(), full.surface()));
   }
+}
+
+TEST_F(FrameRendererTest, KeptBottomLayerFollowsTheChanges) {
+  FrameRenderer renderer(stage_, 746, 543);
+  renderer.render(scene(false), white_);
+  renderer.render(scene(true, 1, 4), white_);
+  EXPECT_EQ(renderer.base_items(), 0u);  // one change says nothing yet about what stays
+  renderer.render(scene(false), white_);
+  // Everything under the changed key (wall, blobs, the masked group, keys 0 to 3).
+  EXPECT_EQ(renderer.base_items(), 22u);
+  const DrawList later = scene(true, 1, 7);
+  renderer.render(later, white_);
+  EXPECT_EQ(renderer.base_items(), 22u);
+  FrameRenderer full(stage_, 746, 543);
+  full.render(later, white_);
+  EXPECT_TRUE(same_pixels(renderer.surface(), full.surface()));
+
+  // A change inside the kept part: it is dropped, and the frame is still right.
+  DrawList moved_blob = later;
+  moved_blob[2].matrix = translate(300, 250);
+  renderer.render(moved_blob, white_);
+  EXPECT_EQ(renderer.base_items(), 0u);
+  FrameRenderer full_moved(stage_, 746, 543);
+  full_moved.render(moved_blob, white_);
+  EXPECT_TRUE(same_pixels(renderer.surface(), full_moved.surface()));
+}
+
+TEST_F(FrameRendererTest, KeptLayerNeverEndsInsideAMask) {
+  FrameRenderer renderer(stage_, 746, 543);
+  renderer.render(scene(false, 0.5, 4, 30), white_);
+  renderer.render(scene(false, 0.6, 4, 30), white_);  // the mask itself changes (item 32)
+  renderer.render(scene(false, 0.7, 4, 30), white_);
+  EXPECT_EQ(renderer.base_items(), 31u);  // stops before the mask's PushMask
+  FrameRenderer full(stage_, 746, 543);
+  full.render(scene(false, 0.7, 4, 30), white_);
+  EXPECT_TRUE(same_pixels(renderer.surface(), full.surface()));
 }
 
 TEST_F(FrameRendererTest, ChangedBackgroundOrSizeRedrawsEverything) {

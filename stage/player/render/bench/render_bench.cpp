@@ -150,16 +150,24 @@ int main() {
   using clock = std::chrono::steady_clock;
   auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
 
-  std::vector<double> full, change, idle;
+  std::vector<double> full, first_change, keep, change, idle;
   const DrawList rest = scene(-1);
-  for (int i = 0; i < 60; ++i) {
-    renderer.invalidate();
-    const auto t0 = clock::now();
-    renderer.render(rest, white);
-    full.push_back(ms(clock::now() - t0));
-  }
   std::vector<DrawList> pressed;
   for (int k = 0; k < 26; ++k) pressed.push_back(scene(k));
+  for (int i = 0; i < 60; ++i) {
+    renderer.invalidate();
+    auto t0 = clock::now();
+    renderer.render(rest, white);
+    full.push_back(ms(clock::now() - t0));
+    // The first change after a full frame: the room is not kept yet.
+    t0 = clock::now();
+    renderer.render(pressed[static_cast<std::size_t>(i % 26)], white);
+    first_change.push_back(ms(clock::now() - t0));
+    // The second one, which keeps the room in the base image.
+    t0 = clock::now();
+    renderer.render(rest, white);
+    keep.push_back(ms(clock::now() - t0));
+  }
   for (int i = 0; i < 520; ++i) {
     const int k = (i / 2) % 26;
     const DrawList& list = i % 2 == 0 ? pressed[static_cast<std::size_t>(k)] : rest;
@@ -174,7 +182,12 @@ int main() {
   }
   std::printf("scene: %zu draw items (%d gradient shapes), 746 x 543\n", rest.size(), 301 + 26 + 1);
   std::printf("full frame:        median %.3f ms, p90 %.3f ms\n", median(full), p90(full));
-  std::printf("after key change:  median %.3f ms, p90 %.3f ms\n", median(change), p90(change));
+  std::printf("first change (room not kept yet): median %.3f ms, p90 %.3f ms\n",
+              median(first_change), p90(first_change));
+  std::printf("second change (keeps the room):    median %.3f ms, p90 %.3f ms\n", median(keep),
+              p90(keep));
+  std::printf("after key change:  median %.3f ms, p90 %.3f ms (base holds %zu items)\n",
+              median(change), p90(change), renderer.base_items());
   std::printf("unchanged frame:   median %.3f ms, p90 %.3f ms\n", median(idle), p90(idle));
   return 0;
 }
