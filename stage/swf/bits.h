@@ -37,7 +37,13 @@ class BitReader {
   uint32_t ubits(unsigned count);  // count <= 32
   int32_t sbits(unsigned count);   // count <= 32
   bool flag() { return ubits(1) != 0; }
-  void align() { bit_ = 0; }
+  // Skips the unused bits of a partly read byte.
+  void align() {
+    if (bit_ != 0) {
+      bit_ = 0;
+      ++pos_;
+    }
+  }
 
   Rgba rgb();
   Rgba rgba();

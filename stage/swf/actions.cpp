@@ -1,0 +1,463 @@
+#include "stage/swf/actions.h"
+
+#include <limits>
+#include <string>
+
+#include "stage/swf/bits.h"
+
+namespace velmora::swf {
+
+bool DefineFunctionOp::operator==(const DefineFunctionOp&) const = default;
+bool DefineFunction2Op::operator==(const DefineFunction2Op&) const = default;
+bool WithOp::operator==(const WithOp&) const = default;
+bool TryOp::operator==(const TryOp&) const = default;
+
+namespace {
+
+enum PushType : uint8_t {
+  kString = 0,
+  kFloat = 1,
+  kNull = 2,
+  kUndefined = 3,
+  kRegister = 4,
+  kBool = 5,
+  kDouble = 6,
+  kInt = 7,
+  kConstant8 = 8,
+  kConstant16 = 9,
+};
+
+class ActionReader {
+ public:
+  ActionReader(std::span<const uint8_t> bytes, std::size_t base, int depth)
+      : in_(bytes, base), depth_(depth) {}
+
+  Result<std::vector<Action>> read(bool stop_at_end) {
+    if (depth_ > kMaxActionNesting) return Error{"actions nested too deeply", in_.offset()};
+    std::vector<Action> actions;
+    while (in_.ok() && !in_.at_end()) {
+      Action action;
+      action.offset = static_cast<uint32_t>(in_.position());
+      uint8_t code = in_.u8();
+      action.code = static_cast<ActionCode>(code);
+      if (code == 0 && stop_at_end) break;
+      if (code >= 0x80) {
+        std::size_t length = in_.u16();
+        std::size_t payload_offset = in_.offset();
+        auto payload = in_.bytes(length);
+        if (!in_.ok()) break;
+        BitReader p(payload, payload_offset);
+        if (!read_operands(action, p)) return p.error();
+      }
+      actions.push_back(std::move(action));
+    }
+    if (!in_.ok()) return in_.error();
+    return actions;
+  }
+
+ private:
+  // Reads a block that follows its record (function body, With, Try) of `size` bytes.
+  bool read_block(std::size_t size, std::vector<Action>& out, BitReader& p) {
+    if (!in_.ok()) return false;
+    if (size > in_.remaining()) {
+      p.fail("code block of " + std::to_string(size) + " bytes runs past the end of its actions");
+      return false;
+    }
+    std::size_t base = in_.offset();
+    auto body = in_.bytes(size);
+    auto result = ActionReader(body, base, depth_ + 1).read(false);
+    if (!result) {
+      // Report the inner offset: it says where the fault is.
+      p = BitReader({}, result.error().offset);
+      p.fail(result.error().what);
+      return false;
+    }
+    out = std::move(result.value());
+    return true;
+  }
+
+  bool read_operands(Action& action, BitReader& p) {
+    switch (action.code) {
+      case ActionCode::GotoFrame:
+        action.operands = GotoFrameOp{p.u16()};
+        break;
+      case ActionCode::GetUrl: {
+        GetUrlOp op;
+        op.url = p.string();
+        op.target = p.string();
+        action.operands = std::move(op);
+        break;
+      }
+      case ActionCode::StoreRegister:
+        action.operands = StoreRegisterOp{p.u8()};
+        break;
+      case ActionCode::ConstantPool: {
+        ConstantPoolOp op;
+        std::size_t count = p.u16();
+        for (std::size_t i = 0; i < count && p.ok(); ++i) op.constants.push_back(p.string());
+        action.operands = std::move(op);
+        break;
+      }
+      case ActionCode::WaitForFrame: {
+        WaitForFrameOp op;
+        op.frame = p.u16();
+        op.skip_count = p.u8();
+        action.operands = op;
+        break;
+      }
+      case ActionCode::SetTarget:
+      case ActionCode::GoToLabel:
+        action.operands = StringOp{p.string()};
+        break;
+      case ActionCode::WaitForFrame2:
+        action.operands = WaitForFrame2Op{p.u8()};
+        break;
+      case ActionCode::Push: {
+        PushOp op;
+        while (p.ok() && !p.at_end()) {
+          uint8_t type = p.u8();
+          switch (type) {
+            case kString: op.values.emplace_back(p.string()); break;
+            case kFloat: op.values.emplace_back(p.f32()); break;
+            case kNull: op.values.emplace_back(PushNull{}); break;
+            case kUndefined: op.values.emplace_back(PushUndefined{}); break;
+            case kRegister: op.values.emplace_back(PushRegister{p.u8()}); break;
+            case kBool: op.values.emplace_back(p.u8() != 0); break;
+            case kDouble: op.values.emplace_back(p.f64_swapped()); break;
+            case kInt: op.values.emplace_back(p.s32()); break;
+            case kConstant8: op.values.emplace_back(PushConstant{p.u8()}); break;
+            case kConstant16: op.values.emplace_back(PushConstant{p.u16()}); break;
+            default: p.fail("unknown push value type " + std::to_string(type));
+          }
+        }
+        action.operands = std::move(op);
+        break;
+      }
+      case ActionCode::Jump:
+      case ActionCode::If:
+        action.operands = BranchOp{p.s16()};
+        break;
+      case ActionCode::GetUrl2: {
+        uint8_t flags = p.u8();
+        GetUrl2Op op;
+        op.send_vars_method = static_cast<uint8_t>(flags >> 6);
+        op.load_target = (flags & 2) != 0;
+        op.load_variables = (flags & 1) != 0;
+        action.operands = op;
+        break;
+      }
+      case ActionCode::GotoFrame2: {
+        uint8_t flags = p.u8();
+        GotoFrame2Op op;
+        op.play = (flags & 1) != 0;
+        if (flags & 2) op.scene_bias = p.u16();
+        action.operands = op;
+        break;
+      }
+      case ActionCode::DefineFunction: {
+        DefineFunctionOp op;
+        op.name = p.string();
+        std::size_t count = p.u16();
+        for (std::size_t i = 0; i < count && p.ok(); ++i) op.params.push_back(p.string());
+        std::size_t size = p.u16();
+        if (!p.ok() || !read_block(size, op.body, p)) return false;
+        action.operands = std::move(op);
+        break;
+      }
+      case ActionCode::DefineFunction2: {
+        DefineFunction2Op op;
+        op.name = p.string();
+        std::size_t count = p.u16();
+        op.register_count = p.u8();
+        uint8_t f1 = p.u8();
+        uint8_t f2 = p.u8();
+        auto& f = op.flags;
+        f.preload_parent = f1 & 0x80;
+        f.preload_root = f1 & 0x40;
+        f.suppress_super = f1 & 0x20;
+        f.preload_super = f1 & 0x10;
+        f.suppress_arguments = f1 & 0x08;
+        f.preload_arguments = f1 & 0x04;
+        f.suppress_this = f1 & 0x02;
+        f.preload_this = f1 & 0x01;
+        f.preload_global = f2 & 0x01;
+        for (std::size_t i = 0; i < count && p.ok(); ++i) {
+          RegisterParam param;
+          param.reg = p.u8();
+          param.name = p.string();
+          op.params.push_back(std::move(param));
+        }
+        std::size_t size = p.u16();
+        if (!p.ok() || !read_block(size, op.body, p)) return false;
+        action.operands = std::move(op);
+        break;
+      }
+      case ActionCode::With: {
+        WithOp op;
+        std::size_t size = p.u16();
+        if (!p.ok() || !read_block(size, op.body, p)) return false;
+        action.operands = std::move(op);
+        break;
+      }
+      case ActionCode::Try: {
+        TryOp op;
+        uint8_t flags = p.u8();
+        std::size_t try_size = p.u16();
+        std::size_t catch_size = p.u16();
+        std::size_t finally_size = p.u16();
+        if (flags & 4) {
+          op.catch_target = p.u8();
+        } else {
+          op.catch_target = p.string();
+        }
+        if (!p.ok() || !read_block(try_size, op.try_body, p)) return false;
+        if (flags & 1) {
+          op.catch_body.emplace();
+          if (!read_block(catch_size, *op.catch_body, p)) return false;
+        } else if (catch_size != 0) {
+          p.fail("catch block size without a catch block");
+        }
+        if (flags & 2) {
+          op.finally_body.emplace();
+          if (!read_block(finally_size, *op.finally_body, p)) return false;
+        } else if (finally_size != 0) {
+          p.fail("finally block size without a finally block");
+        }
+        action.operands = std::move(op);
+        break;
+      }
+      default: {
+        auto payload = p.rest();
+        if (!payload.empty())
+          action.operands = UnknownActionOp{{payload.begin(), payload.end()}};
+        break;
+      }
+    }
+    return p.ok();
+  }
+
+  BitReader in_;
+  int depth_;
+};
+
+class ActionWriter {
+ public:
+  explicit ActionWriter(int depth) : depth_(depth) {}
+
+  Status write(const std::vector<Action>& actions) {
+    if (depth_ > kMaxActionNesting) return Error{"actions nested too deeply", 0};
+    for (const auto& a : actions)
+      if (auto st = write_one(a); !st) return st;
+    return Ok{};
+  }
+
+  std::vector<uint8_t> take() { return out_.take(); }
+
+ private:
+  Status write_one(const Action& a) {
+    auto code = static_cast<uint8_t>(a.code);
+    if (code < 0x80) {
+      if (!std::holds_alternative<std::monostate>(a.operands))
+        return Error{"operands on an action that takes none", 0};
+      out_.u8(code);
+      return Ok{};
+    }
+    BitWriter p;
+    std::vector<std::vector<uint8_t>> blocks;
+    if (auto st = payload(a, p, blocks); !st) return st;
+    auto bytes = p.take();
+    if (bytes.size() > std::numeric_limits<uint16_t>::max())
+      return Error{"action record longer than 65535 bytes", 0};
+    out_.u8(code);
+    out_.u16(static_cast<uint16_t>(bytes.size()));
+    out_.bytes(bytes);
+    for (const auto& block : blocks) out_.bytes(block);
+    return Ok{};
+  }
+
+  Status block(const std::vector<Action>& body, std::vector<std::vector<uint8_t>>& blocks,
+               uint16_t& size) {
+    ActionWriter inner(depth_ + 1);
+    if (auto st = inner.write(body); !st) return st;
+    blocks.push_back(inner.take());
+    if (blocks.back().size() > std::numeric_limits<uint16_t>::max())
+      return Error{"code block longer than 65535 bytes", 0};
+    size = static_cast<uint16_t>(blocks.back().size());
+    return Ok{};
+  }
+
+  static bool expects(ActionCode code, const ActionOperands& ops) {
+    switch (code) {
+      case ActionCode::GotoFrame: return std::holds_alternative<GotoFrameOp>(ops);
+      case ActionCode::GetUrl: return std::holds_alternative<GetUrlOp>(ops);
+      case ActionCode::StoreRegister: return std::holds_alternative<StoreRegisterOp>(ops);
+      case ActionCode::ConstantPool: return std::holds_alternative<ConstantPoolOp>(ops);
+      case ActionCode::WaitForFrame: return std::holds_alternative<WaitForFrameOp>(ops);
+      case ActionCode::SetTarget:
+      case ActionCode::GoToLabel: return std::holds_alternative<StringOp>(ops);
+      case ActionCode::WaitForFrame2: return std::holds_alternative<WaitForFrame2Op>(ops);
+      case ActionCode::Push: return std::holds_alternative<PushOp>(ops);
+      case ActionCode::Jump:
+      case ActionCode::If: return std::holds_alternative<BranchOp>(ops);
+      case ActionCode::GetUrl2: return std::holds_alternative<GetUrl2Op>(ops);
+      case ActionCode::GotoFrame2: return std::holds_alternative<GotoFrame2Op>(ops);
+      case ActionCode::DefineFunction: return std::holds_alternative<DefineFunctionOp>(ops);
+      case ActionCode::DefineFunction2: return std::holds_alternative<DefineFunction2Op>(ops);
+      case ActionCode::With: return std::holds_alternative<WithOp>(ops);
+      case ActionCode::Try: return std::holds_alternative<TryOp>(ops);
+      default:
+        return std::holds_alternative<std::monostate>(ops) ||
+               std::holds_alternative<UnknownActionOp>(ops);
+    }
+  }
+
+  Status payload(const Action& a, BitWriter& p, std::vector<std::vector<uint8_t>>& blocks) {
+    if (!expects(a.code, a.operands))
+      return Error{"operands do not match action 0x" + std::to_string(int(a.code)), 0};
+    const auto& ops = a.operands;
+    if (auto* op = std::get_if<GotoFrameOp>(&ops)) {
+      p.u16(op->frame);
+    } else if (auto* url = std::get_if<GetUrlOp>(&ops)) {
+      p.string(url->url);
+      p.string(url->target);
+    } else if (auto* reg = std::get_if<StoreRegisterOp>(&ops)) {
+      p.u8(reg->index);
+    } else if (auto* pool = std::get_if<ConstantPoolOp>(&ops)) {
+      if (pool->constants.size() > 65535) return Error{"constant pool too large", 0};
+      p.u16(static_cast<uint16_t>(pool->constants.size()));
+      for (const auto& s : pool->constants) p.string(s);
+    } else if (auto* wait = std::get_if<WaitForFrameOp>(&ops)) {
+      p.u16(wait->frame);
+      p.u8(wait->skip_count);
+    } else if (auto* str = std::get_if<StringOp>(&ops)) {
+      p.string(str->value);
+    } else if (auto* wait2 = std::get_if<WaitForFrame2Op>(&ops)) {
+      p.u8(wait2->skip_count);
+    } else if (auto* push = std::get_if<PushOp>(&ops)) {
+      for (const auto& v : push->values) write_push(p, v);
+    } else if (auto* branch = std::get_if<BranchOp>(&ops)) {
+      p.s16(branch->offset);
+    } else if (auto* url2 = std::get_if<GetUrl2Op>(&ops)) {
+      if (url2->send_vars_method > 3) return Error{"GetURL2 method out of range", 0};
+      p.u8(static_cast<uint8_t>(url2->send_vars_method << 6 | (url2->load_target ? 2 : 0) |
+                                (url2->load_variables ? 1 : 0)));
+    } else if (auto* go = std::get_if<GotoFrame2Op>(&ops)) {
+      p.u8(static_cast<uint8_t>((go->scene_bias ? 2 : 0) | (go->play ? 1 : 0)));
+      if (go->scene_bias) p.u16(*go->scene_bias);
+    } else if (auto* fn = std::get_if<DefineFunctionOp>(&ops)) {
+      p.string(fn->name);
+      if (fn->params.size() > 65535) return Error{"too many parameters", 0};
+      p.u16(static_cast<uint16_t>(fn->params.size()));
+      for (const auto& s : fn->params) p.string(s);
+      uint16_t size = 0;
+      if (auto st = block(fn->body, blocks, size); !st) return st;
+      p.u16(size);
+    } else if (auto* fn2 = std::get_if<DefineFunction2Op>(&ops)) {
+      p.string(fn2->name);
+      if (fn2->params.size() > 65535) return Error{"too many parameters", 0};
+      p.u16(static_cast<uint16_t>(fn2->params.size()));
+      p.u8(fn2->register_count);
+      const auto& f = fn2->flags;
+      p.u8(static_cast<uint8_t>(f.preload_parent << 7 | f.preload_root << 6 |
+                                f.suppress_super << 5 | f.preload_super << 4 |
+                                f.suppress_arguments << 3 | f.preload_arguments << 2 |
+                                f.suppress_this << 1 | f.preload_this << 0));
+      p.u8(f.preload_global ? 1 : 0);
+      for (const auto& param : fn2->params) {
+        p.u8(param.reg);
+        p.string(param.name);
+      }
+      uint16_t size = 0;
+      if (auto st = block(fn2->body, blocks, size); !st) return st;
+      p.u16(size);
+    } else if (auto* with = std::get_if<WithOp>(&ops)) {
+      uint16_t size = 0;
+      if (auto st = block(with->body, blocks, size); !st) return st;
+      p.u16(size);
+    } else if (auto* t = std::get_if<TryOp>(&ops)) {
+      uint16_t try_size = 0;
+      uint16_t catch_size = 0;
+      uint16_t finally_size = 0;
+      if (auto st = block(t->try_body, blocks, try_size); !st) return st;
+      if (t->catch_body)
+        if (auto st = block(*t->catch_body, blocks, catch_size); !st) return st;
+      if (t->finally_body)
+        if (auto st = block(*t->finally_body, blocks, finally_size); !st) return st;
+      bool in_register = std::holds_alternative<uint8_t>(t->catch_target);
+      p.u8(static_cast<uint8_t>((in_register ? 4 : 0) | (t->finally_body ? 2 : 0) |
+                                (t->catch_body ? 1 : 0)));
+      p.u16(try_size);
+      p.u16(catch_size);
+      p.u16(finally_size);
+      if (in_register) {
+        p.u8(std::get<uint8_t>(t->catch_target));
+      } else {
+        p.string(std::get<std::string>(t->catch_target));
+      }
+    } else if (auto* unknown = std::get_if<UnknownActionOp>(&ops)) {
+      p.bytes(unknown->payload);
+    }
+    return Ok{};
+  }
+
+  static void write_push(BitWriter& p, const PushValue& v) {
+    if (auto* s = std::get_if<std::string>(&v)) {
+      p.u8(kString);
+      p.string(*s);
+    } else if (auto* f = std::get_if<float>(&v)) {
+      p.u8(kFloat);
+      p.f32(*f);
+    } else if (std::holds_alternative<PushNull>(v)) {
+      p.u8(kNull);
+    } else if (std::holds_alternative<PushUndefined>(v)) {
+      p.u8(kUndefined);
+    } else if (auto* r = std::get_if<PushRegister>(&v)) {
+      p.u8(kRegister);
+      p.u8(r->index);
+    } else if (auto* b = std::get_if<bool>(&v)) {
+      p.u8(kBool);
+      p.u8(*b ? 1 : 0);
+    } else if (auto* d = std::get_if<double>(&v)) {
+      p.u8(kDouble);
+      p.f64_swapped(*d);
+    } else if (auto* i = std::get_if<int32_t>(&v)) {
+      p.u8(kInt);
+      p.s32(*i);
+    } else {
+      auto index = std::get<PushConstant>(v).index;
+      if (index < 256) {
+        p.u8(kConstant8);
+        p.u8(static_cast<uint8_t>(index));
+      } else {
+        p.u8(kConstant16);
+        p.u16(index);
+      }
+    }
+  }
+
+  BitWriter out_;
+  int depth_;
+};
+
+}  // namespace
+
+Result<std::vector<Action>> read_actions(std::span<const uint8_t> bytes, bool stop_at_end,
+                                         std::size_t base_offset) {
+  return ActionReader(bytes, base_offset, 0).read(stop_at_end);
+}
+
+Result<std::vector<uint8_t>> write_actions(const std::vector<Action>& actions, bool append_end) {
+  ActionWriter writer(0);
+  if (auto st = writer.write(actions); !st) return st.error();
+  auto bytes = writer.take();
+  if (append_end) bytes.push_back(0);
+  return bytes;
+}
+
+Result<std::size_t> encoded_size(const Action& action) {
+  auto bytes = write_actions({action}, false);
+  if (!bytes) return bytes.error();
+  return bytes->size();
+}
+
+}  // namespace velmora::swf
