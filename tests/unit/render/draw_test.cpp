@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -67,6 +68,35 @@ TEST(DrawShape, HoleShowsTheBackground) {
   EXPECT_TRUE(Near(image.at(20, 20), kBlue));
   EXPECT_TRUE(Near(image.at(60, 60), kWhite));
   EXPECT_TRUE(Near(image.at(100, 60), kBlue));
+}
+
+TEST(DrawShape, TwoFillsSharingAnEdge) {
+  // A square split down the middle: the shared edge has red (1) on its right, which is
+  // the left half as it runs down, and blue (2) on its left.
+  auto change = [](std::optional<swf::Point> to, std::optional<uint32_t> f0, uint32_t f1) {
+    swf::StyleChange c;
+    c.move_to = to;
+    c.fill_style0 = f0;
+    c.fill_style1 = f1;
+    return c;
+  };
+  const std::vector<swf::ShapeRecord> records{
+      change(swf::Point{0, 0}, 0, 1), swf::StraightEdge{px(50), 0},
+      change({}, {}, 2),              swf::StraightEdge{px(50), 0},
+      swf::StraightEdge{0, px(100)},  swf::StraightEdge{-px(50), 0},
+      change({}, {}, 1),              swf::StraightEdge{-px(50), 0},
+      swf::StraightEdge{0, -px(100)}, change(swf::Point{px(50), 0}, 2, 1),
+      swf::StraightEdge{0, px(100)}};
+  const auto halves =
+      prepare(shape_tag(1, {{swf::SolidFill{kRed}, swf::SolidFill{kBlue}}, {}}, records));
+  Image image;
+  Draw(image.cr(), halves, translate(10, 10), {});
+  EXPECT_TRUE(Near(image.at(35, 60), kRed, 0));
+  EXPECT_TRUE(Near(image.at(59, 60), kRed, 0));
+  EXPECT_TRUE(Near(image.at(60, 60), kBlue, 0));
+  EXPECT_TRUE(Near(image.at(105, 60), kBlue, 0));
+  EXPECT_TRUE(Near(image.at(115, 60), kWhite, 0));
+  EXPECT_TRUE(Contains(halves, translate(10, 10), px(85), px(60)));
 }
 
 TEST(DrawShape, StrokeAtItsWidthAndHairlineStillShows) {
@@ -233,16 +263,61 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BitmapCase{"TopLeftPixel", false, false, 3, 3, kRed, 0},
         BitmapCase{"BottomRightPixel", false, false, 16, 16, kWhite, 0},
-        // Beyond the bitmap: a clipped fill stretches its edge pixels...
-        BitmapCase{"ClippedExtendsEdge", true, false, 35, 5, kGreen, 0},
-        BitmapCase{"ClippedExtendsCorner", true, false, 35, 35, kWhite, 0},
+        // Half a bitmap pixel beyond the bitmap: a clipped fill stretches its edge
+        // pixels...
+        BitmapCase{"ClippedExtendsEdge", true, false, 25, 5, kGreen, 0},
+        BitmapCase{"ClippedExtendsCorner", true, false, 25, 25, kWhite, 0},
+        BitmapCase{"ClippedExtendsDown", true, false, 5, 25, kBlue, 0},
         // ...a repeating one starts again.
         BitmapCase{"RepeatingWraps", false, false, 25, 5, kRed, 0},
-        BitmapCase{"RepeatingWrapsDown", false, false, 5, 35, kBlue, 0},
+        BitmapCase{"RepeatingWrapsDown", false, false, 5, 25, kRed, 0},
+        BitmapCase{"RepeatingSecondRow", false, false, 25, 35, kBlue, 0},
         // Just left of the red/green border: nearest keeps red, smoothing blends in green.
         BitmapCase{"NearestAtBorder", true, false, 9, 3, kRed, 0},
         BitmapCase{"SmoothedAtBorder", true, true, 9, 3, {140, 115, 0, 255}, 25}),
     [](const auto& param_info) { return param_info.param.name; });
+
+TEST(DrawBitmap, ColourMappedBitmapAsFill) {
+  // Format 3: a colour table (RGB in version 1), then rows of indices padded to 4 bytes.
+  const std::vector<uint8_t> raw{255, 0, 0, 0, 0, 255, 0, 1, 0, 0};
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<uint8_t> packed(size);
+  compress(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()));
+  packed.resize(size);
+  swf::DefineBitsLossless bits;
+  bits.version = 1;
+  bits.id = 8;
+  bits.format = 3;
+  bits.width = 2;
+  bits.height = 1;
+  bits.color_table_size = 1;
+  bits.data = packed;
+  CharacterLibrary library;
+  const PreparedCharacter* bitmap = library.define(bits);
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(bitmap->problem(), "");
+  const auto shape = prepare(
+      rect_shape(1, swf::BitmapFill{8, scale_translate(200, 200, 0, 0), true, false}, 0, 0, 20, 10),
+      library);
+  Image image;
+  Draw(image.cr(), shape, {}, {});
+  EXPECT_TRUE(Near(image.at(5, 5), kRed, 0));
+  EXPECT_TRUE(Near(image.at(15, 5), kBlue, 0));
+}
+
+TEST(DrawBitmap, ColourTransformAppliesToBitmapFills) {
+  CharacterLibrary library;
+  library.define(bitmap_tag(7, 1, 1, {{200, 100, 50, 255}}));
+  const auto shape = prepare(
+      rect_shape(1, swf::BitmapFill{7, scale_translate(200, 200, 0, 0), true, false}, 0, 0, 20, 20),
+      library);
+  swf::ColorTransform t;
+  t.mult_r = 0;
+  t.add_b = 100;
+  Image image;
+  Draw(image.cr(), shape, {}, t);
+  EXPECT_TRUE(Near(image.at(10, 10), {0, 100, 150, 255}, 1));
+}
 
 TEST(DrawBitmap, MissingBitmapIsReported) {
   CharacterLibrary library;
@@ -531,6 +606,7 @@ TEST(Prepare, BadRecordsAreReportedAndDrawNothing) {
   add_rect(records, 0, 0, 10, 10, 0, 5);  // fill style 5 of 1
   const PreparedCharacter c =
       Prepare(shape_tag(1, {{swf::SolidFill{kRed}}, {}}, records), CharacterLibrary{});
+  EXPECT_NE(c.problem(), "");
   Image image;
   Draw(image.cr(), c, {}, {});
   EXPECT_TRUE(Near(image.at(5, 5), kWhite));
