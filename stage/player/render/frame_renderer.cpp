@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "stage/player/render/draw.h"
 #include "stage/player/render/paint.h"
@@ -53,12 +54,14 @@ void FrameRenderer::resize(int width, int height) {
 void FrameRenderer::invalidate() {
   valid_ = false;
   base_count_ = 0;
+  last_.clear();
+  last_boxes_.clear();
 }
 
-void FrameRenderer::add_dirty(const DrawItem& item, std::vector<Box>& boxes) const {
-  if (item.op != DrawItem::Op::Draw || item.character == nullptr) return;
+std::optional<FrameRenderer::Box> FrameRenderer::device_box(const DrawItem& item) const {
+  if (item.op != DrawItem::Op::Draw || item.character == nullptr) return std::nullopt;
   const Bounds stage = StageBounds(*item.character, item.matrix, item.look);
-  if (stage.empty) return;
+  if (stage.empty) return std::nullopt;
   const Bounds device = transform_bounds(stage, view_.matrix());
   // Two pixels for anti-aliasing and for hairlines, which are a pixel wide at any scale.
   Box b{static_cast<int>(std::floor(device.x_min)) - 2, static_cast<int>(std::floor(device.y_min)) - 2,
@@ -67,7 +70,8 @@ void FrameRenderer::add_dirty(const DrawItem& item, std::vector<Box>& boxes) con
   b.y0 = std::max(b.y0, 0);
   b.x1 = std::min(b.x1, width_);
   b.y1 = std::min(b.y1, height_);
-  if (b.x0 < b.x1 && b.y0 < b.y1) boxes.push_back(b);
+  if (b.x0 >= b.x1 || b.y0 >= b.y1) return std::nullopt;
+  return b;
 }
 
 namespace {
@@ -156,18 +160,27 @@ void FrameRenderer::update_base(const DrawList& list, std::size_t first_change) 
 
 std::size_t FrameRenderer::render(const DrawList& list, const swf::Rgba& background) {
   std::vector<Box> boxes;
+  std::vector<std::optional<Box>> now(list.size());
+  auto dirty = [&boxes](const std::optional<Box>& b) {
+    if (b) boxes.push_back(*b);
+  };
   std::size_t first_change = list.size();
   if (!valid_ || background != background_) {
     boxes.push_back({0, 0, width_, height_});
+    for (std::size_t i = 0; i < list.size(); ++i) now[i] = device_box(list[i]);
     first_change = 0;
     base_count_ = 0;
   } else if (list.size() == last_.size()) {
     // The usual case: the same objects, some of them changed in place.
     for (std::size_t i = 0; i < list.size(); ++i) {
-      if (list[i] == last_[i]) continue;
+      if (list[i] == last_[i]) {
+        now[i] = last_boxes_[i];
+        continue;
+      }
+      now[i] = device_box(list[i]);
       first_change = std::min(first_change, i);
-      add_dirty(last_[i], boxes);
-      add_dirty(list[i], boxes);
+      dirty(last_boxes_[i]);
+      dirty(now[i]);
     }
   } else {
     // Objects came or went: everything between the common beginning and end is redrawn.
@@ -179,12 +192,18 @@ std::size_t FrameRenderer::render(const DrawList& list, const swf::Rgba& backgro
       ++tail;
     }
     first_change = head;
-    for (std::size_t i = head; i < last_.size() - tail; ++i) add_dirty(last_[i], boxes);
-    for (std::size_t i = head; i < list.size() - tail; ++i) add_dirty(list[i], boxes);
+    for (std::size_t i = 0; i < head; ++i) now[i] = last_boxes_[i];
+    for (std::size_t t = 1; t <= tail; ++t) now[list.size() - t] = last_boxes_[last_.size() - t];
+    for (std::size_t i = head; i < last_.size() - tail; ++i) dirty(last_boxes_[i]);
+    for (std::size_t i = head; i < list.size() - tail; ++i) {
+      now[i] = device_box(list[i]);
+      dirty(now[i]);
+    }
   }
   background_ = background;
   valid_ = true;
   last_ = list;
+  last_boxes_ = std::move(now);
   merge(boxes);
   if (boxes.empty()) return 0;
   update_base(list, first_change);

@@ -12,6 +12,7 @@
 #include <cairo.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "stage/player/render/character.h"
@@ -58,7 +59,8 @@ class FrameRenderer {
   // Brings the image up to date with `list` on `background`. Returns the number of
   // device boxes redrawn (0: nothing changed; the first frame redraws everything).
   std::size_t render(const DrawList& list, const swf::Rgba& background);
-  // The next render() redraws everything (after a resize or anything drawn over the image).
+  // The next render() redraws everything (after anything drawn over the image, or when
+  // the characters are prepared anew, as for another movie).
   void invalidate();
   void resize(int width, int height);
 
@@ -71,7 +73,7 @@ class FrameRenderer {
   struct Box {
     int x0, y0, x1, y1;
   };
-  void add_dirty(const DrawItem& item, std::vector<Box>& boxes) const;
+  std::optional<Box> device_box(const DrawItem& item) const;
   void redraw(const std::vector<Box>& boxes, const DrawList& list);
   void update_base(const DrawList& list, std::size_t first_change);
 
@@ -84,6 +86,9 @@ class FrameRenderer {
   std::size_t base_count_ = 0;
   std::size_t last_first_change_ = 0;  // of the last frame that changed
   DrawList last_;
+  // Each item's device box as it was drawn: the previous list's characters are never
+  // looked at again, so the engine may free them once it has handed over a new list.
+  std::vector<std::optional<Box>> last_boxes_;
   swf::Rgba background_;
   bool valid_ = false;
 };
