@@ -21,14 +21,16 @@ swf::Matrix Concat(const swf::Matrix& parent, const swf::Matrix& child);
 swf::ColorTransform Concat(const swf::ColorTransform& parent, const swf::ColorTransform& child);
 swf::Rgba Apply(const swf::ColorTransform& t, const swf::Rgba& c);
 
-// Draws one character. Characters of kind None draw nothing.
+// Draws one character. Bitmaps show only through bitmap fills, as in the format; kinds
+// None and Font draw nothing.
 void Draw(cairo_t* cr, const PreparedCharacter& character, const swf::Matrix& matrix,
           const swf::ColorTransform& color, const Look& look = {});
 
 // Whether the character's current artwork covers the point (stage twips): its fills with
-// the fill rule they are drawn with, and its strokes at their drawn width (at least one
-// stage pixel). Buttons answer with their hit-test state; bitmaps with their rectangle;
-// texts with their glyphs (static) or their box (edit texts).
+// the rule they are drawn with (even-odd over each fill style's closed contours, so a
+// hole drawn the other way round is a hole), and its strokes at their drawn width (at
+// least one stage pixel). Buttons answer with their hit-test state, static texts with
+// their glyphs, edit texts with their box; other kinds never contain a point.
 bool Contains(const PreparedCharacter& character, const swf::Matrix& matrix, double x_twips,
               double y_twips, const Look& look = {});
 
