@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "stage/player/render/draw.h"
 #include "stage/player/render/paint.h"
@@ -28,31 +29,43 @@ std::u32string decode_utf8(std::string_view s) {
   return out;
 }
 
-// Glyph outlines of the embedded font, line by line from the box's top left.
+// Glyph outlines of the embedded font, line by line from the box's top, each line placed
+// by the text's alignment (justified lines are set flush left).
 void append_outline_text(cairo_t* cr, const EditTextArt& text, const std::string& shown) {
   const FontArt& font = *text.font;
   const double scale = text.tag.font_height / font.em;
   const auto& layout = text.tag.layout;
   const double left = text.tag.bounds.x_min + kGutter + (layout ? layout->left_margin + layout->indent : 0);
+  const double right = text.tag.bounds.x_max - kGutter - (layout ? layout->right_margin : 0);
+  const uint8_t align = layout ? layout->align : 0;
   const double line_height = text.tag.font_height + (layout ? layout->leading : 0);
-  double x = left;
   // Baseline at about 0.8 of the em below the line's top, as most fonts sit.
   double y = text.tag.bounds.y_min + kGutter + 0.8 * text.tag.font_height;
+  std::vector<const GlyphArt*> line;
+  auto flush = [&] {
+    double width = 0;
+    for (const GlyphArt* g : line) width += g->advance * scale;
+    double x = align == 1 ? right - width : align == 2 ? (left + right - width) / 2 : left;
+    for (const GlyphArt* g : line) {
+      cairo_save(cr);
+      cairo_translate(cr, x, y);
+      cairo_scale(cr, scale, scale);
+      g->path.append_to(cr);
+      cairo_restore(cr);
+      x += g->advance * scale;
+    }
+    line.clear();
+    y += line_height;
+  };
   for (char32_t c : decode_utf8(shown)) {
     if (c == U'\n') {
-      x = left;
-      y += line_height;
+      flush();
       continue;
     }
     const GlyphArt* glyph = c <= 0xFFFF ? font.glyph_for_code(static_cast<uint16_t>(c)) : nullptr;
-    if (glyph == nullptr) continue;
-    cairo_save(cr);
-    cairo_translate(cr, x, y);
-    cairo_scale(cr, scale, scale);
-    glyph->path.append_to(cr);
-    cairo_restore(cr);
-    x += glyph->advance * scale;
+    if (glyph != nullptr) line.push_back(glyph);
   }
+  flush();
 }
 
 PangoAlignment alignment(const EditTextArt& text) {
@@ -114,6 +127,10 @@ void draw_edit_text(cairo_t* cr, const EditTextArt& text, const swf::ColorTransf
                     bool mask, const Look& look) {
   const auto& tag = text.tag;
   std::string shown = plain_text(look.text.value_or(tag.initial_text.value_or("")), tag.html);
+  if (!tag.multiline) {
+    const auto cut = shown.find('\n');
+    if (cut != std::string::npos) shown.resize(cut);
+  }
   if (tag.password) shown.assign(decode_utf8(shown).size(), '*');
   const swf::Rect& box = tag.bounds;
   if (box.x_max <= box.x_min || box.y_max <= box.y_min) return;
@@ -159,12 +176,7 @@ void draw_edit_text(cairo_t* cr, const EditTextArt& text, const swf::ColorTransf
   pango_layout_set_width(layout.get(), static_cast<int>(width / swf::kTwipsPerPixel * PANGO_SCALE));
   pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
   if (!tag.word_wrap && alignment(text) == PANGO_ALIGN_LEFT) pango_layout_set_width(layout.get(), -1);
-  std::string lines = shown;
-  if (!tag.multiline) {
-    const auto cut = lines.find('\n');
-    if (cut != std::string::npos) lines.resize(cut);
-  }
-  pango_layout_set_text(layout.get(), lines.c_str(), static_cast<int>(lines.size()));
+  pango_layout_set_text(layout.get(), shown.c_str(), static_cast<int>(shown.size()));
   pango_cairo_show_layout(cr, layout.get());
 }
 

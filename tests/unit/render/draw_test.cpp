@@ -444,25 +444,27 @@ TEST(HitTest, HairlineIsOnePixelWide) {
   EXPECT_FALSE(Contains(shape, {}, px(30), px(11)));
 }
 
-swf::DefineFont2 square_font() {
-  // One glyph, 'A': a square from the baseline up to the em, half an em wide.
+// One glyph, 'A': a square from the baseline up to the em, half an em wide. Version 3
+// fonts store the same outline 20 times finer.
+swf::DefineFont2 square_font(uint8_t version = 2) {
+  const double units = version >= 3 ? 20 : 1;
   swf::DefineFont2 font;
+  font.version = version;
   font.id = 20;
   font.name = "Test";
   swf::Glyph g;
   g.code = 'A';
-  g.advance = 600;
-  add_rect(g.shape.records, 0, 0, 512.0 / 20, 1024.0 / 20, 0, 1);
-  for (auto& r : g.shape.records) {  // from y -1024 to 0: shift the square up an em
-    if (auto* sc = std::get_if<swf::StyleChange>(&r)) sc->move_to->y = -1024;
-  }
+  g.advance = static_cast<int16_t>(600 * units);
+  add_rect(g.shape.records, 0, -1024 * units / 20, 512 * units / 20, 0, 0, 1);
   font.glyphs = {g};
   return font;
 }
 
-TEST(DrawText, GlyphOutlinesAtHeightAndPosition) {
+class DrawText : public ::testing::TestWithParam<uint8_t> {};
+
+TEST_P(DrawText, GlyphOutlinesAtHeightAndPosition) {
   CharacterLibrary library;
-  ASSERT_NE(library.define(square_font()), nullptr);
+  ASSERT_NE(library.define(square_font(GetParam())), nullptr);
   swf::DefineText text;
   text.id = 21;
   swf::TextRecord record;
@@ -484,7 +486,9 @@ TEST(DrawText, GlyphOutlinesAtHeightAndPosition) {
   EXPECT_FALSE(Contains(prepared, translate(5, 0), px(38), px(40)));
 }
 
-TEST(DrawText, EditTextDeviceFontShowsItsTextInItsBox) {
+INSTANTIATE_TEST_SUITE_P(FontVersions, DrawText, ::testing::Values(uint8_t{2}, uint8_t{3}));
+
+TEST(DrawEditText, DeviceFontShowsItsTextInItsBox) {
   swf::DefineEditText edit;
   edit.id = 30;
   edit.bounds = {0, px(150), 0, px(40)};
@@ -510,7 +514,7 @@ TEST(DrawText, EditTextDeviceFontShowsItsTextInItsBox) {
   EXPECT_GT(count_ink(Look{.text = "HELLO"}), 50);
 }
 
-TEST(DrawText, EditTextWithOutlinesUsesTheEmbeddedGlyphs) {
+TEST(DrawEditText, WithOutlinesUsesTheEmbeddedGlyphs) {
   CharacterLibrary library;
   ASSERT_NE(library.define(square_font()), nullptr);
   swf::DefineEditText edit;
@@ -527,6 +531,27 @@ TEST(DrawText, EditTextWithOutlinesUsesTheEmbeddedGlyphs) {
   EXPECT_TRUE(Near(image.at(12, 30), kRed));
   EXPECT_TRUE(Near(image.at(24, 30), kWhite));
   EXPECT_TRUE(Near(image.at(36, 30), kRed));
+
+  // Right aligned: a line's advance (23.4 px a glyph, its outline 20 px of that) ends at
+  // the gutter, 2 px inside the box; the next line starts an em lower.
+  edit.bounds = {0, px(150), 0, px(100)};
+  edit.layout = swf::EditTextLayout{1, 0, 0, 0, 0};
+  edit.multiline = true;
+  const auto right = prepare(edit, library);
+  Image aligned;
+  Draw(aligned.cr(), right, {}, {}, Look{.text = "A\rA"});
+  EXPECT_TRUE(Near(aligned.at(126, 30), kRed));
+  EXPECT_TRUE(Near(aligned.at(122, 30), kWhite));
+  EXPECT_TRUE(Near(aligned.at(126, 70), kRed));
+  EXPECT_TRUE(Near(aligned.at(12, 30), kWhite));
+
+  // A single-line field shows its first line only.
+  edit.multiline = false;
+  const auto single = prepare(edit, library);
+  Image one_line;
+  Draw(one_line.cr(), single, {}, {}, Look{.text = "A\rA"});
+  EXPECT_TRUE(Near(one_line.at(126, 30), kRed));
+  EXPECT_TRUE(Near(one_line.at(126, 70), kWhite));
 }
 
 TEST(PlainText, HtmlAndLineBreaks) {
