@@ -14,7 +14,7 @@
 #include "stage/swf/shape.h"
 #include "stage/swf/shape_geometry.h"
 
-namespace velmora::player {
+namespace velmora::player::render {
 
 // A decoded bitmap as a premultiplied ARGB32 surface.
 struct BitmapArt {
@@ -119,4 +119,4 @@ struct CharacterArt {
 ShapeArt build_shape_art(const swf::ShapeStyles& styles, const std::vector<swf::ShapeRecord>& records,
                          const CharacterLibrary* library, std::string& problem);
 
-}  // namespace velmora::player
+}  // namespace velmora::player::render

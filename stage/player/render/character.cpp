@@ -7,7 +7,7 @@
 #include "stage/player/render/morph.h"
 #include "stage/swf/bitmap.h"
 
-namespace velmora::player {
+namespace velmora::player::render {
 
 PreparedCharacter::PreparedCharacter() : art_(std::make_unique<CharacterArt>()) {}
 PreparedCharacter::~PreparedCharacter() = default;
@@ -314,4 +314,4 @@ const PreparedCharacter* CharacterLibrary::find(uint16_t id) const {
   return it == characters_.end() ? nullptr : it->second.get();
 }
 
-}  // namespace velmora::player
+}  // namespace velmora::player::render

@@ -13,7 +13,7 @@
 
 #include "stage/swf/tags.h"
 
-namespace velmora::player {
+namespace velmora::player::render {
 
 struct CharacterArt;  // the prepared data, private to the renderer
 class CharacterLibrary;
@@ -76,4 +76,4 @@ class CharacterLibrary {
   std::unordered_map<uint16_t, std::unique_ptr<PreparedCharacter>> characters_;
 };
 
-}  // namespace velmora::player
+}  // namespace velmora::player::render

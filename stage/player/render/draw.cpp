@@ -11,7 +11,7 @@
 #include "stage/player/render/paint.h"
 #include "stage/player/render/text.h"
 
-namespace velmora::player {
+namespace velmora::player::render {
 namespace {
 
 constexpr double kOnePixel = swf::kTwipsPerPixel;
@@ -302,20 +302,35 @@ swf::Rgba Apply(const swf::ColorTransform& t, const swf::Rgba& c) {
 
 void Draw(cairo_t* cr, const PreparedCharacter& character, const swf::Matrix& matrix,
           const swf::ColorTransform& color, const Look& look) {
-  draw_character(cr, character, to_cairo(matrix), Paint{color, false}, look);
+  Draw(cr, character, to_cairo(matrix), color, look);
+}
+
+void Draw(cairo_t* cr, const PreparedCharacter& character, const cairo_matrix_t& matrix,
+          const swf::ColorTransform& color, const Look& look) {
+  draw_character(cr, character, matrix, Paint{color, false}, look);
 }
 
 bool Contains(const PreparedCharacter& character, const swf::Matrix& matrix, double x_twips,
+              double y_twips, const Look& look) {
+  return Contains(character, to_cairo(matrix), x_twips, y_twips, look);
+}
+
+bool Contains(const PreparedCharacter& character, const cairo_matrix_t& matrix, double x_twips,
               double y_twips, const Look& look) {
   const Bounds b = StageBounds(character, matrix, look).grown(kOnePixel);
   if (b.empty || x_twips < b.x_min || x_twips > b.x_max || y_twips < b.y_min || y_twips > b.y_max) {
     return false;
   }
-  return contains(character, to_cairo(matrix), x_twips, y_twips, look);
+  return contains(character, matrix, x_twips, y_twips, look);
 }
 
 Bounds StageBounds(const PreparedCharacter& character, const swf::Matrix& matrix, const Look& look) {
-  return transform_bounds(local_bounds(character, look), to_cairo(matrix));
+  return StageBounds(character, to_cairo(matrix), look);
+}
+
+Bounds StageBounds(const PreparedCharacter& character, const cairo_matrix_t& matrix,
+                   const Look& look) {
+  return transform_bounds(local_bounds(character, look), matrix);
 }
 
 Canvas::~Canvas() {
@@ -324,12 +339,17 @@ Canvas::~Canvas() {
 
 void Canvas::draw(const PreparedCharacter& character, const swf::Matrix& matrix,
                   const swf::ColorTransform& color, const Look& look) {
-  // Skip what lies wholly outside the clip: partial redraws clip to a few small boxes.
+  draw(character, to_cairo(matrix), color, look);
+}
+
+void Canvas::draw(const PreparedCharacter& character, const cairo_matrix_t& matrix,
+                  const swf::ColorTransform& color, const Look& look) {
+  // Skip what lies wholly outside the clip: partial redraws clip to small boxes.
   double x0, y0, x1, y1;
   cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
   const Bounds clip{x0, y0, x1, y1, false};
   if (!StageBounds(character, matrix, look).grown(2 * kOnePixel).intersects(clip)) return;
-  draw_character(cr_, character, to_cairo(matrix), Paint{color, recording_masks_ > 0}, look);
+  draw_character(cr_, character, matrix, Paint{color, recording_masks_ > 0}, look);
 }
 
 void Canvas::push_mask() {
@@ -353,4 +373,4 @@ void Canvas::pop_mask() {
   cairo_pattern_destroy(mask);
 }
 
-}  // namespace velmora::player
+}  // namespace velmora::player::render

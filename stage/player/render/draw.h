@@ -14,16 +14,22 @@
 #include "stage/player/render/path.h"
 #include "stage/swf/geometry.h"
 
-namespace velmora::player {
+namespace velmora::player::render {
 
 // parent after child: what a child placed with `child` inside `parent` ends up with.
 swf::Matrix Concat(const swf::Matrix& parent, const swf::Matrix& child);
 swf::ColorTransform Concat(const swf::ColorTransform& parent, const swf::ColorTransform& child);
 swf::Rgba Apply(const swf::ColorTransform& t, const swf::Rgba& c);
 
+// Each call below comes in two forms: with the format's matrix, or with a matrix in
+// doubles as a display-list walk accumulates it, in cairo's layout (x' = xx x + xy y + x0,
+// y' = yx x + yy y + y0; twips in, twips out).
+
 // Draws one character. Bitmaps show only through bitmap fills, as in the format; kinds
 // None and Font draw nothing.
 void Draw(cairo_t* cr, const PreparedCharacter& character, const swf::Matrix& matrix,
+          const swf::ColorTransform& color, const Look& look = {});
+void Draw(cairo_t* cr, const PreparedCharacter& character, const cairo_matrix_t& matrix,
           const swf::ColorTransform& color, const Look& look = {});
 
 // Whether the character's current artwork covers the point (stage twips): its fills with
@@ -33,10 +39,14 @@ void Draw(cairo_t* cr, const PreparedCharacter& character, const swf::Matrix& ma
 // their glyphs, edit texts with their box; other kinds never contain a point.
 bool Contains(const PreparedCharacter& character, const swf::Matrix& matrix, double x_twips,
               double y_twips, const Look& look = {});
+bool Contains(const PreparedCharacter& character, const cairo_matrix_t& matrix, double x_twips,
+              double y_twips, const Look& look = {});
 
 // The box the character may paint, in stage twips (strokes included, not yet grown for
 // anti-aliasing).
 Bounds StageBounds(const PreparedCharacter& character, const swf::Matrix& matrix,
+                   const Look& look = {});
+Bounds StageBounds(const PreparedCharacter& character, const cairo_matrix_t& matrix,
                    const Look& look = {});
 
 // A cairo context with clip-depth masks. An object with a clip depth masks the objects
@@ -52,6 +62,8 @@ class Canvas {
 
   void draw(const PreparedCharacter& character, const swf::Matrix& matrix,
             const swf::ColorTransform& color, const Look& look = {});
+  void draw(const PreparedCharacter& character, const cairo_matrix_t& matrix,
+            const swf::ColorTransform& color, const Look& look = {});
   void push_mask();
   void begin_masked();
   void pop_mask();
@@ -64,4 +76,4 @@ class Canvas {
   int recording_masks_ = 0;              // push_mask() calls awaiting begin_masked()
 };
 
-}  // namespace velmora::player
+}  // namespace velmora::player::render

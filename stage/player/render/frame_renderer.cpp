@@ -7,7 +7,15 @@
 #include "stage/player/render/draw.h"
 #include "stage/player/render/paint.h"
 
-namespace velmora::player {
+namespace velmora::player::render {
+
+bool DrawItem::operator==(const DrawItem& o) const {
+  const cairo_matrix_t& a = matrix;
+  const cairo_matrix_t& b = o.matrix;
+  return op == o.op && character == o.character && a.xx == b.xx && a.yx == b.yx &&
+         a.xy == b.xy && a.yy == b.yy && a.x0 == b.x0 && a.y0 == b.y0 && color == o.color &&
+         look == o.look;
+}
 
 void DrawAll(cairo_t* cr, const DrawList& list, std::size_t begin, std::size_t end) {
   Canvas canvas(cr);
@@ -211,4 +219,4 @@ std::size_t FrameRenderer::render(const DrawList& list, const swf::Rgba& backgro
   return boxes.size();
 }
 
-}  // namespace velmora::player
+}  // namespace velmora::player::render

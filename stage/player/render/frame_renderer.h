@@ -20,7 +20,7 @@
 #include "stage/player/render/stage_view.h"
 #include "stage/swf/geometry.h"
 
-namespace velmora::player {
+namespace velmora::player::render {
 
 struct DrawItem {
   enum class Op : uint8_t {
@@ -31,16 +31,20 @@ struct DrawItem {
   };
   Op op = Op::Draw;
   const PreparedCharacter* character = nullptr;
-  swf::Matrix matrix;         // character twips to stage twips, parents included
-  swf::ColorTransform color;  // parents included
+  cairo_matrix_t matrix{1, 0, 0, 1, 0, 0};  // character twips to stage twips, parents included
+  swf::ColorTransform color;               // parents included
   Look look;
-  bool operator==(const DrawItem&) const = default;
+  bool operator==(const DrawItem& other) const;
 
-  static DrawItem draw(const PreparedCharacter& c, const swf::Matrix& m,
+  static DrawItem draw(const PreparedCharacter& c, const cairo_matrix_t& m,
                        const swf::ColorTransform& color = {}, Look look = {}) {
     return {Op::Draw, &c, m, color, std::move(look)};
   }
-  static DrawItem marker(Op op) { return {op, nullptr, {}, {}, {}}; }
+  static DrawItem draw(const PreparedCharacter& c, const swf::Matrix& m,
+                       const swf::ColorTransform& color = {}, Look look = {}) {
+    return draw(c, to_cairo(m), color, std::move(look));
+  }
+  static DrawItem marker(Op op) { return {op, nullptr, {1, 0, 0, 1, 0, 0}, {}, {}}; }
 };
 using DrawList = std::vector<DrawItem>;
 
@@ -93,4 +97,4 @@ class FrameRenderer {
   bool valid_ = false;
 };
 
-}  // namespace velmora::player
+}  // namespace velmora::player::render

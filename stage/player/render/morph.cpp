@@ -3,7 +3,7 @@
 #include <cmath>
 #include <variant>
 
-namespace velmora::player {
+namespace velmora::player::render {
 namespace {
 
 double mix(double a, double b, double t) { return a + (b - a) * t; }
@@ -141,4 +141,4 @@ BlendedShape blend_morph(const swf::DefineMorphShape& morph, uint16_t ratio) {
   return out;
 }
 
-}  // namespace velmora::player
+}  // namespace velmora::player::render

@@ -7,7 +7,7 @@
 #include "stage/swf/shape.h"
 #include "stage/swf/tags.h"
 
-namespace velmora::player {
+namespace velmora::player::render {
 
 struct BlendedShape {
   swf::ShapeStyles styles;
@@ -19,4 +19,4 @@ struct BlendedShape {
 // with its control point at its middle.
 BlendedShape blend_morph(const swf::DefineMorphShape& morph, uint16_t ratio);
 
-}  // namespace velmora::player
+}  // namespace velmora::player::render

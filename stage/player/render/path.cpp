@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace velmora::player {
+namespace velmora::player::render {
 
 void Bounds::add(double x, double y) {
   if (empty) {
@@ -147,4 +147,4 @@ Bounds CairoPath::bounds() const {
   return b;
 }
 
-}  // namespace velmora::player
+}  // namespace velmora::player::render

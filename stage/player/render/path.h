@@ -9,7 +9,7 @@
 #include "stage/swf/geometry.h"
 #include "stage/swf/shape_geometry.h"
 
-namespace velmora::player {
+namespace velmora::player::render {
 
 // An axis-aligned box in doubles; empty until a point is added.
 struct Bounds {
@@ -50,4 +50,4 @@ class CairoPath {
   std::vector<cairo_path_data_t> data_;
 };
 
-}  // namespace velmora::player
+}  // namespace velmora::player::render

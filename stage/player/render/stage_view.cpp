@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace velmora::player {
+namespace velmora::player::render {
 
 StageView StageView::Fit(const swf::Rect& frame, int width, int height) {
   StageView v;
@@ -36,4 +36,4 @@ void StageView::to_stage(double device_x, double device_y, double& x_twips, doub
   cairo_matrix_transform_point(&m, &x_twips, &y_twips);
 }
 
-}  // namespace velmora::player
+}  // namespace velmora::player::render

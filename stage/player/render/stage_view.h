@@ -6,7 +6,7 @@
 
 #include "stage/swf/geometry.h"
 
-namespace velmora::player {
+namespace velmora::player::render {
 
 struct StageView {
   double scale = 1;     // device pixels per stage pixel
@@ -24,4 +24,4 @@ struct StageView {
   void to_stage(double device_x, double device_y, double& x_twips, double& y_twips) const;
 };
 
-}  // namespace velmora::player
+}  // namespace velmora::player::render

@@ -9,7 +9,7 @@
 #include "stage/player/render/draw.h"
 #include "stage/player/render/paint.h"
 
-namespace velmora::player {
+namespace velmora::player::render {
 namespace {
 
 constexpr double kGutter = 2 * swf::kTwipsPerPixel;  // players keep 2 px inside the box
@@ -180,4 +180,4 @@ void draw_edit_text(cairo_t* cr, const EditTextArt& text, const swf::ColorTransf
   pango_cairo_show_layout(cr, layout.get());
 }
 
-}  // namespace velmora::player
+}  // namespace velmora::player::render

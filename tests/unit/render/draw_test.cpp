@@ -18,7 +18,7 @@ inline void PrintTo(const Rgba& c, std::ostream* os) {
 }
 }  // namespace velmora::swf
 
-namespace velmora::player {
+namespace velmora::player::render {
 namespace {
 
 using namespace testing;  // NOLINT: the fixtures
@@ -56,6 +56,19 @@ TEST(DrawShape, SolidFillInsideOnlyAndAtItsPlacement) {
   EXPECT_TRUE(Near(image.at(40, 41), kWhite));
 }
 
+TEST(DrawShape, MatrixInDoublesPlacesLikeTheFormatsMatrix) {
+  const auto shape = prepare(rect_shape(1, swf::SolidFill{kRed}, 0, 0, 10, 10));
+  // Scaled 3, turned a quarter (x runs down), moved to (100, 20): covers 70..100 x 20..50.
+  const cairo_matrix_t m{0, 3, -3, 0, px(100), px(20)};
+  Image image;
+  Draw(image.cr(), shape, m, {});
+  EXPECT_TRUE(Near(image.at(72, 48), kRed));
+  EXPECT_TRUE(Near(image.at(102, 30), kWhite));
+  EXPECT_TRUE(Contains(shape, m, px(85), px(35)));
+  EXPECT_FALSE(Contains(shape, m, px(60), px(35)));
+  EXPECT_FALSE(Contains(shape, m, px(85), px(55)));
+}
+
 TEST(DrawShape, HoleShowsTheBackground) {
   // The outer square has the fill on its right (inside), the inner one on its left
   // (outside), as drawing tools write a ring.
@@ -64,7 +77,7 @@ TEST(DrawShape, HoleShowsTheBackground) {
   add_rect(records, 40, 40, 80, 80, 1, 0);
   const auto ring = prepare(shape_tag(1, {{swf::SolidFill{kBlue}}, {}}, records));
   Image image;
-  Draw(image.cr(), ring, {}, {});
+  Draw(image.cr(), ring, kIdentity, {});
   EXPECT_TRUE(Near(image.at(20, 20), kBlue));
   EXPECT_TRUE(Near(image.at(60, 60), kWhite));
   EXPECT_TRUE(Near(image.at(100, 60), kBlue));
@@ -106,7 +119,7 @@ TEST(DrawShape, StrokeAtItsWidthAndHairlineStillShows) {
   const auto outline = prepare(shape_tag(
       1, {{}, {swf::LineStyle{px(6), kGreen}, swf::LineStyle{0, kRed}}}, records));
   Image image;
-  Draw(image.cr(), outline, {}, {});
+  Draw(image.cr(), outline, kIdentity, {});
   EXPECT_TRUE(Near(image.at(70, 22), kGreen));   // inside the 6 px band around y 20
   EXPECT_TRUE(Near(image.at(70, 17), kGreen));
   EXPECT_TRUE(Near(image.at(70, 25), kWhite));
@@ -148,7 +161,7 @@ TEST_P(DrawGradient, ColourAtProbe) {
   fill.gradient.stops = {{0, kRed}, {255, kBlue}};
   const auto shape = prepare(rect_shape(1, fill, 0, 0, 200, 200));
   Image image;
-  Draw(image.cr(), shape, {}, {});
+  Draw(image.cr(), shape, kIdentity, {});
   EXPECT_TRUE(Near(image.at(c.x, c.y), c.want, 6));
 }
 
@@ -182,7 +195,7 @@ TEST(DrawGradient, RatiosPlaceTheStops) {
   fill.gradient.stops = {{0, kRed}, {64, kRed}, {192, kBlue}, {255, kBlue}};
   const auto shape = prepare(rect_shape(1, fill, 0, 0, 200, 200));
   Image image;
-  Draw(image.cr(), shape, {}, {});
+  Draw(image.cr(), shape, kIdentity, {});
   EXPECT_TRUE(Near(image.at(70, 100), kRed, 6));    // ratio 52: before the second stop
   EXPECT_TRUE(Near(image.at(100, 100), kMiddle, 6));
   EXPECT_TRUE(Near(image.at(130, 100), kBlue, 6));
@@ -195,7 +208,7 @@ TEST(DrawGradient, LinearRgbInterpolationIsBrighterInTheMiddle) {
   fill.gradient.interpolation_mode = 1;
   const auto shape = prepare(rect_shape(1, fill, 0, 0, 200, 200));
   Image image;
-  Draw(image.cr(), shape, {}, {});
+  Draw(image.cr(), shape, kIdentity, {});
   // Half way in linear light is sRGB 188, not 128.
   EXPECT_TRUE(Near(image.at(100, 100), {188, 188, 188, 255}, 6));
 }
@@ -208,7 +221,7 @@ TEST(DrawShape, ColourTransformMultipliesAndAdds) {
   t.add_g = 50;    // 100 -> 150
   t.add_b = 300;   // clamps at 255
   t.mult_a = 128;  // half opaque over white
-  Draw(image.cr(), shape, {}, t);
+  Draw(image.cr(), shape, kIdentity, t);
   // 50 % of (100, 150, 255) over white.
   EXPECT_TRUE(Near(image.at(100, 100), {178, 203, 255, 255}, 3));
 }
@@ -300,7 +313,7 @@ TEST(DrawBitmap, ColourMappedBitmapAsFill) {
       rect_shape(1, swf::BitmapFill{8, scale_translate(200, 200, 0, 0), true, false}, 0, 0, 20, 10),
       library);
   Image image;
-  Draw(image.cr(), shape, {}, {});
+  Draw(image.cr(), shape, kIdentity, {});
   EXPECT_TRUE(Near(image.at(5, 5), kRed, 0));
   EXPECT_TRUE(Near(image.at(15, 5), kBlue, 0));
 }
@@ -315,7 +328,7 @@ TEST(DrawBitmap, ColourTransformAppliesToBitmapFills) {
   t.mult_r = 0;
   t.add_b = 100;
   Image image;
-  Draw(image.cr(), shape, {}, t);
+  Draw(image.cr(), shape, kIdentity, t);
   EXPECT_TRUE(Near(image.at(10, 10), {0, 100, 150, 255}, 1));
 }
 
@@ -325,7 +338,7 @@ TEST(DrawBitmap, MissingBitmapIsReported) {
       Prepare(rect_shape(1, swf::BitmapFill{9, {}, false, false}, 0, 0, 10, 10), library);
   EXPECT_NE(c.problem(), "");
   Image image;
-  Draw(image.cr(), c, {}, {});  // draws nothing, and does not fail
+  Draw(image.cr(), c, kIdentity, {});  // draws nothing, and does not fail
   EXPECT_TRUE(Near(image.at(5, 5), kWhite));
 }
 
@@ -382,11 +395,11 @@ TEST(Mask, ShowsMaskedObjectsOnlyInsideTheMask) {
   Image image;
   Canvas canvas(image.cr());
   canvas.push_mask();
-  canvas.draw(mask, {}, {});
+  canvas.draw(mask, kIdentity, {});
   canvas.begin_masked();
-  canvas.draw(big, {}, {});
+  canvas.draw(big, kIdentity, {});
   canvas.pop_mask();
-  canvas.draw(above, {}, {});
+  canvas.draw(above, kIdentity, {});
   // The mask's own colour (nearly transparent black) neither shows nor weakens the mask.
   EXPECT_TRUE(Near(image.at(75, 75), kRed));
   EXPECT_TRUE(Near(image.at(40, 75), kWhite));
@@ -401,12 +414,12 @@ TEST(Mask, NestedMasksIntersect) {
   Image image;
   Canvas canvas(image.cr());
   canvas.push_mask();
-  canvas.draw(left, {}, {});
+  canvas.draw(left, kIdentity, {});
   canvas.begin_masked();
   canvas.push_mask();
-  canvas.draw(top, {}, {});
+  canvas.draw(top, kIdentity, {});
   canvas.begin_masked();
-  canvas.draw(big, {}, {});
+  canvas.draw(big, kIdentity, {});
   canvas.pop_mask();
   canvas.pop_mask();
   EXPECT_TRUE(Near(image.at(50, 50), kGreen));
@@ -440,8 +453,8 @@ TEST(HitTest, HairlineIsOnePixelWide) {
   std::vector<swf::ShapeRecord> records;
   add_rect(records, 10, 10, 50, 50, 0, 0, 1);
   const auto shape = prepare(shape_tag(1, {{}, {swf::LineStyle{0, kRed}}}, records));
-  EXPECT_TRUE(Contains(shape, {}, px(30), px(10.4)));
-  EXPECT_FALSE(Contains(shape, {}, px(30), px(11)));
+  EXPECT_TRUE(Contains(shape, kIdentity, px(30), px(10.4)));
+  EXPECT_FALSE(Contains(shape, kIdentity, px(30), px(11)));
 }
 
 // One glyph, 'A': a square from the baseline up to the em, half an em wide. Version 3
@@ -526,7 +539,7 @@ TEST(DrawEditText, WithOutlinesUsesTheEmbeddedGlyphs) {
   edit.use_outlines = true;
   const auto prepared = prepare(edit, library);
   Image image;
-  Draw(image.cr(), prepared, {}, {}, Look{.text = "AA"});
+  Draw(image.cr(), prepared, kIdentity, {}, Look{.text = "AA"});
   // Glyphs start after the 2 px gutter; the second one 600/1024 of an em later.
   EXPECT_TRUE(Near(image.at(12, 30), kRed));
   EXPECT_TRUE(Near(image.at(24, 30), kWhite));
@@ -539,7 +552,7 @@ TEST(DrawEditText, WithOutlinesUsesTheEmbeddedGlyphs) {
   edit.multiline = true;
   const auto right = prepare(edit, library);
   Image aligned;
-  Draw(aligned.cr(), right, {}, {}, Look{.text = "A\rA"});
+  Draw(aligned.cr(), right, kIdentity, {}, Look{.text = "A\rA"});
   EXPECT_TRUE(Near(aligned.at(126, 30), kRed));
   EXPECT_TRUE(Near(aligned.at(122, 30), kWhite));
   EXPECT_TRUE(Near(aligned.at(126, 70), kRed));
@@ -549,7 +562,7 @@ TEST(DrawEditText, WithOutlinesUsesTheEmbeddedGlyphs) {
   edit.multiline = false;
   const auto single = prepare(edit, library);
   Image one_line;
-  Draw(one_line.cr(), single, {}, {}, Look{.text = "A\rA"});
+  Draw(one_line.cr(), single, kIdentity, {}, Look{.text = "A\rA"});
   EXPECT_TRUE(Near(one_line.at(126, 30), kRed));
   EXPECT_TRUE(Near(one_line.at(126, 70), kWhite));
 }
@@ -590,11 +603,11 @@ TEST(DrawButton, StatesShowTheirPartsAndHitUsesTheHitArea) {
   for (const Case& c : {Case{ButtonState::Up, 5, kRed}, Case{ButtonState::Down, 5, kWhite},
                         Case{ButtonState::Down, 45, kBlue}, Case{ButtonState::Up, 45, kWhite}}) {
     Image image;
-    Draw(image.cr(), prepared, {}, {}, Look{.button = c.state});
+    Draw(image.cr(), prepared, kIdentity, {}, Look{.button = c.state});
     EXPECT_TRUE(Near(image.at(20, c.y), c.color)) << static_cast<int>(c.state) << " y " << c.y;
   }
-  EXPECT_TRUE(Contains(prepared, {}, px(90), px(90)));  // hit area, never drawn
-  EXPECT_FALSE(Contains(prepared, {}, px(110), px(20)));
+  EXPECT_TRUE(Contains(prepared, kIdentity, px(90), px(90)));  // hit area, never drawn
+  EXPECT_FALSE(Contains(prepared, kIdentity, px(110), px(20)));
 }
 
 TEST(StageView, FitsTheStageUniformlyAndCentred) {
@@ -613,7 +626,7 @@ TEST(StageView, FitsTheStageUniformlyAndCentred) {
   cairo_t* cr = cairo_create(s);
   v.apply(cr);
   const auto shape = prepare(rect_shape(1, swf::SolidFill{kRed}, 0, 0, 550, 400));
-  Draw(cr, shape, {}, {});
+  Draw(cr, shape, kIdentity, {});
   cairo_surface_flush(s);
   auto alpha = [&](int px_x, int px_y) {
     const auto* row = cairo_image_surface_get_data(s) + px_y * cairo_image_surface_get_stride(s);
@@ -633,9 +646,9 @@ TEST(Prepare, BadRecordsAreReportedAndDrawNothing) {
       Prepare(shape_tag(1, {{swf::SolidFill{kRed}}, {}}, records), CharacterLibrary{});
   EXPECT_NE(c.problem(), "");
   Image image;
-  Draw(image.cr(), c, {}, {});
+  Draw(image.cr(), c, kIdentity, {});
   EXPECT_TRUE(Near(image.at(5, 5), kWhite));
-  EXPECT_FALSE(Contains(c, {}, px(5), px(5)));
+  EXPECT_FALSE(Contains(c, kIdentity, px(5), px(5)));
 }
 
 TEST(Prepare, SingularMatrixDrawsAndHitsNothing) {
@@ -649,4 +662,4 @@ TEST(Prepare, SingularMatrixDrawsAndHitsNothing) {
 }
 
 }  // namespace
-}  // namespace velmora::player
+}  // namespace velmora::player::render

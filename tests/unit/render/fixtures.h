@@ -11,7 +11,9 @@
 #include "stage/player/render/character.h"
 #include "stage/swf/tags.h"
 
-namespace velmora::player::testing {
+namespace velmora::player::render::testing {
+
+inline const swf::Matrix kIdentity{};
 
 constexpr int32_t px(double pixels) { return static_cast<int32_t>(pixels * 20); }
 
@@ -114,4 +116,4 @@ class Image {
   std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr_;
 };
 
-}  // namespace velmora::player::testing
+}  // namespace velmora::player::render::testing

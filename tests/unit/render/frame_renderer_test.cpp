@@ -6,7 +6,7 @@
 
 #include "tests/unit/render/fixtures.h"
 
-namespace velmora::player {
+namespace velmora::player::render {
 namespace {
 
 using namespace testing;  // NOLINT: the fixtures
@@ -29,7 +29,7 @@ class FrameRendererTest : public ::testing::Test {
   }
 
   DrawList scene(bool pressed, double mask_width = 1, int key_down = 4, int blobs = 12) const {
-    DrawList list{DrawItem::draw(wall_, {})};
+    DrawList list{DrawItem::draw(wall_, kIdentity)};
     for (int i = 0; i < blobs; ++i) list.push_back(DrawItem::draw(blob_, translate(40.0 * i, 30 + 20 * (i % 3))));
     list.push_back(DrawItem::marker(DrawItem::Op::PushMask));
     list.push_back(DrawItem::draw(mask_, scale_translate(mask_width, 1, 100, 300)));
@@ -115,7 +115,7 @@ TEST_F(FrameRendererTest, KeptBottomLayerFollowsTheChanges) {
 
   // A change inside the kept part: it is dropped, and the frame is still right.
   DrawList moved_blob = later;
-  moved_blob[2].matrix = translate(300, 250);
+  moved_blob[2].matrix = to_cairo(translate(300, 250));
   renderer.render(moved_blob, white_);
   EXPECT_EQ(renderer.base_items(), 0u);
   FrameRenderer full_moved(stage_, 746, 543);
@@ -144,4 +144,4 @@ TEST_F(FrameRendererTest, ChangedBackgroundOrSizeRedrawsEverything) {
 }
 
 }  // namespace
-}  // namespace velmora::player
+}  // namespace velmora::player::render

@@ -13,10 +13,12 @@
 namespace {
 
 using namespace velmora;
-using player::DrawItem;
-using player::DrawList;
+using player::render::DrawItem;
+using player::render::DrawList;
 
 int32_t px(double p) { return static_cast<int32_t>(p * 20); }
+
+const swf::Matrix kIdentity{};
 
 swf::Matrix at(double x, double y, double sx = 1, double sy = 1) {
   swf::Matrix m;
@@ -96,7 +98,7 @@ double p90(std::vector<double> v) {
 }  // namespace
 
 int main() {
-  player::CharacterLibrary library;
+  player::render::CharacterLibrary library;
   uint16_t next_id = 1;
   DrawList room;
   // Room: a backdrop and 300 overlapping gradient blobs of many sizes.
@@ -140,12 +142,12 @@ int main() {
       list.push_back(DrawItem::draw(k == pressed ? *key_down : *key_up, at(key_x0 + 17 * k, 250)));
     }
     list.push_back(DrawItem::draw(*rail_c, at(25, 283)));
-    list.push_back(DrawItem::draw(*frame_c, {}));
+    list.push_back(DrawItem::draw(*frame_c, kIdentity));
     return list;
   };
 
   const swf::Rect stage{0, px(550), 0, px(400)};
-  player::FrameRenderer renderer(stage, 746, 543);
+  player::render::FrameRenderer renderer(stage, 746, 543);
   const swf::Rgba white{255, 255, 255, 255};
   using clock = std::chrono::steady_clock;
   auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
