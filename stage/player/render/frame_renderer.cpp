@@ -130,31 +130,30 @@ void FrameRenderer::redraw(const std::vector<Box>& boxes, const DrawList& list) 
   cairo_surface_flush(surface_);
 }
 
-// The base holds the items below the first change, once two changing frames in a row
-// have left them alone (a key pressed and released); a change inside it empties it at
-// no cost. Building it costs about a full frame, so it only grows by a good step, not
-// for every key one place higher. It never ends inside a mask.
-void FrameRenderer::update_base(const DrawList& list, std::size_t first_change) {
-  std::size_t wanted = base_count_;
-  const std::size_t step = std::max<std::size_t>(16, list.size() / 8);
-  const std::size_t stable = std::min(first_change, last_first_change_);
-  if (first_change < base_count_) {
-    wanted = 0;
-  } else if (stable >= base_count_ + step) {
-    wanted = stable;
-  }
+// A change inside the base empties it, at no cost.
+void FrameRenderer::note_change(std::size_t first_change) {
+  if (first_change < base_count_) base_count_ = 0;
+  previous_first_change_ = last_first_change_;
   last_first_change_ = first_change;
+}
+
+// The base holds the items below the first change of the last two changing frames (a key
+// pressed and released). Building it costs about a full frame, so it is built on a frame
+// where nothing changed, and only for a good step more, not for every key one place
+// higher. It never ends inside a mask.
+void FrameRenderer::grow_base(const DrawList& list) {
+  const std::size_t step = std::max<std::size_t>(16, list.size() / 8);
+  const std::size_t stable = std::min(last_first_change_, previous_first_change_);
+  if (stable < base_count_ + step) return;
   int open_masks = 0;
-  std::size_t outside_masks = 0;
-  for (std::size_t i = 0; i < wanted && i < list.size(); ++i) {
+  std::size_t wanted = 0;
+  for (std::size_t i = 0; i < stable && i < list.size(); ++i) {
     if (list[i].op == DrawItem::Op::PushMask) ++open_masks;
     if (list[i].op == DrawItem::Op::PopMask) --open_masks;
-    if (open_masks == 0) outside_masks = i + 1;
+    if (open_masks == 0) wanted = i + 1;
   }
-  wanted = std::min(wanted, outside_masks);
-  if (wanted == base_count_) return;
+  if (wanted <= base_count_) return;
   base_count_ = wanted;
-  if (base_count_ == 0) return;
   cairo_t* cr = cairo_create(base_);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   set_source_color(cr, {background_.r, background_.g, background_.b, 255});
@@ -213,8 +212,11 @@ std::size_t FrameRenderer::render(const DrawList& list, const swf::Rgba& backgro
   last_ = list;
   last_boxes_ = std::move(now);
   merge(boxes);
-  if (boxes.empty()) return 0;
-  update_base(list, first_change);
+  if (boxes.empty()) {
+    grow_base(list);
+    return 0;
+  }
+  note_change(first_change);
   redraw(boxes, list);
   return boxes.size();
 }

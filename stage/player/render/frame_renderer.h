@@ -61,7 +61,8 @@ class FrameRenderer {
   FrameRenderer& operator=(const FrameRenderer&) = delete;
 
   // Brings the image up to date with `list` on `background`. Returns the number of
-  // device boxes redrawn (0: nothing changed; the first frame redraws everything).
+  // device boxes redrawn (0: nothing changed; the first frame redraws everything). A
+  // frame without changes may spend the time on building the base image.
   std::size_t render(const DrawList& list, const swf::Rgba& background);
   // The next render() redraws everything (after anything drawn over the image, or when
   // the characters are prepared anew, as for another movie).
@@ -79,7 +80,8 @@ class FrameRenderer {
   };
   std::optional<Box> device_box(const DrawItem& item) const;
   void redraw(const std::vector<Box>& boxes, const DrawList& list);
-  void update_base(const DrawList& list, std::size_t first_change);
+  void note_change(std::size_t first_change);
+  void grow_base(const DrawList& list);
 
   swf::Rect frame_;
   int width_ = 0;
@@ -88,7 +90,8 @@ class FrameRenderer {
   cairo_surface_t* surface_ = nullptr;
   cairo_surface_t* base_ = nullptr;  // background and list[0, base_count_)
   std::size_t base_count_ = 0;
-  std::size_t last_first_change_ = 0;  // of the last frame that changed
+  std::size_t last_first_change_ = 0;  // of the last two frames that changed
+  std::size_t previous_first_change_ = 0;
   DrawList last_;
   // Each item's device box as it was drawn: the previous list's characters are never
   // looked at again, so the engine may free them once it has handed over a new list.

@@ -104,6 +104,8 @@ TEST_F(FrameRendererTest, KeptBottomLayerFollowsTheChanges) {
   renderer.render(scene(true, 1, 4), white_);
   EXPECT_EQ(renderer.base_items(), 0u);  // one change says nothing yet about what stays
   renderer.render(scene(false), white_);
+  EXPECT_EQ(renderer.base_items(), 0u);  // not while frames change
+  EXPECT_EQ(renderer.render(scene(false), white_), 0u);
   // Everything under the changed key (wall, blobs, the masked group, keys 0 to 3).
   EXPECT_EQ(renderer.base_items(), 22u);
   const DrawList later = scene(true, 1, 7);
@@ -127,6 +129,7 @@ TEST_F(FrameRendererTest, KeptLayerNeverEndsInsideAMask) {
   FrameRenderer renderer(stage_, 746, 543);
   renderer.render(scene(false, 0.5, 4, 30), white_);
   renderer.render(scene(false, 0.6, 4, 30), white_);  // the mask itself changes (item 32)
+  renderer.render(scene(false, 0.7, 4, 30), white_);
   renderer.render(scene(false, 0.7, 4, 30), white_);
   EXPECT_EQ(renderer.base_items(), 31u);  // stops before the mask's PushMask
   FrameRenderer full(stage_, 746, 543);

@@ -165,17 +165,21 @@ int main() {
     t0 = clock::now();
     renderer.render(pressed[static_cast<std::size_t>(i % 26)], white);
     first_change.push_back(ms(clock::now() - t0));
-    // The second one, which keeps the room in the base image.
+    renderer.render(rest, white);
+    // The next frame without changes keeps the room in the base image.
     t0 = clock::now();
     renderer.render(rest, white);
     keep.push_back(ms(clock::now() - t0));
   }
+  // Keys pressed and released one after another, with a frame period without changes
+  // between them, as the frame clock gives at 12 frames per second.
   for (int i = 0; i < 520; ++i) {
     const int k = (i / 2) % 26;
     const DrawList& list = i % 2 == 0 ? pressed[static_cast<std::size_t>(k)] : rest;
     const auto t0 = clock::now();
     renderer.render(list, white);
     change.push_back(ms(clock::now() - t0));
+    renderer.render(list, white);
   }
   for (int i = 0; i < 200; ++i) {
     const auto t0 = clock::now();
@@ -186,7 +190,7 @@ int main() {
   std::printf("full frame:        median %.3f ms, p90 %.3f ms\n", median(full), p90(full));
   std::printf("first change (room not kept yet): median %.3f ms, p90 %.3f ms\n",
               median(first_change), p90(first_change));
-  std::printf("second change (keeps the room):    median %.3f ms, p90 %.3f ms\n", median(keep),
+  std::printf("idle frame that keeps the room:    median %.3f ms, p90 %.3f ms\n", median(keep),
               p90(keep));
   std::printf("after key change:  median %.3f ms, p90 %.3f ms (base holds %zu items)\n",
               median(change), p90(change), renderer.base_items());
