@@ -180,6 +180,7 @@ Result<std::vector<Token>> tokenize(std::string_view line, std::size_t line_no) 
         }
       }
       if (!closed) return fail("unterminated string");
+      if (s.find('\0') != std::string::npos) return fail("strings cannot hold a NUL character");
       tokens.push_back({Token::Type::String, s});
     } else if (std::isdigit(static_cast<unsigned char>(c)) ||
                ((c == '-' || c == '+') && i + 1 < line.size() &&

@@ -65,6 +65,9 @@ Status write_button2(BitWriter& out, const DefineButton2& b) {
   out.u8(b.track_as_menu ? 1 : 0);
   BitWriter records;
   for (const auto& r : b.records) {
+    // Its flags byte would read as the end of the records.
+    if (!r.state_up && !r.state_over && !r.state_down && !r.state_hit_test && !r.blend_mode)
+      return Error{"a button record must show in at least one state", 0};
     records.u8(static_cast<uint8_t>((r.blend_mode ? 0x20 : 0) | (r.state_hit_test ? 0x08 : 0) |
                                     (r.state_down ? 0x04 : 0) | (r.state_over ? 0x02 : 0) |
                                     (r.state_up ? 0x01 : 0)));
@@ -412,6 +415,7 @@ TagCode tag_code(const Tag& tag) {
 Status write_tag(const Tag& tag, uint8_t version, std::vector<uint8_t>& out) {
   BitWriter body;
   if (auto st = write_body(tag, version, body); !st) return st;
+  if (!body.failure().empty()) return Error{body.failure(), 0};
   const auto& bytes = body.data();
   auto code = static_cast<unsigned>(tag_code(tag));
   if (code > 1023) return Error{"tag code " + std::to_string(code) + " above 1023", 0};

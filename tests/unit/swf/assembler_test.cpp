@@ -106,6 +106,7 @@ TEST(Assembler, ErrorsNameTheLine) {
       {"push\n", "at least one value", 1},
       {"stop 1\n", "unexpected '1'", 1},
       {"push r:256\n", "out of range", 1},
+      {"stop\npush \"a\\x00b\"\n", "NUL", 2},
   };
   for (const auto& c : cases) {
     auto actions = assemble(c.source);
