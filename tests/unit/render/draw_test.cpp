@@ -388,6 +388,34 @@ TEST(DrawMorph, CurvedEndEdgeBendsTheBlend) {
   EXPECT_TRUE(Near(image.at(50, 75), kWhite));
 }
 
+TEST(DrawMorph, GradientAndLineStylesBlend) {
+  // A 200 px square: its linear gradient (red to blue over 100 px) slides 100 px to the
+  // right from start to end; its outline grows from 2 to 12 px.
+  swf::DefineMorphShape m;
+  m.id = 5;
+  swf::MorphGradientFill fill;
+  fill.start_matrix = gradient_matrix();
+  fill.end_matrix = gradient_matrix();
+  fill.end_matrix.translate_x += px(100);
+  fill.stops = {{{0, kRed}, {0, kRed}}, {{255, kBlue}, {255, kBlue}}};
+  m.fills = {fill};
+  m.lines = {swf::MorphLineStyle{static_cast<uint16_t>(px(2)), static_cast<uint16_t>(px(12)), kGreen, kGreen}};
+  add_rect(m.start_edges, 0, 0, 200, 200, 0, 1, 1);
+  add_rect(m.end_edges, 0, 0, 200, 200, 0, 0);
+  for (auto& r : m.end_edges) {
+    if (auto* sc = std::get_if<swf::StyleChange>(&r)) *sc = swf::StyleChange{sc->move_to, {}, {}, {}, {}};
+  }
+  const auto morph = prepare(m);
+  Image image;
+  Draw(image.cr(), morph, kIdentity, {}, Look{.ratio = 32768});
+  // Half way the gradient runs 100..200: x 150 is its middle, x 90 still red.
+  EXPECT_TRUE(Near(image.at(150, 100), kMiddle, 6));
+  EXPECT_TRUE(Near(image.at(90, 100), kRed, 6));
+  // The outline is 7 px wide, 3.5 px inside the edge at x 0.
+  EXPECT_TRUE(Near(image.at(2, 100), kGreen));
+  EXPECT_FALSE(Near(image.at(5, 100), kGreen));
+}
+
 TEST(Mask, ShowsMaskedObjectsOnlyInsideTheMask) {
   const auto mask = prepare(rect_shape(1, swf::SolidFill{{0, 0, 0, 40}}, 50, 50, 100, 100));
   const auto big = prepare(rect_shape(2, swf::SolidFill{kRed}, 0, 0, 200, 200));
