@@ -65,6 +65,7 @@ struct GlyphArt {
 struct FontArt {
   std::string name;
   double em = 1024;  // units to the em: 1024, or 20480 for DefineFont3
+  double ascent = 0.8 * 1024;  // em units above the baseline: the font's, else 0.8 em
   bool bold = false;
   bool italic = false;
   std::vector<GlyphArt> glyphs;

@@ -104,6 +104,7 @@ PreparedCharacter prepare_font(const swf::DefineFont2& font) {
   FontArt art;
   art.name = font.name;
   art.em = font.version >= 3 ? 20480 : 1024;
+  art.ascent = font.layout && font.layout->ascent > 0 ? font.layout->ascent : 0.8 * art.em;
   art.bold = font.bold;
   art.italic = font.italic;
   for (std::size_t i = 0; i < font.glyphs.size(); ++i) {

@@ -39,8 +39,7 @@ void append_outline_text(cairo_t* cr, const EditTextArt& text, const std::string
   const double right = text.tag.bounds.x_max - kGutter - (layout ? layout->right_margin : 0);
   const uint8_t align = layout ? layout->align : 0;
   const double line_height = text.tag.font_height + (layout ? layout->leading : 0);
-  // Baseline at about 0.8 of the em below the line's top, as most fonts sit.
-  double y = text.tag.bounds.y_min + kGutter + 0.8 * text.tag.font_height;
+  double y = text.tag.bounds.y_min + kGutter + font.ascent * scale;
   std::vector<const GlyphArt*> line;
   auto flush = [&] {
     double width = 0;

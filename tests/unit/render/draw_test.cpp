@@ -586,6 +586,18 @@ TEST(DrawEditText, WithOutlinesUsesTheEmbeddedGlyphs) {
   EXPECT_TRUE(Near(aligned.at(126, 70), kRed));
   EXPECT_TRUE(Near(aligned.at(12, 30), kWhite));
 
+  // With layout data, the baseline sits the font's ascent below the gutter: an ascent of
+  // half an em (20 px) puts it at y 22, where the glyph ends.
+  CharacterLibrary with_layout;
+  swf::DefineFont2 font = square_font();
+  font.layout = swf::FontLayout{512, 512, 0, {}};
+  ASSERT_NE(with_layout.define(font), nullptr);
+  const auto low = prepare(edit, with_layout);
+  Image ascent;
+  Draw(ascent.cr(), low, kIdentity, {}, Look{.text = "A"});
+  EXPECT_TRUE(Near(ascent.at(126, 20), kRed));
+  EXPECT_TRUE(Near(ascent.at(126, 24), kWhite));
+
   // A single-line field shows its first line only.
   edit.multiline = false;
   const auto single = prepare(edit, library);
