@@ -1,7 +1,5 @@
 #include "stage/player/render/draw.h"
 
-#include <pango/pangocairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
