@@ -1,0 +1,318 @@
+#include "stage/player/render/character.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "stage/player/render/art.h"
+#include "stage/player/render/morph.h"
+#include "stage/swf/bitmap.h"
+
+namespace velmora::player::render {
+
+PreparedCharacter::PreparedCharacter() : art_(std::make_unique<CharacterArt>()) {}
+PreparedCharacter::~PreparedCharacter() = default;
+PreparedCharacter::PreparedCharacter(PreparedCharacter&&) noexcept = default;
+PreparedCharacter& PreparedCharacter::operator=(PreparedCharacter&&) noexcept = default;
+
+CharacterKind PreparedCharacter::kind() const {
+  return static_cast<CharacterKind>(art_->value.index());
+}
+uint16_t PreparedCharacter::id() const { return art_->id; }
+const std::string& PreparedCharacter::problem() const { return art_->problem; }
+
+const GlyphArt* FontArt::glyph_for_code(uint16_t code) const {
+  for (const auto& g : glyphs) {
+    if (g.code == code) return &g;
+  }
+  return nullptr;
+}
+
+namespace {
+
+void note(std::string& problem, const std::string& what) {
+  if (problem.empty()) problem = what;
+}
+
+// Premultiplied RGBA bytes to cairo's native-endian premultiplied ARGB words.
+BitmapArt make_bitmap(const swf::RgbaImage& image) {
+  BitmapArt art;
+  art.width = image.width;
+  art.height = image.height;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height);
+  art.surface.reset(s, cairo_surface_destroy);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) return art;
+  cairo_surface_flush(s);
+  unsigned char* base = cairo_image_surface_get_data(s);
+  const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(s));
+  for (std::size_t y = 0; y < image.height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(base + y * stride);
+    for (std::size_t x = 0; x < image.width; ++x) {
+      const uint8_t* p = &image.pixels[(y * image.width + x) * 4];
+      const uint8_t a = p[3];
+      // A stored colour brighter than its alpha would wrap in cairo's arithmetic.
+      const uint32_t r = std::min(p[0], a), g = std::min(p[1], a), b = std::min(p[2], a);
+      row[x] = (uint32_t{a} << 24) | (r << 16) | (g << 8) | b;
+    }
+  }
+  cairo_surface_mark_dirty(s);
+  return art;
+}
+
+const BitmapArt* find_bitmap(const CharacterLibrary* library, uint16_t id) {
+  if (library == nullptr) return nullptr;
+  const PreparedCharacter* c = library->find(id);
+  if (c == nullptr) return nullptr;
+  return std::get_if<BitmapArt>(&c->art().value);
+}
+
+template <typename Fill>
+void collect_bitmap(const Fill& fill, const CharacterLibrary* library,
+                    std::vector<std::pair<uint16_t, BitmapArt>>& out, std::string& problem) {
+  if (std::any_of(out.begin(), out.end(), [&](const auto& b) { return b.first == fill.bitmap_id; })) {
+    return;
+  }
+  if (const BitmapArt* bitmap = find_bitmap(library, fill.bitmap_id)) {
+    out.emplace_back(fill.bitmap_id, *bitmap);
+  } else {
+    note(problem, "bitmap " + std::to_string(fill.bitmap_id) + " is not defined");
+  }
+}
+
+// The layers' style arrays in record order: the shape's own, then each new set.
+std::vector<const swf::ShapeStyles*> layer_styles(const swf::ShapeStyles& initial,
+                                                   const std::vector<swf::ShapeRecord>& records) {
+  std::vector<const swf::ShapeStyles*> out{&initial};
+  for (const auto& r : records) {
+    if (const auto* sc = std::get_if<swf::StyleChange>(&r); sc && sc->new_styles) {
+      out.push_back(&*sc->new_styles);
+    }
+  }
+  return out;
+}
+
+Bounds art_bounds(const ShapeArt& art) {
+  Bounds b;
+  for (const auto& layer : art.layers) {
+    for (const auto& f : layer.fills) b.add(f.path.bounds());
+    for (const auto& s : layer.strokes) b.add(s.path.bounds().grown(s.style.width / 2.0));
+  }
+  return b;
+}
+
+PreparedCharacter prepare_font(const swf::DefineFont2& font) {
+  PreparedCharacter out;
+  FontArt art;
+  art.name = font.name;
+  art.em = font.version >= 3 ? 20480 : 1024;
+  art.ascent = font.layout && font.layout->ascent > 0 ? font.layout->ascent : 0.8 * art.em;
+  art.bold = font.bold;
+  art.italic = font.italic;
+  for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
+    const swf::Glyph& g = font.glyphs[i];
+    GlyphArt glyph;
+    glyph.code = g.code;
+    glyph.advance = g.advance;
+    auto layers = swf::shape_to_layers({1, 0}, g.shape.records);
+    if (layers.ok()) {
+      swf::Path all;
+      for (const auto& layer : *layers) {
+        for (const auto& f : layer.fills) all.insert(all.end(), f.path.begin(), f.path.end());
+      }
+      glyph.path = CairoPath(all);
+    } else {
+      note(out.art().problem, "glyph " + std::to_string(i) + ": " + layers.error().message());
+    }
+    art.glyphs.push_back(std::move(glyph));
+  }
+  out.art().value = std::move(art);
+  return out;
+}
+
+PreparedCharacter prepare_text(const swf::DefineText& text, const CharacterLibrary& library) {
+  PreparedCharacter out;
+  TextArt art;
+  art.matrix = text.matrix;
+  const FontArt* font = nullptr;
+  double height = 0, x = 0, y = 0;
+  swf::Rgba color;
+  for (const auto& record : text.records) {
+    if (record.font_id) {
+      const PreparedCharacter* c = library.find(*record.font_id);
+      font = c ? std::get_if<FontArt>(&c->art().value) : nullptr;
+      if (font == nullptr) note(out.art().problem, "font " + std::to_string(*record.font_id) + " is not defined");
+    }
+    if (record.height) height = *record.height;
+    if (record.color) color = *record.color;
+    if (record.x_offset) x = *record.x_offset;
+    if (record.y_offset) y = *record.y_offset;
+    TextRun run;
+    run.color = color;
+    run.scale = font ? height / font->em : 0;
+    for (const auto& entry : record.glyphs) {
+      if (font != nullptr && entry.index < font->glyphs.size()) {
+        run.glyphs.push_back({&font->glyphs[entry.index], x, y});
+      }
+      x += entry.advance;
+    }
+    if (!run.glyphs.empty()) art.runs.push_back(std::move(run));
+  }
+  const cairo_matrix_t m = to_cairo(text.matrix);
+  for (const auto& run : art.runs) {
+    for (const auto& g : run.glyphs) {
+      Bounds gb = g.glyph->path.bounds();
+      if (gb.empty) continue;
+      Bounds placed{g.x + gb.x_min * run.scale, g.y + gb.y_min * run.scale,
+                    g.x + gb.x_max * run.scale, g.y + gb.y_max * run.scale, false};
+      art.bounds.add(transform_bounds(placed, m));
+    }
+  }
+  out.art().value = std::move(art);
+  return out;
+}
+
+PreparedCharacter prepare_edit_text(const swf::DefineEditText& text, const CharacterLibrary& library) {
+  PreparedCharacter out;
+  EditTextArt art;
+  art.tag = text;
+  if (text.font_id) {
+    const PreparedCharacter* c = library.find(*text.font_id);
+    const FontArt* font = c ? std::get_if<FontArt>(&c->art().value) : nullptr;
+    if (font != nullptr) {
+      art.font_name = font->name;
+      if (text.use_outlines && !font->glyphs.empty()) art.font = font;
+    }
+  }
+  art.bounds.add(text.bounds.x_min, text.bounds.y_min);
+  art.bounds.add(text.bounds.x_max, text.bounds.y_max);
+  out.art().value = std::move(art);
+  return out;
+}
+
+PreparedCharacter prepare_button(const swf::DefineButton2& button, const CharacterLibrary& library) {
+  PreparedCharacter out;
+  ButtonArt art;
+  for (const auto& r : button.records) {
+    ButtonPart part;
+    part.character = library.find(r.character_id);
+    if (part.character == nullptr) {
+      note(out.art().problem, "button part " + std::to_string(r.character_id) + " is not defined");
+      continue;
+    }
+    part.up = r.state_up;
+    part.over = r.state_over;
+    part.down = r.state_down;
+    part.hit = r.state_hit_test;
+    part.depth = r.depth;
+    part.matrix = r.matrix;
+    part.color = r.color_transform;
+    art.parts.push_back(part);
+  }
+  std::stable_sort(art.parts.begin(), art.parts.end(),
+                   [](const ButtonPart& a, const ButtonPart& b) { return a.depth < b.depth; });
+  out.art().value = std::move(art);
+  // Bounds need the parts' bounds, which draw.cpp knows how to compute.
+  return out;
+}
+
+}  // namespace
+
+ShapeArt build_shape_art(const swf::ShapeStyles& styles, const std::vector<swf::ShapeRecord>& records,
+                         const CharacterLibrary* library, std::string& problem) {
+  ShapeArt art;
+  auto layers = swf::shape_to_layers({styles.fills.size(), styles.lines.size()}, records);
+  if (!layers.ok()) {
+    note(problem, layers.error().message());
+    return art;
+  }
+  const auto style_sets = layer_styles(styles, records);
+  const std::size_t count = std::min(layers->size(), style_sets.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    const swf::ShapeLayer& layer = (*layers)[i];
+    const swf::ShapeStyles& set = *style_sets[i];
+    ArtLayer out;
+    for (const auto& f : layer.fills) {
+      if (f.fill_style == 0 || f.fill_style > set.fills.size()) continue;
+      const swf::FillStyle& style = set.fills[f.fill_style - 1];
+      if (const auto* b = std::get_if<swf::BitmapFill>(&style)) {
+        collect_bitmap(*b, library, art.bitmaps, problem);
+      }
+      out.fills.push_back({CairoPath(f.path), style, nullptr});
+    }
+    for (const auto& s : layer.strokes) {
+      if (s.line_style == 0 || s.line_style > set.lines.size()) continue;
+      out.strokes.push_back({CairoPath(s.path), set.lines[s.line_style - 1]});
+    }
+    art.layers.push_back(std::move(out));
+  }
+  art.bounds = art_bounds(art);
+  return art;
+}
+
+Bounds character_bounds(const PreparedCharacter& c);  // draw.cpp
+
+PreparedCharacter Prepare(const swf::Tag& tag, const CharacterLibrary& library) {
+  PreparedCharacter out;
+  CharacterArt& art = out.art();
+  if (const auto* shape = tag.get<swf::DefineShape>()) {
+    art.value = build_shape_art(shape->shape.styles, shape->shape.records, &library, art.problem);
+    art.id = shape->id;
+  } else if (const auto* morph = tag.get<swf::DefineMorphShape>()) {
+    MorphArt m;
+    m.tag = *morph;
+    for (const auto& f : morph->fills) {
+      if (const auto* b = std::get_if<swf::MorphBitmapFill>(&f)) {
+        collect_bitmap(*b, &library, m.bitmaps, art.problem);
+      }
+    }
+    // The blend's box lies within the boxes of both ends, as every point moves on a line.
+    for (uint16_t ratio : {uint16_t{0}, uint16_t{65535}}) {
+      std::string problem;
+      const auto blended = blend_morph(*morph, ratio);
+      m.bounds.add(build_shape_art(blended.styles, blended.records, &library, problem).bounds);
+      if (!problem.empty()) note(art.problem, problem);
+    }
+    art.value = std::move(m);
+    art.id = morph->id;
+  } else if (const auto* bits = tag.get<swf::DefineBitsLossless>()) {
+    art.id = bits->id;
+    auto image = swf::decode_lossless(*bits);
+    if (image.ok()) {
+      art.value = make_bitmap(*image);
+    } else {
+      art.value = BitmapArt{};
+      art.problem = image.error().message();
+    }
+  } else if (const auto* font = tag.get<swf::DefineFont2>()) {
+    out = prepare_font(*font);
+    out.art().id = font->id;
+  } else if (const auto* text = tag.get<swf::DefineText>()) {
+    out = prepare_text(*text, library);
+    out.art().id = text->id;
+  } else if (const auto* edit = tag.get<swf::DefineEditText>()) {
+    out = prepare_edit_text(*edit, library);
+    out.art().id = edit->id;
+  } else if (const auto* button = tag.get<swf::DefineButton2>()) {
+    out = prepare_button(*button, library);
+    out.art().id = button->id;
+    auto& b = std::get<ButtonArt>(out.art().value);
+    for (const auto& part : b.parts) {
+      b.bounds.add(transform_bounds(character_bounds(*part.character), to_cairo(part.matrix)));
+    }
+  }
+  return out;
+}
+
+const PreparedCharacter* CharacterLibrary::define(const swf::Tag& tag) {
+  PreparedCharacter prepared = Prepare(tag, *this);
+  if (prepared.kind() == CharacterKind::None) return nullptr;
+  auto [it, inserted] = characters_.try_emplace(prepared.id());
+  if (inserted) it->second = std::make_unique<PreparedCharacter>(std::move(prepared));
+  return it->second.get();
+}
+
+const PreparedCharacter* CharacterLibrary::find(uint16_t id) const {
+  auto it = characters_.find(id);
+  return it == characters_.end() ? nullptr : it->second.get();
+}
+
+}  // namespace velmora::player::render

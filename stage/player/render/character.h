@@ -1,0 +1,79 @@
+#pragma once
+// Characters made ready for drawing: each definition tag is turned once into cached
+// cairo paths, decoded bitmap surfaces and style data, so that drawing a frame does no
+// parsing and no path construction.
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "stage/swf/tags.h"
+
+namespace velmora::player::render {
+
+struct CharacterArt;  // the prepared data, private to the renderer
+class CharacterLibrary;
+
+enum class CharacterKind : uint8_t {
+  None,  // not drawable here (sprites, sounds, ...): the engine walks sprites itself
+  Shape,
+  MorphShape,
+  Bitmap,
+  Font,
+  StaticText,
+  EditText,
+  Button,
+};
+
+enum class ButtonState : uint8_t { Up, Over, Down, HitTest };
+
+// What may differ between two instances of one character.
+struct Look {
+  uint16_t ratio = 0;                 // morph shapes: 0 start .. 65535 end
+  ButtonState button = ButtonState::Up;
+  std::optional<std::string> text{};  // edit texts: shown text (else the initial text)
+  bool operator==(const Look&) const = default;
+};
+
+class PreparedCharacter {
+ public:
+  PreparedCharacter();
+  ~PreparedCharacter();
+  PreparedCharacter(PreparedCharacter&&) noexcept;
+  PreparedCharacter& operator=(PreparedCharacter&&) noexcept;
+
+  CharacterKind kind() const;
+  uint16_t id() const;
+  // Why the character draws nothing although its tag is a drawable kind (bad records,
+  // a bitmap that does not decode, a missing font); empty when all is well.
+  const std::string& problem() const;
+
+  const CharacterArt& art() const { return *art_; }
+  CharacterArt& art() { return *art_; }
+
+ private:
+  std::unique_ptr<CharacterArt> art_;
+};
+
+// Prepares one definition tag. Characters it refers to (bitmaps of bitmap fills, fonts
+// of texts, the parts of a button) are looked up in `library`, so they must be defined
+// there first, as a movie file orders them.
+PreparedCharacter Prepare(const swf::Tag& tag, const CharacterLibrary& library);
+
+// Prepared characters by id; pointers stay valid while the library lives.
+class CharacterLibrary {
+ public:
+  // Prepares and keeps a definition tag; tags that define nothing drawable are ignored.
+  // A second definition of an id is ignored, as players do (the first stays valid).
+  const PreparedCharacter* define(const swf::Tag& tag);
+  const PreparedCharacter* find(uint16_t id) const;
+
+ private:
+  std::unordered_map<uint16_t, std::unique_ptr<PreparedCharacter>> characters_;
+};
+
+}  // namespace velmora::player::render

@@ -1,0 +1,224 @@
+#include "stage/player/render/frame_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "stage/player/render/draw.h"
+#include "stage/player/render/paint.h"
+
+namespace velmora::player::render {
+
+bool DrawItem::operator==(const DrawItem& o) const {
+  const cairo_matrix_t& a = matrix;
+  const cairo_matrix_t& b = o.matrix;
+  return op == o.op && character == o.character && a.xx == b.xx && a.yx == b.yx &&
+         a.xy == b.xy && a.yy == b.yy && a.x0 == b.x0 && a.y0 == b.y0 && color == o.color &&
+         look == o.look;
+}
+
+void DrawAll(cairo_t* cr, const DrawList& list, std::size_t begin, std::size_t end) {
+  Canvas canvas(cr);
+  for (std::size_t i = begin; i < std::min(end, list.size()); ++i) {
+    const DrawItem& item = list[i];
+    switch (item.op) {
+      case DrawItem::Op::Draw:
+        if (item.character != nullptr) canvas.draw(*item.character, item.matrix, item.color, item.look);
+        break;
+      case DrawItem::Op::PushMask:
+        canvas.push_mask();
+        break;
+      case DrawItem::Op::BeginMasked:
+        canvas.begin_masked();
+        break;
+      case DrawItem::Op::PopMask:
+        canvas.pop_mask();
+        break;
+    }
+  }
+}
+
+FrameRenderer::FrameRenderer(const swf::Rect& frame, int width, int height) : frame_(frame) {
+  resize(width, height);
+}
+
+FrameRenderer::~FrameRenderer() {
+  if (surface_ != nullptr) cairo_surface_destroy(surface_);
+  if (base_ != nullptr) cairo_surface_destroy(base_);
+}
+
+void FrameRenderer::resize(int width, int height) {
+  if (surface_ != nullptr) cairo_surface_destroy(surface_);
+  if (base_ != nullptr) cairo_surface_destroy(base_);
+  width_ = std::max(width, 1);
+  height_ = std::max(height, 1);
+  surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+  base_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+  base_count_ = 0;
+  view_ = StageView::Fit(frame_, width_, height_);
+  valid_ = false;
+}
+
+void FrameRenderer::invalidate() {
+  valid_ = false;
+  base_count_ = 0;
+  last_.clear();
+  last_boxes_.clear();
+}
+
+std::optional<FrameRenderer::Box> FrameRenderer::device_box(const DrawItem& item) const {
+  if (item.op != DrawItem::Op::Draw || item.character == nullptr) return std::nullopt;
+  const Bounds stage = StageBounds(*item.character, item.matrix, item.look);
+  if (stage.empty) return std::nullopt;
+  const Bounds device = transform_bounds(stage, view_.matrix());
+  // Two pixels for anti-aliasing and for hairlines, which are a pixel wide at any scale.
+  Box b{static_cast<int>(std::floor(device.x_min)) - 2, static_cast<int>(std::floor(device.y_min)) - 2,
+        static_cast<int>(std::ceil(device.x_max)) + 2, static_cast<int>(std::ceil(device.y_max)) + 2};
+  b.x0 = std::max(b.x0, 0);
+  b.y0 = std::max(b.y0, 0);
+  b.x1 = std::min(b.x1, width_);
+  b.y1 = std::min(b.y1, height_);
+  if (b.x0 >= b.x1 || b.y0 >= b.y1) return std::nullopt;
+  return b;
+}
+
+namespace {
+
+// Merges overlapping boxes so that no pixel is cleared and drawn twice.
+template <typename Box>
+void merge(std::vector<Box>& boxes) {
+  bool merged = true;
+  while (merged) {
+    merged = false;
+    for (std::size_t i = 0; i < boxes.size() && !merged; ++i) {
+      for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+        Box& a = boxes[i];
+        const Box& b = boxes[j];
+        if (a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1) {
+          a = {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+          boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
+          merged = true;
+          break;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+// One box at a time: cairo rasterises through a single-box clip exactly as without a
+// clip, so a partial redraw matches a full one; through a clip of several boxes its
+// edge coverage differs by a few levels.
+void FrameRenderer::redraw(const std::vector<Box>& boxes, const DrawList& list) {
+  for (const Box& b : boxes) {
+    cairo_t* cr = cairo_create(surface_);
+    cairo_rectangle(cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+    cairo_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    if (base_count_ > 0) {
+      cairo_set_source_surface(cr, base_, 0, 0);
+    } else {
+      set_source_color(cr, {background_.r, background_.g, background_.b, 255});
+    }
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    view_.apply(cr);
+    DrawAll(cr, list, base_count_);
+    cairo_destroy(cr);
+  }
+  cairo_surface_flush(surface_);
+}
+
+// A change inside the base empties it, at no cost.
+void FrameRenderer::note_change(std::size_t first_change) {
+  if (first_change < base_count_) base_count_ = 0;
+  previous_first_change_ = last_first_change_;
+  last_first_change_ = first_change;
+}
+
+// The base holds the items below the first change of the last two changing frames (a key
+// pressed and released). Building it costs about a full frame, so it is built on a frame
+// where nothing changed, and only for a good step more, not for every key one place
+// higher. It never ends inside a mask.
+void FrameRenderer::grow_base(const DrawList& list) {
+  const std::size_t step = std::max<std::size_t>(16, list.size() / 8);
+  const std::size_t stable = std::min(last_first_change_, previous_first_change_);
+  if (stable < base_count_ + step) return;
+  int open_masks = 0;
+  std::size_t wanted = 0;
+  for (std::size_t i = 0; i < stable && i < list.size(); ++i) {
+    if (list[i].op == DrawItem::Op::PushMask) ++open_masks;
+    if (list[i].op == DrawItem::Op::PopMask) --open_masks;
+    if (open_masks == 0) wanted = i + 1;
+  }
+  if (wanted <= base_count_) return;
+  base_count_ = wanted;
+  cairo_t* cr = cairo_create(base_);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  set_source_color(cr, {background_.r, background_.g, background_.b, 255});
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  view_.apply(cr);
+  DrawAll(cr, list, 0, base_count_);
+  cairo_destroy(cr);
+  cairo_surface_flush(base_);
+}
+
+std::size_t FrameRenderer::render(const DrawList& list, const swf::Rgba& background) {
+  std::vector<Box> boxes;
+  std::vector<std::optional<Box>> now(list.size());
+  auto dirty = [&boxes](const std::optional<Box>& b) {
+    if (b) boxes.push_back(*b);
+  };
+  std::size_t first_change = list.size();
+  if (!valid_ || background != background_) {
+    boxes.push_back({0, 0, width_, height_});
+    for (std::size_t i = 0; i < list.size(); ++i) now[i] = device_box(list[i]);
+    first_change = 0;
+    base_count_ = 0;
+  } else if (list.size() == last_.size()) {
+    // The usual case: the same objects, some of them changed in place.
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (list[i] == last_[i]) {
+        now[i] = last_boxes_[i];
+        continue;
+      }
+      now[i] = device_box(list[i]);
+      first_change = std::min(first_change, i);
+      dirty(last_boxes_[i]);
+      dirty(now[i]);
+    }
+  } else {
+    // Objects came or went: everything between the common beginning and end is redrawn.
+    std::size_t head = 0;
+    while (head < list.size() && head < last_.size() && list[head] == last_[head]) ++head;
+    std::size_t tail = 0;
+    while (tail < list.size() - head && tail < last_.size() - head &&
+           list[list.size() - 1 - tail] == last_[last_.size() - 1 - tail]) {
+      ++tail;
+    }
+    first_change = head;
+    for (std::size_t i = 0; i < head; ++i) now[i] = last_boxes_[i];
+    for (std::size_t t = 1; t <= tail; ++t) now[list.size() - t] = last_boxes_[last_.size() - t];
+    for (std::size_t i = head; i < last_.size() - tail; ++i) dirty(last_boxes_[i]);
+    for (std::size_t i = head; i < list.size() - tail; ++i) {
+      now[i] = device_box(list[i]);
+      dirty(now[i]);
+    }
+  }
+  background_ = background;
+  valid_ = true;
+  last_ = list;
+  last_boxes_ = std::move(now);
+  merge(boxes);
+  if (boxes.empty()) {
+    grow_base(list);
+    return 0;
+  }
+  note_change(first_change);
+  redraw(boxes, list);
+  return boxes.size();
+}
+
+}  // namespace velmora::player::render

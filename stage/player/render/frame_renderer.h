@@ -1,0 +1,103 @@
+#pragma once
+// Drawing whole frames into a kept image, redrawing only what changed since the last one.
+//
+// Each frame the engine describes what it shows as a flat draw list (its display list
+// walked by depth, sprites flattened, masks as bracket items). The renderer compares it
+// with the previous list and redraws only the boxes of items that differ, leaving every
+// other pixel as it was. It also keeps the bottom of the list that has stayed the same
+// through the last changes (the room under the keys) drawn in a base image, so a box is
+// redrawn by copying the base and drawing only the items above it: an unchanged frame
+// costs nothing, a pressed key costs the few objects over the keys.
+
+#include <cairo.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "stage/player/render/character.h"
+#include "stage/player/render/path.h"
+#include "stage/player/render/stage_view.h"
+#include "stage/swf/geometry.h"
+
+namespace velmora::player::render {
+
+struct DrawItem {
+  enum class Op : uint8_t {
+    Draw,         // draws `character`
+    PushMask,     // the Draw items up to BeginMasked form a mask...
+    BeginMasked,  // ...for the Draw items up to the matching PopMask
+    PopMask,
+  };
+  Op op = Op::Draw;
+  const PreparedCharacter* character = nullptr;
+  cairo_matrix_t matrix{1, 0, 0, 1, 0, 0};  // character twips to stage twips, parents included
+  swf::ColorTransform color;               // parents included
+  Look look;
+  bool operator==(const DrawItem& other) const;
+
+  static DrawItem draw(const PreparedCharacter& c, const cairo_matrix_t& m,
+                       const swf::ColorTransform& color = {}, Look look = {}) {
+    return {Op::Draw, &c, m, color, std::move(look)};
+  }
+  static DrawItem draw(const PreparedCharacter& c, const swf::Matrix& m,
+                       const swf::ColorTransform& color = {}, Look look = {}) {
+    return draw(c, to_cairo(m), color, std::move(look));
+  }
+  static DrawItem marker(Op op) { return {op, nullptr, {1, 0, 0, 1, 0, 0}, {}, {}}; }
+};
+using DrawList = std::vector<DrawItem>;
+
+// Draws list[begin, end) into cr (user space: stage twips) through a Canvas.
+void DrawAll(cairo_t* cr, const DrawList& list, std::size_t begin = 0,
+             std::size_t end = static_cast<std::size_t>(-1));
+
+class FrameRenderer {
+ public:
+  // A width x height device image showing `frame` (the movie's frame rectangle) fitted.
+  FrameRenderer(const swf::Rect& frame, int width, int height);
+  ~FrameRenderer();
+  FrameRenderer(const FrameRenderer&) = delete;
+  FrameRenderer& operator=(const FrameRenderer&) = delete;
+
+  // Brings the image up to date with `list` on `background`. Returns the number of
+  // device boxes redrawn (0: nothing changed; the first frame redraws everything). A
+  // frame without changes may spend the time on building the base image.
+  std::size_t render(const DrawList& list, const swf::Rgba& background);
+  // The next render() redraws everything (after anything drawn over the image, or when
+  // the characters are prepared anew, as for another movie).
+  void invalidate();
+  void resize(int width, int height);
+
+  cairo_surface_t* surface() const { return surface_; }
+  const StageView& view() const { return view_; }
+  // How many items at the bottom of the list the base image holds.
+  std::size_t base_items() const { return base_count_; }
+
+ private:
+  struct Box {
+    int x0, y0, x1, y1;
+  };
+  std::optional<Box> device_box(const DrawItem& item) const;
+  void redraw(const std::vector<Box>& boxes, const DrawList& list);
+  void note_change(std::size_t first_change);
+  void grow_base(const DrawList& list);
+
+  swf::Rect frame_;
+  int width_ = 0;
+  int height_ = 0;
+  StageView view_;
+  cairo_surface_t* surface_ = nullptr;
+  cairo_surface_t* base_ = nullptr;  // background and list[0, base_count_)
+  std::size_t base_count_ = 0;
+  std::size_t last_first_change_ = 0;  // of the last two frames that changed
+  std::size_t previous_first_change_ = 0;
+  DrawList last_;
+  // Each item's device box as it was drawn: the previous list's characters are never
+  // looked at again, so the engine may free them once it has handed over a new list.
+  std::vector<std::optional<Box>> last_boxes_;
+  swf::Rgba background_;
+  bool valid_ = false;
+};
+
+}  // namespace velmora::player::render

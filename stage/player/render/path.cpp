@@ -1,0 +1,150 @@
+#include "stage/player/render/path.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora::player::render {
+
+void Bounds::add(double x, double y) {
+  if (empty) {
+    x_min = x_max = x;
+    y_min = y_max = y;
+    empty = false;
+    return;
+  }
+  x_min = std::min(x_min, x);
+  x_max = std::max(x_max, x);
+  y_min = std::min(y_min, y);
+  y_max = std::max(y_max, y);
+}
+
+void Bounds::add(const Bounds& other) {
+  if (other.empty) return;
+  add(other.x_min, other.y_min);
+  add(other.x_max, other.y_max);
+}
+
+Bounds Bounds::grown(double margin) const {
+  if (empty) return *this;
+  return {x_min - margin, y_min - margin, x_max + margin, y_max + margin, false};
+}
+
+bool Bounds::intersects(const Bounds& o) const {
+  return !empty && !o.empty && x_min < o.x_max && o.x_min < x_max && y_min < o.y_max &&
+         o.y_min < y_max;
+}
+
+cairo_matrix_t to_cairo(const swf::Matrix& m) {
+  constexpr double kOne = swf::kFixed16One;
+  cairo_matrix_t c;
+  cairo_matrix_init(&c, m.scale_x / kOne, m.rotate_skew0 / kOne, m.rotate_skew1 / kOne,
+                    m.scale_y / kOne, m.translate_x, m.translate_y);
+  return c;
+}
+
+bool invertible(const cairo_matrix_t& m) {
+  const double det = m.xx * m.yy - m.xy * m.yx;
+  return std::isfinite(det) && std::abs(det) > 1e-12;
+}
+
+Bounds transform_bounds(const Bounds& b, const cairo_matrix_t& m) {
+  Bounds out;
+  if (b.empty) return out;
+  const double xs[2] = {b.x_min, b.x_max};
+  const double ys[2] = {b.y_min, b.y_max};
+  for (double x : xs) {
+    for (double y : ys) {
+      double tx = x, ty = y;
+      cairo_matrix_transform_point(&m, &tx, &ty);
+      out.add(tx, ty);
+    }
+  }
+  return out;
+}
+
+double length_scale(const cairo_matrix_t& m) {
+  return std::sqrt(std::abs(m.xx * m.yy - m.xy * m.yx));
+}
+
+CairoPath::CairoPath(const swf::Path& path) {
+  double x = 0, y = 0;
+  for (const auto& c : path) {
+    const double tx = c.to.x, ty = c.to.y;
+    switch (c.kind) {
+      case swf::PathCommand::Kind::MoveTo:
+        move_to(tx, ty);
+        break;
+      case swf::PathCommand::Kind::LineTo:
+        line_to(tx, ty);
+        break;
+      case swf::PathCommand::Kind::QuadTo: {
+        const double cx = c.control.x, cy = c.control.y;
+        curve_to(x + 2.0 / 3.0 * (cx - x), y + 2.0 / 3.0 * (cy - y), tx + 2.0 / 3.0 * (cx - tx),
+                 ty + 2.0 / 3.0 * (cy - ty), tx, ty);
+        break;
+      }
+    }
+    x = tx;
+    y = ty;
+  }
+}
+
+void CairoPath::move_to(double x, double y) {
+  cairo_path_data_t h;
+  h.header.type = CAIRO_PATH_MOVE_TO;
+  h.header.length = 2;
+  cairo_path_data_t p;
+  p.point.x = x;
+  p.point.y = y;
+  data_.push_back(h);
+  data_.push_back(p);
+}
+
+void CairoPath::line_to(double x, double y) {
+  cairo_path_data_t h;
+  h.header.type = CAIRO_PATH_LINE_TO;
+  h.header.length = 2;
+  cairo_path_data_t p;
+  p.point.x = x;
+  p.point.y = y;
+  data_.push_back(h);
+  data_.push_back(p);
+}
+
+void CairoPath::curve_to(double x1, double y1, double x2, double y2, double x3, double y3) {
+  cairo_path_data_t h;
+  h.header.type = CAIRO_PATH_CURVE_TO;
+  h.header.length = 4;
+  data_.push_back(h);
+  for (auto [px, py] : {std::pair{x1, y1}, std::pair{x2, y2}, std::pair{x3, y3}}) {
+    cairo_path_data_t p;
+    p.point.x = px;
+    p.point.y = py;
+    data_.push_back(p);
+  }
+}
+
+void CairoPath::append_to(cairo_t* cr) const {
+  if (data_.empty()) return;
+  cairo_path_t path;
+  path.status = CAIRO_STATUS_SUCCESS;
+  // cairo reads the data only; the cast is what its C interface asks for.
+  path.data = const_cast<cairo_path_data_t*>(data_.data());
+  path.num_data = static_cast<int>(data_.size());
+  cairo_append_path(cr, &path);
+}
+
+Bounds CairoPath::bounds() const {
+  Bounds b;
+  for (std::size_t i = 0; i < data_.size();) {
+    const int n = data_[i].header.length;
+    for (int k = 1; k < n; ++k) {
+      const auto& p = data_[i + static_cast<std::size_t>(k)].point;
+      b.add(p.x, p.y);
+    }
+    i += static_cast<std::size_t>(n);
+  }
+  return b;
+}
+
+}  // namespace velmora::player::render

@@ -1,0 +1,53 @@
+#pragma once
+// Paths kept as ready-made cairo path data, so drawing one is a single cairo_append_path,
+// and the small geometry helpers the renderer shares.
+
+#include <cairo.h>
+
+#include <vector>
+
+#include "stage/swf/geometry.h"
+#include "stage/swf/shape_geometry.h"
+
+namespace velmora::player::render {
+
+// An axis-aligned box in doubles; empty until a point is added.
+struct Bounds {
+  double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+  bool empty = true;
+
+  void add(double x, double y);
+  void add(const Bounds& other);
+  Bounds grown(double margin) const;
+  bool intersects(const Bounds& other) const;
+  bool operator==(const Bounds&) const = default;
+};
+
+// The swf matrix as a cairo matrix (same units: twips in, twips out).
+cairo_matrix_t to_cairo(const swf::Matrix& m);
+bool invertible(const cairo_matrix_t& m);
+// The box of `b` after `m`.
+Bounds transform_bounds(const Bounds& b, const cairo_matrix_t& m);
+// How much `m` scales lengths, for stroke widths: the square root of its determinant.
+double length_scale(const cairo_matrix_t& m);
+
+class CairoPath {
+ public:
+  CairoPath() = default;
+  // Quadratic curves become the equivalent cubics.
+  explicit CairoPath(const swf::Path& path);
+
+  void append_to(cairo_t* cr) const;
+  bool empty() const { return data_.empty(); }
+  // The box of every point, control points included (a little larger than the curve).
+  Bounds bounds() const;
+
+ private:
+  void move_to(double x, double y);
+  void line_to(double x, double y);
+  void curve_to(double x1, double y1, double x2, double y2, double x3, double y3);
+
+  std::vector<cairo_path_data_t> data_;
+};
+
+}  // namespace velmora::player::render

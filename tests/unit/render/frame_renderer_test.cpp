@@ -1,0 +1,150 @@
+#include "stage/player/render/frame_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tests/unit/render/fixtures.h"
+
+namespace velmora::player::render {
+namespace {
+
+using namespace testing;  // NOLINT: the fixtures
+
+// A few overlapping gradient shapes, a masked group and a small object that changes.
+class FrameRendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    swf::GradientFill wall;
+    wall.matrix = scale_translate(0.02, 0.02, 275, 200);
+    wall.gradient.stops = {{0, {200, 220, 100, 255}}, {255, {20, 60, 180, 255}}};
+    wall_ = Prepare(rect_shape(1, wall, 0, 0, 550, 400), library_);
+    swf::GradientFill round = wall;
+    round.kind = swf::GradientFill::Kind::Radial;
+    round.matrix = scale_translate(0.003, 0.003, 50, 50);
+    blob_ = Prepare(rect_shape(2, round, 0, 0, 100, 100), library_);
+    up_ = Prepare(rect_shape(3, swf::SolidFill{{250, 250, 250, 255}}, 0, 0, 20, 60), library_);
+    down_ = Prepare(rect_shape(4, swf::SolidFill{{90, 90, 90, 255}}, 0, 8, 20, 68), library_);
+    mask_ = Prepare(rect_shape(5, swf::SolidFill{{0, 0, 0, 255}}, 0, 0, 300, 40), library_);
+  }
+
+  DrawList scene(bool pressed, double mask_width = 1, int key_down = 4, int blobs = 12) const {
+    DrawList list{DrawItem::draw(wall_, kIdentity)};
+    for (int i = 0; i < blobs; ++i) list.push_back(DrawItem::draw(blob_, translate(40.0 * i, 30 + 20 * (i % 3))));
+    list.push_back(DrawItem::marker(DrawItem::Op::PushMask));
+    list.push_back(DrawItem::draw(mask_, scale_translate(mask_width, 1, 100, 300)));
+    list.push_back(DrawItem::marker(DrawItem::Op::BeginMasked));
+    list.push_back(DrawItem::draw(blob_, scale_translate(4, 0.5, 80, 290)));
+    list.push_back(DrawItem::marker(DrawItem::Op::PopMask));
+    for (int k = 0; k < 10; ++k) {
+      const bool down = pressed && k == key_down;
+      list.push_back(DrawItem::draw(down ? down_ : up_, translate(150 + 22.0 * k, 200)));
+    }
+    list.push_back(DrawItem::draw(blob_, translate(200, 220), {}, {}));  // over the keys
+    return list;
+  }
+
+  static bool same_pixels(cairo_surface_t* a, cairo_surface_t* b) {
+    cairo_surface_flush(a);
+    cairo_surface_flush(b);
+    const int h = cairo_image_surface_get_height(a);
+    const int stride = cairo_image_surface_get_stride(a);
+    for (int y = 0; y < h; ++y) {
+      const auto* ra = cairo_image_surface_get_data(a) + y * stride;
+      const auto* rb = cairo_image_surface_get_data(b) + y * stride;
+      for (int x = 0; x < stride; ++x) {
+        // A gradient evaluated from another span start may round one level apart.
+        if (std::abs(ra[x] - rb[x]) > 1) {
+          ADD_FAILURE() << "differs at byte " << x << " of row " << y << ": " << int{ra[x]}
+                        << " vs " << int{rb[x]};
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+
+  CharacterLibrary library_;
+  PreparedCharacter wall_, blob_, up_, down_, mask_;
+  const swf::Rect stage_{0, px(550), 0, px(400)};
+  const swf::Rgba white_{255, 255, 255, 255};
+};
+
+TEST_F(FrameRendererTest, UnchangedFrameRedrawsNothing) {
+  FrameRenderer renderer(stage_, 746, 543);
+  EXPECT_EQ(renderer.render(scene(false), white_), 1u);  // the first frame: all of it
+  EXPECT_EQ(renderer.render(scene(false), white_), 0u);
+}
+
+TEST_F(FrameRendererTest, PartialRedrawMatchesAFullRedraw) {
+  struct Case {
+    const char* what;
+    DrawList before, after;
+  };
+  DrawList removed = scene(true);
+  removed.erase(removed.begin() + 3);
+  for (const Case& c : {Case{"key pressed", scene(false), scene(true)},
+                        Case{"key released", scene(true), scene(false)},
+                        Case{"mask grows", scene(false, 0.2), scene(false, 0.9)},
+                        Case{"object removed", scene(true), removed},
+                        Case{"object added", removed, scene(false)}}) {
+    SCOPED_TRACE(c.what);
+    FrameRenderer partial(stage_, 746, 543);
+    partial.render(c.before, white_);
+    EXPECT_GE(partial.render(c.after, white_), 1u);
+    FrameRenderer full(stage_, 746, 543);
+    full.render(c.after, white_);
+    EXPECT_TRUE(same_pixels(partial.surface(), full.surface()));
+  }
+}
+
+TEST_F(FrameRendererTest, KeptBottomLayerFollowsTheChanges) {
+  FrameRenderer renderer(stage_, 746, 543);
+  renderer.render(scene(false), white_);
+  renderer.render(scene(true, 1, 4), white_);
+  EXPECT_EQ(renderer.base_items(), 0u);  // one change says nothing yet about what stays
+  renderer.render(scene(false), white_);
+  EXPECT_EQ(renderer.base_items(), 0u);  // not while frames change
+  EXPECT_EQ(renderer.render(scene(false), white_), 0u);
+  // Everything under the changed key (wall, blobs, the masked group, keys 0 to 3).
+  EXPECT_EQ(renderer.base_items(), 22u);
+  const DrawList later = scene(true, 1, 7);
+  renderer.render(later, white_);
+  EXPECT_EQ(renderer.base_items(), 22u);
+  FrameRenderer full(stage_, 746, 543);
+  full.render(later, white_);
+  EXPECT_TRUE(same_pixels(renderer.surface(), full.surface()));
+
+  // A change inside the kept part: it is dropped, and the frame is still right.
+  DrawList moved_blob = later;
+  moved_blob[2].matrix = to_cairo(translate(300, 250));
+  renderer.render(moved_blob, white_);
+  EXPECT_EQ(renderer.base_items(), 0u);
+  FrameRenderer full_moved(stage_, 746, 543);
+  full_moved.render(moved_blob, white_);
+  EXPECT_TRUE(same_pixels(renderer.surface(), full_moved.surface()));
+}
+
+TEST_F(FrameRendererTest, KeptLayerNeverEndsInsideAMask) {
+  FrameRenderer renderer(stage_, 746, 543);
+  renderer.render(scene(false, 0.5, 4, 30), white_);
+  renderer.render(scene(false, 0.6, 4, 30), white_);  // the mask itself changes (item 32)
+  renderer.render(scene(false, 0.7, 4, 30), white_);
+  renderer.render(scene(false, 0.7, 4, 30), white_);
+  EXPECT_EQ(renderer.base_items(), 31u);  // stops before the mask's PushMask
+  FrameRenderer full(stage_, 746, 543);
+  full.render(scene(false, 0.7, 4, 30), white_);
+  EXPECT_TRUE(same_pixels(renderer.surface(), full.surface()));
+}
+
+TEST_F(FrameRendererTest, ChangedBackgroundOrSizeRedrawsEverything) {
+  FrameRenderer renderer(stage_, 746, 543);
+  renderer.render(scene(false), white_);
+  EXPECT_EQ(renderer.render(scene(false), {0, 0, 0, 255}), 1u);
+  renderer.resize(550, 400);
+  EXPECT_EQ(renderer.render(scene(false), {0, 0, 0, 255}), 1u);
+  EXPECT_EQ(cairo_image_surface_get_width(renderer.surface()), 550);
+}
+
+}  // namespace
+}  // namespace velmora::player::render
