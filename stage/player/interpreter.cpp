@@ -246,7 +246,7 @@ void Interpreter::BeginRun() {
 void Interpreter::EndRun(const char* what) {
   if (--run_depth_ == 0) {
     last_run_aborted_ = aborted_;
-    if (aborted_) host_.Trace(std::string("script ended: ") + abort_reason_ + " in " + what);
+    if (aborted_) host_.Log(std::string("script ended: ") + abort_reason_ + " in " + what);
     aborted_ = false;
   }
 }

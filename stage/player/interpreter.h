@@ -27,7 +27,8 @@ class ScriptHost {
   virtual bool GotoLabel(DisplayObject& clip, const std::string& label, bool play) = 0;
   virtual void SetPlaying(DisplayObject& clip, bool playing) = 0;
   virtual void GetUrl(const std::string& url, const std::string& target) = 0;
-  virtual void Trace(const std::string& message) = 0;
+  virtual void Trace(const std::string& message) = 0;  // the script's own output
+  virtual void Log(const std::string& message) = 0;    // diagnostics
   virtual bool IsKeyDown(int virtual_key) const = 0;
   virtual int LastKeyCode() const = 0;
   virtual double BytesLoaded() const = 0;

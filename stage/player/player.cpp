@@ -115,6 +115,9 @@ class Player::Engine : public ScriptHost {
     if (player_.host_.trace) player_.host_.trace(message);
     else Log(message);
   }
+  void Log(const std::string& message) override {
+    if (player_.host_.log) player_.host_.log(message);
+  }
   bool IsKeyDown(int virtual_key) const override { return player_.IsKeyHeld(virtual_key); }
   int LastKeyCode() const override { return last_key_; }
   double BytesLoaded() const override { return file_length_; }
@@ -210,6 +213,11 @@ class Player::Engine : public ScriptHost {
     DrawChildren(cr, artist, *root_, 0);
   }
 
+  void CallMethod(Object* object, const std::string& method, const std::vector<Value>& args) {
+    vm_.CallHandler(vm_.GetMember(object, method), object, args);
+    Settle();
+  }
+
   // ---- lookups ----
   DisplayObject* root() { return root_; }
   Interpreter& vm() { return vm_; }
@@ -221,10 +229,6 @@ class Player::Engine : public ScriptHost {
   }
 
  private:
-  void Log(const std::string& message) {
-    if (player_.host_.log) player_.host_.log(message);
-  }
-
   // Goes to `frame` (already clamped): the frame's removals and placements, then its
   // sounds; its scripts are queued to run once the current work is done.
   void Goto(DisplayObject& clip, int frame) {
@@ -787,6 +791,12 @@ DisplayObject* Player::Find(const std::string& path) {
 Value Player::GetVariable(const std::string& name) {
   if (!engine_) return Value();
   return engine_->vm().GetVariableOn(engine_->root(), name);
+}
+
+void Player::CallMethod(const std::string& path, const std::string& method,
+                        const std::vector<Value>& args) {
+  if (!engine_) return;
+  if (Object* object = GetVariable(path).as_object()) engine_->CallMethod(object, method, args);
 }
 
 Interpreter* Player::interpreter() { return engine_ ? &engine_->vm() : nullptr; }

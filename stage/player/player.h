@@ -103,6 +103,10 @@ class Player {
   DisplayObject* root();
   DisplayObject* Find(const std::string& path);  // "qing.a", "_root.load1"
   Value GetVariable(const std::string& name);    // as a root frame script sees it
+  // Calls a method of the object at `path` ("qing.a", "gotoAndStop") as an event handler
+  // would, then runs the frame scripts it queued.
+  void CallMethod(const std::string& path, const std::string& method,
+                  const std::vector<Value>& args = {});
   Interpreter* interpreter();
   double bytes_loaded() const;
   double bytes_total() const;
