@@ -1,0 +1,772 @@
+#include "stage/swf/assembler.h"
+
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <set>
+
+namespace velmora::swf {
+namespace {
+
+struct Named {
+  ActionCode code;
+  std::string_view name;
+};
+
+// Every action the notation knows by name; those with operands are parsed specially.
+constexpr std::array kNames = {
+    Named{ActionCode::End, "end"},
+    Named{ActionCode::NextFrame, "next_frame"},
+    Named{ActionCode::PreviousFrame, "previous_frame"},
+    Named{ActionCode::Play, "play"},
+    Named{ActionCode::Stop, "stop"},
+    Named{ActionCode::ToggleQuality, "toggle_quality"},
+    Named{ActionCode::StopSounds, "stop_sounds"},
+    Named{ActionCode::Add, "add"},
+    Named{ActionCode::Subtract, "subtract"},
+    Named{ActionCode::Multiply, "multiply"},
+    Named{ActionCode::Divide, "divide"},
+    Named{ActionCode::Equals, "equals"},
+    Named{ActionCode::Less, "less"},
+    Named{ActionCode::And, "and"},
+    Named{ActionCode::Or, "or"},
+    Named{ActionCode::Not, "not"},
+    Named{ActionCode::StringEquals, "string_equals"},
+    Named{ActionCode::StringLength, "string_length"},
+    Named{ActionCode::StringExtract, "string_extract"},
+    Named{ActionCode::Pop, "pop"},
+    Named{ActionCode::ToInteger, "to_integer"},
+    Named{ActionCode::GetVariable, "get_variable"},
+    Named{ActionCode::SetVariable, "set_variable"},
+    Named{ActionCode::SetTarget2, "set_target2"},
+    Named{ActionCode::StringAdd, "string_add"},
+    Named{ActionCode::GetProperty, "get_property"},
+    Named{ActionCode::SetProperty, "set_property"},
+    Named{ActionCode::CloneSprite, "clone_sprite"},
+    Named{ActionCode::RemoveSprite, "remove_sprite"},
+    Named{ActionCode::Trace, "trace"},
+    Named{ActionCode::StartDrag, "start_drag"},
+    Named{ActionCode::EndDrag, "end_drag"},
+    Named{ActionCode::StringLess, "string_less"},
+    Named{ActionCode::Throw, "throw"},
+    Named{ActionCode::CastOp, "cast_op"},
+    Named{ActionCode::ImplementsOp, "implements_op"},
+    Named{ActionCode::RandomNumber, "random_number"},
+    Named{ActionCode::MBStringLength, "mb_string_length"},
+    Named{ActionCode::CharToAscii, "char_to_ascii"},
+    Named{ActionCode::AsciiToChar, "ascii_to_char"},
+    Named{ActionCode::GetTime, "get_time"},
+    Named{ActionCode::MBStringExtract, "mb_string_extract"},
+    Named{ActionCode::MBCharToAscii, "mb_char_to_ascii"},
+    Named{ActionCode::MBAsciiToChar, "mb_ascii_to_char"},
+    Named{ActionCode::Delete, "delete"},
+    Named{ActionCode::Delete2, "delete2"},
+    Named{ActionCode::DefineLocal, "define_local"},
+    Named{ActionCode::CallFunction, "call_function"},
+    Named{ActionCode::Return, "return"},
+    Named{ActionCode::Modulo, "modulo"},
+    Named{ActionCode::NewObject, "new_object"},
+    Named{ActionCode::DefineLocal2, "define_local2"},
+    Named{ActionCode::InitArray, "init_array"},
+    Named{ActionCode::InitObject, "init_object"},
+    Named{ActionCode::TypeOf, "type_of"},
+    Named{ActionCode::TargetPath, "target_path"},
+    Named{ActionCode::Enumerate, "enumerate"},
+    Named{ActionCode::Add2, "add2"},
+    Named{ActionCode::Less2, "less2"},
+    Named{ActionCode::Equals2, "equals2"},
+    Named{ActionCode::ToNumber, "to_number"},
+    Named{ActionCode::ToString, "to_string"},
+    Named{ActionCode::PushDuplicate, "push_duplicate"},
+    Named{ActionCode::StackSwap, "stack_swap"},
+    Named{ActionCode::GetMember, "get_member"},
+    Named{ActionCode::SetMember, "set_member"},
+    Named{ActionCode::Increment, "increment"},
+    Named{ActionCode::Decrement, "decrement"},
+    Named{ActionCode::CallMethod, "call_method"},
+    Named{ActionCode::NewMethod, "new_method"},
+    Named{ActionCode::InstanceOf, "instance_of"},
+    Named{ActionCode::Enumerate2, "enumerate2"},
+    Named{ActionCode::BitAnd, "bit_and"},
+    Named{ActionCode::BitOr, "bit_or"},
+    Named{ActionCode::BitXor, "bit_xor"},
+    Named{ActionCode::BitLShift, "bit_lshift"},
+    Named{ActionCode::BitRShift, "bit_rshift"},
+    Named{ActionCode::BitURShift, "bit_urshift"},
+    Named{ActionCode::StrictEquals, "strict_equals"},
+    Named{ActionCode::Greater, "greater"},
+    Named{ActionCode::StringGreater, "string_greater"},
+    Named{ActionCode::Extends, "extends"},
+    Named{ActionCode::GotoFrame, "goto_frame"},
+    Named{ActionCode::GetUrl, "get_url"},
+    Named{ActionCode::StoreRegister, "store_register"},
+    Named{ActionCode::ConstantPool, "constants"},
+    Named{ActionCode::WaitForFrame, "wait_for_frame"},
+    Named{ActionCode::SetTarget, "set_target"},
+    Named{ActionCode::GoToLabel, "go_to_label"},
+    Named{ActionCode::WaitForFrame2, "wait_for_frame2"},
+    Named{ActionCode::DefineFunction2, "function2"},
+    Named{ActionCode::Try, "try"},
+    Named{ActionCode::With, "with"},
+    Named{ActionCode::Push, "push"},
+    Named{ActionCode::Jump, "jump"},
+    Named{ActionCode::GetUrl2, "get_url2"},
+    Named{ActionCode::DefineFunction, "function"},
+    Named{ActionCode::If, "if"},
+    Named{ActionCode::Call, "call"},
+    Named{ActionCode::GotoFrame2, "goto_frame2"},
+};
+
+std::optional<ActionCode> code_of(std::string_view name) {
+  for (const auto& n : kNames)
+    if (n.name == name) return n.code;
+  return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------
+// Tokens of one line.
+
+struct Token {
+  enum class Type { Word, String, Number, Punct } type;
+  std::string text;  // word (lower case), string value, number text, punctuation char
+};
+
+Result<std::vector<Token>> tokenize(std::string_view line, std::size_t line_no) {
+  std::vector<Token> tokens;
+  std::size_t i = 0;
+  auto fail = [&](std::string what) { return Error{what, line_no}; };
+  while (i < line.size()) {
+    char c = line[i];
+    if (std::isspace(static_cast<unsigned char>(c)) || c == ',') {
+      ++i;
+    } else if (c == ';') {
+      break;
+    } else if (c == '"') {
+      std::string s;
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        char d = line[i++];
+        if (d == '"') {
+          closed = true;
+          break;
+        }
+        if (d != '\\') {
+          s += d;
+          continue;
+        }
+        if (i >= line.size()) break;
+        char e = line[i++];
+        switch (e) {
+          case 'n': s += '\n'; break;
+          case 'r': s += '\r'; break;
+          case 't': s += '\t'; break;
+          case '"': s += '"'; break;
+          case '\\': s += '\\'; break;
+          case 'x': {
+            if (i + 2 > line.size()) return fail("bad \\x escape");
+            unsigned v = 0;
+            auto r = std::from_chars(line.data() + i, line.data() + i + 2, v, 16);
+            if (r.ptr != line.data() + i + 2) return fail("bad \\x escape");
+            s += static_cast<char>(v);
+            i += 2;
+            break;
+          }
+          default: return fail(std::string("unknown escape \\") + e);
+        }
+      }
+      if (!closed) return fail("unterminated string");
+      tokens.push_back({Token::Type::String, s});
+    } else if (std::isdigit(static_cast<unsigned char>(c)) ||
+               ((c == '-' || c == '+') && i + 1 < line.size() &&
+                (std::isdigit(static_cast<unsigned char>(line[i + 1])) || line[i + 1] == '.'))) {
+      std::size_t start = i++;
+      while (i < line.size() && (std::isalnum(static_cast<unsigned char>(line[i])) ||
+                                 line[i] == '.' ||
+                                 ((line[i] == '-' || line[i] == '+') &&
+                                  (line[i - 1] == 'e' || line[i - 1] == 'E'))))
+        ++i;
+      tokens.push_back({Token::Type::Number, std::string(line.substr(start, i - start))});
+    } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+      std::size_t start = i;
+      while (i < line.size() && (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '_'))
+        ++i;
+      std::string word(line.substr(start, i - start));
+      tokens.push_back({Token::Type::Word, word});
+    } else if (std::string_view("(){}:").find(c) != std::string_view::npos) {
+      tokens.push_back({Token::Type::Punct, std::string(1, c)});
+      ++i;
+    } else {
+      return fail(std::string("unexpected character '") + c + "'");
+    }
+  }
+  return tokens;
+}
+
+std::string lower(std::string s) {
+  for (auto& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return s;
+}
+
+// ---------------------------------------------------------------------------------------
+
+struct Line {
+  std::vector<Token> tokens;
+  std::size_t number = 0;
+};
+
+class Assembler {
+ public:
+  explicit Assembler(std::vector<Line> lines) : lines_(std::move(lines)) {}
+
+  Result<std::vector<Action>> run() {
+    auto actions = block(0);
+    if (!actions) return actions;
+    if (pos_ < lines_.size()) return Error{"'}' without an open block", lines_[pos_].number};
+    return actions;
+  }
+
+ private:
+  struct Fixup {
+    std::size_t action;
+    std::string label;
+    std::size_t line;
+  };
+
+  // Parses lines up to a closing '}' (left for the caller) or the end.
+  Result<std::vector<Action>> block(int depth) {
+    if (depth > kMaxActionNesting) return Error{"blocks nested too deeply", line_no()};
+    std::vector<Action> actions;
+    std::map<std::string, std::size_t> labels;
+    std::vector<Fixup> fixups;
+    while (pos_ < lines_.size()) {
+      const Line& line = lines_[pos_];
+      const auto& t = line.tokens;
+      if (t.empty()) {
+        ++pos_;
+        continue;
+      }
+      if (t[0].type == Token::Type::Punct && t[0].text == "}") break;
+      // Labels: "name:" or "label name:".
+      std::size_t skip = (t[0].type == Token::Type::Word && lower(t[0].text) == "label") ? 1 : 0;
+      if (t.size() == skip + 2 && t[skip].type == Token::Type::Word &&
+          t[skip + 1].type == Token::Type::Punct && t[skip + 1].text == ":") {
+        if (!labels.emplace(t[skip].text, actions.size()).second)
+          return Error{"label '" + t[skip].text + "' defined twice", line.number};
+        ++pos_;
+        continue;
+      }
+      cur_ = 0;
+      auto action = instruction(depth, fixups, actions.size());
+      if (!action) return action.error();
+      actions.push_back(std::move(action.value()));
+    }
+    // Offsets of each record, to turn labels into branch offsets.
+    std::vector<std::size_t> offsets = {0};
+    for (auto& a : actions) {
+      auto size = encoded_size(a);
+      if (!size) return Error{size.error().what, line_no()};
+      offsets.push_back(offsets.back() + *size);
+    }
+    for (const auto& f : fixups) {
+      auto it = labels.find(f.label);
+      if (it == labels.end()) return Error{"unknown label '" + f.label + "'", f.line};
+      auto delta = static_cast<long>(offsets[it->second]) - static_cast<long>(offsets[f.action + 1]);
+      if (delta < -32768 || delta > 32767) return Error{"branch too far", f.line};
+      std::get<BranchOp>(actions[f.action].operands).offset = static_cast<int16_t>(delta);
+    }
+    for (std::size_t i = 0; i < actions.size(); ++i) actions[i].offset = static_cast<uint32_t>(offsets[i]);
+    return actions;
+  }
+
+  std::size_t line_no() const {
+    return pos_ < lines_.size() ? lines_[pos_].number : (lines_.empty() ? 1 : lines_.back().number);
+  }
+  const std::vector<Token>& toks() const { return lines_[pos_].tokens; }
+  bool more() const { return cur_ < toks().size(); }
+  bool peek_punct(const char* p) const {
+    return more() && toks()[cur_].type == Token::Type::Punct && toks()[cur_].text == p;
+  }
+  Error error(std::string what) const { return Error{std::move(what), line_no()}; }
+
+  Result<std::string> word() {
+    if (!more() || toks()[cur_].type != Token::Type::Word) return error("expected a name");
+    return toks()[cur_++].text;
+  }
+  Result<std::string> string() {
+    if (!more() || toks()[cur_].type != Token::Type::String) return error("expected a string");
+    return toks()[cur_++].text;
+  }
+  Status punct(const char* p) {
+    if (!peek_punct(p)) return error(std::string("expected '") + p + "'");
+    ++cur_;
+    return Ok{};
+  }
+  template <typename T>
+  Result<T> integer(long low, long high) {
+    if (!more() || toks()[cur_].type != Token::Type::Number) return error("expected a number");
+    const std::string& text = toks()[cur_].text;
+    long v = 0;
+    const char* begin = text.data() + (text[0] == '+' ? 1 : 0);
+    auto r = std::from_chars(begin, text.data() + text.size(), v);
+    if (r.ec != std::errc{} || r.ptr != text.data() + text.size())
+      return error("expected a whole number, not '" + text + "'");
+    if (v < low || v > high) return error("number " + text + " out of range");
+    ++cur_;
+    return static_cast<T>(v);
+  }
+  Status end_of_line() {
+    if (more()) return error("unexpected '" + toks()[cur_].text + "'");
+    ++pos_;
+    return Ok{};
+  }
+
+  Result<PushValue> push_value() {
+    if (!more()) return error("expected a value");
+    const Token& t = toks()[cur_];
+    if (t.type == Token::Type::String) {
+      ++cur_;
+      return PushValue{t.text};
+    }
+    if (t.type == Token::Type::Number) {
+      bool is_float = t.text.back() == 'f' || t.text.back() == 'F';
+      bool is_real = is_float || t.text.find_first_of(".eE") != std::string::npos;
+      if (!is_real) {
+        auto v = integer<int32_t>(INT32_MIN, INT32_MAX);
+        if (!v) return v.error();
+        return PushValue{*v};
+      }
+      std::string text = is_float ? t.text.substr(0, t.text.size() - 1) : t.text;
+      char* end = nullptr;
+      double d = std::strtod(text.c_str(), &end);
+      if (end != text.c_str() + text.size()) return error("bad number '" + t.text + "'");
+      ++cur_;
+      if (is_float) return PushValue{static_cast<float>(d)};
+      return PushValue{d};
+    }
+    if (t.type == Token::Type::Word) {
+      std::string w = lower(t.text);
+      ++cur_;
+      if (w == "true") return PushValue{true};
+      if (w == "false") return PushValue{false};
+      if (w == "null") return PushValue{PushNull{}};
+      if (w == "undefined") return PushValue{PushUndefined{}};
+      if (w == "nan") return PushValue{std::nan("")};
+      if (w == "inf") return PushValue{HUGE_VAL};
+      if (w == "ninf") return PushValue{-HUGE_VAL};
+      if (w == "r" || w == "c") {
+        if (auto st = punct(":"); !st) return st.error();
+        if (w == "r") {
+          auto v = integer<uint8_t>(0, 255);
+          if (!v) return v.error();
+          return PushValue{PushRegister{*v}};
+        }
+        auto v = integer<uint16_t>(0, 65535);
+        if (!v) return v.error();
+        return PushValue{PushConstant{*v}};
+      }
+      return error("unknown value '" + t.text + "'");
+    }
+    return error("unexpected '" + t.text + "'");
+  }
+
+  // Parses a "{ ... }" block whose "{" ends the current line.
+  Result<std::vector<Action>> body(int depth) {
+    if (auto st = punct("{"); !st) return st.error();
+    if (auto st = end_of_line(); !st) return st.error();
+    auto inner = block(depth + 1);
+    if (!inner) return inner;
+    if (pos_ >= lines_.size()) return error("block not closed with '}'");
+    cur_ = 1;  // past the "}"
+    return inner;
+  }
+
+  Result<Action> instruction(int depth, std::vector<Fixup>& fixups, std::size_t index) {
+    auto name_or = word();
+    if (!name_or) return name_or.error();
+    std::string name = lower(*name_or);
+    auto code = code_of(name);
+    if (!code) return error("unknown instruction '" + *name_or + "'");
+    Action a;
+    a.code = *code;
+    switch (*code) {
+      case ActionCode::Push: {
+        PushOp op;
+        while (more()) {
+          auto v = push_value();
+          if (!v) return v.error();
+          op.values.push_back(std::move(v.value()));
+        }
+        if (op.values.empty()) return error("push needs at least one value");
+        a.operands = std::move(op);
+        break;
+      }
+      case ActionCode::ConstantPool: {
+        ConstantPoolOp op;
+        while (more()) {
+          auto s = string();
+          if (!s) return s.error();
+          op.constants.push_back(*s);
+        }
+        a.operands = std::move(op);
+        break;
+      }
+      case ActionCode::Jump:
+      case ActionCode::If: {
+        if (more() && toks()[cur_].type == Token::Type::Number) {
+          auto v = integer<int16_t>(-32768, 32767);
+          if (!v) return v.error();
+          a.operands = BranchOp{*v};
+        } else {
+          auto target = word();
+          if (!target) return target.error();
+          a.operands = BranchOp{};
+          fixups.push_back({index, *target, line_no()});
+        }
+        break;
+      }
+      case ActionCode::GotoFrame: {
+        auto v = integer<uint16_t>(0, 65535);
+        if (!v) return v.error();
+        a.operands = GotoFrameOp{*v};
+        break;
+      }
+      case ActionCode::GetUrl: {
+        auto url = string();
+        if (!url) return url.error();
+        auto target = string();
+        if (!target) return target.error();
+        a.operands = GetUrlOp{*url, *target};
+        break;
+      }
+      case ActionCode::StoreRegister: {
+        auto v = integer<uint8_t>(0, 255);
+        if (!v) return v.error();
+        a.operands = StoreRegisterOp{*v};
+        break;
+      }
+      case ActionCode::WaitForFrame: {
+        auto frame = integer<uint16_t>(0, 65535);
+        if (!frame) return frame.error();
+        auto skip = integer<uint8_t>(0, 255);
+        if (!skip) return skip.error();
+        a.operands = WaitForFrameOp{*frame, *skip};
+        break;
+      }
+      case ActionCode::WaitForFrame2: {
+        auto skip = integer<uint8_t>(0, 255);
+        if (!skip) return skip.error();
+        a.operands = WaitForFrame2Op{*skip};
+        break;
+      }
+      case ActionCode::SetTarget:
+      case ActionCode::GoToLabel: {
+        auto s = string();
+        if (!s) return s.error();
+        a.operands = StringOp{*s};
+        break;
+      }
+      case ActionCode::GetUrl2: {
+        auto method = integer<uint8_t>(0, 3);
+        if (!method) return method.error();
+        GetUrl2Op op;
+        op.send_vars_method = *method;
+        while (more()) {
+          auto w = word();
+          if (!w) return w.error();
+          if (lower(*w) == "target") {
+            op.load_target = true;
+          } else if (lower(*w) == "variables") {
+            op.load_variables = true;
+          } else {
+            return error("unknown get_url2 flag '" + *w + "'");
+          }
+        }
+        a.operands = op;
+        break;
+      }
+      case ActionCode::GotoFrame2: {
+        auto w = word();
+        if (!w || (lower(*w) != "play" && lower(*w) != "stop"))
+          return error("goto_frame2 needs 'play' or 'stop'");
+        GotoFrame2Op op;
+        op.play = lower(*w) == "play";
+        if (more()) {
+          auto bias = integer<uint16_t>(0, 65535);
+          if (!bias) return bias.error();
+          op.scene_bias = *bias;
+        }
+        a.operands = op;
+        break;
+      }
+      case ActionCode::DefineFunction: {
+        DefineFunctionOp op;
+        if (more() && toks()[cur_].type == Token::Type::Word) op.name = toks()[cur_++].text;
+        if (auto st = punct("("); !st) return st.error();
+        while (!peek_punct(")")) {
+          auto p = word();
+          if (!p) return p.error();
+          op.params.push_back(*p);
+        }
+        ++cur_;
+        auto b = body(depth);
+        if (!b) return b.error();
+        op.body = std::move(b.value());
+        a.operands = std::move(op);
+        break;
+      }
+      case ActionCode::DefineFunction2: {
+        DefineFunction2Op op;
+        if (more() && toks()[cur_].type == Token::Type::Word) op.name = toks()[cur_++].text;
+        if (auto st = punct("("); !st) return st.error();
+        while (!peek_punct(")")) {
+          auto p = word();
+          if (!p) return p.error();
+          RegisterParam param;
+          // "r3:name" puts the parameter in register 3.
+          if (peek_punct(":") && p->size() > 1 && (*p)[0] == 'r') {
+            ++cur_;
+            int reg = 0;
+            auto r = std::from_chars(p->data() + 1, p->data() + p->size(), reg);
+            if (r.ec != std::errc{} || r.ptr != p->data() + p->size() || reg < 1 || reg > 255)
+              return error("bad register '" + *p + "'");
+            param.reg = static_cast<uint8_t>(reg);
+            auto n = word();
+            if (!n) return n.error();
+            param.name = *n;
+          } else {
+            param.name = *p;
+          }
+          op.params.push_back(std::move(param));
+        }
+        ++cur_;
+        while (!peek_punct("{")) {
+          auto w = word();
+          if (!w) return w.error();
+          std::string flag = lower(*w);
+          auto& f = op.flags;
+          if (flag == "regs") {
+            auto n = integer<uint8_t>(0, 255);
+            if (!n) return n.error();
+            op.register_count = *n;
+          } else if (flag == "preload_parent") { f.preload_parent = true;
+          } else if (flag == "preload_root") { f.preload_root = true;
+          } else if (flag == "suppress_super") { f.suppress_super = true;
+          } else if (flag == "preload_super") { f.preload_super = true;
+          } else if (flag == "suppress_arguments") { f.suppress_arguments = true;
+          } else if (flag == "preload_arguments") { f.preload_arguments = true;
+          } else if (flag == "suppress_this") { f.suppress_this = true;
+          } else if (flag == "preload_this") { f.preload_this = true;
+          } else if (flag == "preload_global") { f.preload_global = true;
+          } else {
+            return error("unknown function2 flag '" + *w + "'");
+          }
+        }
+        auto b = body(depth);
+        if (!b) return b.error();
+        op.body = std::move(b.value());
+        a.operands = std::move(op);
+        break;
+      }
+      case ActionCode::With: {
+        auto b = body(depth);
+        if (!b) return b.error();
+        a.operands = WithOp{std::move(b.value())};
+        break;
+      }
+      case ActionCode::Try:
+        return error("try blocks are not supported by the notation");
+      default:
+        break;
+    }
+    if (auto st = end_of_line(); !st) return st.error();
+    return a;
+  }
+
+  std::vector<Line> lines_;
+  std::size_t pos_ = 0;  // current line
+  std::size_t cur_ = 0;  // current token in the line
+};
+
+// ---------------------------------------------------------------------------------------
+
+std::string quote(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (u < 0x20 || u == 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", u);
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string number(double d, bool is_float) {
+  if (std::isnan(d)) return "nan";
+  if (std::isinf(d)) return d > 0 ? "inf" : "ninf";
+  char buf[40];
+  std::snprintf(buf, sizeof buf, is_float ? "%.9g" : "%.17g", d);
+  std::string s = buf;
+  if (s.find_first_of(".e") == std::string::npos) s += ".0";
+  return is_float ? s + "f" : s;
+}
+
+std::string push_text(const PushValue& v) {
+  if (auto* s = std::get_if<std::string>(&v)) return quote(*s);
+  if (auto* f = std::get_if<float>(&v)) return number(static_cast<double>(*f), true);
+  if (std::holds_alternative<PushNull>(v)) return "null";
+  if (std::holds_alternative<PushUndefined>(v)) return "undefined";
+  if (auto* r = std::get_if<PushRegister>(&v)) return "r:" + std::to_string(r->index);
+  if (auto* b = std::get_if<bool>(&v)) return *b ? "true" : "false";
+  if (auto* d = std::get_if<double>(&v)) return number(*d, false);
+  if (auto* i = std::get_if<int32_t>(&v)) return std::to_string(*i);
+  return "c:" + std::to_string(std::get<PushConstant>(v).index);
+}
+
+void disassemble_block(const std::vector<Action>& actions, int indent, std::string& out) {
+  std::vector<std::size_t> offsets = {0};
+  for (const auto& a : actions) {
+    auto size = encoded_size(a);
+    offsets.push_back(offsets.back() + (size ? *size : 0));
+  }
+  std::set<std::size_t> boundaries(offsets.begin(), offsets.end());
+  std::set<std::size_t> targets;
+  auto target_of = [&](std::size_t i) -> std::optional<std::size_t> {
+    auto* b = std::get_if<BranchOp>(&actions[i].operands);
+    if (b == nullptr) return std::nullopt;
+    long t = static_cast<long>(offsets[i + 1]) + b->offset;
+    if (t < 0 || !boundaries.count(static_cast<std::size_t>(t))) return std::nullopt;
+    return static_cast<std::size_t>(t);
+  };
+  for (std::size_t i = 0; i < actions.size(); ++i)
+    if (auto t = target_of(i)) targets.insert(*t);
+  std::string pad(static_cast<std::size_t>(indent) * 2, ' ');
+  for (std::size_t i = 0; i <= actions.size(); ++i) {
+    if (targets.count(offsets[i])) out += pad + "L" + std::to_string(offsets[i]) + ":\n";
+    if (i == actions.size()) break;
+    const Action& a = actions[i];
+    std::string name(action_name(a.code));
+    if (name.empty()) {
+      out += pad + "; action 0x" + std::to_string(static_cast<int>(a.code)) +
+             " has no notation\n";
+      continue;
+    }
+    std::string line = pad + name;
+    const auto& ops = a.operands;
+    std::vector<const std::vector<Action>*> bodies;
+    if (auto* p = std::get_if<PushOp>(&ops)) {
+      for (std::size_t k = 0; k < p->values.size(); ++k)
+        line += (k == 0 ? " " : ", ") + push_text(p->values[k]);
+    } else if (auto* pool = std::get_if<ConstantPoolOp>(&ops)) {
+      for (std::size_t k = 0; k < pool->constants.size(); ++k)
+        line += (k == 0 ? " " : ", ") + quote(pool->constants[k]);
+    } else if (auto* b = std::get_if<BranchOp>(&ops)) {
+      auto t = target_of(i);
+      line += t ? " L" + std::to_string(*t) : " " + std::to_string(b->offset);
+    } else if (auto* g = std::get_if<GotoFrameOp>(&ops)) {
+      line += " " + std::to_string(g->frame);
+    } else if (auto* u = std::get_if<GetUrlOp>(&ops)) {
+      line += " " + quote(u->url) + ", " + quote(u->target);
+    } else if (auto* r = std::get_if<StoreRegisterOp>(&ops)) {
+      line += " " + std::to_string(r->index);
+    } else if (auto* w = std::get_if<WaitForFrameOp>(&ops)) {
+      line += " " + std::to_string(w->frame) + " " + std::to_string(w->skip_count);
+    } else if (auto* w2 = std::get_if<WaitForFrame2Op>(&ops)) {
+      line += " " + std::to_string(w2->skip_count);
+    } else if (auto* s = std::get_if<StringOp>(&ops)) {
+      line += " " + quote(s->value);
+    } else if (auto* u2 = std::get_if<GetUrl2Op>(&ops)) {
+      line += " " + std::to_string(u2->send_vars_method);
+      if (u2->load_target) line += " target";
+      if (u2->load_variables) line += " variables";
+    } else if (auto* g2 = std::get_if<GotoFrame2Op>(&ops)) {
+      line += g2->play ? " play" : " stop";
+      if (g2->scene_bias) line += " " + std::to_string(*g2->scene_bias);
+    } else if (auto* fn = std::get_if<DefineFunctionOp>(&ops)) {
+      line += (fn->name.empty() ? "" : " " + fn->name) + "(";
+      for (std::size_t k = 0; k < fn->params.size(); ++k)
+        line += (k == 0 ? "" : ", ") + fn->params[k];
+      line += ") {";
+      bodies.push_back(&fn->body);
+    } else if (auto* fn2 = std::get_if<DefineFunction2Op>(&ops)) {
+      line += (fn2->name.empty() ? "" : " " + fn2->name) + "(";
+      for (std::size_t k = 0; k < fn2->params.size(); ++k) {
+        const auto& p2 = fn2->params[k];
+        line += (k == 0 ? "" : ", ") +
+                (p2.reg != 0 ? "r" + std::to_string(p2.reg) + ":" : std::string()) + p2.name;
+      }
+      line += ") regs " + std::to_string(fn2->register_count);
+      const auto& f = fn2->flags;
+      std::pair<bool, const char*> flags[] = {
+          {f.preload_parent, "preload_parent"},     {f.preload_root, "preload_root"},
+          {f.suppress_super, "suppress_super"},     {f.preload_super, "preload_super"},
+          {f.suppress_arguments, "suppress_arguments"}, {f.preload_arguments, "preload_arguments"},
+          {f.suppress_this, "suppress_this"},       {f.preload_this, "preload_this"},
+          {f.preload_global, "preload_global"}};
+      for (auto& [on, flag_name] : flags)
+        if (on) line += std::string(" ") + flag_name;
+      line += " {";
+      bodies.push_back(&fn2->body);
+    } else if (auto* with = std::get_if<WithOp>(&ops)) {
+      line += " {";
+      bodies.push_back(&with->body);
+    } else if (std::holds_alternative<TryOp>(ops) || std::holds_alternative<UnknownActionOp>(ops)) {
+      line = pad + "; " + name + " with operands the notation cannot show";
+    }
+    out += line + "\n";
+    for (const auto* b : bodies) {
+      disassemble_block(*b, indent + 1, out);
+      out += pad + "}\n";
+    }
+  }
+}
+
+}  // namespace
+
+std::string_view action_name(ActionCode code) {
+  for (const auto& n : kNames)
+    if (n.code == code) return n.name;
+  return {};
+}
+
+Result<std::vector<Action>> assemble(std::string_view source) {
+  std::vector<Line> lines;
+  std::size_t number = 0;
+  while (!source.empty() || number == 0) {
+    ++number;
+    auto nl = source.find('\n');
+    std::string_view text = source.substr(0, nl);
+    source = nl == std::string_view::npos ? std::string_view{} : source.substr(nl + 1);
+    auto tokens = tokenize(text, number);
+    if (!tokens) return tokens.error();
+    Line line{std::move(tokens.value()), number};
+    lines.push_back(std::move(line));
+    if (source.empty()) break;
+  }
+  return Assembler(std::move(lines)).run();
+}
+
+std::string disassemble(const std::vector<Action>& actions) {
+  std::string out;
+  disassemble_block(actions, 0, out);
+  return out;
+}
+
+}  // namespace velmora::swf

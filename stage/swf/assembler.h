@@ -5,13 +5,14 @@
 //   constants "a", "b"          ConstantPool
 //   push "text", 1, 2.5, true, null, undefined, r:1, c:0
 //                               Push: string, int32, double, bool, null, undefined,
-//                               register, constant-pool index ("1.5f" is a float)
+//                               register, constant-pool index ("1.5f" is a float;
+//                               nan, inf and ninf are doubles)
 //   loop:                       a label (also "label loop:")
-//   if loop / jump done         branch to a label
-//   goto_frame 3                GotoFrame (0-based), goto_frame2 play / goto_frame2 stop
+//   if loop / jump done         branch to a label (or a raw byte offset: jump -12)
+//   goto_frame 3                GotoFrame (0-based); goto_frame2 play|stop [scene bias]
 //   get_url "http://x" "_blank" GetURL;  get_url2 0 [target] [variables]
 //   store_register 1            StoreRegister
-//   wait_for_frame 5 skip 1     WaitForFrame; wait_for_frame2 1
+//   wait_for_frame 5 1          WaitForFrame frame, skip count; wait_for_frame2 1
 //   set_target "/a"  go_to_label "x"
 //   function name(a, b) { ... }                  DefineFunction, body to the closing "}"
 //   function2 name(r1:a, b) regs 3 preload_this ... { ... }   DefineFunction2
@@ -19,7 +20,8 @@
 //   get_variable, set_variable, call_method, stop, play, ...   actions without operands:
 //                               the action's name in lower case with underscores
 //
-// Strings use C escapes (\n \r \t \" \\ \xNN). Names are case-insensitive.
+// Commas between operands are optional. Strings use C escapes (\n \r \t \" \\ \xNN).
+// Instruction names are case-insensitive; labels are not. Labels are local to their block.
 
 #include <string>
 #include <string_view>

@@ -1,0 +1,147 @@
+#include "stage/swf/assembler.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora::swf {
+namespace {
+
+Action op(ActionCode code, ActionOperands operands = {}) { return Action{code, std::move(operands)}; }
+
+std::vector<Action> assembled(std::string_view source) {
+  auto actions = assemble(source);
+  EXPECT_TRUE(actions.ok()) << actions.error().what << " on line " << actions.error().offset;
+  return actions.ok() ? *actions : std::vector<Action>{};
+}
+
+TEST(Assembler, LabelsBecomeBranchOffsetsFromTheEndOfTheBranch) {
+  auto actions = assembled(R"(
+    push "n", 0        ; 11 bytes
+    set_variable
+  again:
+    push "n"
+    get_variable
+    push 3
+    less2
+    not
+    if done            ; at 29, ends at 34
+    jump again         ; ends at 39
+  label done:
+    stop
+  )");
+  ASSERT_EQ(actions.size(), 10u);
+  EXPECT_EQ(actions[7], op(ActionCode::If, BranchOp{5}));
+  EXPECT_EQ(actions[8], op(ActionCode::Jump, BranchOp{12 - 39}));
+  EXPECT_EQ(actions[9].offset, 39u);
+  auto bytes = write_actions(actions, false);
+  ASSERT_TRUE(bytes.ok());
+  std::vector<uint8_t> tail = {0x9D, 0x02, 0x00, 0x05, 0x00, 0x99, 0x02, 0x00, 0xE5, 0xFF, 0x07};
+  EXPECT_TRUE(std::equal(tail.begin(), tail.end(), bytes->end() - 11));
+}
+
+TEST(Assembler, OperandsOfEveryKind) {
+  auto actions = assembled(R"(
+    constants "xx", "yy"
+    push c:0, r:1, "a\"b\n", 1.5f, 2.5, -7, true, null, undefined
+    goto_frame 3
+    goto_frame2 play 2
+    get_url "http://example.org/", "_blank"
+    get_url2 2 target
+    store_register 1
+    wait_for_frame 5 1
+    set_target "/a"
+    GO_TO_LABEL "x"
+    function2 onKeyDown(r1:code, other) regs 3 preload_this suppress_arguments {
+      push r:1
+      if skip
+      push r:2
+    skip:
+      return
+    }
+    function (a) {
+      with {
+        pop
+      }
+    }
+  )");
+  ASSERT_EQ(actions.size(), 12u);
+  EXPECT_EQ(actions[0], op(ActionCode::ConstantPool, ConstantPoolOp{{"xx", "yy"}}));
+  EXPECT_EQ(actions[1], op(ActionCode::Push,
+                           PushOp{{PushConstant{0}, PushRegister{1}, std::string("a\"b\n"), 1.5f,
+                                   2.5, int32_t{-7}, true, PushNull{}, PushUndefined{}}}));
+  EXPECT_EQ(actions[3], op(ActionCode::GotoFrame2, GotoFrame2Op{true, 2}));
+  EXPECT_EQ(actions[5], op(ActionCode::GetUrl2, GetUrl2Op{2, true, false}));
+  EXPECT_EQ(actions[7], op(ActionCode::WaitForFrame, WaitForFrameOp{5, 1}));
+  EXPECT_EQ(actions[9], op(ActionCode::GoToLabel, StringOp{"x"}));
+  const auto& fn = std::get<DefineFunction2Op>(actions[10].operands);
+  EXPECT_EQ(fn.name, "onKeyDown");
+  EXPECT_EQ(fn.register_count, 3);
+  EXPECT_TRUE(fn.flags.preload_this);
+  EXPECT_TRUE(fn.flags.suppress_arguments);
+  EXPECT_FALSE(fn.flags.preload_root);
+  ASSERT_EQ(fn.params.size(), 2u);
+  EXPECT_EQ(fn.params[0], (RegisterParam{1, "code"}));
+  EXPECT_EQ(fn.params[1], (RegisterParam{0, "other"}));
+  ASSERT_EQ(fn.body.size(), 4u);
+  EXPECT_EQ(fn.body[1], op(ActionCode::If, BranchOp{5})) << "labels count within the body";
+  const auto& lit = std::get<DefineFunctionOp>(actions[11].operands);
+  EXPECT_EQ(lit.name, "");
+  EXPECT_EQ(lit.body, (std::vector<Action>{op(ActionCode::With, WithOp{{op(ActionCode::Pop)}})}));
+}
+
+TEST(Assembler, ErrorsNameTheLine) {
+  struct Bad {
+    const char* source;
+    const char* what;
+    std::size_t line;
+  };
+  const Bad cases[] = {
+      {"stop\nfly 3\n", "unknown instruction 'fly'", 2},
+      {"jump nowhere\n", "unknown label 'nowhere'", 1},
+      {"a:\nstop\na:\n", "defined twice", 3},
+      {"push \"open\n", "unterminated string", 1},
+      {"push \"\\q\"\n", "unknown escape", 1},
+      {"function f() {\n  stop\n", "not closed", 2},
+      {"stop\n}\n", "without an open block", 2},
+      {"goto_frame 70000\n", "out of range", 1},
+      {"push\n", "at least one value", 1},
+      {"stop 1\n", "unexpected '1'", 1},
+      {"push r:256\n", "out of range", 1},
+  };
+  for (const auto& c : cases) {
+    auto actions = assemble(c.source);
+    ASSERT_FALSE(actions.ok()) << c.source;
+    EXPECT_NE(actions.error().what.find(c.what), std::string::npos)
+        << c.source << ": " << actions.error().what;
+    EXPECT_EQ(actions.error().offset, c.line) << c.source;
+  }
+}
+
+TEST(Assembler, DisassemblyReadsBackAsTheSameRecords) {
+  auto original = assembled(R"(
+    constants "a"
+    push c:0, 0.1, 3.0e300, nan, 1.25f, -2147483648, "tab\there"
+  top:
+    push "x"
+    get_variable
+    if top
+    function2 f(r1:a) regs 2 preload_global {
+    loop:
+      increment
+      jump loop
+    }
+    goto_frame2 stop
+    jump 3
+  )");
+  ASSERT_FALSE(original.empty());
+  std::string text = disassemble(original);
+  auto again = assemble(text);
+  ASSERT_TRUE(again.ok()) << again.error().what << " on line " << again.error().offset << "\n"
+                          << text;
+  auto a = write_actions(original, false);
+  auto b = write_actions(*again, false);
+  ASSERT_TRUE(a.ok() && b.ok());
+  EXPECT_EQ(*a, *b) << text;  // bytes, so that nan compares equal to nan
+}
+
+}  // namespace
+}  // namespace velmora::swf
