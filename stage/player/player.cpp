@@ -141,6 +141,8 @@ class Player::Engine : public ScriptHost {
       if (clip->GetOwn("onEnterFrame", handler)) vm_.CallHandler(handler, clip);
     }
     Settle();
+    // What lies under a still pointer may have changed with the frame.
+    if (pointer_inside_) UpdateHover();
   }
 
   // ---- input ----

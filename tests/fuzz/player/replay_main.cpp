@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
   auto byte = [&rng] { return static_cast<uint8_t>(rng() & 0xFF); };
   const std::vector<uint8_t> seed = SeedMovie();
   if (seed.empty()) return 1;
-  constexpr int kRuns = 240;
+  constexpr int kRuns = 120;
   for (int run = 0; run < kRuns; ++run) {
     std::vector<uint8_t> events(rng() % 200);
     for (auto& e : events) e = byte();

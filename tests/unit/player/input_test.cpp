@@ -167,3 +167,49 @@ TEST(Button, ReleaseInsideRunsItsLinkAndReleaseOutsideDoesNot) {
 
 }  // namespace
 }  // namespace velmora::player
+
+namespace velmora::player {
+namespace {
+
+using namespace testing;
+
+TEST(Mouse, AMaskLimitsWhereTheObjectsBeneathItTakeThePointer) {
+  // `hi` (x 50..150) is masked by a layer covering only x 0..100 (depths 2..3).
+  swf::PlaceObject2 mask;
+  mask.depth = 2;
+  mask.character_id = 4;
+  mask.clip_depth = 3;
+  Fixture f(MakeMovie({
+      Rectangle(2, 50, 0, 100, 100), Rectangle(4, 0, 0, 100, 100),
+      Sprite(12, {Place(1, 2), Show()}),
+      mask, Place(3, 12, "hi"),
+      Script(Cat({Handler("hi", "onPress", "hi press"), CallMethod("_root", "stop")})), Show(),
+  }));
+  f.player.MouseDown(120, 50);  // hi's artwork, outside the mask
+  f.player.MouseUp(120, 50);
+  f.player.MouseDown(75, 50);  // inside both
+  f.player.MouseUp(75, 50);
+  EXPECT_EQ(f.rec.traces, std::vector<std::string>{"hi press"});
+}
+
+TEST(Mouse, CursorFollowsAFrameChangeUnderAStillPointer) {
+  // Frame 2 removes the button: the hand goes without the mouse moving.
+  swf::Movie movie = ButtonMovie();
+  movie.tags.insert(movie.tags.end() - 1, {Remove(6), Script(CallMethod("_root", "stop")),
+                                           swf::ShowFrame{}});
+  // The first frame's stop would keep us there: play on instead.
+  for (auto& t : movie.tags) {
+    if (auto* d = t.get<swf::DoAction>()) {
+      d->actions = CallMethod("_root", "play");
+      break;
+    }
+  }
+  Fixture f(movie);
+  f.player.MouseMove(110, 205);
+  EXPECT_EQ(f.player.cursor(), CursorShape::kHand);
+  f.player.StepFrame();
+  EXPECT_EQ(f.player.cursor(), CursorShape::kArrow);
+}
+
+}  // namespace
+}  // namespace velmora::player

@@ -171,3 +171,35 @@ TEST(Builtins, GetUrlGoesToTheHostAndBytesAreAllLoaded) {
 
 }  // namespace
 }  // namespace velmora::player
+
+namespace velmora::player {
+namespace {
+
+using namespace testing;
+
+TEST(Timeline, LabelsSetTargetAndFrameStrings) {
+  swf::Movie movie = MakeMovie({
+      Sprite(2, {Script(CallMethod("this", "stop")), Show(), swf::FrameLabel{"Down", false},
+                 Script(Trace("clip at down")), Show()}),
+      Place(1, 2, "k"),
+      Script({
+          // tellTarget("k") { gotoAndStop("down"); }  (labels ignore case)
+          swf::Action{ActionCode::SetTarget, swf::StringOp{"k"}, 0},
+          swf::Action{ActionCode::GoToLabel, swf::StringOp{"down"}, 0},
+          swf::Action{ActionCode::SetTarget, swf::StringOp{""}, 0},
+          // _root: gotoAndStop(1) by a frame expression, then "k:1" back on the clip
+          Push({1}), swf::Action{ActionCode::GotoFrame2, swf::GotoFrame2Op{}, 0},
+          Push({std::string("k:1")}), swf::Action{ActionCode::GotoFrame2, swf::GotoFrame2Op{}, 0},
+      }),
+      Show(), Script(Trace("root frame 2")), Show(),
+  });
+  Fixture f(movie);
+  EXPECT_EQ(f.rec.traces, std::vector<std::string>{"clip at down"});
+  EXPECT_EQ(f.player.Find("k")->current_frame(), 1);
+  EXPECT_FALSE(f.player.root()->playing);
+  f.player.StepFrame();
+  EXPECT_EQ(f.player.root()->current_frame(), 1);
+}
+
+}  // namespace
+}  // namespace velmora::player
