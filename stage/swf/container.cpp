@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -15,20 +16,26 @@ namespace {
 
 constexpr std::size_t kHeaderSize = 8;
 
+// Inflates into a buffer that grows with the output, so that a small file declaring a
+// large length costs only what it really inflates to.
 Result<std::vector<uint8_t>> inflate_body(std::span<const uint8_t> compressed,
                                           std::size_t declared) {
-  std::vector<uint8_t> out(declared);
+  std::vector<uint8_t> out(std::min<std::size_t>(declared, std::size_t{1} << 16));
   std::memcpy(out.data(), "FWS", 3);
   z_stream z{};
   if (inflateInit(&z) != Z_OK) return Error{"zlib could not start", kHeaderSize};
   z.next_in = const_cast<Bytef*>(compressed.data());
   z.avail_in = static_cast<uInt>(std::min<std::size_t>(compressed.size(),
                                                        std::numeric_limits<uInt>::max()));
-  z.next_out = out.data() + kHeaderSize;
-  z.avail_out = static_cast<uInt>(declared - kHeaderSize);
+  std::size_t produced = kHeaderSize;
   int rc = Z_OK;
-  while (z.avail_out > 0 && rc == Z_OK) rc = inflate(&z, Z_NO_FLUSH);
-  std::size_t produced = declared - kHeaderSize - z.avail_out;
+  while (produced < declared && rc == Z_OK) {
+    if (produced == out.size()) out.resize(std::min(declared, out.size() * 2));
+    z.next_out = out.data() + produced;
+    z.avail_out = static_cast<uInt>(out.size() - produced);
+    rc = inflate(&z, Z_NO_FLUSH);
+    produced = out.size() - z.avail_out;
+  }
   std::size_t consumed = kHeaderSize + z.total_in;
   std::string message = z.msg != nullptr ? z.msg : "";
   inflateEnd(&z);
@@ -36,9 +43,9 @@ Result<std::vector<uint8_t>> inflate_body(std::span<const uint8_t> compressed,
     return Error{"compressed body is corrupt (zlib: " +
                      (message.empty() ? std::to_string(rc) : message) + ")",
                  consumed};
-  if (produced < declared - kHeaderSize)
-    return Error{"compressed body ends after " + std::to_string(produced + kHeaderSize) +
-                     " of the " + std::to_string(declared) + " bytes the header declares",
+  if (produced < declared)
+    return Error{"compressed body ends after " + std::to_string(produced) + " of the " +
+                     std::to_string(declared) + " bytes the header declares",
                  consumed};
   return out;
 }

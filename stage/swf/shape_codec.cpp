@@ -91,7 +91,8 @@ Status write_gradient_head(BitWriter& out, const Gradient& g, std::size_t count)
   if (count > 15) return Error{"gradient with more than 15 stops", 0};
   if (g.spread_mode > 3 || g.interpolation_mode > 3)
     return Error{"gradient mode out of range", 0};
-  out.u8(static_cast<uint8_t>(g.spread_mode << 6 | g.interpolation_mode << 4 | count));
+  out.u8(static_cast<uint8_t>(static_cast<unsigned>(g.spread_mode << 6 | g.interpolation_mode << 4) |
+                              count));
   return Ok{};
 }
 

@@ -9,7 +9,10 @@
 
 namespace velmora::swf {
 
-bool DefineSprite::operator==(const DefineSprite&) const = default;
+// Written out: a defaulted comparison of this recursive type crashes clang 14.
+bool DefineSprite::operator==(const DefineSprite& other) const {
+  return id == other.id && frame_count == other.frame_count && tags == other.tags;
+}
 
 namespace {
 

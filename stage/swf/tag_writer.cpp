@@ -65,6 +65,9 @@ Status write_button2(BitWriter& out, const DefineButton2& b) {
   out.u8(b.track_as_menu ? 1 : 0);
   BitWriter records;
   for (const auto& r : b.records) {
+    // Its flags byte would read as the end of the records.
+    if (!r.state_up && !r.state_over && !r.state_down && !r.state_hit_test && !r.blend_mode)
+      return Error{"a button record must show in at least one state", 0};
     records.u8(static_cast<uint8_t>((r.blend_mode ? 0x20 : 0) | (r.state_hit_test ? 0x08 : 0) |
                                     (r.state_down ? 0x04 : 0) | (r.state_over ? 0x02 : 0) |
                                     (r.state_up ? 0x01 : 0)));
@@ -301,11 +304,8 @@ Status write_body(const Tag& tag, uint8_t file_version, BitWriter& out) {
             out.u16(s.id);
             out.u16(s.frame_count);
             std::vector<uint8_t> inner;
-            for (const auto& t : s.tags) {
-              if (std::holds_alternative<DefineSprite>(t.value))
-                return Error{"a sprite inside a sprite", 0};
+            for (const auto& t : s.tags)
               if (auto st = write_tag(t, file_version, inner); !st) return st;
-            }
             out.bytes(inner);
             return Ok{};
           },

@@ -381,7 +381,7 @@ struct Tag {
   template <typename T>
   T* get() { return std::get_if<T>(&value); }
 
-  bool operator==(const Tag&) const = default;
+  bool operator==(const Tag& other) const { return value == other.value; }
 };
 
 // The code a tag is written with.

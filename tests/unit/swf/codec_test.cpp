@@ -197,3 +197,19 @@ TEST(Tags, SpritesNestedBeyondTheLimitAreRefused) {
 
 }  // namespace
 }  // namespace velmora::swf
+
+namespace velmora::swf {
+namespace {
+
+TEST(Tags, ButtonRecordInNoStateIsRefusedByTheWriter) {
+  // Its flags byte would be 0, which ends the record list: the record would vanish.
+  DefineButton2 b;
+  b.records = {ButtonRecord{}};
+  std::vector<uint8_t> out;
+  auto st = write_tag(Tag{b}, 8, out);
+  ASSERT_FALSE(st.ok());
+  EXPECT_NE(st.error().what.find("at least one state"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velmora::swf
