@@ -95,7 +95,7 @@ struct Scope {
 // object cap keeps a hostile movie from growing it without bound.
 class Heap {
  public:
-  static constexpr std::size_t kMaxObjects = 1u << 20;
+  static constexpr std::size_t kMaxObjects = 1u << 18;
 
   template <typename T, typename... Args>
   T* Make(Args&&... args) {

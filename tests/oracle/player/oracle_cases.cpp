@@ -1,5 +1,5 @@
 // Writes the player's comparison cases: small movies, the input steps to play them with,
-// and the traces our player gives for them. tools/oracle/compare.mjs plays the same
+// and the traces our player gives for them. compare.mjs beside it plays the same
 // movies and steps in an independent player and compares the traces.
 //
 //   player_oracle_cases OUT_FOLDER
