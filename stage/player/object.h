@@ -111,7 +111,7 @@ class Heap {
   void Collect(const std::vector<Object*>& roots, const std::vector<Scope*>& scope_roots);
   // Whether enough was allocated since the last collection to make one worthwhile.
   bool WantsCollection() const {
-    return objects_.size() + scopes_.size() > std::max<std::size_t>(2 * live_after_last_, 20000);
+    return objects_.size() + scopes_.size() > std::max<std::size_t>(2 * live_after_last_, 4096);
   }
 
   template <typename T, typename... Args>

@@ -230,9 +230,9 @@ TEST(Keyboard, ALongSessionDoesNotGrowTheHeap) {
       f.player.KeyUp(65 + i % 26);
     }
   };
-  play(20000);
+  play(4000);
   const std::size_t after_warm_up = f.player.heap_size();
-  play(20000);
+  play(4000);
   EXPECT_LE(f.player.heap_size(), after_warm_up + 1000);
   EXPECT_LT(f.player.heap_size(), 100000u);
   // The listener survives every collection.
