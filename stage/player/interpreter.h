@@ -38,7 +38,7 @@ class ScriptHost {
 };
 
 struct ScriptLimits {
-  int64_t instruction_budget = 1'000'000;  // per script run, calls included
+  int64_t instruction_budget = 200'000;  // per script run, calls included: a few ms
   int max_call_depth = 64;
   std::size_t max_stack = 1 << 16;
 };

@@ -73,7 +73,7 @@ constexpr const char* kMouseHandlers[] = {"onPress", "onRelease", "onReleaseOuts
 class Player::Engine : public ScriptHost {
  public:
   static constexpr int kMaxScriptsPerDrain = 10000;
-  static constexpr int kMaxTreeDepth = 64;
+  static constexpr int kMaxTreeDepth = 32;  // nesting of placed sprites (a sprite may place itself)
 
   Engine(Player& player, swf::Movie movie, std::size_t file_length)
       : player_(player),
