@@ -72,7 +72,7 @@ struct Interpreter::Activation {
 };
 
 Interpreter::Interpreter(Heap& heap, ScriptHost& host, ScriptLimits limits)
-    : heap_(heap), host_(host), limits_(limits) {
+    : heap_(heap), host_(host), limits_(limits), event_remaining_(limits.event_budget) {
   InstallBuiltins();
 }
 
@@ -245,16 +245,25 @@ DisplayObject* Interpreter::ResolveClipTarget(Activation& act, const Value& targ
 
 void Interpreter::BeginRun() {
   if (run_depth_++ == 0) {
-    remaining_ = limits_.instruction_budget;
+    run_allowance_ = std::min(limits_.instruction_budget, event_remaining_);
+    remaining_ = run_allowance_;
     aborted_ = false;
     call_depth_ = 0;
+    if (remaining_ <= 0) {
+      // The event has used up its allowance: further runs end at once, unlogged.
+      aborted_ = true;
+      abort_reason_.clear();
+    }
   }
 }
 
 void Interpreter::EndRun(const char* what) {
   if (--run_depth_ == 0) {
     last_run_aborted_ = aborted_;
-    if (aborted_) host_.Log(std::string("script ended: ") + abort_reason_ + " in " + what);
+    event_remaining_ -= run_allowance_ - std::max<int64_t>(remaining_, 0);
+    if (aborted_ && !abort_reason_.empty()) {
+      host_.Log(std::string("script ended: ") + abort_reason_ + " in " + what);
+    }
     aborted_ = false;
   }
 }

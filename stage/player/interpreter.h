@@ -39,6 +39,9 @@ class ScriptHost {
 
 struct ScriptLimits {
   int64_t instruction_budget = 200'000;  // per script run, calls included: a few ms
+  // For all the runs one event sets off (frame scripts that go to frames with scripts,
+  // many listeners), so a movie cannot multiply the budget into a hang.
+  int64_t event_budget = 800'000;
   int max_call_depth = 64;
   std::size_t max_stack = 1 << 16;
 };
@@ -47,6 +50,9 @@ class Interpreter {
  public:
   Interpreter(Heap& heap, ScriptHost& host, ScriptLimits limits = {});
   ~Interpreter();
+
+  // Starts the allowance of one host event (a tick, a key, a mouse event).
+  void BeginEvent() { event_remaining_ = limits_.event_budget; }
 
   // Runs a frame script or a button's condition actions on `clip`'s timeline.
   void RunScript(const std::vector<swf::Action>& actions, DisplayObject* clip);
@@ -125,6 +131,8 @@ class Interpreter {
   int run_depth_ = 0;  // nested top-level runs (a handler that triggers a handler)
   int call_depth_ = 0;
   int64_t remaining_ = 0;
+  int64_t event_remaining_ = 0;
+  int64_t run_allowance_ = 0;
   bool aborted_ = false;
   bool last_run_aborted_ = false;
   std::string abort_reason_;

@@ -72,7 +72,7 @@ constexpr const char* kMouseHandlers[] = {"onPress", "onRelease", "onReleaseOuts
 // One open movie: its library, display list, clock and interpreter.
 class Player::Engine : public ScriptHost {
  public:
-  static constexpr int kMaxScriptsPerDrain = 10000;
+  static constexpr int kMaxScriptsPerDrain = 1000;
   static constexpr int kMaxTreeDepth = 32;  // nesting of placed sprites (a sprite may place itself)
 
   Engine(Player& player, swf::Movie movie, std::size_t file_length)
@@ -88,6 +88,7 @@ class Player::Engine : public ScriptHost {
   }
 
   void Start() {
+    vm_.BeginEvent();
     GotoFrame(*root_, 1, true);
     Settle();
   }
@@ -130,6 +131,7 @@ class Player::Engine : public ScriptHost {
 
   // ---- clock ----
   void Step() {
+    vm_.BeginEvent();
     ++ticks_;
     Advance(*root_, 0);
     Settle();
@@ -147,6 +149,7 @@ class Player::Engine : public ScriptHost {
 
   // ---- input ----
   void KeyEvent(int virtual_key, bool down) {
+    vm_.BeginEvent();
     last_key_ = virtual_key;
     const char* handler = down ? "onKeyDown" : "onKeyUp";
     const std::vector<Object*> listeners = vm_.key_listeners();
@@ -155,15 +158,18 @@ class Player::Engine : public ScriptHost {
   }
 
   void PointerAt(double x, double y) {
+    vm_.BeginEvent();
     pointer_x_ = x, pointer_y_ = y, pointer_inside_ = true;
     UpdateHover();
   }
   void PointerLeft() {
+    vm_.BeginEvent();
     pointer_inside_ = false;
     UpdateHover();
   }
 
   void Press() {
+    vm_.BeginEvent();
     UpdateHover();
     pressed_ = hovered_;
     if (pressed_ == nullptr) return;
@@ -177,6 +183,7 @@ class Player::Engine : public ScriptHost {
 
   void Release() {
     if (pressed_ == nullptr) return;
+    vm_.BeginEvent();
     UpdateHover();  // the pointer may have moved while the button was down
     DisplayObject* pressed = pressed_;
     if (pressed == nullptr) return;
@@ -217,6 +224,7 @@ class Player::Engine : public ScriptHost {
   }
 
   void CallMethod(Object* object, const std::string& method, const std::vector<Value>& args) {
+    vm_.BeginEvent();
     vm_.CallHandler(vm_.GetMember(object, method), object, args);
     Settle();
   }

@@ -76,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   player::PlayerHost host;
   host.limits.instruction_budget = 20000;
+  host.limits.event_budget = 80000;
   player::Player p(host);
   if (mode % 2 == 0) {
     p.OpenBytes(std::vector<uint8_t>(payload.begin(), payload.end()));

@@ -243,3 +243,29 @@ TEST(Keyboard, ALongSessionDoesNotGrowTheHeap) {
 
 }  // namespace
 }  // namespace velmora::player
+
+namespace velmora::player {
+namespace {
+
+using namespace testing;
+
+TEST(Keyboard, RemovedListenerHearsNothingMore) {
+  swf::Movie movie = KeyListenerMovie();
+  // A second frame takes the listener off again.
+  movie.tags.insert(movie.tags.end() - 1,
+                    {Script({Push({std::string("myan")}), Op(ActionCode::GetVariable),
+                             Push({1, std::string("Key")}), Op(ActionCode::GetVariable),
+                             Push({std::string("removeListener")}), Op(ActionCode::CallMethod),
+                             Op(ActionCode::Trace)}),
+                     swf::ShowFrame{}});
+  Fixture f(movie);
+  f.player.SetFocus(true);
+  f.player.KeyDown(71);
+  f.player.CallMethod("_root", "gotoAndStop", {2});
+  f.player.KeyUp(71);
+  f.player.KeyDown(69);
+  EXPECT_EQ(f.rec.traces, (std::vector<std::string>{"true", "false", "true"}));
+}
+
+}  // namespace
+}  // namespace velmora::player

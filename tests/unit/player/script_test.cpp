@@ -203,3 +203,62 @@ TEST(Timeline, LabelsSetTargetAndFrameStrings) {
 
 }  // namespace
 }  // namespace velmora::player
+
+namespace velmora::player {
+namespace {
+
+using namespace testing;
+
+TEST(Limits, FramesThatGoToEachOtherForeverAreCutOff) {
+  Recorder rec;
+  Player player(rec.Host());
+  ASSERT_TRUE(player.OpenBytes(Bytes(MakeMovie({
+      Show(),
+      Script(CallMethod("_root", "gotoAndStop", {3})), Show(),
+      Script(CallMethod("_root", "gotoAndStop", {2})), Show(),
+  }))));
+  player.StepFrame();  // returns: the chain of frame scripts is cut
+  ASSERT_FALSE(rec.log.empty());
+  EXPECT_NE(rec.log.back().find("too many frame scripts"), std::string::npos);
+}
+
+TEST(Limits, ManyLoopingListenersShareOneEventAllowance) {
+  // Fifty listeners whose onKeyDown never ends: one key press costs the event's
+  // allowance, not fifty budgets.
+  std::vector<swf::Action> script;
+  for (int i = 0; i < 50; ++i) {
+    const std::string name = "l" + std::to_string(i);
+    script.push_back(Push({name, 0, std::string("Object")}));
+    script.push_back(Op(ActionCode::NewObject));
+    script.push_back(Op(ActionCode::SetVariable));
+    script.push_back(Push({name}));
+    script.push_back(Op(ActionCode::GetVariable));
+    script.push_back(Push({std::string("onKeyDown")}));
+    script.push_back(Function("", {}, {Jump(-5)}));
+    script.push_back(Op(ActionCode::SetMember));
+    for (auto& a : std::vector<swf::Action>{Push({name}), Op(ActionCode::GetVariable),
+                                            Push({1, std::string("Key")}),
+                                            Op(ActionCode::GetVariable),
+                                            Push({std::string("addListener")}),
+                                            Op(ActionCode::CallMethod), Op(ActionCode::Pop)}) {
+      script.push_back(a);
+    }
+  }
+  Recorder rec;
+  PlayerHost host = rec.Host();
+  host.limits.instruction_budget = 10000;
+  host.limits.event_budget = 30000;
+  Player player(host);
+  ASSERT_TRUE(player.OpenBytes(Bytes(MakeMovie({Script(script), Show()}))));
+  player.SetFocus(true);
+  rec.log.clear();
+  player.KeyDown(65);
+  EXPECT_EQ(rec.log.size(), 3u) << "three listeners used the allowance; the rest did not run";
+  player.KeyUp(65);
+  rec.log.clear();
+  player.KeyDown(66);  // the next event has its own allowance
+  EXPECT_EQ(rec.log.size(), 3u);
+}
+
+}  // namespace
+}  // namespace velmora::player

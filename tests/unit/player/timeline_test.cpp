@@ -152,3 +152,27 @@ TEST(DisplayList, InstanceNamesAreMembersAndBoundTextFollowsItsVariable) {
 
 }  // namespace
 }  // namespace velmora::player
+
+namespace velmora::player {
+namespace {
+
+using namespace testing;
+
+TEST(Clock, OnEnterFrameRunsOncePerTickEvenOnAStoppedClip) {
+  Fixture f(MakeMovie({
+      Sprite(2, {Show()}), Place(1, 2, "s"),
+      Script({Push({std::string("s")}), Op(ActionCode::GetVariable),
+              Push({std::string("onEnterFrame")}), Function("", {}, Trace("enter")),
+              Op(ActionCode::SetMember), Push({0, std::string("_root")}),
+              Op(ActionCode::GetVariable), Push({std::string("stop")}),
+              Op(ActionCode::CallMethod), Op(ActionCode::Pop)}),
+      Show(),
+  }));
+  EXPECT_TRUE(f.rec.traces.empty());
+  f.player.StepFrame();
+  f.player.StepFrame();
+  EXPECT_EQ(f.rec.traces, (std::vector<std::string>{"enter", "enter"}));
+}
+
+}  // namespace
+}  // namespace velmora::player
