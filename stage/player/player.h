@@ -1,0 +1,132 @@
+#pragma once
+// The stage player: opens a movie file, runs its timelines at the movie's frame rate,
+// interprets its scripts, takes keyboard and mouse input, starts its sounds and draws it
+// through a CharacterArtist. Runs headless: nothing here needs a display.
+//
+// One thread: the host calls Tick and the input methods one at a time.
+
+#include <cairo.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "stage/player/artist.h"
+#include "stage/player/display.h"
+#include "stage/player/interpreter.h"
+#include "stage/swf/movie.h"
+
+namespace velmora::player {
+
+enum class PlayerState {
+  kEmpty,     // nothing opened yet
+  kPlaying,   // a movie is open (its timelines may well be stopped)
+  kCantShow,  // the last open failed: nothing is played, the area shows a plain state
+};
+
+enum class CursorShape { kArrow, kHand };
+
+struct SoundStart {
+  uint16_t sound_id = 0;
+  const swf::DefineSound* sound = nullptr;  // alive while the movie is open
+  swf::SoundInfo info;
+  uint64_t frame = 0;  // frame ticks since the movie opened (0: during the open)
+};
+
+// Where sound starts go: the mixer, or a recorder in tests.
+class SoundSink {
+ public:
+  virtual ~SoundSink() = default;
+  virtual void StartSound(const SoundStart& start) = 0;
+};
+
+struct PlayerHost {
+  std::function<void(const std::string&)> log;    // diagnostics, the can't-show reason
+  std::function<void(const std::string&)> trace;  // script trace(); defaults to log
+  // A getURL: the host opens it (a new browser window for "_blank"). The player itself
+  // never reaches the network or the file system beyond the movie it opens.
+  std::function<void(const std::string& url, const std::string& target)> open_url;
+  SoundSink* sound = nullptr;         // may be null: sounds are dropped
+  CharacterArtist* artist = nullptr;  // null: a BoundsArtist of the player's own
+  ScriptLimits limits;
+};
+
+class Player {
+ public:
+  static constexpr std::size_t kMaxFileSize = 64u << 20;
+
+  explicit Player(PlayerHost host);
+  ~Player();
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
+
+  // Each replaces what was open. On failure the state is kCantShow and the reason is
+  // logged; nothing plays.
+  bool Open(const std::string& path);
+  bool OpenBytes(const std::vector<uint8_t>& file);
+  bool OpenMovie(swf::Movie movie, std::size_t file_length);
+
+  PlayerState state() const { return state_; }
+  const std::string& cant_show_reason() const { return reason_; }
+
+  // Frame clock. Tick advances one frame per elapsed frame period (at most a few per
+  // call, so a stalled host does not make the movie race); StepFrame advances one.
+  void Tick(double seconds);
+  void StepFrame();
+  double frame_period() const;  // seconds
+  uint64_t frame_ticks() const;
+
+  // The area the stage is shown in; the stage is scaled uniformly to fit and centred.
+  void SetViewport(double width, double height);
+
+  // Input, positions in viewport pixels. Key events count only while focused; a left
+  // press inside the viewport gives focus.
+  void MouseMove(double x, double y);
+  void MouseDown(double x, double y, bool left_button = true);
+  void MouseUp(double x, double y, bool left_button = true);
+  void MouseLeave();
+  void KeyDown(int virtual_key, bool repeat = false);
+  void KeyUp(int virtual_key);
+  void SetFocus(bool focused);
+  bool has_focus() const { return focused_; }
+  bool IsKeyHeld(int virtual_key) const { return held_.count(virtual_key) != 0; }
+  CursorShape cursor() const;
+
+  // Draws the stage into the viewport (device units are viewport pixels).
+  void Render(cairo_t* cr);
+
+  // What tests and tools look at. Null or undefined when nothing is open.
+  DisplayObject* root();
+  DisplayObject* Find(const std::string& path);  // "qing.a", "_root.load1"
+  Value GetVariable(const std::string& name);    // as a root frame script sees it
+  // Calls a method of the object at `path` ("qing.a", "gotoAndStop") as an event handler
+  // would, then runs the frame scripts it queued.
+  void CallMethod(const std::string& path, const std::string& method,
+                  const std::vector<Value>& args = {});
+  Interpreter* interpreter();
+  std::size_t heap_size() const;  // script objects alive, display objects included
+  double bytes_loaded() const;
+  double bytes_total() const;
+  const swf::Movie* movie() const;
+
+ private:
+  class Engine;
+
+  void Fail(const std::string& reason);
+
+  PlayerHost host_;
+  BoundsArtist bounds_artist_;
+  PlayerState state_ = PlayerState::kEmpty;
+  std::string reason_;
+  std::unique_ptr<Engine> engine_;
+  double viewport_w_ = 0, viewport_h_ = 0;
+  double pending_time_ = 0;
+  bool focused_ = false;
+  std::set<int> held_;
+};
+
+}  // namespace velmora::player

@@ -1,0 +1,116 @@
+// Opening: a good file plays from frame 1; anything else gives the can't-show state.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/unit/player/test_movie.h"
+
+namespace velmora::player {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+class OpenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("velmora-player-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const fs::path p = dir_ / name;
+    std::ofstream out(p, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return p;
+  }
+
+  fs::path dir_;
+};
+
+swf::Movie Good() {
+  return MakeMovie({Script(Cat({Trace("frame 1"), CallMethod("_root", "stop")})), Show()});
+}
+
+TEST_F(OpenTest, AGoodFilePlaysWithAllItsBytesLoaded) {
+  for (bool compressed : {false, true}) {
+    swf::Movie movie = Good();
+    movie.compressed = compressed;
+    const auto bytes = Bytes(movie);
+    Recorder rec;
+    Player player(rec.Host());
+    ASSERT_TRUE(player.Open(Write("good.swf", bytes).string()));
+    EXPECT_EQ(player.state(), PlayerState::kPlaying);
+    EXPECT_EQ(rec.traces, std::vector<std::string>{"frame 1"});
+    EXPECT_EQ(player.bytes_loaded(), static_cast<double>(bytes.size()));
+    EXPECT_EQ(player.bytes_total(), player.bytes_loaded());
+  }
+}
+
+TEST_F(OpenTest, BadInputGivesTheCantShowState) {
+  const auto good = Bytes(Good());
+  std::vector<uint8_t> truncated(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
+  std::vector<uint8_t> bad_signature = good;
+  bad_signature[0] = 'X';
+  fs::create_directories(dir_ / "folder.swf");
+  const struct {
+    const char* what;
+    fs::path path;
+  } cases[] = {
+      {"missing", dir_ / "missing.swf"},
+      {"a folder", dir_ / "folder.swf"},
+      {"empty", Write("empty.swf", {})},
+      {"not a movie", Write("text.swf", {'h', 'e', 'l', 'l', 'o'})},
+      {"truncated", Write("truncated.swf", truncated)},
+      {"bad signature", Write("signature.swf", bad_signature)},
+  };
+  for (const auto& c : cases) {
+    Recorder rec;
+    Player player(rec.Host());
+    EXPECT_FALSE(player.Open(c.path.string())) << c.what;
+    EXPECT_EQ(player.state(), PlayerState::kCantShow) << c.what;
+    EXPECT_FALSE(player.cant_show_reason().empty()) << c.what;
+    ASSERT_FALSE(rec.log.empty()) << c.what;
+    EXPECT_NE(rec.log.back().find("can't show"), std::string::npos) << c.what;
+    EXPECT_TRUE(rec.traces.empty()) << c.what;
+    // Nothing plays, and every entry point stays harmless.
+    player.StepFrame();
+    player.Tick(1.0);
+    player.SetFocus(true);
+    player.KeyDown(65);
+    player.MouseDown(10, 10);
+    player.MouseUp(10, 10);
+    EXPECT_EQ(player.root(), nullptr) << c.what;
+    EXPECT_EQ(player.cursor(), CursorShape::kArrow) << c.what;
+  }
+}
+
+TEST_F(OpenTest, RendersHeadlessInBothStates) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 746, 543);
+  cairo_t* cr = cairo_create(surface);
+  Recorder rec;
+  Player player(rec.Host());
+  player.SetViewport(746, 543);
+  player.Render(cr);  // nothing open
+  ASSERT_TRUE(player.OpenBytes(Bytes(Good())));
+  player.Render(cr);
+  cairo_surface_flush(surface);
+  // The movie's white background fills the fitted stage.
+  const unsigned char* px = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* centre = px + 271 * stride + 373 * 4;
+  EXPECT_EQ(centre[0], 255);
+  EXPECT_EQ(centre[1], 255);
+  EXPECT_EQ(centre[2], 255);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+
+}  // namespace
+}  // namespace velmora::player

@@ -1,0 +1,264 @@
+// The interpreter, through frame scripts of small movies.
+#include <gtest/gtest.h>
+
+#include "tests/unit/player/test_movie.h"
+
+namespace velmora::player {
+namespace {
+
+using namespace testing;
+using Strings = std::vector<std::string>;
+using P = swf::PushValue;
+
+// Plays a one-frame movie whose script is `actions` and returns its traces.
+Strings RunScript(std::vector<swf::Action> actions, Recorder* out = nullptr) {
+  Fixture f(MakeMovie({Script(std::move(actions)), Show()}));
+  if (out != nullptr) *out = f.rec;
+  return f.rec.traces;
+}
+
+swf::Action Pushes(std::vector<P> v) { return Push(std::move(v)); }
+
+TEST(Operators, ArithmeticComparisonAndConversion) {
+  const struct {
+    const char* what;
+    std::vector<swf::Action> actions;  // leave one value on the stack
+    const char* trace;
+  } cases[] = {
+      {"string + number concatenates", {Pushes({std::string("3"), 4}), Op(ActionCode::Add2)}, "34"},
+      {"number + number adds", {Pushes({3, 4.5}), Op(ActionCode::Add2)}, "7.5"},
+      {"int() truncates", {Pushes({99.9}), Op(ActionCode::ToInteger)}, "99"},
+      {"int() of a negative", {Pushes({-2.5}), Op(ActionCode::ToInteger)}, "-2"},
+      {"sums print at 15 digits", {Pushes({0.1, 0.2}), Op(ActionCode::Add2)}, "0.3"},
+      {"percent text", {Pushes({100, std::string("%")}), Op(ActionCode::Add2)}, "100%"},
+      {"strings compare as strings", {Pushes({std::string("10"), std::string("9")}), Op(ActionCode::Less2)}, "true"},
+      {"numbers compare as numbers", {Pushes({10, 9}), Op(ActionCode::Less2)}, "false"},
+      {"undefined compares to undefined", {Pushes({swf::PushUndefined{}, 1}), Op(ActionCode::Less2)}, "undefined"},
+      {"greater", {Pushes({5, 3}), Op(ActionCode::Greater)}, "true"},
+      {"loose equality converts", {Pushes({std::string("1"), 1}), Op(ActionCode::Equals2)}, "true"},
+      {"strict equality does not", {Pushes({std::string("1"), 1}), Op(ActionCode::StrictEquals)}, "false"},
+      {"modulo", {Pushes({7, 3}), Op(ActionCode::Modulo)}, "1"},
+      {"division by zero", {Pushes({1, 0}), Op(ActionCode::Divide)}, "Infinity"},
+      {"undefined is NaN in sums", {Pushes({swf::PushUndefined{}, 1}), Op(ActionCode::Add2)}, "NaN"},
+      {"typeof null is its own type", {Pushes({swf::PushNull{}}), Op(ActionCode::TypeOf)}, "null"},
+      {"not", {Pushes({std::string("")}), Op(ActionCode::Not)}, "true"},
+      {"bit or", {Pushes({5, 2}), Op(ActionCode::BitOr)}, "7"},
+      {"shift right keeps sign", {Pushes({-8, 1}), Op(ActionCode::BitRShift)}, "-4"},
+      {"xx / yy * 100 truncated", {Pushes({999, 1000}), Op(ActionCode::Divide), Pushes({100}),
+                                   Op(ActionCode::Multiply), Op(ActionCode::ToInteger)}, "99"},
+  };
+  for (const auto& c : cases) {
+    auto actions = c.actions;
+    actions.push_back(Op(ActionCode::Trace));
+    EXPECT_EQ(RunScript(actions), Strings{c.trace}) << c.what;
+  }
+}
+
+TEST(Variables, TimelinePathsAndConstantPool) {
+  const auto traces = RunScript(Cat({
+      Set("n", 5),
+      Set("_root.m", 6),
+      Set("/:k", 7),
+      TraceVariable("n"),
+      TraceVariable("_root.m"),
+      TraceVariable("k"),
+      TraceVariable("missing"),
+      {swf::Action{ActionCode::ConstantPool, swf::ConstantPoolOp{{"pooled", "n"}}, 0},
+       Push({swf::PushConstant{0}}), Op(ActionCode::Trace),
+       Push({swf::PushConstant{1}}), Op(ActionCode::GetVariable), Op(ActionCode::Trace)},
+  }));
+  EXPECT_EQ(traces, (Strings{"5", "6", "7", "undefined", "pooled", "5"}));
+}
+
+TEST(Functions, DefineFunctionCallsWithArgumentsAndReturn) {
+  // function add(a, b) { return a + b; }  trace(add(2, 3));
+  const auto traces = RunScript({
+      Function("add", {"a", "b"},
+               {Pushes({std::string("a")}), Op(ActionCode::GetVariable),
+                Pushes({std::string("b")}), Op(ActionCode::GetVariable), Op(ActionCode::Add2),
+                Op(ActionCode::Return)}),
+      Pushes({3, 2, 2, std::string("add")}), Op(ActionCode::CallFunction), Op(ActionCode::Trace),
+  });
+  EXPECT_EQ(traces, Strings{"5"});
+}
+
+TEST(Functions, DefineFunction2RegistersAndPreloads) {
+  // o = new Object(); o.v = "seen"; o.f = function2(r2:x) preloading this into r1
+  // { return this.v + x; };  trace(o.f("!"));
+  swf::Function2Flags flags;
+  flags.preload_this = true;
+  flags.suppress_arguments = true;
+  const auto traces = RunScript(Cat({
+      {Pushes({std::string("o"), 0, std::string("Object")}), Op(ActionCode::NewObject),
+       Op(ActionCode::SetVariable)},
+      {Pushes({std::string("o")}), Op(ActionCode::GetVariable),
+       Pushes({std::string("v"), std::string("seen")}), Op(ActionCode::SetMember)},
+      {Pushes({std::string("o")}), Op(ActionCode::GetVariable), Pushes({std::string("f")}),
+       Function2("", 3, flags, {{2, "x"}},
+                 {Pushes({swf::PushRegister{1}, std::string("v")}), Op(ActionCode::GetMember),
+                  Pushes({swf::PushRegister{2}}), Op(ActionCode::Add2), Op(ActionCode::Return)}),
+       Op(ActionCode::SetMember)},
+      {Pushes({std::string("!"), 1, std::string("o")}), Op(ActionCode::GetVariable),
+       Pushes({std::string("f")}), Op(ActionCode::CallMethod), Op(ActionCode::Trace)},
+  }));
+  EXPECT_EQ(traces, Strings{"seen!"});
+}
+
+TEST(Functions, UndeclaredAssignmentInAFunctionLandsOnItsTimeline) {
+  // function g() { var local = 1; shared = 2; }  g();  trace(shared); trace(local);
+  const auto traces = RunScript(Cat({
+      {Function("g", {},
+                {Pushes({std::string("local"), 1}), Op(ActionCode::DefineLocal),
+                 Pushes({std::string("shared"), 2}), Op(ActionCode::SetVariable)}),
+       Pushes({0, std::string("g")}), Op(ActionCode::CallFunction), Op(ActionCode::Pop)},
+      TraceVariable("shared"),
+      TraceVariable("local"),
+  }));
+  EXPECT_EQ(traces, (Strings{"2", "undefined"}));
+}
+
+TEST(Limits, InstructionBudgetEndsAnEndlessLoopAndPlayGoesOn) {
+  Recorder rec;
+  PlayerHost host = rec.Host();
+  host.limits.instruction_budget = 20000;
+  Player player(host);
+  ASSERT_TRUE(player.OpenBytes(Bytes(MakeMovie({
+      Script(Cat({Trace("before"), {Jump(-5)}})),  // loops on itself forever
+      Script(Trace("second script of the frame")), Show(),
+      Script(Cat({Trace("next frame"), CallMethod("_root", "stop")})), Show(),
+  }))));
+  player.StepFrame();
+  EXPECT_EQ(rec.traces, (Strings{"before", "second script of the frame", "next frame"}));
+  ASSERT_FALSE(rec.log.empty());
+  EXPECT_NE(rec.log[0].find("instruction budget"), std::string::npos) << rec.log[0];
+}
+
+TEST(Limits, CallDepthEndsRunawayRecursion) {
+  // function f() { f(); }  f();  then the next frame still plays.
+  Recorder rec;
+  Player player(rec.Host());
+  ASSERT_TRUE(player.OpenBytes(Bytes(MakeMovie({
+      Script({Function("f", {}, {Pushes({0, std::string("f")}), Op(ActionCode::CallFunction)}),
+              Pushes({0, std::string("f")}), Op(ActionCode::CallFunction),
+              Pushes({std::string("not reached")}), Op(ActionCode::Trace)}),
+      Show(),
+      Script(Cat({Trace("next frame"), CallMethod("_root", "stop")})), Show(),
+  }))));
+  player.StepFrame();
+  EXPECT_EQ(rec.traces, Strings{"next frame"});
+  ASSERT_FALSE(rec.log.empty());
+  EXPECT_NE(rec.log[0].find("call depth"), std::string::npos) << rec.log[0];
+}
+
+TEST(Builtins, GetUrlGoesToTheHostAndBytesAreAllLoaded) {
+  Recorder rec;
+  const auto traces = RunScript(Cat({
+      {GetUrl("http://example.test/a", "_blank")},
+      {Pushes({std::string("http://example.test/b"), std::string("_self")}),
+       swf::Action{ActionCode::GetUrl2, swf::GetUrl2Op{}, 0}},
+      {Pushes({0, std::string("_root")}), Op(ActionCode::GetVariable),
+       Pushes({std::string("getBytesLoaded")}), Op(ActionCode::CallMethod),
+       Pushes({0, std::string("_root")}), Op(ActionCode::GetVariable),
+       Pushes({std::string("getBytesTotal")}), Op(ActionCode::CallMethod),
+       Op(ActionCode::StrictEquals), Op(ActionCode::Trace)},
+      {Pushes({-3.5, 1, std::string("Math")}), Op(ActionCode::GetVariable),
+       Pushes({std::string("abs")}), Op(ActionCode::CallMethod), Op(ActionCode::Trace)},
+  }), &rec);
+  EXPECT_EQ(traces, (Strings{"true", "3.5"}));
+  EXPECT_EQ(rec.urls, (std::vector<std::pair<std::string, std::string>>{
+                          {"http://example.test/a", "_blank"}, {"http://example.test/b", "_self"}}));
+}
+
+}  // namespace
+}  // namespace velmora::player
+
+namespace velmora::player {
+namespace {
+
+using namespace testing;
+
+TEST(Timeline, LabelsSetTargetAndFrameStrings) {
+  swf::Movie movie = MakeMovie({
+      Sprite(2, {Script(CallMethod("this", "stop")), Show(), swf::FrameLabel{"Down", false},
+                 Script(Trace("clip at down")), Show()}),
+      Place(1, 2, "k"),
+      Script({
+          // tellTarget("k") { gotoAndStop("down"); }  (labels ignore case)
+          swf::Action{ActionCode::SetTarget, swf::StringOp{"k"}, 0},
+          swf::Action{ActionCode::GoToLabel, swf::StringOp{"down"}, 0},
+          swf::Action{ActionCode::SetTarget, swf::StringOp{""}, 0},
+          // _root: gotoAndStop(1) by a frame expression, then "k:1" back on the clip
+          Push({1}), swf::Action{ActionCode::GotoFrame2, swf::GotoFrame2Op{}, 0},
+          Push({std::string("k:1")}), swf::Action{ActionCode::GotoFrame2, swf::GotoFrame2Op{}, 0},
+      }),
+      Show(), Script(Trace("root frame 2")), Show(),
+  });
+  Fixture f(movie);
+  EXPECT_EQ(f.rec.traces, std::vector<std::string>{"clip at down"});
+  EXPECT_EQ(f.player.Find("k")->current_frame(), 1);
+  EXPECT_FALSE(f.player.root()->playing);
+  f.player.StepFrame();
+  EXPECT_EQ(f.player.root()->current_frame(), 1);
+}
+
+}  // namespace
+}  // namespace velmora::player
+
+namespace velmora::player {
+namespace {
+
+using namespace testing;
+
+TEST(Limits, FramesThatGoToEachOtherForeverAreCutOff) {
+  Recorder rec;
+  Player player(rec.Host());
+  ASSERT_TRUE(player.OpenBytes(Bytes(MakeMovie({
+      Show(),
+      Script(CallMethod("_root", "gotoAndStop", {3})), Show(),
+      Script(CallMethod("_root", "gotoAndStop", {2})), Show(),
+  }))));
+  player.StepFrame();  // returns: the chain of frame scripts is cut
+  ASSERT_FALSE(rec.log.empty());
+  EXPECT_NE(rec.log.back().find("too many frame scripts"), std::string::npos);
+}
+
+TEST(Limits, ManyLoopingListenersShareOneEventAllowance) {
+  // Fifty listeners whose onKeyDown never ends: one key press costs the event's
+  // allowance, not fifty budgets.
+  std::vector<swf::Action> script;
+  for (int i = 0; i < 50; ++i) {
+    const std::string name = "l" + std::to_string(i);
+    script.push_back(Push({name, 0, std::string("Object")}));
+    script.push_back(Op(ActionCode::NewObject));
+    script.push_back(Op(ActionCode::SetVariable));
+    script.push_back(Push({name}));
+    script.push_back(Op(ActionCode::GetVariable));
+    script.push_back(Push({std::string("onKeyDown")}));
+    script.push_back(Function("", {}, {Jump(-5)}));
+    script.push_back(Op(ActionCode::SetMember));
+    for (auto& a : std::vector<swf::Action>{Push({name}), Op(ActionCode::GetVariable),
+                                            Push({1, std::string("Key")}),
+                                            Op(ActionCode::GetVariable),
+                                            Push({std::string("addListener")}),
+                                            Op(ActionCode::CallMethod), Op(ActionCode::Pop)}) {
+      script.push_back(a);
+    }
+  }
+  Recorder rec;
+  PlayerHost host = rec.Host();
+  host.limits.instruction_budget = 10000;
+  host.limits.event_budget = 30000;
+  Player player(host);
+  ASSERT_TRUE(player.OpenBytes(Bytes(MakeMovie({Script(script), Show()}))));
+  player.SetFocus(true);
+  rec.log.clear();
+  player.KeyDown(65);
+  EXPECT_EQ(rec.log.size(), 3u) << "three listeners used the allowance; the rest did not run";
+  player.KeyUp(65);
+  rec.log.clear();
+  player.KeyDown(66);  // the next event has its own allowance
+  EXPECT_EQ(rec.log.size(), 3u);
+}
+
+}  // namespace
+}  // namespace velmora::player

@@ -1,0 +1,30 @@
+#pragma once
+// The player tests' fixture: a recorder host and a player opened on the written bytes of
+// a movie, so every test also goes through the reader.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/unit/player/movie_kit.h"
+
+namespace velmora::player::testing {
+
+inline std::vector<uint8_t> Bytes(const swf::Movie& movie) {
+  auto bytes = swf::write_movie(movie);
+  EXPECT_TRUE(bytes.ok()) << (bytes.ok() ? "" : bytes.error().message());
+  return bytes.ok() ? bytes.value() : std::vector<uint8_t>{};
+}
+
+// A player with a recorder, opened on the written bytes of a movie.
+struct Fixture {
+  Recorder rec;
+  Player player{rec.Host()};
+
+  explicit Fixture(const swf::Movie& movie) {
+    EXPECT_TRUE(player.OpenBytes(Bytes(movie)));
+    EXPECT_EQ(player.state(), PlayerState::kPlaying) << player.cant_show_reason();
+  }
+};
+
+}  // namespace velmora::player::testing
