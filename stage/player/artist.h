@@ -5,6 +5,8 @@
 
 #include <cairo.h>
 
+#include <vector>
+
 #include "stage/player/display.h"
 #include "stage/player/library.h"
 #include "stage/swf/geometry.h"
@@ -19,13 +21,42 @@ struct ArtContext {
 
 class CharacterArtist {
  public:
-  virtual ~CharacterArtist() = default;
+  virtual ~CharacterArtist();
+  CharacterArtist() = default;
+  CharacterArtist(const CharacterArtist&) = delete;
+  CharacterArtist& operator=(const CharacterArtist&) = delete;
+
+  // A movie has been opened: what was prepared for the last one is no longer used.
+  virtual void MovieOpened(const swf::Movie& movie) { (void)movie; }
+
+  // Whole frames. An artist that keeps its own frame image (to redraw only what changed)
+  // returns true from BeginFrame: the walk's Draw and mask calls that follow describe the
+  // frame (their cairo context is the one given here, not to be drawn into) and EndFrame
+  // paints the image into cr at its device origin. `frame` is the movie's frame rectangle,
+  // fitted into a width x height device area.
+  virtual bool BeginFrame(cairo_t* cr, const swf::Rect& frame, int width, int height,
+                          const swf::Rgba& background) {
+    (void)cr, (void)frame, (void)width, (void)height, (void)background;
+    return false;
+  }
+  virtual void EndFrame(cairo_t* cr) { (void)cr; }
+
   // Paints a shape, a morph shape (at object.ratio), a static text or an edit text
   // (showing object.text). The cairo user space is stage twips.
   virtual void Draw(cairo_t* cr, const DisplayObject& object, const ArtContext& context) = 0;
   // Whether the filled geometry, strokes included, contains the stage point (twips).
   virtual bool HitTest(const DisplayObject& object, const ArtContext& context, double x,
                        double y) = 0;
+
+  // Clip-depth masks: PushMask, the mask's Draw calls, BeginMasked, the masked objects'
+  // Draw calls, PopMask. Masks nest. By default the mask is what its drawing covers,
+  // through cairo groups.
+  virtual void PushMask(cairo_t* cr);
+  virtual void BeginMasked(cairo_t* cr);
+  virtual void PopMask(cairo_t* cr);
+
+ private:
+  std::vector<cairo_pattern_t*> masks_;
 };
 
 // Paints nothing and hits the character's bounding box: for headless use until (or

@@ -1,8 +1,11 @@
 #include "stage/player/player.h"
 
+#include "stage/player/render_artist.h"
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -212,13 +215,22 @@ class Player::Engine : public ScriptHost {
   }
 
   // ---- drawing ----
-  void Render(cairo_t* cr, CharacterArtist& artist) {
+  swf::Rgba Background() const {
     for (const swf::Tag& tag : movie_->tags) {
       if (const auto* bg = tag.get<swf::SetBackgroundColor>()) {
-        cairo_set_source_rgb(cr, bg->color.r / 255.0, bg->color.g / 255.0, bg->color.b / 255.0);
-        cairo_paint(cr);
-        break;
+        return swf::Rgba{bg->color.r, bg->color.g, bg->color.b, 255};
       }
+    }
+    return swf::Rgba{255, 255, 255, 255};
+  }
+
+  // Draws the display list (user space: stage twips) or, for an artist that keeps its
+  // own frame image, describes it to the artist.
+  void Render(cairo_t* cr, CharacterArtist& artist, bool paint_background) {
+    if (paint_background) {
+      const swf::Rgba bg = Background();
+      cairo_set_source_rgb(cr, bg.r / 255.0, bg.g / 255.0, bg.b / 255.0);
+      cairo_paint(cr);
     }
     DrawChildren(cr, artist, *root_, 0);
   }
@@ -237,7 +249,7 @@ class Player::Engine : public ScriptHost {
   uint64_t ticks() const { return ticks_; }
   std::size_t heap_size() const { return heap_.size(); }
   CharacterArtist& artist() {
-    return player_.host_.artist ? *player_.host_.artist : player_.bounds_artist_;
+    return player_.host_.artist ? *player_.host_.artist : *player_.own_artist_;
   }
 
  private:
@@ -596,19 +608,14 @@ class Player::Engine : public ScriptHost {
       }
       // A mask: what lies above it up to its clip depth is drawn through its shape.
       const int last = *child.clip_depth;
-      cairo_push_group(cr);
+      artist.PushMask(cr);
+      DrawObject(cr, artist, child, level);
+      artist.BeginMasked(cr);
       auto next = std::next(it);
       for (; next != children.end() && next->first <= last; ++next) {
         if (!next->second->clip_depth) DrawObject(cr, artist, *next->second, level);
       }
-      cairo_pattern_t* content = cairo_pop_group(cr);
-      cairo_push_group(cr);
-      DrawObject(cr, artist, child, level);
-      cairo_pattern_t* mask = cairo_pop_group(cr);
-      cairo_set_source(cr, content);
-      cairo_mask(cr, mask);
-      cairo_pattern_destroy(mask);
-      cairo_pattern_destroy(content);
+      artist.PopMask(cr);
       it = std::prev(next);
     }
   }
@@ -647,7 +654,9 @@ class Player::Engine : public ScriptHost {
 
 // ---- Player ----
 
-Player::Player(PlayerHost host) : host_(std::move(host)) {}
+Player::Player(PlayerHost host) : host_(std::move(host)) {
+  if (host_.artist == nullptr) own_artist_ = std::make_unique<RenderArtist>();
+}
 Player::~Player() = default;
 
 void Player::Fail(const std::string& reason) {
@@ -688,6 +697,8 @@ bool Player::OpenMovie(swf::Movie movie, std::size_t file_length) {
   state_ = PlayerState::kPlaying;
   reason_.clear();
   engine_ = std::make_unique<Engine>(*this, std::move(movie), file_length);
+  engine_->artist().MovieOpened(engine_->movie());
+  if (host_.sound != nullptr) host_.sound->MovieOpened(engine_->movie());
   engine_->Start();
   return true;
 }
@@ -793,13 +804,23 @@ void Player::Render(cairo_t* cr) {
     cairo_restore(cr);
     return;
   }
-  const Fit fit = FitStage(engine_->movie().frame_rect, viewport_w_, viewport_h_);
+  const swf::Rect& r = engine_->movie().frame_rect;
+  CharacterArtist& artist = engine_->artist();
+  const int width = static_cast<int>(std::ceil(viewport_w_));
+  const int height = static_cast<int>(std::ceil(viewport_h_));
+  if (width > 0 && height > 0 &&
+      artist.BeginFrame(cr, r, width, height, engine_->Background())) {
+    engine_->Render(cr, artist, false);
+    artist.EndFrame(cr);
+    cairo_restore(cr);
+    return;
+  }
+  const Fit fit = FitStage(r, viewport_w_, viewport_h_);
   cairo_translate(cr, fit.left, fit.top);
   cairo_scale(cr, fit.scale, fit.scale);
-  const swf::Rect& r = engine_->movie().frame_rect;
   cairo_rectangle(cr, r.x_min, r.y_min, r.x_max - r.x_min, r.y_max - r.y_min);
   cairo_clip(cr);
-  engine_->Render(cr, engine_->artist());
+  engine_->Render(cr, artist, true);
   cairo_restore(cr);
 }
 

@@ -41,6 +41,8 @@ struct SoundStart {
 class SoundSink {
  public:
   virtual ~SoundSink() = default;
+  // A movie has been opened (before its first frame's sounds start).
+  virtual void MovieOpened(const swf::Movie& movie) { (void)movie; }
   virtual void StartSound(const SoundStart& start) = 0;
 };
 
@@ -51,7 +53,7 @@ struct PlayerHost {
   // never reaches the network or the file system beyond the movie it opens.
   std::function<void(const std::string& url, const std::string& target)> open_url;
   SoundSink* sound = nullptr;         // may be null: sounds are dropped
-  CharacterArtist* artist = nullptr;  // null: a BoundsArtist of the player's own
+  CharacterArtist* artist = nullptr;  // null: a RenderArtist of the player's own
   ScriptLimits limits;
 };
 
@@ -119,7 +121,7 @@ class Player {
   void Fail(const std::string& reason);
 
   PlayerHost host_;
-  BoundsArtist bounds_artist_;
+  std::unique_ptr<CharacterArtist> own_artist_;  // when the host brings none
   PlayerState state_ = PlayerState::kEmpty;
   std::string reason_;
   std::unique_ptr<Engine> engine_;
