@@ -1,0 +1,87 @@
+#include "stage/player/movie_sound.h"
+
+#include <set>
+
+#include "stage/player/sound/event_sound.h"
+#include "stage/player/sound/note_decoder.h"
+
+namespace velmora::player {
+
+namespace {
+
+class DeviceOutput final : public NoteOutput {
+ public:
+  explicit DeviceOutput(std::span<const std::vector<int16_t>> notes) : sound_(notes) {}
+  void Start(std::size_t note, uint64_t) override { sound_.Start(note); }
+  uint64_t starts_taken() const override { return sound_.counters().starts_accepted; }
+
+ private:
+  sound::EventSound sound_;
+};
+
+// The SWF rate code of 11,025 Hz.
+constexpr uint8_t kRate11025 = 1;
+
+}  // namespace
+
+std::unique_ptr<NoteOutput> DeviceNoteOutput(std::span<const std::vector<int16_t>> notes) {
+  return std::make_unique<DeviceOutput>(notes);
+}
+
+MovieSound::MovieSound(std::function<void(const std::string&)> log, MakeNoteOutput make_output)
+    : log_(std::move(log)), make_output_(std::move(make_output)) {}
+
+MovieSound::~MovieSound() = default;
+
+void MovieSound::Log(const std::string& line) const {
+  if (log_) log_(line);
+}
+
+void MovieSound::MovieOpened(const swf::Movie& movie) {
+  output_.reset();  // the last movie's device goes before a new one opens
+  notes_.clear();
+  note_of_sound_.clear();
+
+  std::set<uint16_t> seen;
+  std::vector<const swf::DefineSound*> candidates;
+  std::vector<std::span<const uint8_t>> records;
+  for (const swf::Tag& tag : movie.tags) {
+    const auto* sound = tag.get<swf::DefineSound>();
+    // A second definition of an id is ignored, as for every character.
+    if (sound == nullptr || !seen.insert(sound->id).second) continue;
+    if (sound->format != swf::SoundFormat::Mp3 || sound->rate != kRate11025 || sound->stereo) {
+      Log("sound " + std::to_string(sound->id) +
+          " is not an 11,025 Hz mono MP3 note: it will not play");
+      continue;
+    }
+    candidates.push_back(sound);
+    records.emplace_back(sound->data);
+  }
+  if (records.empty()) return;
+
+  std::vector<NoteSamples> decoded = decode_notes(records);
+  for (std::size_t i = 0; i < decoded.size() && i < candidates.size(); ++i) {
+    if (!decoded[i].ok()) {
+      Log("sound " + std::to_string(candidates[i]->id) + " does not decode as a note (" +
+          std::string(to_string(decoded[i].error)) + "): it will not play");
+      continue;
+    }
+    note_of_sound_[candidates[i]->id] = notes_.size();
+    notes_.push_back(std::move(decoded[i].samples));
+  }
+  if (!notes_.empty()) output_ = make_output_(notes_);
+}
+
+std::optional<std::size_t> MovieSound::NoteOf(uint16_t sound_id) const {
+  auto it = note_of_sound_.find(sound_id);
+  if (it == note_of_sound_.end()) return std::nullopt;
+  return it->second;
+}
+
+void MovieSound::StartSound(const SoundStart& start) {
+  // Sounds that did not decode were logged at open; their starts pass in silence.
+  const auto note = NoteOf(start.sound_id);
+  if (note && output_) output_->Start(*note, start.frame);
+}
+
+}  // namespace velmora::player
