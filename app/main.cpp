@@ -9,7 +9,9 @@
 #include "app/pictures.h"
 #include "app/platform/linux_platform.h"
 #include "app/song_menu.h"
+#include "app/stage_view.h"
 #include "app/toolkit/fonts.h"
+#include "stage/player/movie_sound.h"
 
 int main() {
   // Before any text is laid out, so the labels' faces match from the first paint.
@@ -21,10 +23,14 @@ int main() {
     std::fprintf(stderr, "velmora: no display: %s\n", error.c_str());
     return 255;
   }
+  // The stage and its sounds outlive the window that hosts them.
+  const auto log = [](const std::string& line) { std::fprintf(stderr, "velmora: %s\n", line.c_str()); };
+  velmora::player::MovieSound sound(log);
+  velmora::app::StageView stage(log, &sound);
   velmora::app::EventHandlers handlers;
   velmora::app::BindSongMenu(handlers);
   std::unique_ptr<velmora::app::MainWindow> window = velmora::app::MainWindow::Build(
-      *platform, std::move(handlers), nullptr, velmora::app::EmbeddedPicture);
+      *platform, std::move(handlers), &stage, velmora::app::EmbeddedPicture);
   if (!window) {
     std::fprintf(stderr, "velmora: the main window could not be created\n");
     return 255;

@@ -1,0 +1,138 @@
+#include "app/stage_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora::app {
+
+namespace {
+
+player::PlayerHost MakeHost(std::function<void(const std::string&)> log,
+                            player::SoundSink* sound) {
+  player::PlayerHost host;
+  host.log = std::move(log);
+  host.sound = sound;
+  return host;
+}
+
+}  // namespace
+
+StageView::StageView(std::function<void(const std::string&)> log, player::SoundSink* sound)
+    : player_([&] {
+        player::PlayerHost host = MakeHost(std::move(log), sound);
+        // A getURL opens in the desktop's browser, whatever window the movie names.
+        host.open_url = [this](const std::string& url, const std::string&) {
+          if (host_ != nullptr) host_->OpenWebAddress(url);
+        };
+        return host;
+      }()) {}
+
+void StageView::Attach(toolkit::ViewHost& host) { host_ = &host; }
+
+bool StageView::Open(const std::string& path) {
+  next_frame_ms_.reset();
+  const bool opened = player_.Open(path);
+  Changed();
+  return opened;
+}
+
+platform::Size StageView::NaturalSize() const {
+  const swf::Movie* movie = player_.movie();
+  if (movie == nullptr) return {};
+  const swf::Rect& r = movie->frame_rect;
+  return {static_cast<int>(std::lround((r.x_max - r.x_min) / 20.0)),
+          static_cast<int>(std::lround((r.y_max - r.y_min) / 20.0))};
+}
+
+void StageView::Draw(cairo_t* cr, platform::Size area, double /*scale*/) {
+  // The player fits the stage into the area itself, with the box's own uniform scale.
+  if (!(area == area_)) {
+    area_ = area;
+    player_.SetViewport(area.width, area.height);
+  }
+  player_.Render(cr);
+}
+
+void StageView::ToViewport(toolkit::ViewPoint at, double& x, double& y) const {
+  const platform::Size natural = NaturalSize();
+  if (area_.width <= 0 || area_.height <= 0 || natural.width <= 0 || natural.height <= 0) {
+    x = at.x;  // nothing drawn yet: the player takes stage pixels as they are
+    y = at.y;
+    return;
+  }
+  const double scale = std::min(static_cast<double>(area_.width) / natural.width,
+                                static_cast<double>(area_.height) / natural.height);
+  x = at.x * scale + (area_.width - natural.width * scale) / 2;
+  y = at.y * scale + (area_.height - natural.height * scale) / 2;
+}
+
+void StageView::Changed() {
+  if (host_ != nullptr) host_->RequestRedraw();
+}
+
+void StageView::KeyDown(const platform::KeyEvent& key) {
+  if (key.virtual_key == 0) return;
+  player_.KeyDown(key.virtual_key, key.repeat);
+  Changed();
+}
+
+void StageView::KeyUp(const platform::KeyEvent& key) {
+  if (key.virtual_key == 0) return;
+  player_.KeyUp(key.virtual_key);
+  Changed();
+}
+
+void StageView::MouseDown(toolkit::ViewPoint at, platform::MouseButton button) {
+  double x = 0, y = 0;
+  ToViewport(at, x, y);
+  player_.MouseDown(x, y, button == platform::MouseButton::kLeft);
+  Changed();
+}
+
+void StageView::MouseUp(toolkit::ViewPoint at, platform::MouseButton button) {
+  double x = 0, y = 0;
+  ToViewport(at, x, y);
+  player_.MouseUp(x, y, button == platform::MouseButton::kLeft);
+  Changed();
+}
+
+void StageView::MouseMove(toolkit::ViewPoint at, bool /*left_down*/) {
+  double x = 0, y = 0;
+  ToViewport(at, x, y);
+  player_.MouseMove(x, y);
+  Changed();
+}
+
+void StageView::MouseLeave() {
+  player_.MouseLeave();
+  Changed();
+}
+
+void StageView::FocusChanged(bool focused) {
+  player_.SetFocus(focused);
+  Changed();
+}
+
+platform::Cursor StageView::CurrentCursor() const {
+  return player_.cursor() == player::CursorShape::kHand ? platform::Cursor::kHand
+                                                        : platform::Cursor::kArrow;
+}
+
+int StageView::Tick(std::uint32_t now_ms) {
+  if (player_.movie() == nullptr) return -1;
+  const double period_ms = player_.frame_period() * 1000.0;
+  const double now = now_ms;
+  if (!next_frame_ms_) next_frame_ms_ = now + period_ms;
+  // A host that stalled catches up a few frames at most, so the movie does not race.
+  constexpr int kMaxFramesPerTick = 4;
+  int stepped = 0;
+  while (now >= *next_frame_ms_) {
+    player_.StepFrame();
+    *next_frame_ms_ += period_ms;
+    if (++stepped == kMaxFramesPerTick && now >= *next_frame_ms_) next_frame_ms_ = now + period_ms;
+  }
+  if (stepped > 0) Changed();
+  return std::max(1, static_cast<int>(std::ceil(*next_frame_ms_ - now)));
+}
+
+}  // namespace velmora::app

@@ -1,0 +1,51 @@
+// The stage player as the browser box's view: the box opens the movie its address names,
+// and the player draws it, takes its keys, mouse and focus, and runs its frame clock.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/toolkit/hosted_view.h"
+#include "stage/player/player.h"
+
+namespace velmora::app {
+
+class StageView final : public toolkit::HostedView {
+ public:
+  // `sound` (may be null) hears the movie's sound starts; `log` its diagnostics.
+  explicit StageView(std::function<void(const std::string&)> log,
+                     player::SoundSink* sound = nullptr);
+
+  void Attach(toolkit::ViewHost& host) override;
+  bool Open(const std::string& path) override;
+  platform::Size NaturalSize() const override;
+  void Draw(cairo_t* cr, platform::Size area, double scale) override;
+
+  void KeyDown(const platform::KeyEvent& key) override;
+  void KeyUp(const platform::KeyEvent& key) override;
+  void MouseDown(toolkit::ViewPoint at, platform::MouseButton button) override;
+  void MouseUp(toolkit::ViewPoint at, platform::MouseButton button) override;
+  void MouseMove(toolkit::ViewPoint at, bool left_down) override;
+  void MouseLeave() override;
+  void FocusChanged(bool focused) override;
+  platform::Cursor CurrentCursor() const override;
+  int Tick(std::uint32_t now_ms) override;
+
+  player::Player& player() { return player_; }
+
+ private:
+  // A point in stage pixels as the player's viewport (the area last drawn) has it.
+  void ToViewport(toolkit::ViewPoint at, double& x, double& y) const;
+  void Changed();
+
+  toolkit::ViewHost* host_ = nullptr;
+  player::Player player_;
+  platform::Size area_;
+  std::optional<double> next_frame_ms_;  // the clock starts at the first tick
+};
+
+}  // namespace velmora::app

@@ -1,0 +1,132 @@
+// The stage player hosted in the browser box, driven through the window on the recording
+// platform: the address opens the movie, the frame is drawn scaled, a click gives the
+// stage the focus, keys reach its listener, its clock runs on the platform's ticks.
+#include "app/stage_view.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "app/toolkit/browser_box.h"
+#include "app/toolkit/drawing_board.h"
+#include "tests/support/pictures.h"
+#include "tests/unit/player/test_movie.h"
+#include "tests/unit/toolkit/toolkit_fixture.h"
+
+namespace velmora::app {
+namespace {
+
+using namespace player::testing;
+using Strings = std::vector<std::string>;
+
+// A red square at stage pixels 100..200 under a clip `link` (300..400 x 100..200) whose
+// press opens a web address; a key listener traces the keys; frame 2 traces its arrival.
+swf::Movie StageMovie() {
+  std::vector<swf::Action> listen = {
+      Push({std::string("ear"), 0, std::string("Object")}), Op(ActionCode::NewObject),
+      Op(ActionCode::SetVariable),
+      Push({std::string("ear")}), Op(ActionCode::GetVariable), Push({std::string("onKeyDown")}),
+      Function("", {}, Trace("key down")), Op(ActionCode::SetMember),
+      Push({std::string("ear")}), Op(ActionCode::GetVariable), Push({1, std::string("Key")}),
+      Op(ActionCode::GetVariable), Push({std::string("addListener")}), Op(ActionCode::CallMethod),
+      Op(ActionCode::Pop),
+      Push({std::string("link")}), Op(ActionCode::GetVariable), Push({std::string("onPress")}),
+      Function("", {}, {GetUrl("http://example.com/", "_blank")}), Op(ActionCode::SetMember)};
+  return MakeMovie({Rectangle(1, 100, 100, 100, 100), Rectangle(2, 300, 100, 100, 100),
+                    Sprite(12, {Place(1, 2), Show()}), Place(1, 1), Place(2, 12, "link"),
+                    Script(listen), Show(), Script(Trace("frame 2")),
+                    Script(CallMethod("_root", "stop")), Show()});
+}
+
+class StageViewTest : public toolkit::ToolkitTest {
+ protected:
+  StageViewTest() {
+    path = std::filesystem::path(::testing::TempDir()) /
+           ("velmora_stage_view_" + std::to_string(::getpid()) + ".swf");
+    const std::vector<uint8_t> bytes = Bytes(StageMovie());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    auto& board = window->Add(
+        std::make_unique<toolkit::DrawingBoard>("board", toolkit::Rect{0, 0, 746, 543}), nullptr);
+    box = &window->Add(std::make_unique<toolkit::BrowserBox>("box", toolkit::Rect{0, -14, 750, 571}),
+                       &board);
+    box->Plug(&stage);
+    ShowAll();
+  }
+  ~StageViewTest() override { std::filesystem::remove(path); }
+
+  std::uint32_t Pixel(double stage_x, double stage_y) const {
+    const double scale = 746.0 / 550.0;
+    const double top = (543 - 400 * scale) / 2;
+    return test::PixelAt(window->canvas(), static_cast<int>(stage_x * scale),
+                         static_cast<int>(top + stage_y * scale));
+  }
+  int ClickX(double stage_x) const { return static_cast<int>(std::lround(stage_x * 746.0 / 550.0)); }
+
+  std::filesystem::path path;
+  Strings log;
+  StageView stage{[this](const std::string& line) { log.push_back(line); }};
+  toolkit::BrowserBox* box = nullptr;
+};
+
+constexpr std::uint32_t kRed = 0xC82828;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+
+TEST_F(StageViewTest, TheAddressOpensTheMovieAndItIsDrawnScaled) {
+  box->SetAddress(path.string());
+  ASSERT_TRUE(box->showing_document()) << (log.empty() ? "" : log.back());
+  EXPECT_EQ(stage.NaturalSize(), (platform::Size{550, 400}));
+  EXPECT_EQ(Pixel(150, 150), kRed);
+  EXPECT_EQ(Pixel(197, 197), kRed) << "the square's far corner, scaled by 746/550";
+  EXPECT_EQ(Pixel(204, 150), kWhite);
+  EXPECT_EQ(Pixel(150, 96), kWhite);
+  EXPECT_EQ(test::PixelAt(window->canvas(), 745, 542), kWhite) << "the stage fills the board";
+}
+
+TEST_F(StageViewTest, AMovieThatCannotBeOpenedShowsTheCantShowPage) {
+  box->SetAddress((path.parent_path() / "no-such-movie.swf").string());
+  EXPECT_FALSE(box->showing_document());
+  EXPECT_FALSE(log.empty()) << "the reason goes to the log";
+}
+
+TEST_F(StageViewTest, AClickGivesTheStageFocusAndKeysReachIt) {
+  box->SetAddress(path.string());
+  Key('G');
+  EXPECT_TRUE(std::find(log.begin(), log.end(), "key down") == log.end())
+      << "no focus yet";
+  Down(ClickX(50), ClickX(50));
+  Up(ClickX(50), ClickX(50));
+  EXPECT_EQ(window->focus(), box);
+  EXPECT_TRUE(stage.player().has_focus());
+  Key('G');
+  EXPECT_EQ(std::count(log.begin(), log.end(), "key down"), 1);
+}
+
+TEST_F(StageViewTest, PressOnTheLinkOpensTheWebAddressAndShowsTheHand) {
+  box->SetAddress(path.string());
+  Move(ClickX(350), ClickX(150));
+  EXPECT_EQ(stage.CurrentCursor(), platform::Cursor::kHand);
+  Move(ClickX(150), ClickX(150));
+  EXPECT_EQ(stage.CurrentCursor(), platform::Cursor::kArrow) << "plain artwork";
+  Down(ClickX(350), ClickX(150));
+  Up(ClickX(350), ClickX(150));
+  EXPECT_EQ(std::count(platform.calls.begin(), platform.calls.end(),
+                       "OpenLink(http://example.com/)"),
+            1);
+}
+
+TEST_F(StageViewTest, ThePlatformClockRunsTheFramesAtTheMovieRate) {
+  box->SetAddress(path.string());
+  platform.AdvanceClock(40);
+  EXPECT_EQ(stage.player().frame_ticks(), 0u);
+  platform.AdvanceClock(1000);  // 12 frames' time
+  EXPECT_GE(stage.player().frame_ticks(), 11u);
+  EXPECT_LE(stage.player().frame_ticks(), 13u);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "frame 2"), 1);
+}
+
+}  // namespace
+}  // namespace velmora::app
