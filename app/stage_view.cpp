@@ -20,19 +20,21 @@ player::PlayerHost MakeHost(std::function<void(const std::string&)> log,
 StageView::StageView(std::function<void(const std::string&)> log, player::SoundSink* sound)
     : player_([&] {
         player::PlayerHost host = MakeHost(std::move(log), sound);
+        host.artist = &artist_;
         // A getURL opens in the desktop's browser, whatever window the movie names.
         host.open_url = [this](const std::string& url, const std::string&) {
           if (host_ != nullptr) host_->OpenWebAddress(url);
         };
         return host;
-      }()) {}
+      }()),
+      scratch_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1), cairo_surface_destroy) {}
 
 void StageView::Attach(toolkit::ViewHost& host) { host_ = &host; }
 
 bool StageView::Open(const std::string& path) {
   next_frame_ms_.reset();
   const bool opened = player_.Open(path);
-  Changed();
+  if (host_ != nullptr) host_->RequestRedraw();
   return opened;
 }
 
@@ -67,7 +69,15 @@ void StageView::ToViewport(toolkit::ViewPoint at, double& x, double& y) const {
 }
 
 void StageView::Changed() {
-  if (host_ != nullptr) host_->RequestRedraw();
+  if (host_ == nullptr) return;
+  if (area_.width > 0 && area_.height > 0 && player_.state() == player::PlayerState::kPlaying) {
+    // Rendering updates the kept frame image; painting it into one pixel costs nothing.
+    cairo_t* cr = cairo_create(scratch_.get());
+    player_.Render(cr);
+    cairo_destroy(cr);
+    if (artist_.last_redrawn_boxes() == 0) return;
+  }
+  host_->RequestRedraw();
 }
 
 void StageView::KeyDown(const platform::KeyEvent& key) {

@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/toolkit/hosted_view.h"
 #include "stage/player/player.h"
+#include "stage/player/render_artist.h"
 
 namespace velmora::app {
 
@@ -40,10 +42,14 @@ class StageView final : public toolkit::HostedView {
  private:
   // A point in stage pixels as the player's viewport (the area last drawn) has it.
   void ToViewport(toolkit::ViewPoint at, double& x, double& y) const;
+  // Asks the box to repaint if the stage's picture changed: the frame image is brought up
+  // to date first, so an idle stage costs no repaints.
   void Changed();
 
   toolkit::ViewHost* host_ = nullptr;
+  player::RenderArtist artist_;
   player::Player player_;
+  std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> scratch_;
   platform::Size area_;
   std::optional<double> next_frame_ms_;  // the clock starts at the first tick
 };

@@ -23,7 +23,8 @@ using namespace player::testing;
 using Strings = std::vector<std::string>;
 
 // A red square at stage pixels 100..200 under a clip `link` (300..400 x 100..200) whose
-// press opens a web address; a key listener traces the keys; frame 2 traces its arrival.
+// press opens a web address; a key listener traces the keys; frame 2 traces its arrival
+// and shows a second square at 100..200 x 250..350, then the movie stops.
 swf::Movie StageMovie() {
   std::vector<swf::Action> listen = {
       Push({std::string("ear"), 0, std::string("Object")}), Op(ActionCode::NewObject),
@@ -37,7 +38,7 @@ swf::Movie StageMovie() {
       Function("", {}, {GetUrl("http://example.com/", "_blank")}), Op(ActionCode::SetMember)};
   return MakeMovie({Rectangle(1, 100, 100, 100, 100), Rectangle(2, 300, 100, 100, 100),
                     Sprite(12, {Place(1, 2), Show()}), Place(1, 1), Place(2, 12, "link"),
-                    Script(listen), Show(), Script(Trace("frame 2")),
+                    Script(listen), Show(), Place(3, 1, "", 0, 150), Script(Trace("frame 2")),
                     Script(CallMethod("_root", "stop")), Show()});
 }
 
@@ -126,6 +127,37 @@ TEST_F(StageViewTest, ThePlatformClockRunsTheFramesAtTheMovieRate) {
   EXPECT_GE(stage.player().frame_ticks(), 11u);
   EXPECT_LE(stage.player().frame_ticks(), 13u);
   EXPECT_EQ(std::count(log.begin(), log.end(), "frame 2"), 1);
+}
+
+struct CountingHost final : toolkit::ViewHost {
+  int redraws = 0;
+  void RequestRedraw() override { ++redraws; }
+  void OpenWebAddress(const std::string&) override {}
+};
+
+TEST_F(StageViewTest, OnlyFramesThatChangeThePictureAskForARepaint) {
+  StageView view(nullptr);
+  CountingHost host;
+  view.Attach(host);
+  ASSERT_TRUE(view.Open(path.string()));
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 746, 543);
+  cairo_t* cr = cairo_create(surface);
+  view.Draw(cr, {746, 543}, 746.0 / 550.0);
+  host.redraws = 0;
+  int next = view.Tick(0);
+  EXPECT_GT(next, 80);
+  EXPECT_LE(next, 84);
+  next = view.Tick(static_cast<std::uint32_t>(next));  // frame 2: the second square
+  EXPECT_EQ(host.redraws, 1);
+  for (std::uint32_t now = 200; now < 2000; now += 83) view.Tick(now);  // stopped: the same
+  view.MouseMove({450, 350}, false);                                    // over nothing
+  EXPECT_EQ(host.redraws, 1);
+  view.Draw(cr, {746, 543}, 746.0 / 550.0);
+  cairo_surface_flush(surface);
+  const int y = static_cast<int>((543 - 400 * 746.0 / 550.0) / 2 + 300 * 746.0 / 550.0);
+  EXPECT_EQ(test::PixelAt(surface, static_cast<int>(150 * 746.0 / 550.0), y), kRed);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
 }
 
 }  // namespace

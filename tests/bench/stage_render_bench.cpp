@@ -1,0 +1,225 @@
+// Frame render times through the player itself (the engine's display-list walk, the
+// renderer's artist and its kept frame image) for a stage-like movie at the window's size:
+// a room of 300 gradient shapes, 26 key sprites with up and down artwork, a rail over the
+// keys and a frame with a hole on top. Prints the median and 90th percentile of the first
+// full frame, of the frame after a key goes down or up, and of an unchanged frame.
+//
+//   stage_render_bench [ROUNDS]
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "stage/player/player.h"
+#include "stage/player/render_artist.h"
+#include "stage/swf/movie.h"
+
+using namespace velmora;
+
+namespace {
+
+int32_t px(double p) { return static_cast<int32_t>(p * 20); }
+
+swf::Matrix At(double x, double y, double sx = 1, double sy = 1) {
+  swf::Matrix m;
+  m.scale_x = static_cast<int32_t>(sx * 65536);
+  m.scale_y = static_cast<int32_t>(sy * 65536);
+  m.translate_x = px(x);
+  m.translate_y = px(y);
+  return m;
+}
+
+void AddRect(std::vector<swf::ShapeRecord>& r, double x0, double y0, double x1, double y1,
+             uint32_t fill0, uint32_t fill1, uint32_t line) {
+  swf::StyleChange move;
+  move.move_to = swf::Point{px(x0), px(y0)};
+  move.fill_style0 = fill0;
+  move.fill_style1 = fill1;
+  move.line_style = line;
+  r.push_back(move);
+  r.push_back(swf::StraightEdge{px(x1 - x0), 0});
+  r.push_back(swf::StraightEdge{0, px(y1 - y0)});
+  r.push_back(swf::StraightEdge{-px(x1 - x0), 0});
+  r.push_back(swf::StraightEdge{0, -px(y1 - y0)});
+}
+
+// A rounded four-curve outline with a gradient and a thin outline.
+swf::DefineShape Blob(uint16_t id, double w, double h, bool radial, uint8_t shade) {
+  swf::GradientFill g;
+  g.kind = radial ? swf::GradientFill::Kind::Radial : swf::GradientFill::Kind::Linear;
+  g.matrix = At(w / 2, h / 2, w * 20 / 32768.0, h * 20 / 32768.0);
+  g.gradient.stops = {{0, {shade, 120, 40, 255}},
+                      {128, {255, static_cast<uint8_t>(255 - shade), 90, 255}},
+                      {255, {40, 20, shade, 255}}};
+  swf::DefineShape s;
+  s.version = 3;
+  s.id = id;
+  s.bounds = swf::Rect{-20, px(w) + 20, -20, px(h) + 20};
+  s.shape.styles.fills = {g};
+  s.shape.styles.lines = {swf::LineStyle{18, {50, 50, 0, 255}}};
+  swf::StyleChange move;
+  move.move_to = swf::Point{px(w / 2), 0};
+  move.fill_style1 = 1;
+  move.line_style = 1;
+  s.shape.records.push_back(move);
+  s.shape.records.push_back(swf::CurvedEdge{px(w / 2), 0, 0, px(h / 2)});
+  s.shape.records.push_back(swf::CurvedEdge{0, px(h / 2), -px(w / 2), 0});
+  s.shape.records.push_back(swf::CurvedEdge{-px(w / 2), 0, 0, -px(h / 2)});
+  s.shape.records.push_back(swf::CurvedEdge{0, -px(h / 2), px(w / 2), 0});
+  return s;
+}
+
+swf::DefineShape Key(uint16_t id, bool down) {
+  swf::GradientFill g;
+  g.matrix.scale_x = 0;
+  g.matrix.scale_y = 0;
+  g.matrix.rotate_skew1 = -static_cast<int32_t>(40 * 20 / 32768.0 * 65536);
+  g.matrix.rotate_skew0 = static_cast<int32_t>(20 * 20 / 32768.0 * 65536);
+  g.matrix.translate_x = px(10);
+  g.matrix.translate_y = px(20);
+  g.gradient.stops = {{0, {204, 204, 204, 255}}, {54, {255, 255, 255, 255}},
+                      {134, {204, 204, 204, 255}}, {255, {255, 255, 255, 255}}};
+  swf::DefineShape s;
+  s.version = 3;
+  s.id = id;
+  s.bounds = swf::Rect{-20, px(18) + 20, -20, px(down ? 44 : 37) + 20};
+  s.shape.styles.fills = {g};
+  s.shape.styles.lines = {swf::LineStyle{18, {51, 51, 0, 255}}};
+  AddRect(s.shape.records, 0, 0, 18, down ? 44 : 37, 0, 1, 1);
+  return s;
+}
+
+swf::PlaceObject2 Place(uint16_t depth, uint16_t id, swf::Matrix m, std::string name = "") {
+  swf::PlaceObject2 p;
+  p.depth = depth;
+  p.character_id = id;
+  p.matrix = m;
+  if (!name.empty()) p.name = std::move(name);
+  return p;
+}
+
+swf::DoAction Stop() { return swf::DoAction{{swf::Action{swf::ActionCode::Stop, {}, 0}}}; }
+
+swf::Movie StageLike() {
+  swf::Movie m;
+  m.version = 8;
+  m.frame_rect = swf::Rect{0, px(550), 0, px(400)};
+  m.frame_rate = 12 << 8;
+  m.frame_count = 1;
+  m.tags.push_back(swf::FileAttributes{});
+  m.tags.push_back(swf::SetBackgroundColor{swf::Rgba{255, 255, 255, 255}});
+  uint16_t id = 1;
+  uint16_t depth = 1;
+  std::vector<swf::Tag> places;
+  m.tags.push_back(Blob(id, 900, 700, false, 180));
+  places.push_back(Place(depth++, id++, At(-175, -150)));
+  unsigned seed = 12345;
+  auto rnd = [&](double lo, double hi) {
+    seed = seed * 1103515245u + 12345u;
+    return lo + (hi - lo) * ((seed >> 16) & 0x7FFF) / 32767.0;
+  };
+  for (int i = 0; i < 300; ++i) {
+    const double w = rnd(8, 120), h = rnd(8, 120);
+    m.tags.push_back(Blob(id, w, h, i % 2 == 0, static_cast<uint8_t>(rnd(0, 255))));
+    places.push_back(Place(depth++, id++, At(rnd(-20, 560), rnd(-20, 400))));
+  }
+  const uint16_t up = id++, down = id++;
+  m.tags.push_back(Key(up, false));
+  m.tags.push_back(Key(down, true));
+  // Each key a sprite: frame 1 up, frame 2 down, stopped.
+  swf::DefineSprite key;
+  key.id = id++;
+  key.frame_count = 2;
+  swf::PlaceObject2 to_down;
+  to_down.depth = 1, to_down.move = true, to_down.character_id = down;
+  key.tags = {Place(1, up, swf::Matrix{}), Stop(), swf::ShowFrame{}, to_down, swf::ShowFrame{},
+              swf::EndTag{}};
+  m.tags.push_back(key);
+  for (int k = 0; k < 26; ++k) {
+    places.push_back(Place(depth++, key.id, At(60 + 17 * k, 250), "k" + std::to_string(k)));
+  }
+  swf::DefineShape rail = Blob(id, 500, 40, false, 90);
+  rail.shape.records.clear();
+  AddRect(rail.shape.records, 0, 0, 500, 40, 0, 1, 1);
+  m.tags.push_back(rail);
+  places.push_back(Place(depth++, id++, At(25, 283)));
+  swf::DefineShape frame;
+  frame.version = 3;
+  frame.id = id;
+  frame.bounds = swf::Rect{px(-300), px(900), px(-150), px(600)};
+  frame.shape.styles.fills = {swf::SolidFill{{0, 0, 0, 255}}};
+  frame.shape.styles.lines = {swf::LineStyle{20, {0, 0, 0, 255}}};
+  AddRect(frame.shape.records, -300, -150, 900, 600, 0, 1, 0);
+  AddRect(frame.shape.records, 0, 0, 549, 400.65, 1, 0, 1);
+  m.tags.push_back(frame);
+  places.push_back(Place(depth++, id++, swf::Matrix{}));
+  for (auto& p : places) m.tags.push_back(std::move(p));
+  m.tags.push_back(Stop());
+  m.tags.push_back(swf::ShowFrame{});
+  m.tags.push_back(swf::EndTag{});
+  return m;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+double P90(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() * 9 / 10];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+  const swf::Movie movie = StageLike();
+  player::RenderArtist artist;
+  player::PlayerHost host;
+  host.artist = &artist;
+  player::Player p(host);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 746, 543);
+  cairo_t* cr = cairo_create(surface);
+  p.SetViewport(746, 543);
+  using clock = std::chrono::steady_clock;
+  auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  auto render = [&] {
+    const auto t0 = clock::now();
+    p.Render(cr);
+    return ms(clock::now() - t0);
+  };
+
+  std::vector<double> open, full, change, still;
+  std::size_t boxes = 0;
+  for (int r = 0; r < rounds; ++r) {
+    auto t0 = clock::now();
+    if (!p.OpenMovie(movie, 0)) return 1;
+    open.push_back(ms(clock::now() - t0));
+    full.push_back(render());
+    // Keys down and up one after another, each followed by a frame without changes, as
+    // the 12 fps clock gives them.
+    for (int i = 0; i < 52; ++i) {
+      const std::string key = "k" + std::to_string((i / 2) % 26);
+      p.CallMethod(key, "gotoAndStop", {player::Value(i % 2 == 0 ? 2.0 : 1.0)});
+      change.push_back(render());
+      boxes += artist.last_redrawn_boxes();
+      still.push_back(render());
+    }
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  std::printf("movie: %zu tags (301 gradient shapes, 26 key sprites, rail, frame), 746 x 543\n",
+              movie.tags.size());
+  std::printf("open (library, characters prepared): median %.3f ms\n", Median(open));
+  std::printf("first full frame:  median %.3f ms, p90 %.3f ms\n", Median(full), P90(full));
+  std::printf("after key change:  median %.3f ms, p90 %.3f ms (%.1f boxes redrawn each)\n",
+              Median(change), P90(change),
+              static_cast<double>(boxes) / static_cast<double>(change.size()));
+  std::printf("unchanged frame:   median %.3f ms, p90 %.3f ms\n", Median(still), P90(still));
+  return 0;
+}
