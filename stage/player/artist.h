@@ -27,19 +27,18 @@ class CharacterArtist {
   CharacterArtist& operator=(const CharacterArtist&) = delete;
 
   // A movie has been opened: what was prepared for the last one is no longer used.
-  virtual void MovieOpened(const swf::Movie& movie) { (void)movie; }
+  virtual void MovieOpened(const swf::Movie& /*movie*/) {}
 
   // Whole frames. An artist that keeps its own frame image (to redraw only what changed)
   // returns true from BeginFrame: the walk's Draw and mask calls that follow describe the
   // frame (their cairo context is the one given here, not to be drawn into) and EndFrame
   // paints the image into cr at its device origin. `frame` is the movie's frame rectangle,
   // fitted into a width x height device area.
-  virtual bool BeginFrame(cairo_t* cr, const swf::Rect& frame, int width, int height,
-                          const swf::Rgba& background) {
-    (void)cr, (void)frame, (void)width, (void)height, (void)background;
+  virtual bool BeginFrame(cairo_t* /*cr*/, const swf::Rect& /*frame*/, int /*width*/,
+                          int /*height*/, const swf::Rgba& /*background*/) {
     return false;
   }
-  virtual void EndFrame(cairo_t* cr) { (void)cr; }
+  virtual void EndFrame(cairo_t* /*cr*/) {}
 
   // Paints a shape, a morph shape (at object.ratio), a static text or an edit text
   // (showing object.text). The cairo user space is stage twips.

@@ -42,7 +42,7 @@ class SoundSink {
  public:
   virtual ~SoundSink() = default;
   // A movie has been opened (before its first frame's sounds start).
-  virtual void MovieOpened(const swf::Movie& movie) { (void)movie; }
+  virtual void MovieOpened(const swf::Movie& /*movie*/) {}
   virtual void StartSound(const SoundStart& start) = 0;
 };
 

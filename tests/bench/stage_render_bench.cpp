@@ -211,6 +211,19 @@ int main(int argc, char** argv) {
       still.push_back(render());
     }
   }
+  // The idle frame period as the window's stage view runs it: one frame tick, then the
+  // kept image brought up to date (painted into one pixel) to learn whether to repaint.
+  cairo_surface_t* pixel = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  cairo_t* pixel_cr = cairo_create(pixel);
+  std::vector<double> idle;
+  for (int i = 0; i < 50 * rounds; ++i) {
+    const auto t0 = clock::now();
+    p.StepFrame();
+    p.Render(pixel_cr);
+    idle.push_back(ms(clock::now() - t0));
+  }
+  cairo_destroy(pixel_cr);
+  cairo_surface_destroy(pixel);
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
   std::printf("movie: %zu tags (301 gradient shapes, 26 key sprites, rail, frame), 746 x 543\n",
@@ -221,5 +234,8 @@ int main(int argc, char** argv) {
               Median(change), P90(change),
               static_cast<double>(boxes) / static_cast<double>(change.size()));
   std::printf("unchanged frame:   median %.3f ms, p90 %.3f ms\n", Median(still), P90(still));
+  std::printf("idle frame period (tick + kept-image check, no repaint): median %.3f ms, "
+              "%.2f %% of one core at 12 fps\n",
+              Median(idle), Median(idle) * 12 / 10);
   return 0;
 }
