@@ -1158,7 +1158,11 @@ swf::Result<swf::DefineShape> svg_to_shape(std::string_view svg_text, const SvgS
         tag.shape.styles = layer.styles;
       } else {
         if (records.empty()) continue;
-        std::get<swf::StyleChange>(records.front()).new_styles = layer.styles;
+        // New arrays in a record of their own: style indices in the same record would be
+        // written with the old arrays' index widths.
+        swf::StyleChange change;
+        change.new_styles = layer.styles;
+        tag.shape.records.emplace_back(std::move(change));
       }
       tag.shape.records.insert(tag.shape.records.end(), records.begin(), records.end());
     }

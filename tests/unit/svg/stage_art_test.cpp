@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "stage/movie/svg/svg_shape.h"
+#include "stage/swf/movie.h"
 #include "tests/unit/svg/svg_test_support.h"
 
 namespace velmora::movie {
@@ -130,6 +131,14 @@ TEST(StageArt, EveryDrawingConvertsAndLandsOnItsTabledBox) {
       auto shape = svg_file_to_shape(std::string(VELMORA_STAGE_ART_DIR) + "/" + o.file, {});
       ASSERT_TRUE(shape.ok()) << shape.error().message();
       ASSERT_TRUE(test::layers_of(*shape).size() >= 1);
+      // It is a tag the writer takes, and reads back as itself.
+      std::vector<uint8_t> bytes;
+      auto written = swf::write_tag(swf::Tag{*shape}, 8, bytes);
+      ASSERT_TRUE(written.ok()) << written.error().message();
+      auto back = swf::read_tag(bytes, 0, 8);
+      ASSERT_TRUE(back.ok()) << back.error().message();
+      EXPECT_EQ(back->size, bytes.size());
+      EXPECT_TRUE(back->tag == swf::Tag{*shape});
       shapes[o.file] = *shape;
     }
     const swf::Rect& b = shapes[o.file].bounds;
