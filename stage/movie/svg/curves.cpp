@@ -89,4 +89,50 @@ Vec2 point_on(Vec2 from, const Segment& s, double t) {
   return (u * u) * from + (2.0 * u * t) * s.control + (t * t) * s.to;
 }
 
+void add_extent(Box& box, Vec2 from, const Segment& s) {
+  box.add(from);
+  box.add(s.to);
+  if (!s.curved) return;
+  // Where the derivative of one coordinate vanishes inside the segment.
+  auto extreme = [](double a, double c, double b) {
+    double den = a - 2 * c + b;
+    double t = std::abs(den) < 1e-12 ? -1.0 : (a - c) / den;
+    return t > 0 && t < 1 ? t : -1.0;
+  };
+  if (double t = extreme(from.x, s.control.x, s.to.x); t > 0) box.add(point_on(from, s, t));
+  if (double t = extreme(from.y, s.control.y, s.to.y); t > 0) box.add(point_on(from, s, t));
+}
+
+Box contours_box(const std::vector<Contour>& contours, const Affine& m) {
+  Box box;
+  for (const auto& c : contours) {
+    Vec2 at = m.apply(c.start);
+    for (const auto& s : c.segments) {
+      Segment t{s.curved, m.apply(s.control), m.apply(s.to)};
+      add_extent(box, at, t);
+      at = t.to;
+    }
+  }
+  return box;
+}
+
+std::vector<Vec2> flatten(const Contour& c, double tolerance) {
+  std::vector<Vec2> pts{c.start};
+  Vec2 at = c.start;
+  for (const auto& s : c.segments) {
+    if (s.curved) {
+      // n chords stray at most |p0 - 2c + p1| / (4 n^2) from a quadratic.
+      double bend = length(at - 2.0 * s.control + s.to);
+      int n = std::clamp(static_cast<int>(std::ceil(std::sqrt(bend / (4 * tolerance)))), 1, 64);
+      for (int i = 1; i <= n; ++i) pts.push_back(point_on(at, s, double(i) / n));
+    } else {
+      pts.push_back(s.to);
+    }
+    at = s.to;
+  }
+  if (c.closed && (pts.front().x != pts.back().x || pts.front().y != pts.back().y))
+    pts.push_back(pts.front());
+  return pts;
+}
+
 }  // namespace velmora::movie

@@ -3,6 +3,8 @@
 // reduced to lines and quadratic Beziers (the only curves a shape record holds) within a
 // distance tolerance. Pure functions, doubles, no rounding.
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace velmora::movie {
@@ -57,5 +59,29 @@ Contour ellipse_contour(const Affine& m, Vec2 centre, double rx, double ry, doub
 
 // The point at t on a segment starting at `from`.
 Vec2 point_on(Vec2 from, const Segment& s, double t);
+
+struct Box {
+  double x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+  void add(Vec2 p) {
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  }
+  bool empty() const { return x0 > x1; }
+  Box grown(double r) const { return {x0 - r, x1 + r, y0 - r, y1 + r}; }
+  // Overlap by more than eps on both axes: boxes that only touch do not overlap.
+  bool overlaps(const Box& o, double eps) const {
+    return std::min(x1, o.x1) - std::max(x0, o.x0) > eps &&
+           std::min(y1, o.y1) - std::max(y0, o.y0) > eps;
+  }
+};
+
+// Grows `box` by the exact extent of a segment starting at `from`.
+void add_extent(Box& box, Vec2 from, const Segment& s);
+// The exact extent of contours mapped by `m`.
+Box contours_box(const std::vector<Contour>& contours, const Affine& m);
+
+// The contour as a polyline, quadratics split finely enough to stay within `tolerance`;
+// closed contours end on their start.
+std::vector<Vec2> flatten(const Contour& c, double tolerance);
 
 }  // namespace velmora::movie

@@ -14,7 +14,7 @@
 
 #include <pugixml.hpp>
 
-#include "stage/swf/shape_geometry.h"
+#include "stage/movie/svg/layers.h"
 
 namespace velmora::movie {
 
@@ -573,66 +573,7 @@ std::vector<Contour> element_contours(const pugi::xml_node& node, const Affine& 
   return b.take();
 }
 
-struct Box {
-  double x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
-  void add(Vec2 p) {
-    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
-    y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-  }
-  bool empty() const { return x0 > x1; }
-  Box grown(double r) const { return {x0 - r, x1 + r, y0 - r, y1 + r}; }
-  // Overlap with some area: boxes that only touch do not overlap.
-  bool overlaps(const Box& o, double eps) const {
-    return std::min(x1, o.x1) - std::max(x0, o.x0) > eps &&
-           std::min(y1, o.y1) - std::max(y0, o.y0) > eps;
-  }
-};
-
-// The exact extent of a quadratic (or a line) from `from`.
-void add_extent(Box& box, Vec2 from, const Segment& s) {
-  box.add(from);
-  box.add(s.to);
-  if (!s.curved) return;
-  auto extreme = [](double a, double c, double b) -> std::optional<double> {
-    double den = a - 2 * c + b;
-    if (std::abs(den) < 1e-12) return std::nullopt;
-    double t = (a - c) / den;
-    if (t <= 0 || t >= 1) return std::nullopt;
-    return t;
-  };
-  if (auto t = extreme(from.x, s.control.x, s.to.x)) box.add(point_on(from, s, *t));
-  if (auto t = extreme(from.y, s.control.y, s.to.y)) box.add(point_on(from, s, *t));
-}
-
-Box contours_box(const std::vector<Contour>& contours, const Affine& m) {
-  Box box;
-  for (const auto& c : contours) {
-    Vec2 at = m.apply(c.start);
-    for (const auto& s : c.segments) {
-      Segment t{s.curved, m.apply(s.control), m.apply(s.to)};
-      add_extent(box, at, t);
-      at = t.to;
-    }
-  }
-  return box;
-}
-
 // ---------------------------------------------------------------------------- fill rule
-
-std::vector<Vec2> flatten(const Contour& c) {
-  std::vector<Vec2> pts{c.start};
-  Vec2 at = c.start;
-  for (const auto& s : c.segments) {
-    if (s.curved) {
-      for (int i = 1; i <= 8; ++i) pts.push_back(point_on(at, s, i / 8.0));
-    } else {
-      pts.push_back(s.to);
-    }
-    at = s.to;
-  }
-  if (pts.front().x != pts.back().x || pts.front().y != pts.back().y) pts.push_back(pts.front());
-  return pts;
-}
 
 double cross(Vec2 o, Vec2 a, Vec2 b) {
   return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
@@ -673,7 +614,7 @@ std::vector<std::vector<Contour>> nonzero_as_evenodd(const pugi::xml_node& node,
   std::vector<std::vector<Vec2>> polys;
   std::vector<Box> boxes;
   for (const auto& c : contours) {
-    polys.push_back(flatten(c));
+    polys.push_back(flatten(c, 0.01));
     Box b;
     for (auto p : polys.back()) b.add(p);
     boxes.push_back(b);
@@ -733,14 +674,6 @@ bool is_opaque(const swf::FillStyle& f) {
 
 // ---------------------------------------------------------------------------- the walk
 
-struct Item {
-  std::optional<swf::FillStyle> fill;
-  std::optional<swf::LineStyle> line;
-  std::vector<Contour> fill_contours;    // shape twips
-  std::vector<Contour> stroke_contours;  // shape twips; empty when the fill's serve
-  Box fill_box, line_box;                // shape twips, the line's with its width
-};
-
 uint8_t to_byte(double v) {
   return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
 }
@@ -798,13 +731,13 @@ class Converter {
     paint_element(node, ctm, style);
   }
 
-  std::vector<Item> take() { return std::move(items_); }
+  std::vector<PaintItem> take() { return std::move(items_); }
 
  private:
   void paint_element(const pugi::xml_node& node, const Affine& ctm, const Style& style) {
     auto contours = element_contours(node, ctm, options_.tolerance);
     if (contours.empty()) return;
-    Item item;
+    PaintItem item;
     bool filled = style.fill.kind != Paint::Kind::None;
     bool stroked = style.stroke.kind != Paint::Kind::None && style.stroke_width > 0;
     std::vector<std::vector<Contour>> groups;
@@ -822,28 +755,26 @@ class Converter {
       else groups = nonzero_as_evenodd(node, std::move(area), is_opaque(*item.fill));
       // All groups but the last go in as fills of their own, below the last and its line.
       for (std::size_t i = 0; i + 1 < groups.size(); ++i) {
-        Item part;
+        PaintItem part;
         part.fill = item.fill;
         part.fill_contours = map(groups[i]);
-        part.fill_box = contours_box(groups[i], to_shape_);
         items_.push_back(std::move(part));
       }
       item.fill_contours = map(groups.back());
-      item.fill_box = contours_box(groups.back(), to_shape_);
     }
     if (stroked) {
       if (style.stroke.kind == Paint::Kind::Gradient)
         fail(style.stroke.source, "stroke", "gradient strokes are not supported");
       double width = style.stroke_width * std::sqrt(std::abs((to_shape_ * ctm).determinant()));
       if (width > 65535) fail(node, "stroke-width", "is too wide");
-      item.line = swf::LineStyle{static_cast<uint16_t>(std::lround(width)),
+      // A width of 0 would be a hairline, drawn a pixel wide at any scale.
+      item.line = swf::LineStyle{static_cast<uint16_t>(std::max(1L, std::lround(width))),
                                  rgba(style.stroke.colour, style.stroke_opacity * style.opacity)};
       bool same = filled && groups.size() == 1 &&
                   std::all_of(contours.begin(), contours.end(),
                               [](const Contour& c) { return c.closed; }) &&
                   item.fill_contours.size() == contours.size();
       if (!same) item.stroke_contours = map(contours);
-      item.line_box = contours_box(contours, to_shape_).grown(width / 2);
     }
     if (item.fill || item.line) items_.push_back(std::move(item));
   }
@@ -991,135 +922,8 @@ class Converter {
   SvgShapeOptions options_;
   Affine to_shape_;
   std::map<std::string, pugi::xml_node> ids_;
-  std::vector<Item> items_;
+  std::vector<PaintItem> items_;
 };
-
-// ---------------------------------------------------------------------------- layers
-
-// One run of shape records under one pair of style arrays. Within it the fills are drawn
-// in style order, then the lines, so an item may join it only where that order agrees
-// with the drawing order; two areas of one fill style must not overlap (even-odd).
-struct Layer {
-  struct Entry {
-    std::vector<Box> boxes;
-  };
-  swf::ShapeStyles styles;
-  std::vector<Entry> fill_entries, line_entries;
-  std::vector<swf::StyledPath> paths;
-};
-
-constexpr double kOverlap = 1.0;  // twips: boxes that share less than this only touch
-
-std::optional<uint32_t> fill_slot(Layer& layer, const swf::FillStyle& style, const Box& box) {
-  for (const auto& e : layer.line_entries)
-    for (const auto& b : e.boxes)
-      if (b.overlaps(box, kOverlap)) return std::nullopt;  // would be drawn under a line
-  std::size_t n = layer.fill_entries.size();
-  for (std::size_t k = n; k-- > 0;) {
-    bool clash = std::any_of(layer.fill_entries[k].boxes.begin(), layer.fill_entries[k].boxes.end(),
-                             [&](const Box& b) { return b.overlaps(box, kOverlap); });
-    if (layer.styles.fills[k] == style && !clash) return static_cast<uint32_t>(k + 1);
-    if (clash) break;  // this style is drawn above anything earlier
-  }
-  layer.styles.fills.push_back(style);
-  layer.fill_entries.push_back({});
-  return static_cast<uint32_t>(n + 1);
-}
-
-uint32_t line_slot(Layer& layer, const swf::LineStyle& style, const Box& box) {
-  std::size_t n = layer.line_entries.size();
-  for (std::size_t k = n; k-- > 0;) {
-    bool clash = std::any_of(layer.line_entries[k].boxes.begin(), layer.line_entries[k].boxes.end(),
-                             [&](const Box& b) { return b.overlaps(box, kOverlap); });
-    // Overlapping opaque lines of one style look the same drawn once; translucent ones
-    // would lose the darker overlap.
-    if (layer.styles.lines[k] == style && (!clash || style.color.a == 255))
-      return static_cast<uint32_t>(k + 1);
-    if (clash) break;
-  }
-  layer.styles.lines.push_back(style);
-  layer.line_entries.push_back({});
-  return static_cast<uint32_t>(n + 1);
-}
-
-swf::Point twips(Vec2 p) {
-  return {static_cast<int32_t>(std::lround(p.x)), static_cast<int32_t>(std::lround(p.y))};
-}
-
-swf::Path to_path(const std::vector<Contour>& contours) {
-  using Kind = swf::PathCommand::Kind;
-  swf::Path path;
-  for (const auto& c : contours) {
-    swf::Point start = twips(c.start);
-    path.push_back({Kind::MoveTo, {}, start});
-    swf::Point at = start;
-    for (const auto& s : c.segments) {
-      swf::Point to = twips(s.to);
-      if (s.curved) path.push_back({Kind::QuadTo, twips(s.control), to});
-      else path.push_back({Kind::LineTo, {}, to});
-      at = to;
-    }
-    if (c.closed && !(at == start)) path.push_back({Kind::LineTo, {}, start});
-  }
-  return path;
-}
-
-std::vector<Layer> layer_items(const std::vector<Item>& items) {
-  std::vector<Layer> layers(1);
-  for (const auto& item : items) {
-    Layer* layer = &layers.back();
-    std::optional<uint32_t> f;
-    if (item.fill) {
-      f = fill_slot(*layer, *item.fill, item.fill_box);
-      if (!f) {
-        layers.emplace_back();
-        layer = &layers.back();
-        f = fill_slot(*layer, *item.fill, item.fill_box);
-      }
-      layer->fill_entries[*f - 1].boxes.push_back(item.fill_box);
-    }
-    uint32_t l = 0;
-    if (item.line) {
-      l = line_slot(*layer, *item.line, item.line_box);
-      layer->line_entries[l - 1].boxes.push_back(item.line_box);
-    }
-    if (item.fill && item.line && item.stroke_contours.empty()) {
-      layer->paths.push_back({*f, l, to_path(item.fill_contours)});
-    } else {
-      if (item.fill) layer->paths.push_back({*f, 0, to_path(item.fill_contours)});
-      if (item.line) layer->paths.push_back({0, l, to_path(item.stroke_contours)});
-    }
-  }
-  return layers;
-}
-
-swf::Rect bounds_of(const std::vector<Layer>& layers) {
-  Box box;
-  for (const auto& layer : layers) {
-    for (const auto& p : layer.paths) {
-      double half = p.line_style ? layer.styles.lines[p.line_style - 1].width / 2.0 : 0.0;
-      Box b;
-      Vec2 at;
-      for (const auto& c : p.path) {
-        Vec2 to{double(c.to.x), double(c.to.y)};
-        if (c.kind == swf::PathCommand::Kind::MoveTo) {
-          at = to;
-          continue;
-        }
-        Segment s{c.kind == swf::PathCommand::Kind::QuadTo, {double(c.control.x), double(c.control.y)}, to};
-        add_extent(b, at, s);
-        at = to;
-      }
-      if (b.empty()) continue;
-      b = b.grown(half);
-      box.add({b.x0, b.y0});
-      box.add({b.x1, b.y1});
-    }
-  }
-  if (box.empty()) return {};
-  return {static_cast<int32_t>(std::floor(box.x0)), static_cast<int32_t>(std::ceil(box.x1)),
-          static_cast<int32_t>(std::floor(box.y0)), static_cast<int32_t>(std::ceil(box.y1))};
-}
 
 }  // namespace
 
@@ -1141,31 +945,12 @@ swf::Result<swf::DefineShape> svg_to_shape(std::string_view svg_text, const SvgS
     Converter converter(options, root);
     Style style;
     converter.walk(root, Affine{}, style);
-    std::vector<Layer> layers = layer_items(converter.take());
-
+    StackedShape stacked = stack_items(converter.take());
     swf::DefineShape tag;
     tag.version = 3;
     tag.id = options.id;
-    tag.bounds = bounds_of(layers);
-    for (std::size_t i = 0; i < layers.size(); ++i) {
-      auto& layer = layers[i];
-      // Order inside a layer does not change the picture; grouping by style saves changes.
-      std::stable_sort(layer.paths.begin(), layer.paths.end(), [](const auto& a, const auto& b) {
-        return std::pair(a.fill_style, a.line_style) < std::pair(b.fill_style, b.line_style);
-      });
-      auto records = swf::paths_to_records(layer.paths);
-      if (i == 0) {
-        tag.shape.styles = layer.styles;
-      } else {
-        if (records.empty()) continue;
-        // New arrays in a record of their own: style indices in the same record would be
-        // written with the old arrays' index widths.
-        swf::StyleChange change;
-        change.new_styles = layer.styles;
-        tag.shape.records.emplace_back(std::move(change));
-      }
-      tag.shape.records.insert(tag.shape.records.end(), records.begin(), records.end());
-    }
+    tag.bounds = stacked.bounds;
+    tag.shape = std::move(stacked.shape);
     return tag;
   } catch (const Failure& f) {
     return Error{where(f.what), static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, f.offset))};

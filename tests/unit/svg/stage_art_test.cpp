@@ -25,10 +25,8 @@ struct Json {
   double number = 0;
   std::string string;
 
-  const Json* get(const std::string& key) const {
-    auto it = object.find(key);
-    return it == object.end() ? nullptr : &it->second;
-  }
+  const Json& at(const std::string& key) const { return object.at(key); }
+  bool has(const std::string& key) const { return object.count(key) != 0; }
 };
 
 class JsonReader {
@@ -91,7 +89,7 @@ std::string read(const std::string& path) {
 }
 
 Affine matrix_of(const Json& j) {
-  const auto& m = j.get("matrix")->array;
+  const auto& m = j.at("matrix").array;
   return {m.at(0).number, m.at(1).number, m.at(2).number,
           m.at(3).number, m.at(4).number, m.at(5).number};
 }
@@ -106,13 +104,13 @@ std::vector<Placed> placed_objects() {
   Json root = JsonReader(read(std::string(VELMORA_STAGE_ART_DIR) + "/placements.json")).value();
   std::vector<Placed> out;
   auto add = [&](const Json& o, const Affine& parent) {
-    Placed p{o.get("name")->string, o.get("file")->string, parent * matrix_of(o), {}};
-    for (int k = 0; k < 4; ++k) p.box[k] = o.get("box")->array.at(static_cast<std::size_t>(k)).number;
+    Placed p{o.at("name").string, o.at("file").string, parent * matrix_of(o), {}};
+    for (int k = 0; k < 4; ++k) p.box[k] = o.at("box").array.at(static_cast<std::size_t>(k)).number;
     out.push_back(p);
   };
-  for (const auto& o : root.get("stage")->array) {
-    if (const Json* children = o.get("children")) {
-      for (const auto& c : children->array) add(c, matrix_of(o));
+  for (const auto& o : root.at("stage").array) {
+    if (o.has("children")) {
+      for (const auto& c : o.at("children").array) add(c, matrix_of(o));
     } else {
       add(o, {});
     }

@@ -323,9 +323,14 @@ TEST(SvgShape, StylesAreSharedWhereTheStackingAllows) {
   ASSERT_EQ(over_layers.size(), 2u);
   EXPECT_EQ(over_layers[0].strokes.size(), 1u);
   EXPECT_EQ(over_layers[1].fills.size(), 2u);
-  // Something later that lies under nothing stays in the current layer.
-  auto apart = layers_of(convert(R"~(<path d="M 0 1 L 4 1" stroke="#000" fill="none"/><rect x="10" width="2" height="2"/>)~"));
-  EXPECT_EQ(apart.size(), 1u);
+  // Overlap is judged on the geometry: boxes that overlap where the drawings do not keep
+  // one style (two triangles either side of a diagonal) and one layer (a fill beside a
+  // line that passes it by).
+  auto beside = layers_of(convert(R"~(<g fill="#000"><polygon points="0,0 10,0 0,10"/><polygon points="10,1 10,10 1,10"/></g>
+                                      <path d="M 0 0 L 10 10" stroke="#000" fill="none"/>
+                                      <polygon points="6,0 10,0 10,4" fill="#f00"/>)~"));
+  ASSERT_EQ(beside.size(), 1u);
+  EXPECT_EQ(beside[0].fills.size(), 2u);  // black (both triangles) and red
 }
 
 TEST(SvgShape, APlacementsInverseIsAppliedSoThePlacedShapeLandsOnTheDrawing) {
