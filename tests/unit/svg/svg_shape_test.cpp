@@ -20,6 +20,7 @@ using Kind = PathCommand::Kind;
 
 PathCommand M(int32_t x, int32_t y) { return {Kind::MoveTo, {}, {x, y}}; }
 PathCommand L(int32_t x, int32_t y) { return {Kind::LineTo, {}, {x, y}}; }
+PathCommand Q(int32_t cx, int32_t cy, int32_t x, int32_t y) { return {Kind::QuadTo, {cx, cy}, {x, y}}; }
 
 swf::Rgba solid(const swf::FillStyle& f) { return std::get<swf::SolidFill>(f).color; }
 
@@ -37,6 +38,9 @@ TEST(SvgShape, RectAndPathGiveTheirEdgesInTwips) {
        {M(200, 200), L(300, 200), L(300, 300), L(200, 300), L(200, 200)}, {200, 300, 200, 300}},
       {R"~(<polygon fill="red" points="0,0 2.5,0 0,1.25"/>)~",
        {M(0, 0), L(50, 0), L(0, 25), L(0, 0)}, {0, 50, 0, 25}},
+      // T reflects the previous control point; the fill closes the open path
+      {R"~(<path fill="#ff0000" d="M0 0 Q 10 10 20 0 T 40 0"/>)~",
+       {M(0, 0), Q(200, 200, 400, 0), Q(600, -200, 800, 0), L(0, 0)}, {0, 800, -100, 100}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.element);
@@ -116,6 +120,7 @@ TEST(SvgShape, CubicsAndArcsBecomeQuadraticsWithinTheTolerance) {
   }
   // Arcs: a half circle of radius 40 about (50, 50) drawn with A, and a full circle.
   for (const char* element : {R"~(<path fill="none" stroke="#000" d="M 10 50 A 40 40 0 0 1 90 50"/>)~",
+                              R"~(<path fill="none" stroke="#000" d="M10 50a40 40 0 0180 0"/>)~",
                               R"~(<circle fill="none" stroke="#000" cx="50" cy="50" r="40"/>)~"}) {
     SCOPED_TRACE(element);
     auto layers = layers_of(convert(element));
@@ -311,6 +316,12 @@ TEST(SvgShape, StylesAreSharedWhereTheStackingAllows) {
   ASSERT_EQ(layers[0].fills.size(), 2u);
   EXPECT_TRUE(covers(layers[0].fills[0].path, {6, 1}));
   EXPECT_TRUE(covers(layers[0].fills[1].path, {1.5, 1.5}));
+  // An open polyline is filled closed but stroked open: its line has no closing edge.
+  auto open = layers_of(convert(R"~(<polyline points="0,0 4,0 4,4" fill="#fff" stroke="#000"/>)~"));
+  ASSERT_EQ(open.size(), 1u);
+  ASSERT_EQ(open[0].strokes.size(), 1u);
+  EXPECT_EQ(open[0].strokes[0].path, (swf::Path{M(0, 0), L(80, 0), L(80, 80)}));
+  EXPECT_TRUE(covers(open[0].fills[0].path, {3, 1}));
   // A fill and stroke on one closed contour share its edges.
   auto both = convert(R"~(<rect width="2" height="2" fill="#fff" stroke="#000"/>)~");
   std::size_t edges = 0;
