@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -346,8 +347,10 @@ class Assembler {
       double d = std::strtod(text.c_str(), &end);
       if (end != text.c_str() + text.size()) return error("bad number '" + t.text + "'");
       ++cur_;
-      if (is_float) return PushValue{static_cast<float>(d)};
-      return PushValue{d};
+      if (!is_float) return PushValue{d};
+      if (std::isfinite(d) && std::fabs(d) > static_cast<double>(FLT_MAX))
+        return error("'" + t.text + "' is beyond the range of a float");
+      return PushValue{static_cast<float>(d)};
     }
     if (t.type == Token::Type::Word) {
       std::string w = lower(t.text);
@@ -359,6 +362,9 @@ class Assembler {
       if (w == "nan") return PushValue{std::nan("")};
       if (w == "inf") return PushValue{HUGE_VAL};
       if (w == "ninf") return PushValue{-HUGE_VAL};
+      if (w == "nanf") return PushValue{std::nanf("")};
+      if (w == "inff") return PushValue{HUGE_VALF};
+      if (w == "ninff") return PushValue{-HUGE_VALF};
       if (w == "r" || w == "c") {
         if (auto st = punct(":"); !st) return st.error();
         if (w == "r") {
@@ -579,8 +585,36 @@ class Assembler {
         a.operands = WithOp{std::move(b.value())};
         break;
       }
-      case ActionCode::Try:
-        return error("try blocks are not supported by the notation");
+      case ActionCode::Try: {
+        TryOp op;
+        if (more() && toks()[cur_].type == Token::Type::String) {
+          op.catch_target = toks()[cur_++].text;
+        } else {
+          auto w = word();
+          if (!w || lower(*w) != "r") return error("try needs a catch variable or r:N");
+          if (auto st = punct(":"); !st) return st.error();
+          auto reg = integer<uint8_t>(0, 255);
+          if (!reg) return reg.error();
+          op.catch_target = *reg;
+        }
+        auto b = body(depth);
+        if (!b) return b.error();
+        op.try_body = std::move(b.value());
+        for (const char* part : {"catch", "finally"}) {
+          if (!more() || toks()[cur_].type != Token::Type::Word || lower(toks()[cur_].text) != part)
+            continue;
+          ++cur_;
+          auto block_body = body(depth);
+          if (!block_body) return block_body.error();
+          if (std::string_view(part) == "catch") {
+            op.catch_body = std::move(block_body.value());
+          } else {
+            op.finally_body = std::move(block_body.value());
+          }
+        }
+        a.operands = std::move(op);
+        break;
+      }
       default:
         break;
     }
@@ -620,8 +654,9 @@ std::string quote(const std::string& s) {
 }
 
 std::string number(double d, bool is_float) {
-  if (std::isnan(d)) return "nan";
-  if (std::isinf(d)) return d > 0 ? "inf" : "ninf";
+  std::string suffix = is_float ? "f" : "";
+  if (std::isnan(d)) return "nan" + suffix;
+  if (std::isinf(d)) return (d > 0 ? "inf" : "ninf") + suffix;
   char buf[40];
   std::snprintf(buf, sizeof buf, is_float ? "%.9g" : "%.17g", d);
   std::string s = buf;
@@ -728,7 +763,25 @@ void disassemble_block(const std::vector<Action>& actions, int indent, std::stri
     } else if (auto* with = std::get_if<WithOp>(&ops)) {
       line += " {";
       bodies.push_back(&with->body);
-    } else if (std::holds_alternative<TryOp>(ops) || std::holds_alternative<UnknownActionOp>(ops)) {
+    } else if (auto* t = std::get_if<TryOp>(&ops)) {
+      if (auto* reg = std::get_if<uint8_t>(&t->catch_target)) {
+        line += " r:" + std::to_string(*reg) + " {";
+      } else {
+        line += " " + quote(std::get<std::string>(t->catch_target)) + " {";
+      }
+      out += line + "\n";
+      disassemble_block(t->try_body, indent + 1, out);
+      if (t->catch_body) {
+        out += pad + "} catch {\n";
+        disassemble_block(*t->catch_body, indent + 1, out);
+      }
+      if (t->finally_body) {
+        out += pad + "} finally {\n";
+        disassemble_block(*t->finally_body, indent + 1, out);
+      }
+      out += pad + "}\n";
+      continue;
+    } else if (std::holds_alternative<UnknownActionOp>(ops)) {
       line = pad + "; " + name + " with operands the notation cannot show";
     }
     out += line + "\n";

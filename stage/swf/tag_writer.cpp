@@ -102,6 +102,8 @@ Status write_font2(BitWriter& out, const DefineFont2& f) {
   if (auto st = check_version(f.version, 2, 3, "DefineFont"); !st) return st;
   if (f.name.size() > 255) return Error{"font name longer than 255 bytes", 0};
   if (f.glyphs.size() > 65535) return Error{"too many glyphs", 0};
+  // Some readers stop at the glyph count of a font without glyphs.
+  if (f.glyphs.empty() && f.layout) return Error{"a font without glyphs carries no layout", 0};
   std::vector<std::vector<uint8_t>> shapes;
   std::size_t shape_bytes = 0;
   for (const auto& g : f.glyphs) {

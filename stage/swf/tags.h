@@ -271,7 +271,8 @@ struct FontLayout {
 };
 
 // DefineFont2 (version 2) and DefineFont3 (version 3). Glyph shapes are on a 1024-unit
-// em square; DefineFont3 stores them 20 times finer (20480 units to the em).
+// em square; DefineFont3 stores them 20 times finer (20480 units to the em). A font
+// without glyphs (a system font) is written without a layout.
 struct DefineFont2 {
   uint8_t version = 2;
   uint16_t id = 0;

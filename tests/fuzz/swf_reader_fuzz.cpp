@@ -8,6 +8,7 @@
 
 #include "stage/swf/assembler.h"
 #include "stage/swf/bitmap.h"
+#include "stage/swf/morph.h"
 #include "stage/swf/movie.h"
 #include "stage/swf/shape_geometry.h"
 
@@ -36,6 +37,8 @@ void walk_tags(const std::vector<Tag>& tags) {
     } else if (auto* m = tag.get<DefineMorphShape>()) {
       (void)shape_to_layers({m->fills.size(), m->lines.size()}, m->start_edges);
       (void)shape_to_layers({m->fills.size(), m->lines.size()}, m->end_edges);
+      for (uint16_t ratio : {uint16_t{0}, uint16_t{21845}, uint16_t{65535}})
+        if (auto shape = morph_shape_at(*m, ratio)) (void)shape_to_layers(*shape);
     } else if (auto* f = tag.get<DefineFont2>()) {
       for (const auto& g : f->glyphs) (void)shape_to_layers({1, 0}, g.shape.records);
     } else if (auto* d = tag.get<DoAction>()) {

@@ -107,6 +107,8 @@ TEST(Assembler, ErrorsNameTheLine) {
       {"stop 1\n", "unexpected '1'", 1},
       {"push r:256\n", "out of range", 1},
       {"stop\npush \"a\\x00b\"\n", "NUL", 2},
+      {"push 1e40f\n", "range of a float", 1},
+      {"try {\n}\n", "catch variable", 1},
   };
   for (const auto& c : cases) {
     auto actions = assemble(c.source);
@@ -120,7 +122,7 @@ TEST(Assembler, ErrorsNameTheLine) {
 TEST(Assembler, DisassemblyReadsBackAsTheSameRecords) {
   auto original = assembled(R"(
     constants "a"
-    push c:0, 0.1, 3.0e300, nan, 1.25f, -2147483648, "tab\there"
+    push c:0, 0.1, 3.0e300, nan, 1.25f, inff, nanf, -2147483648, "tab\there"
   top:
     push "x"
     get_variable
@@ -131,6 +133,17 @@ TEST(Assembler, DisassemblyReadsBackAsTheSameRecords) {
       jump loop
     }
     goto_frame2 stop
+    try r:2 {
+      throw
+    } catch {
+      pop
+    } finally {
+      stop
+    }
+    try "e" {
+      push 1
+    } finally {
+    }
     jump 3
   )");
   ASSERT_FALSE(original.empty());
@@ -142,6 +155,29 @@ TEST(Assembler, DisassemblyReadsBackAsTheSameRecords) {
   auto b = write_actions(*again, false);
   ASSERT_TRUE(a.ok() && b.ok());
   EXPECT_EQ(*a, *b) << text;  // bytes, so that nan compares equal to nan
+}
+
+}  // namespace
+}  // namespace velmora::swf
+
+namespace velmora::swf {
+namespace {
+
+TEST(Assembler, TryBlocksWithCatchAndFinally) {
+  auto actions = assemble("try r:3 {\n  throw\n} catch {\n  pop\n}\nstop\n");
+  ASSERT_TRUE(actions.ok()) << actions.error().what << " on line " << actions.error().offset;
+  ASSERT_EQ(actions->size(), 2u);
+  const auto& t = std::get<TryOp>((*actions)[0].operands);
+  EXPECT_EQ(std::get<uint8_t>(t.catch_target), 3);
+  EXPECT_EQ(t.try_body.size(), 1u);
+  ASSERT_TRUE(t.catch_body.has_value());
+  EXPECT_EQ(t.catch_body->size(), 1u);
+  EXPECT_FALSE(t.finally_body.has_value());
+  // The same bytes as the record written by hand in the action table.
+  auto bytes = write_actions({(*actions)[0]}, false);
+  ASSERT_TRUE(bytes.ok());
+  EXPECT_EQ(*bytes, (std::vector<uint8_t>{0x8F, 0x08, 0x00, 0x05, 0x01, 0x00, 0x01, 0x00, 0x00,
+                                          0x00, 0x03, 0x2A, 0x17}));
 }
 
 }  // namespace

@@ -210,6 +210,24 @@ TEST(Tags, StringsHoldingNulAreRefusedByTheWriter) {
   EXPECT_NE(actions.error().what.find("NUL"), std::string::npos);
 }
 
+// Readers disagree on what follows the glyph count of a font without glyphs (some stop
+// there), so we read a layout there but never write one.
+TEST(Tags, FontWithoutGlyphsKeepsNoLayout) {
+  std::vector<uint8_t> bytes = {0x12, 0x0C, 0x16, 0x00, 0x84, 0x00, 0x01, 0x53, 0x00, 0x00,
+                                0x02, 0x00, 0x00, 0x04, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00};
+  auto tag = read_tag(bytes, 0, 8);
+  ASSERT_TRUE(tag.ok()) << tag.error().message();
+  const auto* font = tag->tag.get<DefineFont2>();
+  ASSERT_NE(font, nullptr);
+  ASSERT_TRUE(font->layout.has_value());
+  EXPECT_EQ(font->layout->ascent, 1024);
+  EXPECT_EQ(font->layout->descent, 256);
+  std::vector<uint8_t> out;
+  auto st = write_tag(tag->tag, 8, out);
+  ASSERT_FALSE(st.ok());
+  EXPECT_NE(st.error().what.find("without glyphs"), std::string::npos);
+}
+
 TEST(Tags, ButtonRecordInNoStateIsRefusedByTheWriter) {
   // Its flags byte would be 0, which ends the record list: the record would vanish.
   DefineButton2 b;

@@ -21,3 +21,13 @@ store_register 1
 goto_frame 3
 push nan, inf, ninf, -2147483648
 jump -3
+try r:2 {
+  throw
+} catch {
+  pop
+} finally {
+  stop
+}
+try "e" {
+} finally {
+}

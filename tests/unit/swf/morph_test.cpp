@@ -1,0 +1,86 @@
+#include "stage/swf/morph.h"
+
+#include <gtest/gtest.h>
+
+#include "stage/swf/shape_geometry.h"
+
+namespace velmora::swf {
+namespace {
+
+// The progress bar's growing mask: a one-pixel sliver that becomes a wide bar, each
+// corner moving in a straight line.
+DefineMorphShape growing_bar() {
+  DefineMorphShape m;
+  m.fills = {MorphSolidFill{{255, 0, 0, 255}, {0, 0, 255, 0}}};
+  m.lines = {MorphLineStyle{20, 60, {0, 0, 0, 255}, {0, 0, 0, 255}}};
+  StyleChange start;
+  start.move_to = Point{-5256, -216};
+  start.fill_style1 = 1;
+  m.start_edges = {start, StraightEdge{20, 0}, StraightEdge{0, 400}, StraightEdge{-20, 0},
+                   StraightEdge{0, -400}};
+  StyleChange end;
+  end.move_to = Point{-5235, -215};
+  m.end_edges = {end, StraightEdge{10479, 0}, StraightEdge{0, 400}, StraightEdge{-10479, 0},
+                 StraightEdge{0, -400}};
+  return m;
+}
+
+std::vector<Point> corners(const Shape& shape) {
+  auto layers = shape_to_layers(shape);
+  EXPECT_TRUE(layers.ok());
+  std::vector<Point> out;
+  for (const auto& c : (*layers)[0].fills[0].path) out.push_back(c.to);
+  return out;
+}
+
+TEST(MorphShapeAt, EndsGiveTheStartAndEndShapes) {
+  auto m = growing_bar();
+  auto at0 = morph_shape_at(m, 0);
+  ASSERT_TRUE(at0.ok());
+  EXPECT_EQ(corners(*at0), (std::vector<Point>{{-5256, -216}, {-5236, -216}, {-5236, 184},
+                                               {-5256, 184}, {-5256, -216}}));
+  auto at1 = morph_shape_at(m, 65535);
+  ASSERT_TRUE(at1.ok());
+  EXPECT_EQ(corners(*at1), (std::vector<Point>{{-5235, -215}, {5244, -215}, {5244, 185},
+                                               {-5235, 185}, {-5235, -215}}));
+  EXPECT_EQ(std::get<SolidFill>(at1->styles.fills[0]).color, (Rgba{0, 0, 255, 0}));
+}
+
+TEST(MorphShapeAt, MiddleBlendsCornersStylesAndStaysClosed) {
+  auto at = morph_shape_at(growing_bar(), 32768);
+  ASSERT_TRUE(at.ok());
+  auto points = corners(*at);
+  ASSERT_EQ(points.size(), 5u);
+  EXPECT_EQ(points.front(), points.back()) << "the contour closes at every ratio";
+  EXPECT_EQ(points[1], (Point{4, -215}));  // halfway between -5236 and 5244, rounded
+  EXPECT_EQ(std::get<SolidFill>(at->styles.fills[0]).color, (Rgba{127, 0, 128, 127}));  // 32768 is just past half
+  EXPECT_EQ(at->styles.lines[0].width, 40);
+}
+
+TEST(MorphShapeAt, StraightPairedWithCurvedBlendsAsACurve) {
+  DefineMorphShape m;
+  m.fills = {MorphSolidFill{}};
+  StyleChange s;
+  s.move_to = Point{0, 0};
+  s.fill_style1 = 1;
+  m.start_edges = {s, StraightEdge{100, 0}};
+  StyleChange e;
+  e.move_to = Point{0, 0};
+  m.end_edges = {e, CurvedEdge{50, 100, 50, -100}};
+  auto at = morph_shape_at(m, 65535);
+  ASSERT_TRUE(at.ok());
+  EXPECT_EQ(std::get<CurvedEdge>(at->records[1]), (CurvedEdge{50, 100, 50, -100}));
+  auto half = morph_shape_at(m, 32768);
+  EXPECT_EQ(std::get<CurvedEdge>(half->records[1]), (CurvedEdge{50, 50, 50, -50}));
+}
+
+TEST(MorphShapeAt, EdgeListsThatDoNotPairAreAnError) {
+  auto m = growing_bar();
+  m.end_edges.pop_back();
+  auto at = morph_shape_at(m, 100);
+  ASSERT_FALSE(at.ok());
+  EXPECT_NE(at.error().what.find("run out"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velmora::swf
