@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -152,6 +153,12 @@ TEST(StageArt, EveryDrawingConvertsAndLandsOnItsTabledBox) {
     EXPECT_NEAR(x1, o.box[1], 1.0);
     EXPECT_NEAR(y0, o.box[2], 1.0);
     EXPECT_NEAR(y1, o.box[3], 1.0);
+  }
+  // No drawing in the folder is left out of the table (and so unconverted and unchecked).
+  for (const auto& e : std::filesystem::directory_iterator(VELMORA_STAGE_ART_DIR)) {
+    if (e.path().extension() != ".svg") continue;
+    EXPECT_TRUE(shapes.count(e.path().filename().string()))
+        << e.path().filename() << " is placed nowhere";
   }
 }
 
