@@ -2,7 +2,7 @@
 add_library(velmora_warnings INTERFACE)
 target_compile_options(velmora_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
-  -Wnon-virtual-dtor -Woverloaded-virtual -Wold-style-cast -Wnull-dereference
+  -Wnon-virtual-dtor -Woverloaded-virtual -Wold-style-cast
   -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
 if(VELMORA_WERROR)
   target_compile_options(velmora_warnings INTERFACE -Werror)

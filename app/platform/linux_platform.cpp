@@ -8,6 +8,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 
@@ -95,21 +96,23 @@ std::unique_ptr<LinuxPlatform> LinuxPlatform::Start(std::string& error) {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   // A click on an inactive window activates it and still reaches it, as users expect.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     error = SDL_GetError();
     return nullptr;
   }
   std::unique_ptr<LinuxPlatform> platform(new LinuxPlatform());
   platform->arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
   platform->hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+  platform->timer_event_ = SDL_RegisterEvents(1);
   return platform;
 }
 
 LinuxPlatform::~LinuxPlatform() {
+  if (timer_ != 0) SDL_RemoveTimer(timer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   if (arrow_ != nullptr) SDL_FreeCursor(arrow_);
   if (hand_ != nullptr) SDL_FreeCursor(hand_);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
 }
 
 // --- Operations the handlers call ---
@@ -274,11 +277,16 @@ std::optional<int> LinuxPlatform::PopUpMenu(const std::vector<MenuEntry>& items)
         SDL_PushEvent(&e);
         open = false;
         break;
-      default: break;
+      default:
+        if (e.type == timer_event_) Dispatch(e);  // timed work goes on under the menu
+        break;
     }
   }
   cairo_surface_destroy(canvas);
   SDL_DestroyWindow(popup);
+  // The server must have unmapped the menu before the caller goes on: whatever comes next
+  // (a new menu at the same place, a click there) should never meet the old window.
+  if (x11_->display != nullptr) XSync(x11_->display, False);
   return chosen;
 }
 
@@ -399,6 +407,28 @@ void LinuxPlatform::PumpEvents(int timeout_ms) {
   FinishPendingMove();
 }
 
+namespace {
+
+// Runs on SDL's timer thread: it only queues our event, which the pump then dispatches.
+Uint32 PostTimerEvent(Uint32 /*interval*/, void* param) {
+  SDL_Event e{};
+  e.type = static_cast<Uint32>(reinterpret_cast<std::uintptr_t>(param));
+  SDL_PushEvent(&e);
+  return 0;  // once
+}
+
+}  // namespace
+
+void LinuxPlatform::SetTimer(int milliseconds) {
+  // Removing a timer that has fired already is harmless: SDL never reuses its ids.
+  if (timer_ != 0) SDL_RemoveTimer(timer_);
+  timer_ = 0;
+  if (milliseconds < 0 || timer_event_ == static_cast<std::uint32_t>(-1)) return;
+  // An event of a timer removed just now may still be queued: OnTimer can come early then.
+  timer_ = SDL_AddTimer(static_cast<Uint32>(std::max(1, milliseconds)), PostTimerEvent,
+                        reinterpret_cast<void*>(static_cast<std::uintptr_t>(timer_event_)));
+}
+
 std::uint32_t LinuxPlatform::TickCount() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -409,6 +439,12 @@ std::uint32_t LinuxPlatform::TickCount() {
 
 void LinuxPlatform::Dispatch(const SDL_Event& e) {
   if (events_ == nullptr) return;
+  if (e.type == timer_event_) {
+    // timer_ stays: this may be the event of a timer replaced since, and the one that
+    // replaced it must still be removable.
+    events_->OnTimer();
+    return;
+  }
   switch (e.type) {
     case SDL_QUIT:
       events_->OnCloseRequested();

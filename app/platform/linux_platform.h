@@ -45,6 +45,7 @@ class LinuxPlatform final : public Platform {
   void SetCursor(Cursor cursor) override;
   void Present(const FrameView& frame) override;
   void PumpEvents(int timeout_ms) override;
+  void SetTimer(int milliseconds) override;
   std::uint32_t TickCount() override;
 
  private:
@@ -66,6 +67,8 @@ class LinuxPlatform final : public Platform {
   // Where the frame's top-left corner was asked to go; the window manager tells the frame's
   // size only after mapping, so the place is checked and mended once it is known.
   std::optional<Point> pending_outer_;
+  std::uint32_t timer_event_ = 0;  // our own SDL event type for OnTimer
+  int timer_ = 0;                  // the SDL timer asked for, 0 for none
 };
 
 }  // namespace velmora::platform

@@ -92,6 +92,8 @@ class WindowEvents {
   virtual void OnMouseUp(const MouseEvent&) {}
   virtual void OnMouseMove(Point /*client position*/) {}
   virtual void OnMouseLeave() {}
+  // The time asked for with Platform::SetTimer has come.
+  virtual void OnTimer() {}
 
  protected:
   ~WindowEvents() = default;
@@ -178,6 +180,10 @@ class Platform {
   // Dispatches every pending event; when none is pending, waits up to `timeout_ms` for one
   // (negative: without limit).
   virtual void PumpEvents(int timeout_ms) = 0;
+  // Asks for one OnTimer event after `milliseconds`, replacing an earlier request (negative:
+  // cancels it). It wakes a PumpEvents that waits, so timed work goes on during Wait and
+  // while a popup menu is open. It may come a little late, never early.
+  virtual void SetTimer(int milliseconds) = 0;
   // Milliseconds since an arbitrary start, wrapping at 2^32.
   virtual std::uint32_t TickCount() = 0;
 };

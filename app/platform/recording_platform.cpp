@@ -1,5 +1,6 @@
 #include "app/platform/recording_platform.h"
 
+#include <algorithm>
 #include <string>
 
 namespace velmora::platform {
@@ -43,7 +44,7 @@ int RecordingPlatform::RandomInteger(int low, int high) {
 void RecordingPlatform::Wait(int milliseconds) {
   calls.push_back("Wait(" + std::to_string(milliseconds) + ")");
   if (milliseconds <= 0) return;
-  tick += static_cast<std::uint32_t>(milliseconds);
+  AdvanceClock(milliseconds);
   if (during_wait) during_wait(milliseconds);
 }
 
@@ -124,5 +125,24 @@ void RecordingPlatform::PumpEvents(int timeout_ms) {
 }
 
 std::uint32_t RecordingPlatform::TickCount() { return tick; }
+
+void RecordingPlatform::SetTimer(int milliseconds) {
+  // Not logged: a ticking control asks on every tick.
+  if (milliseconds < 0) {
+    timer_due.reset();
+  } else {
+    timer_due = tick + static_cast<std::uint32_t>(milliseconds);
+  }
+}
+
+void RecordingPlatform::AdvanceClock(int milliseconds) {
+  const std::uint32_t end = tick + static_cast<std::uint32_t>(std::max(0, milliseconds));
+  while (timer_due && *timer_due <= end) {
+    tick = *timer_due;
+    timer_due.reset();
+    if (events_ != nullptr) events_->OnTimer();
+  }
+  tick = end;
+}
 
 }  // namespace velmora::platform

@@ -34,6 +34,7 @@ class RecordingPlatform final : public Platform {
   std::optional<int> menu_choice;             // what PopUpMenu answers
   std::vector<MenuEntry> last_menu;           // the items it was last given
   int presents = 0;
+  std::optional<std::uint32_t> timer_due;     // the tick count when OnTimer is due
   // Runs inside Wait once the clock has moved, standing for the events that arrive then.
   std::function<void(int milliseconds)> during_wait;
 
@@ -59,6 +60,9 @@ class RecordingPlatform final : public Platform {
   void SetCursor(Cursor c) override;
   void Present(const FrameView& frame) override;
   void PumpEvents(int timeout_ms) override;
+  void SetTimer(int milliseconds) override;
+  // Moves the clock on by `milliseconds`, raising OnTimer each time it falls due.
+  void AdvanceClock(int milliseconds);
   std::uint32_t TickCount() override;
 
   WindowEvents* events() const { return events_; }

@@ -23,3 +23,42 @@ wait_exit() {
     sleep 0.05
   done
 }
+# The window manager's _NET_WM_ALLOWED_ACTIONS of a window, once it has announced them.
+allowed_actions() {
+  local actions="" i
+  for i in $(seq 1 40); do
+    actions=$(xprop -id "$1" _NET_WM_ALLOWED_ACTIONS 2>/dev/null)
+    case "$actions" in *_NET_WM_ACTION_CLOSE*) break ;; esac
+    sleep 0.05
+  done
+  echo "$actions"
+}
+# A shown popup: a viewable override-redirect window on the root, more than 100 pixels high.
+popup_window() {
+  local w info min=${1:-100}
+  for w in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do
+    info=$(xwininfo -id "$w")
+    grep -q 'Map State: IsViewable' <<<"$info" || continue
+    grep -q 'Override Redirect State: yes' <<<"$info" || continue
+    [ "$(awk '/^ *Height:/ {print $NF}' <<<"$info")" -gt "$min" ] && { echo "$w"; return; }
+  done
+}
+# Waits up to 5 s until a popup (override-redirect) window with its top-left corner at
+# screen point ($1, $2) is mapped; other override-redirect windows (the window manager's
+# own) may come and go meanwhile.
+wait_popup_at() {
+  local i w info
+  for ((i = 0; i < 100; i++)); do
+    for w in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do
+      info=$(xwininfo -id "$w")
+      grep -q 'Map State: IsViewable' <<<"$info" || continue
+      grep -q 'Override Redirect State: yes' <<<"$info" || continue
+      grep -q "Absolute upper-left X: *$1\$" <<<"$info" || continue
+      grep -q "Absolute upper-left Y: *$2\$" <<<"$info" && return 0
+    done
+    sleep 0.05
+  done
+  fail "no popup window at $1,$2"
+}
+  done
+}

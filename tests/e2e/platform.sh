@@ -67,34 +67,38 @@ expect_eq "$((nx - cx)),$((ny - cy))" "100,60" "window moved with the pointer"
 # --- Popup menu: opens at the pointer + 3, either button chooses, Esc or a press elsewhere closes ---
 xdotool mousemove 700 300
 echo "menu" >&"${PROBE[1]}"
-read -r _ geometry < <(answer "menu")
-IFS=, read -r mx my mw mh ih <<<"$geometry"
+line=$(answer "menu for the left button")
+IFS=, read -r mx my mw mh ih <<<"${line#menu }"
 expect_eq "$mx" 703 "menu left"
-sleep 0.3
-xdotool mousemove $((mx + mw / 2)) $((my + 2 * ih + ih / 2)) click 1
+wait_popup_at 703 303
+sleep 0.3  # the menu window is mapped; let its first events settle
+xdotool mousemove --sync $((mx + mw / 2)) $((my + 2 * ih + ih / 2)) click 1
 expect_eq "$(answer "menu click")" chosen=2 "item chosen with the left button"
 
 xdotool mousemove 700 300
 echo "menu" >&"${PROBE[1]}"
-read -r _ geometry < <(answer "menu")
-IFS=, read -r mx my mw mh ih <<<"$geometry"
-sleep 0.3
-xdotool mousemove $((mx + mw / 2)) $((my + ih / 2)) click 3
+line=$(answer "menu for the right button")
+IFS=, read -r mx my mw mh ih <<<"${line#menu }"
+wait_popup_at 703 303
+sleep 0.3  # the menu window is mapped; let its first events settle
+xdotool mousemove --sync $((mx + mw / 2)) $((my + ih / 2)) click 3
 expect_eq "$(answer "menu right click")" chosen=0 "item chosen with the right button"
 
 xdotool mousemove 700 300
 echo "menu" >&"${PROBE[1]}"
-answer "menu" >/dev/null
-sleep 0.3
+answer "menu for Esc" >/dev/null
+wait_popup_at 703 303
+sleep 0.3  # the menu window is mapped; let its first events settle
 xdotool key Escape
 expect_eq "$(answer "menu escape")" chosen=none "Esc closes without a choice"
 
 read -r cx cy < <(client_origin "$wid")
 xdotool mousemove 700 300
 echo "menu" >&"${PROBE[1]}"
-answer "menu" >/dev/null
-sleep 0.3
-xdotool mousemove $((cx + 10)) $((cy + 10)) click 1
+answer "menu for a press elsewhere" >/dev/null
+wait_popup_at 703 303
+sleep 0.3  # the menu window is mapped; let its first events settle
+xdotool mousemove --sync $((cx + 10)) $((cy + 10)) click 1
 expect_eq "$(answer "menu elsewhere")" chosen=none "a press elsewhere closes without a choice"
 
 echo quit >&"${PROBE[1]}"

@@ -14,12 +14,7 @@ expect_eq "$(client_size "$wid")" "746x543" "client size"
 expect_eq "$(xprop -id "$wid" _NET_WM_NAME)" '_NET_WM_NAME(UTF8_STRING) = "Velmora"' "UTF-8 title"
 
 # A fixed frame: the window manager offers neither maximising nor resizing.
-actions=""
-for _ in $(seq 1 40); do
-  actions=$(xprop -id "$wid" _NET_WM_ALLOWED_ACTIONS 2>/dev/null)
-  case "$actions" in *_NET_WM_ACTION_CLOSE*) break ;; esac
-  sleep 0.05
-done
+actions=$(allowed_actions "$wid")
 case "$actions" in *_NET_WM_ACTION_CLOSE*) ;; *) fail "no allowed actions announced: $actions" ;; esac
 case "$actions" in *MAXIMIZE*|*RESIZE*) fail "maximise or resize offered: $actions" ;; esac
 

@@ -1,0 +1,218 @@
+#include "app/main_window.h"
+
+#include <utility>
+
+#include "app/toolkit/browser_box.h"
+#include "app/toolkit/drawing_board.h"
+#include "app/toolkit/image.h"
+#include "app/toolkit/picture_box.h"
+#include "app/toolkit/picture_button.h"
+#include "app/toolkit/transparent_label.h"
+
+namespace velmora::app {
+namespace {
+
+using toolkit::Control;
+
+const RecordObject& ObjectNamed(std::string_view name) {
+  for (const RecordObject& object : kWindowRecord) {
+    if (object.name == name) return object;
+  }
+  return kWindowRecord.front();
+}
+
+platform::Rect RectOf(const Place& p) { return {p.left, p.top, p.width, p.height}; }
+
+toolkit::Image LoadImage(const PictureSource& pictures, std::string_view file) {
+  if (file.empty()) return {};
+  return toolkit::ImageFromPng(pictures(file));
+}
+
+// Makes the control that a record object describes; nullptr for objects that are not
+// controls (the window, menus).
+std::unique_ptr<Control> MakeControl(const RecordObject& object, const PictureSource& pictures) {
+  const std::string name(object.name);
+  const platform::Rect place = RectOf(object.place);
+  std::unique_ptr<Control> control;
+  if (std::holds_alternative<DrawingBoardKind>(object.settings)) {
+    control = std::make_unique<toolkit::DrawingBoard>(name, place);
+  } else if (const auto* box = std::get_if<PictureBoxKind>(&object.settings)) {
+    control = std::make_unique<toolkit::PictureBox>(name, place, LoadImage(pictures, box->picture));
+  } else if (const auto* button = std::get_if<PictureButtonKind>(&object.settings)) {
+    control = std::make_unique<toolkit::PictureButton>(
+        name, place,
+        toolkit::ButtonPictures{LoadImage(pictures, button->normal),
+                                LoadImage(pictures, button->hover),
+                                LoadImage(pictures, button->pressed),
+                                LoadImage(pictures, button->disabled)});
+  } else if (const auto* label = std::get_if<TransparentLabelKind>(&object.settings)) {
+    const toolkit::LabelStyle style{std::string(label->font), label->character_height,
+                                    label->weight,
+                                    label->lines == LabelLines::kLineBreaksAndWrapAtBlanks,
+                                    label->colour};
+    control = std::make_unique<toolkit::TransparentLabel>(name, place, style,
+                                                          std::string(label->text));
+  } else if (std::holds_alternative<BrowserBoxKind>(object.settings)) {
+    control = std::make_unique<toolkit::BrowserBox>(name, place);
+  } else {
+    return nullptr;
+  }
+  if (auto* button = dynamic_cast<toolkit::PictureButton*>(control.get())) {
+    button->SetEnabled(!object.disabled);
+  }
+  control->set_takes_focus(object.takes_focus);
+  control->set_cursor(object.pointer == Pointer::kHand ? platform::Cursor::kHand
+                                                       : platform::Cursor::kArrow);
+  return control;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(platform::Platform& platform, EventHandlers handlers)
+    : platform_(platform), handlers_(std::move(handlers)) {}
+
+MainWindow::~MainWindow() = default;
+
+std::unique_ptr<MainWindow> MainWindow::Build(platform::Platform& platform, EventHandlers handlers,
+                                              toolkit::HostedView* view,
+                                              const PictureSource& pictures) {
+  std::unique_ptr<MainWindow> main(new MainWindow(platform, std::move(handlers)));
+  if (!main->BuildFromRecord(view, pictures)) return nullptr;
+  return main;
+}
+
+bool MainWindow::BuildFromRecord(toolkit::HostedView* view, const PictureSource& pictures) {
+  const RecordObject& self = ObjectNamed(kMainWindow);
+  const WindowKind& kind = std::get<WindowKind>(self.settings);
+  const Place& board = ObjectNamed(kBoard).place;
+
+  // 1. The window itself, hidden, its outer frame centred on the primary screen.
+  toolkit::WindowSettings settings;
+  settings.title = std::string(kind.title);
+  settings.client = {board.width, board.height};  // the board fills the client area
+  settings.outer = {kind.outer_width, kind.outer_height};
+  settings.drag_anywhere = kind.drag_anywhere;
+  settings.esc_closes = kind.esc_closes;
+  if (auto icon = toolkit::DecodePng(pictures(kind.icon))) settings.icon = std::move(*icon);
+  window_ = std::make_unique<toolkit::Window>(platform_, std::move(settings));
+  if (!window_->Create()) return false;
+  visible_flag_ = self.visible;
+
+  // 2. Every control inside its parent, hidden, siblings stacked in record order; the song
+  //    menu's items as they stand.
+  for (const RecordObject& object : kWindowRecord) {
+    if (const auto* menu = std::get_if<MenuKind>(&object.settings)) {
+      if (menu->level == 0) {
+        if (!menu->hidden) menu_bar_.emplace_back(object.name);
+        continue;
+      }
+      const int position = static_cast<int>(song_menu_.items().size()) + 1;
+      toolkit::MenuItem item{std::string(menu->text), menu->hidden, menu->checked, {}};
+      if (object.events.has(Event::kSelected)) {
+        item.on_selected = [this, position] {
+          if (handlers_.song_selected) handlers_.song_selected(*this, position);
+        };
+      }
+      song_menu_.Add(std::move(item));
+      continue;
+    }
+    std::unique_ptr<Control> control = MakeControl(object, pictures);
+    if (control == nullptr) continue;
+    const std::string name(object.name);
+    if (object.events.has(Event::kClicked)) {
+      if (auto* button = dynamic_cast<toolkit::PictureButton*>(control.get())) {
+        button->on_clicked = [this, name] {
+          const auto handler = handlers_.clicked.find(name);
+          if (handler != handlers_.clicked.end()) handler->second(*this);
+        };
+      }
+    }
+    if (object.events.has(Event::kLeftButtonPressed)) {
+      control->on_left_button_pressed = [this, name](platform::Point at, platform::Modifiers m) {
+        const auto handler = handlers_.left_button_pressed.find(name);
+        if (handler != handlers_.left_button_pressed.end()) handler->second(*this, at, m);
+      };
+    }
+    Control* parent = object.parent == kMainWindow ? nullptr : window_->Find(std::string(object.parent));
+    Control& added = window_->Add(std::move(control), parent);
+    if (auto* box = dynamic_cast<toolkit::BrowserBox*>(&added)) {
+      box->Plug(view);
+      const auto& browser = std::get<BrowserBoxKind>(object.settings);
+      if (!browser.address.empty()) box->SetAddress(std::string(browser.address));
+    }
+  }
+  //    Then show those flagged visible; the others stay hidden.
+  for (const RecordObject& object : kWindowRecord) {
+    if (Control* control = window_->Find(std::string(object.name))) {
+      control->SetVisible(object.visible);
+    }
+  }
+
+  // 3. The menu bar holds the top-level menus that are not hidden: here none, so there is
+  //    no menu bar to show.
+
+  // The window's own events.
+  if (self.events.has(Event::kActivated)) {
+    window_->on_activated = [this] {
+      if (handlers_.activated) handlers_.activated(*this);
+    };
+  }
+  if (self.events.has(Event::kDeactivated)) {
+    window_->on_deactivated = [this] {
+      if (handlers_.deactivated) handlers_.deactivated(*this);
+    };
+  }
+
+  // 4. The created event, while the window is still hidden.
+  if (self.events.has(Event::kCreated) && handlers_.created) handlers_.created(*this);
+
+  // 5. Then the window shows if its flag is still set (the handler may have shown it).
+  if (visible_flag_) window_->Show(true);
+  return true;
+}
+
+int MainWindow::Left() { return platform_.WindowFrame().left; }
+
+int MainWindow::Top() { return platform_.WindowFrame().top; }
+
+void MainWindow::SetVisible(bool visible) {
+  visible_flag_ = visible;
+  window_->Show(visible);
+}
+
+bool MainWindow::SetControlVisible(std::string_view control, bool visible) {
+  Control* c = window_->Find(std::string(control));
+  if (c == nullptr) return false;
+  c->SetVisible(visible);
+  return true;
+}
+
+bool MainWindow::SetLabelText(std::string_view label, std::string text) {
+  auto* l = Find<toolkit::TransparentLabel>(label);
+  if (l == nullptr) return false;
+  l->SetText(std::move(text));
+  return true;
+}
+
+bool MainWindow::SetAddress(std::string_view browser_box, std::string address) {
+  auto* box = Find<toolkit::BrowserBox>(browser_box);
+  if (box == nullptr) return false;
+  box->SetAddress(std::move(address));
+  return true;
+}
+
+bool MainWindow::SetChecked(int position, bool checked) {
+  if (position < 1 || position > static_cast<int>(song_menu_.items().size())) return false;
+  song_menu_.SetChecked(static_cast<std::size_t>(position - 1), checked);
+  return true;
+}
+
+bool MainWindow::PopUpMenu(std::string_view menu) {
+  if (menu != song_menu_.name()) return false;
+  song_menu_.PopUp(platform_);
+  return true;
+}
+
+void MainWindow::Run() { window_->Run(); }
+
+}  // namespace velmora::app

@@ -1,0 +1,168 @@
+#include "app/toolkit/browser_box.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace velmora::toolkit {
+namespace {
+
+constexpr int kPageMargin = 24;
+
+void ShowText(cairo_t* cr, const char* font, const std::string& text, int x, int y, int width) {
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoFontDescription* desc = pango_font_description_from_string(font);
+  pango_layout_set_font_description(layout, desc);
+  pango_font_description_free(desc);
+  pango_layout_set_width(layout, width * PANGO_SCALE);
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+  cairo_move_to(cr, x, y);
+  pango_cairo_show_layout(cr, layout);
+  g_object_unref(layout);
+}
+
+}  // namespace
+
+BrowserBox::BrowserBox(std::string name, Rect place) : Control(std::move(name), place) {
+  set_takes_focus(true);
+}
+
+void BrowserBox::Plug(HostedView* view) {
+  view_ = view;
+  if (view_ != nullptr) view_->Attach(*this);
+  if (!address_.empty()) Open();
+  Invalidate();
+}
+
+void BrowserBox::SetAddress(std::string address) {
+  address_ = std::move(address);
+  Open();
+  Invalidate();
+}
+
+void BrowserBox::Open() {
+  redraw_requested_ = false;
+  opened_ = view_ != nullptr && !address_.empty() && view_->Open(address_);
+  if (opened_ && host() != nullptr) host()->WantTick();
+}
+
+Rect BrowserBox::ViewArea() const {
+  const Rect shows = VisibleArea();
+  const Rect at = ClientArea();
+  return {shows.left - at.left, shows.top - at.top, shows.width, shows.height};
+}
+
+double BrowserBox::Scale() const {
+  const Rect area = ViewArea();
+  const Size natural = view_ != nullptr ? view_->NaturalSize() : Size{};
+  if (natural.width <= 0 || natural.height <= 0) return 1.0;
+  return std::min(static_cast<double>(area.width) / natural.width,
+                  static_cast<double>(area.height) / natural.height);
+}
+
+ViewPoint BrowserBox::ToView(Point local) const {
+  const Rect area = ViewArea();
+  const double scale = Scale();
+  return {(local.x - area.left) / scale, (local.y - area.top) / scale};
+}
+
+void BrowserBox::Paint(cairo_t* cr) {
+  const Rect area = ViewArea();
+  cairo_set_source_rgb(cr, 1, 1, 1);  // a browser's page is white until drawn on
+  cairo_paint(cr);
+  if (address_.empty()) return;
+  if (!opened_) {
+    PaintCantShow(cr, area);
+    return;
+  }
+  cairo_save(cr);
+  cairo_translate(cr, area.left, area.top);
+  cairo_rectangle(cr, 0, 0, area.width, area.height);
+  cairo_clip(cr);
+  view_->Draw(cr, {area.width, area.height}, Scale());
+  cairo_restore(cr);
+}
+
+void BrowserBox::PaintCantShow(cairo_t* cr, const Rect& area) const {
+  const int x = area.left + kPageMargin;
+  const int width = area.width - 2 * kPageMargin;
+  cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
+  ShowText(cr, "Sans Bold 16px", kCantShowHeading, x, area.top + kPageMargin, width);
+  cairo_set_source_rgb(cr, 0.35, 0.35, 0.35);
+  ShowText(cr, "Sans 12px", kCantShowDetail, x, area.top + kPageMargin + 36, width);
+  ShowText(cr, "Monospace 12px", address_, x, area.top + kPageMargin + 56, width);
+}
+
+Cursor BrowserBox::CursorAt(Point /*local*/) const {
+  return opened_ ? view_->CurrentCursor() : Cursor::kArrow;
+}
+
+void BrowserBox::OnMouseDown(const MouseEvent& local) {
+  if (!opened_) return;
+  // Hold the mouse until the release, so the view hears of it even outside the box.
+  if (host() != nullptr) host()->Capture(*this);
+  mouse_down_ = true;
+  view_->MouseDown(ToView(local.position), local.button);
+  FlushRedraw();
+}
+
+void BrowserBox::OnMouseUp(const MouseEvent& local) {
+  if (host() != nullptr && !host()->LeftButtonDown()) host()->ReleaseCapture(*this);
+  if (!opened_ || !mouse_down_) return;
+  mouse_down_ = host() != nullptr && host()->LeftButtonDown();
+  view_->MouseUp(ToView(local.position), local.button);
+  FlushRedraw();
+}
+
+void BrowserBox::OnMouseMove(Point local, bool left_down) {
+  if (!opened_) return;
+  view_->MouseMove(ToView(local), left_down);
+  FlushRedraw();
+}
+
+void BrowserBox::OnMouseLeave() {
+  if (!opened_) return;
+  view_->MouseLeave();
+  FlushRedraw();
+}
+
+void BrowserBox::OnKeyDown(const KeyEvent& key) {
+  if (!opened_) return;
+  view_->KeyDown(key);
+  FlushRedraw();
+}
+
+void BrowserBox::OnKeyUp(const KeyEvent& key) {
+  if (!opened_) return;
+  view_->KeyUp(key);
+  FlushRedraw();
+}
+
+void BrowserBox::OnFocusChanged(bool focused) {
+  if (!opened_) return;
+  view_->FocusChanged(focused);
+  FlushRedraw();
+}
+
+int BrowserBox::Tick(std::uint32_t now_ms) {
+  if (!opened_) return -1;
+  const int next = view_->Tick(now_ms);
+  FlushRedraw();
+  return next;
+}
+
+void BrowserBox::RequestRedraw() { redraw_requested_ = true; }
+
+void BrowserBox::FlushRedraw() {
+  // Repaint after the view's call has returned, never inside it.
+  if (!std::exchange(redraw_requested_, false)) return;
+  Invalidate();
+}
+
+void BrowserBox::OpenWebAddress(const std::string& address) {
+  if (host() != nullptr) host()->platform().OpenLink(address);
+}
+
+}  // namespace velmora::toolkit

@@ -1,0 +1,68 @@
+// What the browser box hosts: a view that opens a document by its path, draws it into the
+// area the box gives it, and takes the box's keyboard, mouse and focus. The stage player
+// is one; the box knows no more of it than this.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <string>
+
+#include "app/platform/platform.h"
+
+namespace velmora::toolkit {
+
+// A point in the view's own units (for a movie, its stage pixels).
+struct ViewPoint {
+  double x = 0;
+  double y = 0;
+};
+
+// What the box offers the view it hosts.
+class ViewHost {
+ public:
+  // The view's picture has changed: the box repaints, which calls Draw, soon.
+  virtual void RequestRedraw() = 0;
+  // Opens a web address in the desktop's browser, as a new window would.
+  virtual void OpenWebAddress(const std::string& address) = 0;
+
+ protected:
+  ~ViewHost() = default;
+};
+
+class HostedView {
+ public:
+  virtual ~HostedView() = default;
+
+  // Called once when the view is plugged into a box, before anything else.
+  virtual void Attach(ViewHost& host) = 0;
+  // Loads the document at `path` and starts it. False when it can't be shown; the box
+  // then shows that it can't show the page.
+  virtual bool Open(const std::string& path) = 0;
+  // The document's own size in view units (a movie's stage size); empty before Open.
+  virtual platform::Size NaturalSize() const = 0;
+  // Draws the whole view. `cr` has its origin at the area's top-left corner and is clipped
+  // to the area, `area` pixels large; one view unit is `scale` pixels.
+  virtual void Draw(cairo_t* cr, platform::Size area, double scale) = 0;
+
+  // Keys reach the view only while its box has the keyboard focus; the window keeps Esc and
+  // Tab to itself.
+  virtual void KeyDown(const platform::KeyEvent& key) = 0;
+  virtual void KeyUp(const platform::KeyEvent& key) = 0;
+  // Mouse input over the view, in view units; a press and its release always come as a pair.
+  virtual void MouseDown(ViewPoint at, platform::MouseButton button) = 0;
+  virtual void MouseUp(ViewPoint at, platform::MouseButton button) = 0;
+  virtual void MouseMove(ViewPoint at, bool left_down) = 0;
+  virtual void MouseLeave() = 0;
+  // The box gained or lost the keyboard focus (also when the window is switched away from).
+  virtual void FocusChanged(bool focused) = 0;
+  // The pointer the view wants where the mouse last was.
+  virtual platform::Cursor CurrentCursor() const = 0;
+
+  // Runs what is due by `now_ms` (the platform's tick count). Returns the milliseconds
+  // until the view wants its next tick, or a negative number for none. Ticks may come
+  // early: do only what is due.
+  virtual int Tick(std::uint32_t now_ms) = 0;
+};
+
+}  // namespace velmora::toolkit

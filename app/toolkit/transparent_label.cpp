@@ -1,0 +1,168 @@
+#include "app/toolkit/transparent_label.h"
+
+#include <pango/pangocairo.h>
+
+#include <memory>
+#include <utility>
+
+#include "app/toolkit/fonts.h"
+
+namespace velmora::toolkit {
+namespace {
+
+// Splits at CR LF, and at a lone CR or LF, keeping empty lines.
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    lines.push_back(text.substr(start, i - start));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  lines.push_back(text.substr(start));
+  return lines;
+}
+
+// A pango layout in the label's font, for measuring and drawing one line at a time. The
+// labels ask for the simplified-Chinese character set, so glyphs that the face lacks fall
+// back to simplified-Chinese faces.
+class LineLayout {
+ public:
+  LineLayout(cairo_t* cr, const LabelStyle& style) : layout_(pango_cairo_create_layout(cr)) {
+    InstallFontAliases();
+    PangoContext* context = pango_layout_get_context(layout_);
+    pango_context_set_language(context, pango_language_from_string("zh-cn"));
+    pango_layout_context_changed(layout_);
+    PangoFontDescription* font = pango_font_description_new();
+    pango_font_description_set_family(font, style.family.c_str());
+    pango_font_description_set_absolute_size(font, style.character_height * PANGO_SCALE);
+    pango_font_description_set_weight(font, static_cast<PangoWeight>(style.weight));
+    pango_layout_set_font_description(layout_, font);
+    PangoFontMetrics* metrics =
+        pango_context_get_metrics(context, font, pango_context_get_language(context));
+    line_height_ = PANGO_PIXELS_CEIL(pango_font_metrics_get_ascent(metrics) +
+                                     pango_font_metrics_get_descent(metrics));
+    pango_font_metrics_unref(metrics);
+    pango_font_description_free(font);
+  }
+  ~LineLayout() { g_object_unref(layout_); }
+  LineLayout(const LineLayout&) = delete;
+  LineLayout& operator=(const LineLayout&) = delete;
+
+  int line_height() const { return line_height_; }
+
+  // The logical extents of one line of text.
+  PangoRectangle Extents(std::string_view line) {
+    pango_layout_set_text(layout_, line.data(), static_cast<int>(line.size()));
+    PangoRectangle logical{};
+    pango_layout_get_pixel_extents(layout_, nullptr, &logical);
+    return logical;
+  }
+  int Width(std::string_view line) { return Extents(line).width; }
+
+  // Draws the line with its logical box's top-left corner at (x, y).
+  void Draw(cairo_t* cr, std::string_view line, int x, int y) {
+    const PangoRectangle logical = Extents(line);
+    cairo_move_to(cr, x - logical.x, y - logical.y);
+    pango_cairo_show_layout(cr, layout_);
+  }
+
+ private:
+  PangoLayout* layout_;
+  int line_height_ = 0;
+};
+
+// Runs `use` with a cairo context on a scratch surface: text extents do not depend on
+// where the text is drawn, as long as it is an image surface like the window's.
+template <typename F>
+auto WithScratch(F&& use) {
+  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+  cairo_t* cr = cairo_create(scratch);
+  auto result = use(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(scratch);
+  return result;
+}
+
+}  // namespace
+
+std::vector<std::string> WrapAtBlanks(std::string_view text, int width,
+                                      const std::function<int(std::string_view)>& measure) {
+  std::vector<std::string> out;
+  for (std::string_view line : SplitLines(text)) {
+    if (measure(line) <= width) {
+      out.emplace_back(line);
+      continue;
+    }
+    // Greedy: take phrases while the line still fits; the blank at a break is dropped.
+    std::string current;
+    bool has_phrase = false;
+    std::size_t start = 0;
+    while (start <= line.size()) {
+      std::size_t end = line.find(' ', start);
+      if (end == std::string_view::npos) end = line.size();
+      const std::string_view phrase = line.substr(start, end - start);
+      start = end + 1;
+      if (!has_phrase) {
+        current = phrase;
+        has_phrase = true;
+        continue;
+      }
+      std::string candidate = current + ' ' + std::string(phrase);
+      if (measure(candidate) <= width) {
+        current = std::move(candidate);
+      } else {
+        out.push_back(std::move(current));
+        current = phrase;
+      }
+    }
+    out.push_back(std::move(current));
+  }
+  return out;
+}
+
+TransparentLabel::TransparentLabel(std::string name, Rect place, LabelStyle style, std::string text)
+    : Control(std::move(name), place), style_(std::move(style)), text_(std::move(text)) {}
+
+void TransparentLabel::SetText(std::string text) {
+  text_ = std::move(text);
+  // The window repaints the label's area from the bottom up: what lies behind first.
+  Invalidate();
+}
+
+std::vector<std::string> TransparentLabel::Lines() const {
+  if (!style_.multi_line) return {text_};
+  return WithScratch([this](cairo_t* cr) {
+    LineLayout layout(cr, style_);
+    return WrapAtBlanks(text_, place().width,
+                        [&layout](std::string_view s) { return layout.Width(s); });
+  });
+}
+
+int TransparentLabel::LineHeight() const {
+  return WithScratch([this](cairo_t* cr) { return LineLayout(cr, style_).line_height(); });
+}
+
+void TransparentLabel::Paint(cairo_t* cr) {
+  const int width = place().width;
+  const int height = place().height;
+  LineLayout layout(cr, style_);
+  cairo_set_source_rgb(cr, ((style_.colour >> 16) & 0xff) / 255.0,
+                       ((style_.colour >> 8) & 0xff) / 255.0, (style_.colour & 0xff) / 255.0);
+  if (!style_.multi_line) {
+    const PangoRectangle box = layout.Extents(text_);
+    layout.Draw(cr, text_, (width - box.width) / 2, (height - box.height) / 2);
+    return;
+  }
+  const std::vector<std::string> lines =
+      WrapAtBlanks(text_, width, [&layout](std::string_view s) { return layout.Width(s); });
+  int y = 0;
+  for (const std::string& line : lines) {
+    if (y >= height) break;  // the rest is below the label's lower edge
+    if (!line.empty()) layout.Draw(cr, line, (width - layout.Width(line)) / 2, y);
+    y += layout.line_height();
+  }
+}
+
+}  // namespace velmora::toolkit

@@ -1,0 +1,53 @@
+// Transparent label: text drawn straight onto whatever lies behind it, with no background.
+//
+// A single-line label centres its one line both ways and never wraps it. A multi-line label
+// starts a new line at each line break of its text (CR LF, or a lone CR or LF), wraps a
+// line that is wider than the label at blanks only, never inside a phrase, centres each
+// line and stacks them from the top; what does not fit is cut off at the label's edges.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/toolkit/control.h"
+
+namespace velmora::toolkit {
+
+struct LabelStyle {
+  std::string family;
+  int character_height = 12;  // pixels, the characters themselves without leading
+  int weight = 400;           // 400 normal, 700 bold
+  bool multi_line = false;
+  std::uint32_t colour = 0x000000;  // 0xRRGGBB
+};
+
+// Splits `text` at its line breaks and wraps each line at blanks so that it is no wider
+// than `width` by `measure`, unless a single phrase is wider by itself: that phrase gets a
+// line of its own, unbroken.
+std::vector<std::string> WrapAtBlanks(std::string_view text, int width,
+                                      const std::function<int(std::string_view)>& measure);
+
+class TransparentLabel final : public Control {
+ public:
+  TransparentLabel(std::string name, Rect place, LabelStyle style, std::string text);
+
+  const std::string& text() const { return text_; }
+  // Replaces the text: the area behind the label is repainted first, then the new text.
+  void SetText(std::string text);
+  const LabelStyle& style() const { return style_; }
+
+  // The lines the label shows, after line breaks and wrapping.
+  std::vector<std::string> Lines() const;
+  // The height of one line of text in the label's font, in pixels.
+  int LineHeight() const;
+
+  void Paint(cairo_t* cr) override;
+
+ private:
+  LabelStyle style_;
+  std::string text_;
+};
+
+}  // namespace velmora::toolkit

@@ -1,0 +1,302 @@
+#include "app/toolkit/window.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace velmora::toolkit {
+namespace {
+
+// How long Show waits for the window manager to tell the frame's size, in pump rounds.
+constexpr int kFrameWaitRounds = 50;
+constexpr int kFrameWaitRoundMs = 10;
+
+}  // namespace
+
+Window::Window(platform::Platform& platform, WindowSettings settings)
+    : platform_(platform),
+      settings_(std::move(settings)),
+      canvas_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, settings_.client.width,
+                                         settings_.client.height)) {}
+
+Window::~Window() { cairo_surface_destroy(canvas_); }
+
+bool Window::Create() {
+  if (created_) return false;
+  const Size screen = platform_.ScreenSize();
+  // Integer division truncates toward zero, as the placement rule wants.
+  const platform::WindowSpec spec{settings_.title,
+                                  settings_.client,
+                                  {(screen.width - settings_.outer.width) / 2,
+                                   (screen.height - settings_.outer.height) / 2},
+                                  settings_.icon};
+  created_ = platform_.CreateMainWindow(spec, *this);
+  return created_;
+}
+
+void Window::Adopt(std::unique_ptr<Control> control, Control* parent) {
+  Control* c = control.get();
+  c->parent_ = parent;
+  c->host_ = this;
+  c->visible_ = false;
+  (parent != nullptr ? parent->children_ : top_level_).push_back(c);
+  controls_.push_back(std::move(control));
+}
+
+Control* Window::Find(const std::string& name) const {
+  for (const auto& c : controls_) {
+    if (c->name() == name) return c.get();
+  }
+  return nullptr;
+}
+
+void Window::Show(bool visible) {
+  if (!created_ || closed_ || shown_ == visible) return;
+  shown_ = visible;
+  platform_.ShowWindow(visible);
+  if (!visible) return;
+  Repaint();
+  CentreOnScreen();
+}
+
+void Window::CentreOnScreen() {
+  // The frame's real size is known only once the window manager has framed the window;
+  // until then the expected outer size placed it. Centre by the real frame once.
+  for (int round = 0; !centred_ && round < kFrameWaitRounds; ++round) {
+    const Rect frame = platform_.WindowFrame();
+    if (frame.width != settings_.client.width || frame.height != settings_.client.height) {
+      const Size screen = platform_.ScreenSize();
+      const Point want{(screen.width - frame.width) / 2, (screen.height - frame.height) / 2};
+      if (frame.left != want.x || frame.top != want.y) platform_.MoveWindow(want);
+      centred_ = true;
+      return;
+    }
+    platform_.PumpEvents(kFrameWaitRoundMs);
+  }
+  centred_ = true;  // no frame at all: the client area is the outer size, placed already
+}
+
+void Window::Close() {
+  if (closed_) return;
+  closed_ = true;
+  capture_ = nullptr;
+  platform_.SetTimer(-1);
+  if (shown_) platform_.ShowWindow(false);
+  shown_ = false;
+}
+
+void Window::Run() {
+  TickControls();
+  while (!closed_) platform_.PumpEvents(-1);
+}
+
+int Window::TickControls() {
+  const std::uint32_t now = platform_.TickCount();
+  int next = -1;
+  for (const auto& c : controls_) {
+    const int wait = c->Tick(now);
+    if (wait >= 0 && (next < 0 || wait < next)) next = wait;
+  }
+  platform_.SetTimer(closed_ ? -1 : next);
+  return next;
+}
+
+void Window::WantTick() { platform_.SetTimer(0); }
+
+void Window::OnTimer() {
+  if (!closed_) TickControls();
+}
+
+Control* Window::ControlAtIn(const std::vector<Control*>& siblings, Point client) const {
+  for (Control* c : siblings) {
+    if (!c->visible_) continue;
+    if (!c->VisibleArea().Contains(client)) continue;
+    // Children lie above their parent.
+    Control* inner = ControlAtIn(c->children_, client);
+    return inner != nullptr ? inner : c;
+  }
+  return nullptr;
+}
+
+Control* Window::ControlAt(Point client) const {
+  const Rect all{0, 0, settings_.client.width, settings_.client.height};
+  if (!all.Contains(client)) return nullptr;
+  return ControlAtIn(top_level_, client);
+}
+
+void Window::SetFocus(Control* control) {
+  if (control != nullptr && !control->takes_focus_) return;
+  if (focus_ == control) return;
+  Control* old = std::exchange(focus_, control);
+  if (old != nullptr) old->OnFocusChanged(false);
+  if (focus_ != nullptr) focus_->OnFocusChanged(true);
+}
+
+void Window::MoveFocus(bool forward) {
+  std::vector<Control*> chain;
+  for (const auto& c : controls_) {
+    if (c->takes_focus_ && c->Showing()) chain.push_back(c.get());
+  }
+  if (chain.empty()) return;
+  const auto at = std::find(chain.begin(), chain.end(), focus_);
+  const auto n = static_cast<std::ptrdiff_t>(chain.size());
+  std::ptrdiff_t i = 0;
+  if (at == chain.end()) {
+    i = forward ? 0 : n - 1;
+  } else {
+    i = ((at - chain.begin()) + (forward ? 1 : n - 1)) % n;
+  }
+  SetFocus(chain[static_cast<std::size_t>(i)]);
+}
+
+// --- Painting ---
+
+void Window::Invalidate(const Rect& client_area) {
+  const Rect area =
+      Intersect(client_area, {0, 0, settings_.client.width, settings_.client.height});
+  if (IsEmpty(area) || closed_) return;
+  cairo_t* cr = cairo_create(canvas_);
+  cairo_rectangle(cr, area.left, area.top, area.width, area.height);
+  cairo_clip(cr);
+  cairo_set_source_rgb(cr, kButtonFace[0], kButtonFace[1], kButtonFace[2]);
+  cairo_paint(cr);
+  for (auto it = top_level_.rbegin(); it != top_level_.rend(); ++it) PaintTree(cr, **it);
+  cairo_destroy(cr);
+  Present();
+}
+
+void Window::PaintTree(cairo_t* cr, Control& control) {
+  if (!control.visible_) return;
+  const Rect shows = control.VisibleArea();
+  if (IsEmpty(shows)) return;
+  const Rect at = control.ClientArea();
+  cairo_save(cr);
+  cairo_rectangle(cr, shows.left, shows.top, shows.width, shows.height);
+  cairo_clip(cr);
+  cairo_save(cr);
+  cairo_translate(cr, at.left, at.top);
+  control.Paint(cr);
+  cairo_restore(cr);
+  for (auto it = control.children_.rbegin(); it != control.children_.rend(); ++it) {
+    PaintTree(cr, **it);
+  }
+  cairo_restore(cr);
+}
+
+void Window::Repaint() { Invalidate({0, 0, settings_.client.width, settings_.client.height}); }
+
+void Window::Present() {
+  if (!shown_) return;
+  cairo_surface_flush(canvas_);
+  platform_.Present({cairo_image_surface_get_data(canvas_), settings_.client.width,
+                     settings_.client.height, cairo_image_surface_get_stride(canvas_)});
+}
+
+// --- Capture and cursor ---
+
+void Window::Capture(Control& control) { capture_ = &control; }
+
+void Window::ReleaseCapture(Control& control) {
+  if (capture_ == &control) capture_ = nullptr;
+}
+
+void Window::UpdateCursor(Point client) {
+  Control* under = ControlAt(client);
+  platform_.SetCursor(under != nullptr ? under->CursorAt(under->ToLocal(client))
+                                       : Cursor::kArrow);
+}
+
+// --- Events ---
+
+void Window::OnActivated() {
+  if (focus_ != nullptr) focus_->OnFocusChanged(true);
+  if (on_activated) on_activated();
+}
+
+void Window::OnDeactivated() {
+  if (focus_ != nullptr) focus_->OnFocusChanged(false);
+  if (on_deactivated) on_deactivated();
+}
+
+void Window::OnCloseRequested() { Close(); }
+
+void Window::OnExposed() { Present(); }
+
+void Window::OnKeyDown(const KeyEvent& key) {
+  // The window looks at keys before the focused control does.
+  if (key.virtual_key == platform::vk::kEscape && settings_.esc_closes) {
+    Close();
+    return;
+  }
+  if (key.virtual_key == platform::vk::kTab) {
+    MoveFocus(!key.modifiers.shift);
+    return;
+  }
+  if (focus_ != nullptr) focus_->OnKeyDown(key);
+}
+
+void Window::OnKeyUp(const KeyEvent& key) {
+  if (key.virtual_key == platform::vk::kTab) return;
+  if (key.virtual_key == platform::vk::kEscape && settings_.esc_closes) return;
+  if (focus_ != nullptr) focus_->OnKeyUp(key);
+}
+
+void Window::OnMouseDown(const MouseEvent& mouse) {
+  const bool left = mouse.button == platform::MouseButton::kLeft;
+  if (left) left_down_ = true;
+  Control* under = ControlAt(mouse.position);
+  Control* target = capture_ != nullptr ? capture_ : under;
+
+  // Drag-anywhere looks at every left press first.
+  bool move_window = false;
+  if (left && settings_.drag_anywhere && capture_ == nullptr) {
+    if (under == nullptr) {
+      move_window = true;  // the window's own area: the press goes on as usual
+    } else if (under->MovesWindowWhenPressed()) {
+      move_window = true;  // a picture box: the press goes no further
+      target = nullptr;
+    }
+  }
+
+  if (target != nullptr) {
+    if (left && target->takes_focus_) SetFocus(target);
+    MouseEvent local = mouse;
+    local.position = target->ToLocal(mouse.position);
+    target->OnMouseDown(local);
+    if (left && target->on_left_button_pressed) {
+      target->on_left_button_pressed(local.position, mouse.modifiers);
+    }
+  }
+  if (move_window && !closed_) {
+    platform_.SendMessage(platform::kMessageNcLeftButtonDown, platform::kHitTestCaption, 0);
+    // The move ends with the button's release, which the window manager keeps to itself.
+    left_down_ = false;
+  }
+}
+
+void Window::OnMouseUp(const MouseEvent& mouse) {
+  if (mouse.button == platform::MouseButton::kLeft) left_down_ = false;
+  Control* target = capture_ != nullptr ? capture_ : ControlAt(mouse.position);
+  if (target == nullptr) return;
+  MouseEvent local = mouse;
+  local.position = target->ToLocal(mouse.position);
+  target->OnMouseUp(local);
+}
+
+void Window::OnMouseMove(Point position) {
+  Control* under = ControlAt(position);
+  if (hover_ != under) {
+    Control* left_behind = std::exchange(hover_, under);
+    if (left_behind != nullptr && left_behind != capture_) left_behind->OnMouseLeave();
+  }
+  Control* target = capture_ != nullptr ? capture_ : under;
+  if (target != nullptr) target->OnMouseMove(target->ToLocal(position), left_down_);
+  UpdateCursor(position);
+}
+
+void Window::OnMouseLeave() {
+  if (capture_ != nullptr) capture_->OnMouseLeave();
+  if (hover_ != nullptr && hover_ != capture_) hover_->OnMouseLeave();
+  hover_ = nullptr;
+}
+
+}  // namespace velmora::toolkit

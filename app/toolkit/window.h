@@ -1,0 +1,120 @@
+// The top-level window of our toolkit: it owns its controls, paints them into one image of
+// the client area that the platform shows, and routes the platform's input to them
+// (capture, hover, keyboard focus, and the window's own keys and drag-anywhere).
+#pragma once
+
+#include <cairo.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/platform/platform.h"
+#include "app/toolkit/control.h"
+
+namespace velmora::toolkit {
+
+struct WindowSettings {
+  std::string title;
+  Size client;              // the client area, fixed
+  Size outer;               // the frame's size expected when placing the window
+  bool drag_anywhere = false;
+  bool esc_closes = false;
+  platform::Picture icon;   // may be empty
+};
+
+class Window final : public platform::WindowEvents, public ControlHost {
+ public:
+  Window(platform::Platform& platform, WindowSettings settings);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Creates the system window, hidden, with its outer frame centred on the primary screen.
+  bool Create();
+  // Adds a control under `parent` (nullptr: the window itself), below its earlier siblings,
+  // hidden; the window owns it from then on.
+  template <typename T>
+  T& Add(std::unique_ptr<T> control, Control* parent) {
+    T& added = *control;
+    Adopt(std::move(control), parent);
+    return added;
+  }
+  // Every control in the order it was added.
+  const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
+  Control* Find(const std::string& name) const;
+
+  bool shown() const { return shown_; }
+  void Show(bool visible);
+  // Closes the window; the event loop ends.
+  void Close();
+  bool closed() const { return closed_; }
+  // Pumps events until the window is closed; the controls are ticked on the platform's
+  // timer, also while a handler waits or a popup menu is open.
+  void Run();
+  // Ticks every control and sets the platform's timer for the next tick one wants; returns
+  // the milliseconds until then (negative: none).
+  int TickControls();
+
+  // The topmost showing control at a client point; nullptr for the window's own area.
+  Control* ControlAt(Point client) const;
+  Control* focus() const { return focus_; }
+  // Gives the keyboard focus to a control that takes it (nullptr: to none).
+  void SetFocus(Control* control);
+
+  // The client area as drawn so far (RGB24); valid for the window's lifetime.
+  cairo_surface_t* canvas() const { return canvas_; }
+  // Repaints the whole client area.
+  void Repaint();
+
+  std::function<void()> on_activated;
+  std::function<void()> on_deactivated;
+
+  // --- ControlHost ---
+  void Invalidate(const Rect& client_area) override;
+  void Capture(Control& control) override;
+  void ReleaseCapture(Control& control) override;
+  bool HasCapture(const Control& control) const override { return capture_ == &control; }
+  bool LeftButtonDown() const override { return left_down_; }
+  platform::Platform& platform() override { return platform_; }
+  void WantTick() override;
+
+  // --- platform::WindowEvents ---
+  void OnActivated() override;
+  void OnDeactivated() override;
+  void OnCloseRequested() override;
+  void OnExposed() override;
+  void OnKeyDown(const KeyEvent& key) override;
+  void OnKeyUp(const KeyEvent& key) override;
+  void OnMouseDown(const MouseEvent& mouse) override;
+  void OnMouseUp(const MouseEvent& mouse) override;
+  void OnMouseMove(Point position) override;
+  void OnMouseLeave() override;
+  void OnTimer() override;
+
+ private:
+  void Adopt(std::unique_ptr<Control> control, Control* parent);
+  void PaintTree(cairo_t* cr, Control& control);
+  void Present();
+  void MoveFocus(bool forward);
+  void UpdateCursor(Point client);
+  void CentreOnScreen();
+  Control* ControlAtIn(const std::vector<Control*>& siblings, Point client) const;
+
+  platform::Platform& platform_;
+  WindowSettings settings_;
+  cairo_surface_t* canvas_ = nullptr;
+  std::vector<std::unique_ptr<Control>> controls_;
+  std::vector<Control*> top_level_;  // the topmost first
+  Control* capture_ = nullptr;
+  Control* hover_ = nullptr;
+  Control* focus_ = nullptr;
+  bool created_ = false;
+  bool shown_ = false;
+  bool closed_ = false;
+  bool left_down_ = false;
+  bool centred_ = false;
+};
+
+}  // namespace velmora::toolkit

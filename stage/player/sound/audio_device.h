@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace velmora::sound {
+
+class SoundMixer;
+
+// The SDL audio output. Opening never fails loudly: without a device (a headless machine,
+// SDL_AUDIODRIVER=dummy with nothing behind it, no sound server) the device is simply not
+// open and nothing is heard.
+class AudioDevice {
+ public:
+  static constexpr int kPreferredRate = 48000;
+  static constexpr int kPreferredFrames = 128;
+
+  // Opens the default output, paused, at the device's own rate where SDL tells it.
+  AudioDevice();
+  ~AudioDevice();
+  AudioDevice(const AudioDevice&) = delete;
+  AudioDevice& operator=(const AudioDevice&) = delete;
+
+  bool is_open() const { return id_ != 0; }
+  // The device's rate, or kPreferredRate when no device is open.
+  int rate() const { return rate_; }
+  int channels() const { return channels_; }
+  int buffer_frames() const { return frames_; }
+
+  // Starts the audio thread, which from now on asks `mixer` for every buffer. `mixer` must
+  // outlive the device or Close.
+  void Play(SoundMixer& mixer);
+  // True while the audio thread runs; false without a device or after it was lost.
+  bool running() const;
+  void Close();
+
+ private:
+  static void Fill(void* self, std::uint8_t* stream, int bytes);
+
+  std::uint32_t id_ = 0;
+  bool subsystem_ = false;
+  int rate_ = kPreferredRate;
+  int channels_ = 1;
+  int frames_ = 0;
+  SoundMixer* mixer_ = nullptr;
+  std::vector<float> mono_;  // one buffer of the mix before it is spread over the channels
+};
+
+// Writes mono samples as interleaved float frames of `channels` channels, each channel the
+// same, and returns the byte after the last frame written.
+std::uint8_t* WriteFrames(std::span<const float> mono, int channels, std::uint8_t* stream);
+
+}  // namespace velmora::sound

@@ -1,0 +1,128 @@
+#include "stage/player/sound/note_decoder.h"
+
+#include <mpg123.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "stage/player/sound/share_work.h"
+
+namespace velmora::player {
+namespace {
+
+struct HandleDeleter {
+  void operator()(mpg123_handle* handle) const { mpg123_delete(handle); }
+};
+using Handle = std::unique_ptr<mpg123_handle, HandleDeleter>;
+
+// A decoder that takes its input from memory and never trims the stream: the stored
+// notes carry no gapless tag, and their layout counts every decoded sample.
+Handle open_decoder() {
+  int status = MPG123_OK;
+  Handle handle(mpg123_new(nullptr, &status));
+  if (!handle || status != MPG123_OK) return nullptr;
+  mpg123_param(handle.get(), MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
+  mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+  // Accept every stream format in 16 bits, so that a stream of another rate or of two
+  // channels is reported as such rather than refused as unreadable.
+  if (mpg123_format_none(handle.get()) != MPG123_OK) return nullptr;
+  const long* rates = nullptr;
+  std::size_t rate_count = 0;
+  mpg123_rates(&rates, &rate_count);
+  for (std::size_t i = 0; i < rate_count; ++i)
+    mpg123_format(handle.get(), rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+  if (mpg123_open_feed(handle.get()) != MPG123_OK) return nullptr;
+  return handle;
+}
+
+}  // namespace
+
+std::string_view to_string(NoteDecodeError error) {
+  switch (error) {
+    case NoteDecodeError::none: return "no error";
+    case NoteDecodeError::decoder_unavailable: return "the MP3 decoder could not be set up";
+    case NoteDecodeError::empty_input: return "no bytes to decode";
+    case NoteDecodeError::not_mp3: return "no MP3 audio in the bytes";
+    case NoteDecodeError::wrong_format: return "not 11,025 Hz mono audio";
+    case NoteDecodeError::corrupt_stream: return "the MP3 stream is corrupt";
+    case NoteDecodeError::wrong_length: return "the note does not decode to 33,408 samples";
+  }
+  return "unknown error";
+}
+
+namespace {
+
+NoteSamples failed(NoteDecodeError error) {
+  NoteSamples result;
+  result.error = error;
+  return result;
+}
+
+// Decodes until the stream ends or more than `limit` samples came out, so that a
+// long hostile stream cannot make the decoder fill memory.
+NoteSamples decode(std::span<const std::uint8_t> mp3, std::size_t limit) {
+  if (mp3.empty()) return failed(NoteDecodeError::empty_input);
+#if MPG123_API_VERSION < 46
+  mpg123_init();  // a no-op from API 46 on, required before it
+#endif
+  Handle handle = open_decoder();
+  if (!handle || mpg123_feed(handle.get(), mp3.data(), mp3.size()) != MPG123_OK)
+    return failed(NoteDecodeError::decoder_unavailable);
+
+  // Decoded straight into the result, as many frames per read as there is room for.
+  constexpr std::size_t kChunk = 4608;
+  NoteSamples result;
+  result.samples.resize(kNoteDecodedSamples + kChunk);
+  std::size_t count = 0;
+  bool format_seen = false;
+  while (count <= limit) {
+    if (result.samples.size() < count + kChunk) result.samples.resize(2 * result.samples.size());
+    std::size_t bytes = 0;
+    const std::size_t room = result.samples.size() - count;
+    const int status = mpg123_read(handle.get(), result.samples.data() + count, room * sizeof(std::int16_t), &bytes);
+    count += std::min(bytes / sizeof(std::int16_t), room);
+    if (status == MPG123_NEW_FORMAT) {
+      long rate = 0;
+      int channels = 0;
+      int encoding = 0;
+      mpg123_getformat(handle.get(), &rate, &channels, &encoding);
+      if (rate != kNoteSampleRate || channels != 1 || encoding != MPG123_ENC_SIGNED_16)
+        return failed(NoteDecodeError::wrong_format);
+      format_seen = true;
+    }
+    if (status == MPG123_OK || status == MPG123_NEW_FORMAT) continue;
+    if (status == MPG123_NEED_MORE || status == MPG123_DONE) break;
+    return failed(format_seen ? NoteDecodeError::corrupt_stream : NoteDecodeError::not_mp3);
+  }
+  if (!format_seen || count == 0) return failed(NoteDecodeError::not_mp3);
+  if (count > limit) return failed(NoteDecodeError::wrong_length);
+  result.samples.resize(count);
+  return result;
+}
+
+}  // namespace
+
+NoteSamples decode_note_stream(std::span<const std::uint8_t> mp3) {
+  return decode(mp3, kMaxStreamSamples);
+}
+
+NoteSamples decode_note(std::span<const std::uint8_t> mp3) {
+  NoteSamples decoded = decode(mp3, kNoteDecodedSamples);
+  if (!decoded.ok()) return decoded;
+  if (decoded.samples.size() != kNoteDecodedSamples) return failed(NoteDecodeError::wrong_length);
+  decoded.samples.erase(decoded.samples.begin() + static_cast<std::ptrdiff_t>(kNoteSeekSamples + kNotePlayedSamples),
+                        decoded.samples.end());
+  decoded.samples.erase(decoded.samples.begin(), decoded.samples.begin() + static_cast<std::ptrdiff_t>(kNoteSeekSamples));
+  return decoded;
+}
+
+std::vector<NoteSamples> decode_notes(std::span<const std::span<const std::uint8_t>> records) {
+  std::vector<NoteSamples> notes(records.size());
+  const std::size_t workers = sound::WorkerCount(records.size());
+  sound::RunShares(workers, [&](std::size_t worker) {
+    for (std::size_t i = worker; i < records.size(); i += workers) notes[i] = decode_note(records[i]);
+  });
+  return notes;
+}
+
+}  // namespace velmora::player

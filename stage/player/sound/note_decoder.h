@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace velmora::player {
+
+// The shape every stored note has: 58 MP3 frames that decode to 33,408 samples of
+// 11,025 Hz mono, of which samples 1,633 .. 32,160 are the note that is played.
+inline constexpr int kNoteSampleRate = 11025;
+inline constexpr std::size_t kNoteDecodedSamples = 33408;
+inline constexpr std::size_t kNoteSeekSamples = 1633;
+inline constexpr std::size_t kNotePlayedSamples = 30528;
+
+// A stream that decodes to more than this (a minute) is refused as not a note.
+inline constexpr std::size_t kMaxStreamSamples = 60 * 11025;
+
+enum class NoteDecodeError {
+  none,
+  decoder_unavailable,  // libmpg123 could not be set up
+  empty_input,
+  not_mp3,              // no decodable MPEG audio frame in the bytes
+  wrong_format,         // decodes, but not 11,025 Hz mono
+  corrupt_stream,       // the decoder gave up part way through
+  wrong_length,         // decodes to a sample count other than 33,408 (or over a minute)
+};
+
+std::string_view to_string(NoteDecodeError error);
+
+struct NoteSamples {
+  NoteDecodeError error = NoteDecodeError::none;
+  std::vector<std::int16_t> samples;
+
+  bool ok() const { return error == NoteDecodeError::none; }
+};
+
+// Every sample the MP3 bytes decode to (gapless trimming off), whatever their count up
+// to kMaxStreamSamples, as long as they are 11,025 Hz mono. For checking a note's coding.
+NoteSamples decode_note_stream(std::span<const std::uint8_t> mp3);
+
+// The played part of one stored note: exactly 30,528 samples, or an error when the
+// bytes do not decode to exactly 33,408 samples of 11,025 Hz mono.
+NoteSamples decode_note(std::span<const std::uint8_t> mp3);
+
+// The played parts of several notes, in order, decoded on a few cores at once (the bank
+// is decoded whole when the movie opens).
+std::vector<NoteSamples> decode_notes(std::span<const std::span<const std::uint8_t>> records);
+
+}  // namespace velmora::player

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "stage/player/sound/sound_bank.h"
+#include "stage/player/sound/voice_mixer.h"
+
+namespace velmora::sound {
+
+// A start at an exact sample of the rendered output.
+struct TimedStart {
+  std::size_t sample;
+  std::size_t note;
+};
+
+// Headless output: mixes `starts` (in any order) into `out` as the device would hear them,
+// each instance beginning exactly at its sample, softly clipped. `voices` keeps its counters
+// for the caller to look at.
+void RenderOffline(VoiceMixer& voices, std::span<const TimedStart> starts, std::span<float> out);
+
+std::vector<float> RenderOffline(const SoundBank& bank, std::span<const TimedStart> starts,
+                                 std::size_t length);
+
+}  // namespace velmora::sound

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace velmora::sound {
+
+// The rate of the notes as decoded: mono 16-bit samples, 11,025 a second.
+inline constexpr int kNoteRate = 11025;
+// From a 16-bit sample to the mix's scale, where 1.0 is full scale.
+inline constexpr float kSampleScale = 1.0F / 32768.0F;
+
+// The notes, resampled once to the output rate, so that mixing them is nothing but
+// additions. They stay 16-bit: half the memory of floats (7 MB for the bank at 48 kHz), and
+// fresh memory is a large part of the time the bank takes to make.
+class SoundBank {
+ public:
+  // Resamples every note (the played part of each, in key order) from kNoteRate to
+  // output_rate. Each keeps its duration: n samples become round(n * output_rate / kNoteRate).
+  SoundBank(std::span<const std::vector<std::int16_t>> notes, int output_rate);
+
+  int rate() const { return rate_; }
+  std::size_t size() const { return notes_.size(); }
+  std::span<const std::int16_t> note(std::size_t index) const { return notes_[index]; }
+
+ private:
+  int rate_;
+  std::vector<std::vector<std::int16_t>> notes_;
+};
+
+// The sample count a note of `samples` samples at kNoteRate has at `output_rate`.
+std::size_t ResampledLength(std::size_t samples, int output_rate);
+
+}  // namespace velmora::sound

@@ -1,0 +1,41 @@
+#include "stage/player/sound/sound_mixer.h"
+
+#include "stage/player/sound/soft_clip.h"
+
+namespace velmora::sound {
+
+SoundMixer::SoundMixer(const SoundBank& bank) : bank_(bank), voices_(bank) {}
+
+bool SoundMixer::Start(std::size_t note) {
+  if (note >= bank_.size()) return false;
+  // Each counter has one writer (this thread or the audio thread), so a relaxed
+  // read-then-store is exact and cheaper than a locked add.
+  if (queueing_.load(std::memory_order_relaxed) &&
+      !queue_.TryPush(static_cast<std::uint16_t>(note))) {
+    starts_dropped_.store(starts_dropped_.load(std::memory_order_relaxed) + 1,
+                          std::memory_order_relaxed);
+    return false;
+  }
+  starts_accepted_.store(starts_accepted_.load(std::memory_order_relaxed) + 1,
+                         std::memory_order_relaxed);
+  return true;
+}
+
+void SoundMixer::Render(std::span<float> out) {
+  while (const std::optional<std::uint16_t> note = queue_.TryPop()) voices_.Start(*note);
+  voices_.Mix(out);
+  SoftClip(out);
+  instances_started_.store(voices_.instances_started(), std::memory_order_relaxed);
+  instances_cut_.store(voices_.instances_cut(), std::memory_order_relaxed);
+  instances_active_.store(voices_.active(), std::memory_order_relaxed);
+}
+
+SoundCounters SoundMixer::counters() const {
+  return SoundCounters{starts_accepted_.load(std::memory_order_relaxed),
+                       starts_dropped_.load(std::memory_order_relaxed),
+                       instances_started_.load(std::memory_order_relaxed),
+                       instances_cut_.load(std::memory_order_relaxed),
+                       instances_active_.load(std::memory_order_relaxed)};
+}
+
+}  // namespace velmora::sound

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "stage/player/sound/sound_bank.h"
+#include "stage/player/sound/spsc_queue.h"
+#include "stage/player/sound/voice_mixer.h"
+
+namespace velmora::sound {
+
+struct SoundCounters {
+  std::uint64_t starts_accepted = 0;    // Start calls taken
+  std::uint64_t starts_dropped = 0;     // Start calls lost because the queue was full
+  std::uint64_t instances_started = 0;  // instances the mixer began playing
+  std::uint64_t instances_cut = 0;      // instances faded out early to stay within the cap
+  std::uint64_t instances_active = 0;   // instances sounding after the last mixed block
+};
+
+// Carries note starts from the stage's thread to the audio thread and mixes there. Start
+// is called from one thread only, Render from one other thread only; neither ever waits.
+class SoundMixer {
+ public:
+  static constexpr std::size_t kQueueCapacity = 1024;
+
+  explicit SoundMixer(const SoundBank& bank);
+
+  // Stage's thread: asks for a new instance of note `note` (0 = A ... 25 = Z). It begins at
+  // the start of the next block that Render mixes. False for a note not in the bank, or when
+  // the queue is full (counted as dropped).
+  bool Start(std::size_t note);
+
+  // Stage's thread: from now on nothing renders (no device, or the device is gone). Starts
+  // are still accepted and counted, but no longer queued, so the queue never fills.
+  void StopQueueing() { queueing_.store(false, std::memory_order_relaxed); }
+
+  // Audio thread: takes the waiting starts, then writes the next out.size() samples of the
+  // mix, softly clipped to full scale.
+  void Render(std::span<float> out);
+
+  // Any thread.
+  SoundCounters counters() const;
+
+ private:
+  const SoundBank& bank_;
+  SpscQueue<std::uint16_t, kQueueCapacity> queue_;
+  VoiceMixer voices_;
+  std::atomic<bool> queueing_{true};
+  std::atomic<std::uint64_t> starts_accepted_{0};
+  std::atomic<std::uint64_t> starts_dropped_{0};
+  std::atomic<std::uint64_t> instances_started_{0};
+  std::atomic<std::uint64_t> instances_cut_{0};
+  std::atomic<std::uint64_t> instances_active_{0};
+};
+
+}  // namespace velmora::sound

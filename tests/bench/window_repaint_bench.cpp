@@ -1,0 +1,63 @@
+// Prints how long the main window takes to repaint: the whole client area, and the area a
+// hosted view asks to redraw on each of its frames (the board, with the score panel over
+// it). Run it from an optimised build; the figures are for reading, not for pass or fail.
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/platform/recording_platform.h"
+#include "app/toolkit/fonts.h"
+#include "tests/support/pictures.h"
+#include "tests/support/probe_view.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <typename F>
+double MillisecondsPer(int rounds, F&& body) {
+  const auto start = Clock::now();
+  for (int i = 0; i < rounds; ++i) body();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / rounds;
+}
+
+}  // namespace
+
+int main() {
+  velmora::toolkit::InstallFontAliases();
+  std::map<std::string, std::vector<std::uint8_t>> files = {
+      {"panel.png", velmora::test::SolidPng(242, 312, 0xe8d8b0)},
+      {"menu_button.png", velmora::test::SolidPng(99, 27, 0x8b5a2b)},
+      {"contact_normal.png", velmora::test::SolidPng(77, 22, 0x66aaee)}};
+  const velmora::app::PictureSource pictures = [&](std::string_view name) {
+    const auto it = files.find(std::string(name));
+    return it == files.end() ? std::span<const std::uint8_t>() : std::span<const std::uint8_t>(it->second);
+  };
+  velmora::platform::RecordingPlatform platform;
+  velmora::test::ProbeView view;
+  auto window = velmora::app::MainWindow::Build(platform, {}, &view, pictures);
+  std::string score;
+  for (int i = 0; i < 12; ++i) score += "QQTTYYT RREEWWQ TTRREEW\r\n";
+  window->SetAddress(velmora::app::kBrowserBox, "/tmp/bench.swf");
+  window->SetLabelText(velmora::app::kTitleLabel, "月亮代表我的心");
+  window->SetLabelText(velmora::app::kScoreLabel, score);
+  window->SetControlVisible(velmora::app::kScorePanel, true);
+  window->SetControlVisible(velmora::app::kContactButton, true);
+
+  auto& w = window->window();
+  const double whole = MillisecondsPer(200, [&] { w.Repaint(); });
+  const double frame = MillisecondsPer(200, [&] {
+    view.host->RequestRedraw();
+    w.TickControls();
+  });
+  const double label = MillisecondsPer(200, [&] {
+    window->SetLabelText(velmora::app::kScoreLabel, score);
+  });
+  std::printf("whole client area repaint:     %.3f ms\n", whole);
+  std::printf("hosted view frame (the board): %.3f ms\n", frame);
+  std::printf("score label text change:       %.3f ms\n", label);
+  return 0;
+}

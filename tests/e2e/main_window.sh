@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# The main window as the program builds it, driven through X: placement, frame, keys and
+# a screenshot. The browser box hosts a probe that prints what reaches it.
+# Usage: main_window.sh WINDOW_PROBE GOLDEN_PNG   (VELMORA_UPDATE_GOLDEN=1 rewrites the golden)
+set -uo pipefail
+. "$(dirname "$0")/lib.sh"
+probe=$1
+golden=$2
+out=$(mktemp -d)
+log=$out/probe.log
+
+"$probe" >"$log" 2>"$out/stderr" &
+pid=$!
+trap 'kill $pid 2>/dev/null; rm -rf "$out"' EXIT
+wid=$(timeout 10 xdotool search --sync --name '^Velmora$' | head -n1)
+[ -n "$wid" ] || fail "no window titled Velmora"
+for _ in $(seq 1 100); do grep -q '^ready$' "$log" && break; sleep 0.05; done
+grep -q '^ready$' "$log" || fail "the probe did not get ready: $(cat "$out/stderr")"
+# Twelve ticks a second: the created handler's 500 ms wait saw about six of them.
+ticks=$(sed '/^ready$/q' "$log" | grep -c '^tick ')
+[ "$ticks" -ge 4 ] || fail "the view was ticked $ticks times during the wait"
+
+# --- Client area and frame ---
+expect_eq "$(client_size "$wid")" "746x543" "client size"
+frame=$(xwininfo -id "$wid" -tree | awk '/Parent window id/ {print $4}')
+read -r fx fy < <(client_origin "$frame")
+fsize=$(client_size "$frame")
+fw=${fsize%x*}
+fh=${fsize#*x}
+[ "$fw" -gt 746 ] && [ "$fh" -gt 543 ] || fail "no frame around the window: $fsize"
+read -r sw sh < <(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[1], d[2]}')
+expect_eq "$fx,$fy" "$(((sw - fw) / 2)),$(((sh - fh) / 2))" "outer frame centred on the screen"
+
+actions=$(allowed_actions "$wid")
+case "$actions" in *_NET_WM_ACTION_MINIMIZE*) ;; *) fail "minimising not offered: $actions" ;; esac
+case "$actions" in *MAXIMIZE*|*RESIZE*) fail "maximise or resize offered: $actions" ;; esac
+
+# --- The picture of the whole window ---
+read -r cx cy < <(client_origin "$wid")
+xdotool mousemove 5 5  # the pointer away from the window: nothing in it lights up
+sleep 0.3
+import -window "$wid" "$out/shot.png" || fail "no screenshot"
+if [ "${VELMORA_UPDATE_GOLDEN:-0}" = 1 ]; then
+  cp "$out/shot.png" "$golden"
+  echo "golden image rewritten: $golden"
+fi
+# Pixels that differ by more than 8% in some channel; a few allowed for rendering noise.
+differing=$(compare -metric AE -fuzz 8% "$golden" "$out/shot.png" "$out/diff.png" 2>&1 >/dev/null)
+differing=${differing%% *}
+[ "${differing%.*}" -le 50 ] 2>/dev/null || {
+  cp "$out/shot.png" "${TMPDIR:-/tmp}/velmora-main-window-shot.png"
+  fail "screenshot differs from $golden in $differing pixels (kept in ${TMPDIR:-/tmp}/velmora-main-window-shot.png)"
+}
+
+# --- Keys: Tab stays with the window, letters reach the focused view, Esc closes ---
+xdotool windowactivate --sync "$wid"
+xdotool mousemove $((cx + 100)) $((cy + 400)) click 1  # below the panel: the browser box
+for _ in $(seq 1 40); do grep -q '^focus 1$' "$log" && break; sleep 0.05; done
+grep -q '^focus 1$' "$log" || fail "a click did not give the view the focus"
+xdotool key --clearmodifiers Tab shift+Tab a Return
+for _ in $(seq 1 40); do grep -q '^key-up 13$' "$log" && break; sleep 0.05; done
+grep -q '^key-down 65$' "$log" || fail "the letter did not reach the view"
+grep -q '^key-down 13$' "$log" || fail "Enter did not reach the view"
+grep -q '^key-\(down\|up\) 9$' "$log" && fail "Tab reached the view"
+
+# --- The song menu: the menu button pops it up at the pointer; a choice follows its close ---
+xdotool mousemove $((cx + 252 + 40)) $((cy + 11 + 15)) click 1
+for _ in $(seq 1 40); do grep -q '^menu$' "$log" && break; sleep 0.05; done
+grep -q '^menu$' "$log" || fail "the menu button raised no click"
+popup=""
+for _ in $(seq 1 40); do
+  popup=$(popup_window)
+  [ -n "$popup" ] && break
+  sleep 0.05
+done
+[ -n "$popup" ] || fail "no popup menu window"
+read -r px py < <(client_origin "$popup")
+psize=$(client_size "$popup")
+ph=${psize#*x}
+[ "$ph" -gt 300 ] || fail "the popup is too short for 37 items: $psize"
+# 3 pixels right of and below the pointer, moved up where it would leave the screen.
+want_y=$((cy + 11 + 15 + 3))
+[ $((want_y + ph)) -le "$sh" ] || want_y=$((sh - ph))
+expect_eq "$px,$py" "$((cx + 252 + 40 + 3)),$want_y" "popup at the pointer, on screen"
+# The fifth of 37 evenly tall items, chosen with the right button.
+sleep 0.3  # mapped; let its first events settle before clicking
+xdotool mousemove --sync $((px + 30)) $((py + 3 + (ph - 6) * 9 / 74)) click 3
+for _ in $(seq 1 40); do grep -q '^menu closed$' "$log" && break; sleep 0.05; done
+expect_eq "$(sed -n '/^menu$/,/^menu closed$/p' "$log" | grep -E '^(song|menu)')" \
+  "$(printf 'menu\nsong 5\nmenu closed')" "the chosen song's event, after the menu closed"
+
+# --- Drag-anywhere: the panel's paper moves the window, the browser box does not ---
+drag_from() {  # client x, client y: press there, move by (100, 60), release
+  read -r cx cy < <(client_origin "$wid")
+  xdotool mousemove $((cx + $1)) $((cy + $2)) mousedown 1
+  sleep 0.3
+  xdotool mousemove $((cx + $1 + 100)) $((cy + $2 + 60))
+  sleep 0.3
+  xdotool mouseup 1
+  sleep 0.3
+  read -r nx ny < <(client_origin "$wid")
+  echo "$((nx - cx)),$((ny - cy))"
+}
+expect_eq "$(drag_from 372 311)" "100,60" "dragging the panel's lower roller"
+expect_eq "$(drag_from 100 450)" "0,0" "dragging on the browser box"
+grep -q '^down ' "$log" || fail "the press on the browser box did not reach the view"
+
+ticks=$(grep -c '^tick ' "$log")
+sleep 1
+ticks=$(($(grep -c '^tick ' "$log") - ticks))
+[ "$ticks" -ge 6 ] && [ "$ticks" -le 14 ] || fail "the view was ticked $ticks times in a second"
+
+xdotool key --clearmodifiers Escape
+wait_exit "$pid" 5
+expect_eq "$RC" 0 "exit code after Esc with the view focused"
+grep -q '^key-down 27$' "$log" && fail "Esc reached the view"
+trap 'rm -rf "$out"' EXIT
+echo "main window: ok"

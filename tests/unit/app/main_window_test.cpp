@@ -1,0 +1,193 @@
+#include "app/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/pictures.h"
+#include "app/platform/recording_platform.h"
+#include "app/toolkit/browser_box.h"
+#include "app/toolkit/picture_box.h"
+#include "app/toolkit/picture_button.h"
+#include "app/toolkit/transparent_label.h"
+#include "tests/support/pictures.h"
+#include "tests/support/probe_view.h"
+
+namespace velmora::app {
+namespace {
+
+using test::PixelAt;
+
+constexpr std::uint32_t kPanel = 0xe8d8b0;
+constexpr std::uint32_t kMenuButtonColour = 0x8b5a2b;
+constexpr std::uint32_t kContact = 0x66aaee;
+constexpr std::uint32_t kContactHover = 0x99ccff;
+
+// Stand-ins for the window's pictures, each of one colour and of its real size.
+class FakePictures {
+ public:
+  FakePictures() {
+    files_["panel.png"] = test::SolidPng(242, 312, kPanel);
+    files_["menu_button.png"] = test::SolidPng(99, 27, kMenuButtonColour);
+    files_["contact_normal.png"] = test::SolidPng(77, 22, kContact);
+    files_["contact_hover.png"] = test::SolidPng(77, 22, kContactHover);
+    files_["icon.png"] = test::SolidPng(128, 128, 0x553311);
+  }
+  PictureSource source() const {
+    return [this](std::string_view name) -> std::span<const std::uint8_t> {
+      const auto it = files_.find(std::string(name));
+      if (it == files_.end()) return {};
+      return it->second;
+    };
+  }
+
+ private:
+  std::map<std::string, std::vector<std::uint8_t>> files_;
+};
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<MainWindow> Build(EventHandlers handlers = {}) {
+    return MainWindow::Build(platform, std::move(handlers), &view, pictures.source());
+  }
+  platform::RecordingPlatform platform;
+  test::ProbeView view;
+  FakePictures pictures;
+};
+
+TEST_F(MainWindowTest, BuildsHiddenRaisesCreatedThenShows) {
+  std::vector<std::string> seen;
+  EventHandlers handlers;
+  handlers.created = [&](MainWindow& w) {
+    seen.push_back(std::string("created, window ") + (platform.visible ? "shown" : "hidden"));
+    // Every control is there already, flagged as the record says.
+    auto* panel = w.Find<toolkit::PictureBox>(kScorePanel);
+    auto* label = w.Find<toolkit::TransparentLabel>(kTitleLabel);
+    auto* box = w.Find<toolkit::BrowserBox>(kBrowserBox);
+    ASSERT_TRUE(panel && label && box);
+    seen.push_back(std::string("panel ") + (panel->visible() ? "visible" : "hidden") +
+                   ", label " + (label->visible() ? "visible" : "hidden") + ", box " +
+                   (box->visible() ? "visible" : "hidden"));
+  };
+  auto window = Build(handlers);
+  ASSERT_TRUE(window);
+  EXPECT_EQ(seen, (std::vector<std::string>{"created, window hidden",
+                                            "panel hidden, label visible, box visible"}));
+  // Centred by the record's outer size at creation, then by the real frame once known.
+  const std::vector<std::string> expected_start = {"ScreenSize()", "CreateMainWindow(Velmora, 746x543)"};
+  ASSERT_GE(platform.calls.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(platform.calls.begin(), platform.calls.begin() + 2), expected_start);
+  EXPECT_TRUE(platform.visible);
+  EXPECT_EQ(platform.frame.left, (1280 - 748) / 2);
+  EXPECT_EQ(platform.frame.top, (1024 - 564) / 2);
+  EXPECT_TRUE(window->menu_bar().empty());
+  EXPECT_EQ(window->song_menu().items().size(), 37u);
+}
+
+TEST_F(MainWindowTest, ACreatedHandlerThatShowsTheWindowShowsItOnce) {
+  EventHandlers handlers;
+  handlers.created = [](MainWindow& w) { w.SetVisible(true); };
+  auto window = Build(handlers);
+  int shows = 0;
+  for (const auto& call : platform.calls) shows += call == "ShowWindow(true)";
+  EXPECT_EQ(shows, 1);
+}
+
+TEST_F(MainWindowTest, ShowingThePanelShowsItsFlaggedChildren) {
+  auto window = Build();
+  cairo_surface_t* canvas = window->window().canvas();
+  // The panel hidden: the browser box's blank page shows where it would be.
+  EXPECT_EQ(PixelAt(canvas, 252 + 150, 11 + 300), 0xffffffu);
+  ASSERT_TRUE(window->SetControlVisible(kScorePanel, true));
+  ASSERT_TRUE(window->SetControlVisible(kContactButton, true));
+  EXPECT_EQ(PixelAt(canvas, 252 + 150, 11 + 300), kPanel);
+  EXPECT_EQ(PixelAt(canvas, 252 + 11, 11 + 5), kMenuButtonColour) << "the menu button shows";
+  EXPECT_EQ(PixelAt(canvas, 745, 21), kContact);
+  EXPECT_EQ(PixelAt(canvas, 668, 10), 0xffffffu) << "left of the contact button";
+  // The title label's text shows on the panel.
+  EXPECT_GT(test::CountOtherThan(canvas, 252 + 13, 11 + 32, 215, 30, kPanel), 10);
+}
+
+TEST_F(MainWindowTest, PropertiesChangeTheNamedControls) {
+  auto window = Build();
+  EXPECT_TRUE(window->SetLabelText(kTitleLabel, "小星星"));
+  EXPECT_EQ(window->Find<toolkit::TransparentLabel>(kTitleLabel)->text(), "小星星");
+  EXPECT_TRUE(window->SetAddress(kBrowserBox, "/tmp/vlmr.swf"));
+  EXPECT_EQ(view.Entries("open"), std::vector<std::string>{"open /tmp/vlmr.swf"});
+  EXPECT_TRUE(window->SetChecked(37, true));
+  EXPECT_TRUE(window->song_menu().items()[36].checked);
+  // A name of the wrong kind, or none at all, changes nothing.
+  EXPECT_FALSE(window->SetLabelText(kScorePanel, "x"));
+  EXPECT_FALSE(window->SetAddress(kTitleLabel, "x"));
+  EXPECT_FALSE(window->SetControlVisible("图片框3", true));
+  EXPECT_FALSE(window->SetChecked(0, true));
+  EXPECT_FALSE(window->SetChecked(38, true));
+  platform.frame = {10, 20, 748, 564};
+  EXPECT_EQ(window->Left(), 10);
+  EXPECT_EQ(window->Top(), 20);
+}
+
+TEST_F(MainWindowTest, EventsReachOnlyTheHandlersTheRecordBinds) {
+  std::vector<std::string> raised;
+  EventHandlers handlers;
+  handlers.clicked[std::string(kMenuButton)] = [&](MainWindow&) { raised.push_back("menu clicked"); };
+  handlers.clicked[std::string(kContactButton)] = [&](MainWindow&) { raised.push_back("contact clicked"); };
+  handlers.left_button_pressed[std::string(kScoreLabel)] = [&](MainWindow&, platform::Point at,
+                                                               platform::Modifiers) {
+    raised.push_back("score pressed at " + std::to_string(at.x) + "," + std::to_string(at.y));
+  };
+  // The title label binds no press: a handler given for it is never called.
+  handlers.left_button_pressed[std::string(kTitleLabel)] = [&](MainWindow&, platform::Point,
+                                                               platform::Modifiers) {
+    raised.push_back("title pressed");
+  };
+  handlers.song_selected = [&](MainWindow&, int position) {
+    raised.push_back("song " + std::to_string(position));
+  };
+  auto window = Build(handlers);
+  window->SetControlVisible(kScorePanel, true);
+  window->SetControlVisible(kContactButton, true);
+  auto& w = window->window();
+  const auto click = [&w](int x, int y) {
+    w.OnMouseMove({x, y});
+    w.OnMouseDown({{x, y}, platform::MouseButton::kLeft, {}});
+    w.OnMouseUp({{x, y}, platform::MouseButton::kLeft, {}});
+  };
+  click(252 + 20, 11 + 10);    // menu button
+  click(700, 10);              // contact button
+  click(252 + 50, 11 + 40);    // title label
+  click(252 + 11 + 5, 11 + 150);  // score label
+  platform.menu_choice = 4;
+  EXPECT_TRUE(window->PopUpMenu(kSongMenu));
+  EXPECT_EQ(raised, (std::vector<std::string>{"menu clicked", "contact clicked",
+                                              "score pressed at 5,87", "song 5"}));
+  EXPECT_EQ(platform.last_menu.size(), 37u);
+  EXPECT_EQ(platform.last_menu[4].text, "一闪一闪亮菁菁");
+}
+
+// The real pictures, once they are in: the menu button's picture is the panel's roller.
+TEST(EmbeddedPicturesTest, TheMenuButtonIsThePanelPictureAtColumn11Row5) {
+  const auto panel = toolkit::DecodePng(EmbeddedPicture("panel.png"));
+  const auto button = toolkit::DecodePng(EmbeddedPicture("menu_button.png"));
+  if (!panel || !button) GTEST_SKIP() << "the window's pictures are not in assets/pictures yet";
+  ASSERT_EQ(panel->width, 242);
+  ASSERT_EQ(panel->height, 312);
+  ASSERT_EQ(button->width, 99);
+  ASSERT_EQ(button->height, 27);
+  int differing = 0;
+  for (int y = 0; y < 27; ++y) {
+    for (int x = 0; x < 99; ++x) {
+      for (int c = 0; c < 4; ++c) {
+        const auto b = button->rgba[static_cast<std::size_t>((y * 99 + x) * 4 + c)];
+        const auto p = panel->rgba[static_cast<std::size_t>(((y + 5) * 242 + x + 11) * 4 + c)];
+        differing += b != p;
+      }
+    }
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+}  // namespace
+}  // namespace velmora::app

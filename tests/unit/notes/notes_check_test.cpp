@@ -1,0 +1,155 @@
+// The checker of the committed notes: each file against the stored-note format and
+// against every target its key has in the note table.
+
+#include "stage/player/sound/note_decoder.h"
+#include "tests/unit/notes/note_file.h"
+#include "tools/make-notes/note_metrics.h"
+#include "tools/make-notes/note_table.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace velmora::notes {
+
+// Test output names the key, not the bytes of its table row.
+void PrintTo(const NoteTarget& target, std::ostream* out) { *out << "key " << target.letter; }
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using testing::read_note_file;
+
+constexpr std::size_t kFrames = 58;
+constexpr std::size_t kFrameBytes = 104;
+constexpr int kUnplayedLimit = 106;  // the decoded samples after the played part
+
+struct Checked {
+  Bytes bytes;
+  player::NoteSamples decoded;
+  NoteMetrics metrics;
+};
+
+// Each note is decoded and measured once for all the checks on it.
+const Checked& checked(const NoteTarget& target) {
+  static std::map<char, Checked> cache;
+  auto [it, inserted] = cache.try_emplace(target.letter);
+  if (inserted) {
+    Checked& c = it->second;
+    c.bytes = read_note_file(target.letter);
+    c.decoded = player::decode_note_stream(c.bytes);
+    if (c.decoded.samples.size() == player::kNoteDecodedSamples) {
+      const std::span<const std::int16_t> played(c.decoded.samples.data() + player::kNoteSeekSamples,
+                                                 player::kNotePlayedSamples);
+      c.metrics = measure_note(played, rule_frequency(target.midi));
+    }
+  }
+  return it->second;
+}
+
+class StoredNote : public ::testing::TestWithParam<NoteTarget> {};
+
+TEST_P(StoredNote, HasTheFrameLayoutOfTheSoundRecord) {
+  const Checked& c = checked(GetParam());
+  ASSERT_EQ(c.bytes.size(), kFrames * kFrameBytes);
+  for (std::size_t f = 0; f < kFrames; ++f) {
+    const std::uint8_t* frame = c.bytes.data() + f * kFrameBytes;
+    EXPECT_EQ(frame[0], 0xFF) << "frame " << f;
+    EXPECT_EQ(frame[1], 0xE3) << "frame " << f;
+    EXPECT_EQ(frame[2], 0x20) << "frame " << f;  // 16 kbit/s, 11,025 Hz, no padding, no private bit
+    EXPECT_EQ(frame[3], 0xC0) << "frame " << f;  // one channel, not copyrighted, not original
+  }
+  EXPECT_EQ(c.bytes[4], 0) << "the first frame's main data must start in that frame";
+}
+
+TEST_P(StoredNote, DecodesToTheNoteLength) {
+  const Checked& c = checked(GetParam());
+  ASSERT_TRUE(c.decoded.ok()) << to_string(c.decoded.error);
+  EXPECT_EQ(c.decoded.samples.size(), player::kNoteDecodedSamples);
+}
+
+TEST_P(StoredNote, LeadInAndAttackFallInTheirWindows) {
+  const Checked& c = checked(GetParam());
+  ASSERT_EQ(c.decoded.samples.size(), player::kNoteDecodedSamples);
+  const NoteMetrics& m = c.metrics;
+  EXPECT_GE(m.first_sound, kFirstSoundFrom);
+  EXPECT_LE(m.first_sound, kFirstSoundTo);
+  EXPECT_GE(m.audible, kAudibleFrom);
+  EXPECT_LE(m.audible, kAudibleTo);
+  EXPECT_GE(m.peak_at, kPeakFrom);
+  EXPECT_LE(m.peak_at, kPeakTo);
+}
+
+TEST_P(StoredNote, PeakAndTailAreAtTheKeysLevels) {
+  const NoteTarget& t = GetParam();
+  const Checked& c = checked(t);
+  ASSERT_EQ(c.decoded.samples.size(), player::kNoteDecodedSamples);
+  EXPECT_NEAR(c.metrics.peak_db, t.peak_db, kPeakAllowedDb);
+  EXPECT_NEAR(c.metrics.tail_db, t.tail_db, kTailAllowedDb);
+}
+
+TEST_P(StoredNote, DecaysByTheKeysRange) {
+  const NoteTarget& t = GetParam();
+  const Checked& c = checked(t);
+  ASSERT_EQ(c.decoded.samples.size(), player::kNoteDecodedSamples);
+  const DecayFall allowed = decay_fall_allowed(t.letter);
+  EXPECT_GE(c.metrics.fall_db, allowed.min_db);
+  EXPECT_LE(c.metrics.fall_db, allowed.max_db);
+}
+
+TEST_P(StoredNote, EndsWithoutAClick) {
+  const Checked& c = checked(GetParam());
+  ASSERT_EQ(c.decoded.samples.size(), player::kNoteDecodedSamples);
+  EXPECT_LE(c.metrics.end_max, kEndLimit);
+  int after = 0;
+  for (std::size_t i = player::kNoteSeekSamples + player::kNotePlayedSamples; i < c.decoded.samples.size(); ++i)
+    after = std::max(after, std::abs(static_cast<int>(c.decoded.samples[i])));
+  EXPECT_LE(after, kUnplayedLimit) << "past the played part";
+}
+
+TEST_P(StoredNote, FundamentalIsWhereTheKeyIsTuned) {
+  const NoteTarget& t = GetParam();
+  const Checked& c = checked(t);
+  ASSERT_EQ(c.decoded.samples.size(), player::kNoteDecodedSamples);
+  const double cents = cents_between(c.metrics.fundamental_hz, rule_frequency(t.midi));
+  EXPECT_NEAR(cents, t.cents, t.cents_allowed) << c.metrics.fundamental_hz << " Hz";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, StoredNote, ::testing::ValuesIn(kNoteTargets),
+                         [](const ::testing::TestParamInfo<NoteTarget>& param) {
+                           return std::string(1, param.param.letter);
+                         });
+
+const NoteTarget& target_of(char letter) {
+  return *std::find_if(kNoteTargets.begin(), kNoteTargets.end(),
+                       [letter](const NoteTarget& t) { return t.letter == letter; });
+}
+
+// The do keys A, H, O and V stand an octave apart; each may miss its own tuning by the
+// cents allowed, so one octave may be off by twice that.
+TEST(NoteBank, DoKeysSoundOctaves) {
+  const char dos[] = {'A', 'H', 'O', 'V'};
+  for (std::size_t i = 0; i + 1 < std::size(dos); ++i) {
+    const NoteTarget& low = target_of(dos[i]);
+    const NoteTarget& high = target_of(dos[i + 1]);
+    const double interval = cents_between(checked(high).metrics.fundamental_hz, checked(low).metrics.fundamental_hz);
+    EXPECT_NEAR(interval, 1200.0, low.cents_allowed + high.cents_allowed) << low.letter << " to " << high.letter;
+  }
+}
+
+TEST(NoteBank, EveryKeyHasItsOwnRecording) {
+  std::set<Bytes> distinct;
+  for (const NoteTarget& t : kNoteTargets) distinct.insert(checked(t).bytes);
+  EXPECT_EQ(distinct.size(), kNoteTargets.size());
+}
+
+}  // namespace
+}  // namespace velmora::notes

@@ -1,0 +1,138 @@
+#include "stage/player/sound/audio_device.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "stage/player/sound/event_sound.h"
+#include "stage/player/sound/sound_bank.h"
+#include "tests/unit/sound/synthetic_notes.h"
+
+namespace velmora::sound {
+namespace {
+
+using namespace std::chrono_literals;
+
+template <typename Condition>
+bool WaitFor(Condition condition, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+std::vector<float> ReadFloats(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                                std::istreambuf_iterator<char>());
+  std::vector<float> samples(bytes.size() / sizeof(float));
+  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+  return samples;
+}
+
+// Most desktops open with two channels or more: the mono mix goes to every channel of every
+// frame, in order, and nothing is written past the last frame.
+TEST(AudioDeviceTest, WriteFramesSpreadsMonoOverEveryChannel) {
+  const std::vector<float> mono{0.25F, -0.5F, 0.125F};
+  for (const int channels : {1, 2, 6}) {
+    std::vector<float> frames(mono.size() * static_cast<std::size_t>(channels) + 1, 9.0F);
+    std::vector<std::uint8_t> bytes(frames.size() * sizeof(float));
+    std::memcpy(bytes.data(), frames.data(), bytes.size());
+    const std::uint8_t* end = WriteFrames(mono, channels, bytes.data());
+    EXPECT_EQ(end, bytes.data() + (frames.size() - 1) * sizeof(float)) << channels;
+    std::memcpy(frames.data(), bytes.data(), bytes.size());
+    for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
+      EXPECT_EQ(frames[i], mono[i / static_cast<std::size_t>(channels)]) << channels << " " << i;
+    }
+    EXPECT_EQ(frames.back(), 9.0F) << channels;
+  }
+}
+
+// SDL's disk driver writes exactly what the audio callback delivered: a started note must
+// appear in that stream whole, sample for sample, after a stretch of silence.
+TEST(AudioDeviceTest, StartedNoteReachesTheDeviceStream) {
+  const std::string path =
+      ::testing::TempDir() + "velmora_disk_audio_" + std::to_string(getpid()) + ".raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+  const std::vector<testing::Samples> notes{testing::DecayingSine(600.0, 0.3, 3000),
+                                            testing::DecayingSine(900.0, 0.3, 3000)};
+  int rate = 0;
+  int channels = 0;
+  {
+    EventSound sound(notes);
+    ASSERT_TRUE(sound.audible());
+    rate = sound.device().rate();
+    channels = sound.device().channels();
+    EXPECT_LE(sound.device().buffer_frames(), AudioDevice::kPreferredFrames);
+    std::this_thread::sleep_for(30ms);
+    ASSERT_TRUE(sound.Start(1));
+    ASSERT_TRUE(WaitFor([&] { return sound.counters().instances_started == 1; }, 2000ms));
+    ASSERT_TRUE(WaitFor([&] { return sound.counters().instances_active == 0; }, 5000ms));
+    EXPECT_EQ(sound.counters().starts_accepted, 1U);
+  }
+  const std::vector<float> stream = ReadFloats(path);
+  std::remove(path.c_str());
+  ASSERT_GT(channels, 0);
+  const auto step = static_cast<std::size_t>(channels);
+  std::vector<float> first_channel;
+  for (std::size_t i = 0; i < stream.size(); i += step) first_channel.push_back(stream[i]);
+
+  const SoundBank bank(notes, rate);
+  const std::vector<float> note = testing::Levels(bank.note(1));
+  auto first_sound = [](std::span<const float> s) {
+    std::size_t i = 0;
+    while (i < s.size() && s[i] == 0.0F) ++i;
+    return i;
+  };
+  const std::size_t lead = first_sound(note);
+  const std::size_t heard = first_sound(first_channel);
+  ASSERT_GE(heard, lead);
+  const std::size_t begin = heard - lead;
+  EXPECT_GT(begin, 0U);  // silence was streamed before the start
+  ASSERT_GE(first_channel.size(), begin + note.size());
+  for (std::size_t i = 0; i < note.size(); ++i) {
+    ASSERT_EQ(first_channel[begin + i], note[i]) << "note sample " << i;
+  }
+  for (std::size_t i = begin + note.size(); i < first_channel.size(); ++i) {
+    ASSERT_EQ(first_channel[i], 0.0F) << "stream sample " << i;
+  }
+}
+
+// No usable output: the program runs on, silently, and every start is still taken and
+// counted, however many come.
+TEST(AudioDeviceTest, WithoutADeviceStartsAreStillAcceptedAndCounted) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  const std::vector<testing::Samples> notes{testing::Click(0, 0.5, 100)};
+  EventSound sound(notes);
+  EXPECT_FALSE(sound.audible());
+  for (int i = 0; i < 5000; ++i) ASSERT_TRUE(sound.Start(0)) << "start " << i;
+  EXPECT_EQ(sound.counters().starts_accepted, 5000U);
+  EXPECT_EQ(sound.counters().starts_dropped, 0U);
+  EXPECT_FALSE(sound.Start(1));  // not a note of this bank
+}
+
+// SDL's dummy driver has a device that plays into nothing: starts are taken and mixed.
+TEST(AudioDeviceTest, DummyDriverTakesAndMixesStarts) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const std::vector<testing::Samples> notes{testing::Click(0, 0.5, 100)};
+  EventSound sound(notes);
+  ASSERT_TRUE(sound.audible());
+  for (int i = 0; i < 500; ++i) ASSERT_TRUE(sound.Start(0)) << "start " << i;
+  EXPECT_EQ(sound.counters().starts_accepted, 500U);
+  EXPECT_TRUE(WaitFor([&] { return sound.counters().instances_started == 500; }, 2000ms));
+}
+
+}  // namespace
+}  // namespace velmora::sound

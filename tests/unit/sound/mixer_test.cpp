@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "stage/player/sound/offline_render.h"
+#include "stage/player/sound/sound_bank.h"
+#include "stage/player/sound/sound_mixer.h"
+#include "stage/player/sound/voice_mixer.h"
+#include "tests/unit/sound/synthetic_notes.h"
+
+namespace velmora::sound {
+namespace {
+
+using testing::Click;
+using testing::DecayingSine;
+using testing::Plateau;
+
+constexpr int kRate = 48000;
+constexpr std::size_t kPlayed = 30528;  // samples of a real note at the notes' rate
+
+// Three quiet notes of a real note's length, so sums stay below the soft clip's knee and the
+// mix must equal the plain sum of its instances. Note 2 has clicks on its first and last
+// samples, so a late start or an early end of an instance shows at an exact sample.
+const SoundBank& QuietBank() {
+  static const SoundBank bank = [] {
+    testing::Samples clicks = DecayingSine(300.0, 0.05, kPlayed);
+    clicks.front() = testing::ToSample(0.2);
+    clicks.back() = testing::ToSample(0.2);
+    const std::vector<testing::Samples> notes{DecayingSine(120.18, 0.1, kPlayed),
+                                              DecayingSine(961.47, 0.1, kPlayed), clicks};
+    return SoundBank(notes, kRate);
+  }();
+  return bank;
+}
+
+// What the output must be: every instance's samples added at its start, nothing cut.
+std::vector<float> SumOfInstances(const SoundBank& bank, const std::vector<TimedStart>& starts,
+                                  std::size_t length) {
+  std::vector<float> sum(length, 0.0F);
+  for (const TimedStart& start : starts) {
+    const std::vector<float> note = testing::Levels(bank.note(start.note));
+    for (std::size_t i = 0; i < note.size() && start.sample + i < length; ++i) {
+      sum[start.sample + i] += note[i];
+    }
+  }
+  return sum;
+}
+
+void ExpectSameSamples(const std::vector<float>& actual, const std::vector<float>& expected) {
+  ASSERT_EQ(actual.size(), expected.size());
+  std::size_t mismatches = 0;
+  std::size_t first = 0;
+  for (std::size_t i = 0; i < actual.size(); ++i) {
+    if (std::fabs(actual[i] - expected[i]) > 1e-6F && mismatches++ == 0) first = i;
+  }
+  EXPECT_EQ(mismatches, 0U) << "first at sample " << first << ": " << actual[first]
+                            << " instead of " << expected[first];
+}
+
+struct OverlapCase {
+  std::string name;
+  std::vector<TimedStart> starts;
+};
+
+void PrintTo(const OverlapCase& overlap_case, std::ostream* out) { *out << overlap_case.name; }
+
+class OverlapTest : public ::testing::TestWithParam<OverlapCase> {};
+
+// Every instance plays from its first to its last sample at the stored level, whatever starts
+// before, with or after it.
+TEST_P(OverlapTest, MixIsTheSumOfWholeInstances) {
+  const SoundBank& bank = QuietBank();
+  const std::vector<TimedStart>& starts = GetParam().starts;
+  std::size_t length = 0;
+  for (const TimedStart& start : starts) {
+    length = std::max(length, start.sample + bank.note(start.note).size() + 500);
+  }
+  ExpectSameSamples(RenderOffline(bank, starts, length), SumOfInstances(bank, starts, length));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, OverlapTest,
+    ::testing::Values(
+        OverlapCase{"OneNote", {{0, 0}}},
+        OverlapCase{"SameNoteTenthOfASecondApart", {{0, 0}, {kRate / 10, 0}}},
+        OverlapCase{"SameNoteOnTheSameSample", {{100, 2}, {100, 2}}},
+        OverlapCase{"OtherNotesDuringAndAfter", {{0, 2}, {1, 0}, {5000, 1}, {132000, 0}}},
+        OverlapCase{"RepeatedPressesOfOneKey", {{0, 2}, {4000, 2}, {8000, 2}, {12000, 2}}},
+        OverlapCase{"StartAfterTheFirstHasEnded", {{0, 2}, {140000, 2}}}),
+    [](const auto& overlap_case) { return overlap_case.param.name; });
+
+TEST(OverlapTest, SecondStartSoundsATenthOfASecondBehindTheFirst) {
+  const SoundBank& bank = QuietBank();
+  const std::vector<float> note = testing::Levels(bank.note(2));
+  constexpr std::size_t kGap = kRate / 10;
+  const std::vector<TimedStart> starts{{0, 2}, {kGap, 2}};
+  const std::vector<float> out = RenderOffline(bank, starts, kGap + note.size() + 10);
+  // Before the second start only the first instance sounds; from it on, both.
+  for (std::size_t i = 0; i < kGap; ++i) ASSERT_FLOAT_EQ(out[i], note[i]) << i;
+  EXPECT_FLOAT_EQ(out[kGap], note[kGap] + note[0]);
+  // The first ends on its own last sample; the second goes on for another tenth of a second.
+  EXPECT_FLOAT_EQ(out[note.size() - 1], note.back() + note[note.size() - 1 - kGap]);
+  EXPECT_FLOAT_EQ(out[kGap + note.size() - 1], note.back());
+  EXPECT_EQ(out[kGap + note.size()], 0.0F);
+}
+
+// The same through the thread-crossing path: starts asked for between two rendered blocks
+// begin on the next block's first sample.
+TEST(SoundMixerTest, StartsBeginAtTheNextRenderedBlock) {
+  const SoundBank& bank = QuietBank();
+  SoundMixer mixer(bank);
+  constexpr std::size_t kBlock = 128;
+  const std::vector<std::pair<std::size_t, std::size_t>> starts_before_block{
+      {0, 2}, {37, 2}, {37, 0}, {400, 1}};
+  std::vector<TimedStart> expected_starts;
+  std::vector<float> out;
+  for (std::size_t block = 0; block < 1500; ++block) {
+    for (const auto& [at, note] : starts_before_block) {
+      if (at == block) {
+        ASSERT_TRUE(mixer.Start(note));
+        expected_starts.push_back({block * kBlock, note});
+      }
+    }
+    out.resize(out.size() + kBlock);
+    mixer.Render(std::span<float>(out).last(kBlock));
+  }
+  ExpectSameSamples(out, SumOfInstances(bank, expected_starts, out.size()));
+  const SoundCounters counters = mixer.counters();
+  EXPECT_EQ(counters.starts_accepted, 4U);
+  EXPECT_EQ(counters.instances_started, 4U);
+  EXPECT_EQ(counters.starts_dropped, 0U);
+  EXPECT_EQ(counters.instances_active, 0U);  // all four have played to their end
+}
+
+// 300 starts that all overlap: the 256 newest sound on, the 44 oldest are faded out in a few
+// milliseconds each, and no step in the output gives away a voice cut off at once.
+TEST(InstanceCapTest, ThreeHundredOverlappingStartsKeepTheNewest) {
+  constexpr double kLevel = 0.0025;
+  // The 44 oldest starts use a note twice as loud, so the level that remains tells which
+  // instances survived: 256 newest make 256 * level, the oldest kept would make more.
+  const std::vector<testing::Samples> notes{Plateau(kLevel, 1000, kPlayed),
+                                            Plateau(2 * kLevel, 1000, kPlayed)};
+  const SoundBank bank(notes, kRate);
+  std::vector<TimedStart> starts;
+  for (std::size_t i = 0; i < 300; ++i) starts.push_back({i * 16, i < 44 ? 1U : 0U});
+
+  VoiceMixer voices(bank);
+  std::vector<float> out(60000);
+  RenderOffline(voices, starts, out);
+
+  EXPECT_EQ(voices.instances_started(), 300U);
+  EXPECT_EQ(voices.instances_cut(), 44U);
+  EXPECT_EQ(voices.active(), VoiceMixer::kMaxInstances);
+  const float plateau = static_cast<float>(bank.note(0)[30000]) * kSampleScale;
+  EXPECT_NEAR(out[50000], 256.0F * plateau, 1e-4F);
+
+  // A voice of the loud note cut at once would step the output by 2 * level.
+  float largest_step = 0.0F;
+  for (std::size_t i = 1; i < out.size(); ++i) {
+    largest_step = std::max(largest_step, std::fabs(out[i] - out[i - 1]));
+  }
+  EXPECT_LT(largest_step, 0.1 * 2 * kLevel);
+}
+
+// More starts within one fade time than the cap: the mixer still takes every start, keeps
+// the newest 256 and stays within its slots.
+TEST(InstanceCapTest, BurstBeyondTwiceTheCapInOneBlock) {
+  const std::vector<testing::Samples> notes{Plateau(0.001, 100, 2000)};
+  const SoundBank bank(notes, kRate);
+  VoiceMixer voices(bank);
+  for (int i = 0; i < 1000; ++i) voices.Start(0);
+  EXPECT_EQ(voices.instances_started(), 1000U);
+  EXPECT_EQ(voices.instances_cut(), 1000U - VoiceMixer::kMaxInstances);
+  EXPECT_LE(voices.active(), 2 * VoiceMixer::kMaxInstances);
+  std::vector<float> out(2000);
+  voices.Mix(out);
+  EXPECT_EQ(voices.active(), VoiceMixer::kMaxInstances);
+}
+
+TEST(SoundMixerTest, FullQueueDropsAndCountsRatherThanBlocks) {
+  const SoundBank& bank = QuietBank();
+  SoundMixer mixer(bank);
+  for (std::size_t i = 0; i < SoundMixer::kQueueCapacity + 5; ++i) mixer.Start(i % 3);
+  SoundCounters counters = mixer.counters();
+  EXPECT_EQ(counters.starts_accepted, SoundMixer::kQueueCapacity);
+  EXPECT_EQ(counters.starts_dropped, 5U);
+  std::vector<float> out(64);
+  mixer.Render(out);
+  counters = mixer.counters();
+  EXPECT_EQ(counters.instances_started, SoundMixer::kQueueCapacity);
+  EXPECT_EQ(counters.instances_active, VoiceMixer::kMaxInstances * 2);
+  // Room again once the audio side has taken the waiting starts.
+  EXPECT_TRUE(mixer.Start(0));
+}
+
+TEST(SoundMixerTest, WithoutAnAudioThreadStartsAreCountedNotQueued) {
+  const SoundBank& bank = QuietBank();
+  SoundMixer mixer(bank);
+  mixer.StopQueueing();
+  for (int i = 0; i < 5000; ++i) EXPECT_TRUE(mixer.Start(1));
+  const SoundCounters counters = mixer.counters();
+  EXPECT_EQ(counters.starts_accepted, 5000U);
+  EXPECT_EQ(counters.starts_dropped, 0U);
+  EXPECT_EQ(counters.instances_started, 0U);
+}
+
+TEST(SoundMixerTest, NoteOutsideTheBankIsRefused) {
+  const SoundBank& bank = QuietBank();
+  SoundMixer mixer(bank);
+  EXPECT_FALSE(mixer.Start(bank.size()));
+  std::vector<float> out(64);
+  mixer.Render(out);
+  const SoundCounters counters = mixer.counters();
+  EXPECT_EQ(counters.starts_accepted, 0U);
+  EXPECT_EQ(counters.starts_dropped, 0U);
+  EXPECT_EQ(counters.instances_started, 0U);
+}
+
+// A stage thread starting notes while an audio thread renders: every start is either taken
+// and played, or counted as dropped.
+TEST(SoundMixerTest, StartsFromAnotherThreadAreAllAccountedFor) {
+  const std::vector<testing::Samples> notes{Click(0, 0.001, 50)};
+  const SoundBank bank(notes, kRate);
+  SoundMixer mixer(bank);
+  constexpr std::uint64_t kStarts = 200000;
+  std::atomic<bool> producing{true};
+  std::thread stage([&] {
+    for (std::uint64_t i = 0; i < kStarts; ++i) mixer.Start(0);
+    producing.store(false);
+  });
+  std::vector<float> out(128);
+  while (producing.load()) mixer.Render(out);
+  stage.join();
+  mixer.Render(out);  // the starts pushed after the last render
+  const SoundCounters counters = mixer.counters();
+  EXPECT_EQ(counters.starts_accepted + counters.starts_dropped, kStarts);
+  EXPECT_EQ(counters.instances_started, counters.starts_accepted);
+}
+
+}  // namespace
+}  // namespace velmora::sound

@@ -1,0 +1,125 @@
+#include "app/toolkit/browser_box.h"
+
+#include <gtest/gtest.h>
+
+#include "app/toolkit/drawing_board.h"
+#include "tests/support/pictures.h"
+#include "tests/support/probe_view.h"
+#include "tests/unit/toolkit/toolkit_fixture.h"
+
+namespace velmora::toolkit {
+namespace {
+
+using test::PixelAt;
+
+// A browser box larger than its board and shifted up, as the window's is.
+class BrowserBoxTest : public ToolkitTest {
+ protected:
+  BrowserBox& AddBox(HostedView* plugged) {
+    auto& board = window->Add(std::make_unique<DrawingBoard>("board", Rect{0, 0, 746, 543}), nullptr);
+    auto& box = window->Add(std::make_unique<BrowserBox>("box", Rect{0, -14, 750, 571}), &board);
+    box.Plug(plugged);
+    ShowAll();
+    return box;
+  }
+  test::ProbeView view;
+};
+
+TEST_F(BrowserBoxTest, WritingTheAddressOpensItInTheView) {
+  BrowserBox& box = AddBox(&view);
+  EXPECT_EQ(view.log, std::vector<std::string>{"attach"}) << "no address, nothing opened";
+  box.SetAddress("/tmp/vlmr.swf");
+  EXPECT_EQ(view.Entries("open"), std::vector<std::string>{"open /tmp/vlmr.swf"});
+  EXPECT_TRUE(box.showing_document());
+}
+
+TEST_F(BrowserBoxTest, TheViewFillsTheBoardScaledToFit) {
+  BrowserBox& box = AddBox(&view);
+  box.SetAddress("/tmp/vlmr.swf");
+  EXPECT_EQ(box.ViewArea(), (Rect{0, 14, 746, 543})) << "what shows of the box: the board";
+  EXPECT_DOUBLE_EQ(view.last_scale, 746.0 / 550.0);
+  EXPECT_EQ(view.last_area, (Size{746, 543}));
+  EXPECT_EQ(PixelAt(window->canvas(), 0, 0), view.fill);
+  EXPECT_EQ(PixelAt(window->canvas(), 745, 542), view.fill);
+}
+
+TEST_F(BrowserBoxTest, MouseInputReachesTheViewInItsOwnUnits) {
+  BrowserBox& box = AddBox(&view);
+  box.SetAddress("/tmp/vlmr.swf");
+  Move(373, 271);
+  Down(373, 271);
+  Up(0, 0);
+  EXPECT_EQ(view.Entries("move"), std::vector<std::string>{"move 275,200"});
+  EXPECT_EQ(view.Entries("down"), std::vector<std::string>{"down 275,200"});
+  EXPECT_EQ(view.Entries("up"), std::vector<std::string>{"up 0,0"});
+  EXPECT_EQ(window->focus(), &box) << "a click gives the box the focus";
+  EXPECT_EQ(view.Entries("focus"), std::vector<std::string>{"focus 1"});
+}
+
+TEST_F(BrowserBoxTest, ThePointerIsWhatTheViewWants) {
+  BrowserBox& box = AddBox(&view);
+  box.SetAddress("/tmp/vlmr.swf");
+  view.cursor = Cursor::kHand;
+  Move(100, 100);
+  EXPECT_EQ(platform.cursor, Cursor::kHand);
+  view.cursor = Cursor::kArrow;
+  Move(101, 100);
+  EXPECT_EQ(platform.cursor, Cursor::kArrow);
+}
+
+TEST_F(BrowserBoxTest, RepaintsWhenTheViewAsksOnceItsCallHasReturned) {
+  BrowserBox& box = AddBox(&view);
+  box.SetAddress("/tmp/vlmr.swf");
+  view.tick_interval = 83;
+  EXPECT_EQ(window->TickControls(), 83);
+  view.fill = 0x112233;
+  view.host->RequestRedraw();
+  EXPECT_NE(PixelAt(window->canvas(), 10, 10), 0x112233u) << "not inside the view's call";
+  window->TickControls();
+  EXPECT_EQ(PixelAt(window->canvas(), 10, 10), 0x112233u);
+}
+
+TEST_F(BrowserBoxTest, TheViewIsTickedOnThePlatformsTimerAlsoDuringAWait) {
+  BrowserBox& box = AddBox(&view);
+  view.tick_interval = 83;
+  EXPECT_FALSE(platform.timer_due) << "nothing to tick before a document is open";
+  platform.tick = 1000;
+  box.SetAddress("/tmp/vlmr.swf");
+  platform.Wait(500);
+  EXPECT_EQ(view.Entries("tick"),
+            (std::vector<std::string>{"tick 1000", "tick 1083", "tick 1166", "tick 1249",
+                                      "tick 1332", "tick 1415", "tick 1498"}));
+  view.tick_interval = -1;  // the view wants no more ticks
+  platform.Wait(500);
+  EXPECT_EQ(view.Entries("tick").size(), 8u);
+  EXPECT_FALSE(platform.timer_due);
+}
+
+TEST_F(BrowserBoxTest, ShowsThatItCannotShowThePage) {
+  struct Case {
+    const char* what;
+    bool plugged;
+    bool open_succeeds;
+  };
+  for (const Case& c : {Case{"no view plugged in", false, true},
+                        Case{"the view can't open it", true, false}}) {
+    SCOPED_TRACE(c.what);
+    window = std::make_unique<Window>(platform, WindowSettings{"t", {746, 543}, {752, 572}, true, true, {}});
+    window->Create();
+    view.open_succeeds = c.open_succeeds;
+    BrowserBox& box = AddBox(c.plugged ? &view : nullptr);
+    EXPECT_EQ(test::CountOtherThan(window->canvas(), 0, 0, 746, 543, 0xffffff), 0)
+        << "no address: a blank page";
+    box.SetAddress("/tmp/missing.swf");
+    EXPECT_FALSE(box.showing_document());
+    EXPECT_GT(test::CountOtherThan(window->canvas(), 0, 0, 746, 120, 0xffffff), 100)
+        << "the page says it can't show the file";
+    Key('A');
+    Move(50, 50);
+    EXPECT_TRUE(view.Entries("key").empty());
+    EXPECT_TRUE(view.Entries("move").empty());
+  }
+}
+
+}  // namespace
+}  // namespace velmora::toolkit

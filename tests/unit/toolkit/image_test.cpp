@@ -1,0 +1,68 @@
+#include "app/toolkit/image.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/pictures.h"
+
+namespace velmora::toolkit {
+namespace {
+
+TEST(DecodePngTest, GivesEightBitRgbaWhateverTheFileHolds) {
+  const auto png = test::MakePng(3, 2, [](int x, int y) {
+    return x == 2 && y == 1 ? 0x80ff0000u : 0xff000000u | static_cast<std::uint32_t>(x * 0x10 + y);
+  });
+  const auto picture = DecodePng(png);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->width, 3);
+  EXPECT_EQ(picture->height, 2);
+  ASSERT_EQ(picture->rgba.size(), 24u);
+  // (1, 0): blue 0x10, opaque.
+  EXPECT_EQ(picture->rgba[4], 0);
+  EXPECT_EQ(picture->rgba[6], 0x10);
+  EXPECT_EQ(picture->rgba[7], 0xff);
+  // (2, 1): half-transparent red.
+  EXPECT_EQ(picture->rgba[20], 0xff);
+  EXPECT_EQ(picture->rgba[23], 0x80);
+}
+
+TEST(DecodePngTest, RefusesWhatIsNotAWholePng) {
+  const auto png = test::SolidPng(8, 8, 0x123456);
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", {}},
+      {"not a PNG", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0}},
+      {"cut short", std::vector<std::uint8_t>(png.begin(), png.begin() + 40)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    EXPECT_FALSE(DecodePng(c.bytes, &error));
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(ImageTest, PremultipliesForCairoAndDrawsUnscaled) {
+  const Image image = ImageFromPng(test::MakePng(2, 1, [](int x, int) {
+    return x == 0 ? 0xff204060u : 0x80ffffffu;
+  }));
+  ASSERT_FALSE(image.empty());
+  EXPECT_EQ(image.width(), 2);
+  cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 4, 2);
+  cairo_t* cr = cairo_create(target);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_paint(cr);
+  image.Draw(cr, 1, 1);
+  cairo_destroy(cr);
+  EXPECT_EQ(test::PixelAt(target, 1, 1), 0x204060u);
+  EXPECT_EQ(test::PixelAt(target, 2, 1), 0x808080u) << "half-white over black";
+  EXPECT_EQ(test::PixelAt(target, 3, 1), 0u) << "nothing drawn beyond the picture";
+  EXPECT_EQ(test::PixelAt(target, 1, 0), 0u);
+  cairo_surface_destroy(target);
+  EXPECT_TRUE(ImageFromPng({}).empty());
+}
+
+}  // namespace
+}  // namespace velmora::toolkit

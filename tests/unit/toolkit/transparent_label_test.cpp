@@ -1,0 +1,139 @@
+#include "app/toolkit/transparent_label.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/toolkit/picture_box.h"
+#include "tests/support/pictures.h"
+#include "tests/unit/toolkit/toolkit_fixture.h"
+
+namespace velmora::toolkit {
+namespace {
+
+using test::CountOtherThan;
+using test::PixelAt;
+
+// Ten pixels a byte: enough to see where lines break.
+int TenPerByte(std::string_view s) { return static_cast<int>(s.size()) * 10; }
+
+TEST(WrapAtBlanksTest, BreaksLinesAndWrapsOnlyAtBlanks) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int width;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"fits", "QWE RTY", 100, {"QWE RTY"}},
+      {"CR LF starts a line", "QWE\r\nRTY", 100, {"QWE", "RTY"}},
+      {"lone LF and lone CR too", "A\nB\rC", 100, {"A", "B", "C"}},
+      {"empty lines between sections stay", "A\r\n\r\nB", 100, {"A", "", "B"}},
+      {"wraps at the last blank that fits", "AAA BBB CCC", 75, {"AAA BBB", "CCC"}},
+      {"a phrase wider than the label keeps its own line whole", "AA BBBBBBBBBBBB CC", 50,
+       {"AA", "BBBBBBBBBBBB", "CC"}},
+      {"a lone overlong phrase is never broken", "QQWWEERRTTYY", 30, {"QQWWEERRTTYY"}},
+      {"text ending in a line break ends in an empty line", "A\r\n", 100, {"A", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(WrapAtBlanks(c.text, c.width, TenPerByte), c.lines);
+  }
+}
+
+constexpr std::uint32_t kPaper = 0xe8d8b0;
+constexpr std::uint32_t kInk = 0x804000;
+
+// A label on a paper-coloured picture box, as the score panel holds them.
+class LabelTest : public ToolkitTest {
+ protected:
+  TransparentLabel& AddLabel(Rect place, LabelStyle style, std::string text) {
+    auto& panel = window->Add(
+        std::make_unique<PictureBox>("panel", Rect{252, 11, 242, 312},
+                                     ImageFromPng(test::SolidPng(242, 312, kPaper))),
+        nullptr);
+    auto& label = window->Add(
+        std::make_unique<TransparentLabel>("label", place, std::move(style), std::move(text)),
+        &panel);
+    ShowAll();
+    return label;
+  }
+  static LabelStyle Score() { return {"仿宋", 16, 400, true, kInk}; }
+  static LabelStyle Title() { return {"微软雅黑", 14, 700, false, kInk}; }
+  // The label's area in client pixels.
+  static constexpr int kLeft = 252 + 11;
+  static constexpr int kTop = 11 + 63;
+};
+
+TEST_F(LabelTest, DrawsOnlyTextWithThePictureShowingAround) {
+  AddLabel({11, 63, 220, 211}, Score(), "QWER TYUI");
+  int ink = 0;
+  for (int y = kTop; y < kTop + 211; ++y) {
+    for (int x = kLeft; x < kLeft + 220; ++x) ink += PixelAt(window->canvas(), x, y) != kPaper;
+  }
+  EXPECT_GT(ink, 20) << "the text was drawn";
+  EXPECT_EQ(PixelAt(window->canvas(), kLeft + 2, kTop + 100), kPaper) << "no background painted";
+  // The line is centred: as much paper left of the ink as right of it, to a pixel or two.
+  int first = -1, last = -1;
+  for (int x = kLeft; x < kLeft + 220; ++x) {
+    if (CountOtherThan(window->canvas(), x, kTop, 1, 24, kPaper) > 0) {
+      if (first < 0) first = x;
+      last = x;
+    }
+  }
+  ASSERT_GE(first, 0);
+  EXPECT_NEAR(first - kLeft, kLeft + 219 - last, 3);
+}
+
+TEST_F(LabelTest, AScoreLongerThanTheLabelIsCutOffAtItsLowerEdge) {
+  std::string score;
+  for (int i = 0; i < 40; ++i) score += "QQWWEE RRTTYY\r\n";
+  TransparentLabel& label = AddLabel({11, 63, 220, 211}, Score(), score);
+  ASSERT_GT(static_cast<int>(label.Lines().size()) * label.LineHeight(), 211 + 40);
+  // Ink reaches down to the last rows of the label, and not one row below it.
+  EXPECT_GT(CountOtherThan(window->canvas(), kLeft, kTop + 211 - 12, 220, 12, kPaper), 0);
+  EXPECT_EQ(CountOtherThan(window->canvas(), kLeft, kTop + 211, 220, 312 - 63 - 211 - 11, kPaper), 0);
+}
+
+TEST_F(LabelTest, APhraseWiderThanTheLabelIsNotBroken) {
+  const std::string phrase = "QWERTYUIOPASDFGHJKLZXCVBNMQWERTY";
+  TransparentLabel& label = AddLabel({11, 63, 220, 211}, Score(), "AB " + phrase + " CD");
+  EXPECT_EQ(label.Lines(), (std::vector<std::string>{"AB", phrase, "CD"}));
+}
+
+TEST_F(LabelTest, ATextChangeLeavesNothingOfTheOldText) {
+  TransparentLabel& label = AddLabel({13, 32, 215, 34}, Title(), "小星星小星星小星星");
+  label.SetText("童话");
+  // The same window drawn with the new text from the start.
+  platform::RecordingPlatform other_platform;
+  Window other(other_platform, {"t", {746, 543}, {752, 572}, true, true, {}});
+  other.Create();
+  auto& panel = other.Add(std::make_unique<PictureBox>("panel", Rect{252, 11, 242, 312},
+                                                       ImageFromPng(test::SolidPng(242, 312, kPaper))),
+                          nullptr);
+  other.Add(std::make_unique<TransparentLabel>("label", Rect{13, 32, 215, 34}, Title(), "童话"), &panel);
+  for (const auto& c : other.controls()) c->SetVisible(true);
+  other.Show(true);
+  EXPECT_EQ(test::CountDifferences(window->canvas(), other.canvas()), 0);
+}
+
+TEST_F(LabelTest, TitleIsOneCentredLineNeverWrapped) {
+  TransparentLabel& label =
+      AddLabel({13, 32, 215, 34}, Title(), "一二三四五六七八九十一二三四五六七八九十");
+  EXPECT_EQ(label.Lines().size(), 1u);
+  // Centred both ways: the ink's middle row is near the label's middle row.
+  const int top = 11 + 32;
+  int first = -1, last = -1;
+  for (int y = top; y < top + 34; ++y) {
+    if (CountOtherThan(window->canvas(), 252 + 13, y, 215, 1, kPaper) > 0) {
+      if (first < 0) first = y;
+      last = y;
+    }
+  }
+  ASSERT_GE(first, 0);
+  EXPECT_NEAR((first + last) / 2.0, top + 17, 3);
+}
+
+}  // namespace
+}  // namespace velmora::toolkit

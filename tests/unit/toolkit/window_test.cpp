@@ -1,0 +1,187 @@
+#include "app/toolkit/window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/toolkit/browser_box.h"
+#include "app/toolkit/drawing_board.h"
+#include "app/toolkit/picture_box.h"
+#include "app/toolkit/picture_button.h"
+#include "app/toolkit/transparent_label.h"
+#include "tests/support/pictures.h"
+#include "tests/support/probe_view.h"
+#include "tests/unit/toolkit/toolkit_fixture.h"
+
+namespace velmora::toolkit {
+namespace {
+
+// The main window's layout in small: a contact button and a board on the window, a panel
+// over a browser box on the board, a label and a button on the panel. The board leaves a
+// strip of the window's own area along the right edge.
+class LayoutTest : public ToolkitTest {
+ protected:
+  LayoutTest() {
+    button = &window->Add(std::make_unique<PictureButton>("button", Rect{669, 0, 77, 22}, ButtonPictures{}),
+                          nullptr);
+    board = &window->Add(std::make_unique<DrawingBoard>("board", Rect{0, 0, 740, 543}), nullptr);
+    panel = &window->Add(std::make_unique<PictureBox>("panel", Rect{252, 11, 242, 312}, Image()), board);
+    box = &window->Add(std::make_unique<BrowserBox>("box", Rect{0, -14, 750, 571}), board);
+    label = &window->Add(std::make_unique<TransparentLabel>("label", Rect{11, 63, 220, 211},
+                                                            LabelStyle{"Sans", 12, 400, true, 0}, "x"),
+                         panel);
+    menu_button = &window->Add(
+        std::make_unique<PictureButton>("menu", Rect{11, 5, 99, 27}, ButtonPictures{}), panel);
+    box->Plug(&view);
+    box->SetAddress("/tmp/stage.swf");
+    for (Control* c : std::vector<Control*>{button, board, panel, box, label, menu_button}) {
+      c->on_left_button_pressed = [this, c](Point, Modifiers) { pressed.push_back(c->name()); };
+    }
+    ShowAll();
+    platform.calls.clear();
+  }
+
+  test::ProbeView view;
+  Control* button;
+  Control* board;
+  Control* panel;
+  BrowserBox* box;
+  Control* label;
+  Control* menu_button;
+  std::vector<std::string> pressed;
+};
+
+TEST_F(LayoutTest, DragAnywhereDecidesByWhatLiesUnderThePress) {
+  struct Case {
+    const char* what;
+    Point at;
+    int messages;          // caption presses sent to move the window
+    const char* got;       // the control the press reached, "" for none
+  };
+  const std::vector<Case> cases = {
+      {"the window's own area", {743, 300}, 1, ""},
+      {"the panel's paper", {252 + 150, 11 + 290}, 1, ""},
+      {"a label on the panel", {252 + 100, 11 + 100}, 0, "label"},
+      {"the menu button", {252 + 20, 11 + 10}, 0, "menu"},
+      {"the contact button", {700, 10}, 0, "button"},
+      {"the browser box", {100, 400}, 0, "box"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform.calls.clear();
+    pressed.clear();
+    Down(c.at.x, c.at.y);
+    Up(c.at.x, c.at.y);
+    EXPECT_EQ(Messages(), c.messages);
+    EXPECT_EQ(pressed, c.got[0] == '\0' ? std::vector<std::string>{}
+                                        : std::vector<std::string>{c.got});
+  }
+}
+
+TEST_F(LayoutTest, TheBoardTakesPressesWhereNothingCoversIt) {
+  box->SetVisible(false);
+  Down(100, 400);
+  EXPECT_EQ(Messages(), 0);
+  EXPECT_EQ(pressed, std::vector<std::string>{"board"});
+}
+
+TEST_F(LayoutTest, ControlsStackInOrderWithChildrenOverTheirParent) {
+  EXPECT_EQ(window->ControlAt({700, 10}), button) << "the button lies over the board";
+  EXPECT_EQ(window->ControlAt({300, 100}), label) << "the panel's children lie over it";
+  EXPECT_EQ(window->ControlAt({300, 330}), box) << "the box shows below the panel";
+  EXPECT_EQ(window->ControlAt({100, 0}), box) << "the box is clipped to the board, not hidden";
+  EXPECT_EQ(window->ControlAt({743, 300}), nullptr) << "beyond the board: the window itself";
+  panel->SetVisible(false);
+  EXPECT_EQ(window->ControlAt({300, 100}), box) << "a hidden panel hides its children too";
+}
+
+TEST_F(LayoutTest, EscClosesTheWindowEvenWhileTheBoxHasTheFocus) {
+  Down(100, 400);
+  Up(100, 400);
+  ASSERT_EQ(window->focus(), box);
+  Key(platform::vk::kEscape);
+  EXPECT_TRUE(window->closed());
+  EXPECT_TRUE(view.Entries("key-").empty());
+  EXPECT_EQ(platform.calls.back(), "ShowWindow(false)");
+}
+
+TEST_F(LayoutTest, TabMovesTheFocusAndNeverReachesTheView) {
+  ASSERT_EQ(window->focus(), nullptr);
+  Key(platform::vk::kTab);
+  EXPECT_EQ(window->focus(), box) << "the box is the one control that takes focus";
+  Key(platform::vk::kTab, /*shift=*/true);
+  EXPECT_EQ(window->focus(), box);
+  Key('A');
+  Key(platform::vk::kReturn);
+  EXPECT_EQ(view.Entries("key-"),
+            (std::vector<std::string>{"key-down 65", "key-up 65", "key-down 13", "key-up 13"}));
+  EXPECT_EQ(view.Entries("focus"), std::vector<std::string>{"focus 1"});
+}
+
+TEST_F(LayoutTest, KeysGoNowhereWithoutAFocusedControl) {
+  Key('A');
+  EXPECT_TRUE(view.Entries("key-").empty());
+}
+
+TEST_F(LayoutTest, AMoveOfTheWindowLeavesNoButtonHeldDown) {
+  // The window manager keeps the release of a caption drag to itself.
+  Down(743, 300);
+  ASSERT_EQ(Messages(), 1);
+  EXPECT_FALSE(window->LeftButtonDown());
+}
+
+TEST(WindowPlacementTest, CentresTheOuterFrameOnThePrimaryScreen) {
+  struct Case {
+    platform::Size screen;
+    platform::Rect frame;  // as the window manager framed the window
+    platform::Point created_at;
+    const char* moved;     // the move made once the frame is known, "" for none
+  };
+  const std::vector<Case> cases = {
+      // Placed by the expected 752 x 572, then moved for openbox's 748 x 564 frame.
+      {{1280, 1024}, {0, 0, 748, 564}, {264, 226}, "MoveWindow(266, 230)"},
+      // An odd leftover truncates toward zero.
+      {{1281, 1025}, {0, 0, 752, 572}, {264, 226}, "MoveWindow(264, 226)"},
+      // A screen smaller than the window puts the frame above and left of it.
+      {{700, 500}, {0, 0, 752, 572}, {-26, -36}, "MoveWindow(-26, -36)"},
+  };
+  for (const Case& c : cases) {
+    platform::RecordingPlatform platform;
+    platform.screen = c.screen;
+    Window window(platform, {"t", {746, 543}, {752, 572}, true, true, {}});
+    ASSERT_TRUE(window.Create());
+    EXPECT_EQ(platform.frame.left, c.created_at.x);
+    EXPECT_EQ(platform.frame.top, c.created_at.y);
+    EXPECT_FALSE(platform.visible) << "created hidden";
+    platform.frame.width = c.frame.width;
+    platform.frame.height = c.frame.height;
+    platform.calls.clear();
+    window.Show(true);
+    EXPECT_TRUE(platform.visible);
+    std::vector<std::string> moves;
+    for (const auto& call : platform.calls) {
+      if (call.rfind("MoveWindow", 0) == 0) moves.push_back(call);
+    }
+    // A frame already where it belongs is not moved again.
+    if (c.frame.width == 752) {
+      EXPECT_TRUE(moves.empty());
+    } else {
+      EXPECT_EQ(moves, std::vector<std::string>{c.moved});
+    }
+  }
+}
+
+TEST(WindowCloseTest, TheLoopEndsWhenTheWindowIsClosed) {
+  platform::RecordingPlatform platform;
+  Window window(platform, {"t", {746, 543}, {752, 572}, true, true, {}});
+  window.Create();
+  window.Show(true);
+  window.OnCloseRequested();
+  window.Run();  // returns at once
+  EXPECT_TRUE(window.closed());
+  EXPECT_FALSE(platform.visible);
+}
+
+}  // namespace
+}  // namespace velmora::toolkit

@@ -1,0 +1,120 @@
+#include "tools/make-notes/note_metrics.h"
+
+#include "tools/make-notes/note_table.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <vector>
+
+namespace velmora::notes {
+namespace {
+
+constexpr double kRate = 11025.0;
+constexpr std::size_t kPitchFrom = 3308;    // 0.3 s
+constexpr std::size_t kPitchLength = 16538; // 1.5 s
+
+// |DFT| of the windowed signal at one frequency, by a rotating phasor.
+double magnitude_at(const std::vector<double>& windowed, double hz) {
+  const double step = -2.0 * std::numbers::pi * hz / kRate;
+  const std::complex<double> rotate(std::cos(step), std::sin(step));
+  std::complex<double> phasor(1.0, 0.0);
+  std::complex<double> sum(0.0, 0.0);
+  for (std::size_t i = 0; i < windowed.size(); ++i) {
+    sum += windowed[i] * phasor;
+    phasor *= rotate;
+    if ((i & 1023U) == 1023U) phasor /= std::abs(phasor);  // keep the phasor on the circle
+  }
+  return std::abs(sum);
+}
+
+}  // namespace
+
+double full_scale_db(double level) {
+  if (level <= 0.0) return -200.0;
+  return 20.0 * std::log10(level / 32768.0);
+}
+
+double span_db(std::span<const std::int16_t> samples, std::size_t from, std::size_t to) {
+  to = std::min(to, samples.size());
+  if (from >= to) return -200.0;
+  double energy = 0.0;
+  for (std::size_t i = from; i < to; ++i) energy += static_cast<double>(samples[i]) * samples[i];
+  return full_scale_db(std::sqrt(energy / static_cast<double>(to - from)));
+}
+
+double measure_fundamental(std::span<const std::int16_t> played, double expected_hz) {
+  if (played.size() < kPitchFrom + kPitchLength || expected_hz <= 0.0) return 0.0;
+  std::vector<double> windowed(kPitchLength);
+  for (std::size_t i = 0; i < kPitchLength; ++i) {
+    const double hann =
+        0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) /
+                             static_cast<double>(kPitchLength - 1));
+    windowed[i] = hann * static_cast<double>(played[kPitchFrom + i]);
+  }
+  // Coarse scan in 1-cent steps, then a golden-section search around the best step.
+  auto at_cents = [&](double cents) { return magnitude_at(windowed, expected_hz * std::exp2(cents / 1200.0)); };
+  double best_cents = -60.0;
+  double best = -1.0;
+  for (int c = -60; c <= 60; ++c) {
+    const double m = at_cents(c);
+    if (m > best) {
+      best = m;
+      best_cents = c;
+    }
+  }
+  double lo = best_cents - 1.0;
+  double hi = best_cents + 1.0;
+  const double ratio = (std::sqrt(5.0) - 1.0) / 2.0;
+  double x1 = hi - ratio * (hi - lo);
+  double x2 = lo + ratio * (hi - lo);
+  double f1 = at_cents(x1);
+  double f2 = at_cents(x2);
+  while (hi - lo > 0.01) {
+    if (f1 < f2) {
+      lo = x1;
+      x1 = x2;
+      f1 = f2;
+      x2 = lo + ratio * (hi - lo);
+      f2 = at_cents(x2);
+    } else {
+      hi = x2;
+      x2 = x1;
+      f2 = f1;
+      x1 = hi - ratio * (hi - lo);
+      f1 = at_cents(x1);
+    }
+  }
+  return expected_hz * std::exp2((lo + hi) / 2.0 / 1200.0);
+}
+
+NoteMetrics measure_note(std::span<const std::int16_t> played, double expected_hz) {
+  NoteMetrics m;
+  const std::size_t n = played.size();
+  m.first_sound = n;
+  m.audible = n;
+  const double audible_level = 32768.0 * std::pow(10.0, kAudibleDb / 20.0);
+  int peak = -1;
+  for (std::size_t i = 0; i < n; ++i) {
+    const int magnitude = std::abs(static_cast<int>(played[i]));
+    if (magnitude != 0 && m.first_sound == n) m.first_sound = i;
+    if (static_cast<double>(magnitude) >= audible_level && m.audible == n) m.audible = i;
+    if (magnitude > peak) {
+      peak = magnitude;
+      m.peak_at = i;
+    }
+  }
+  m.peak_db = full_scale_db(static_cast<double>(peak));
+
+  m.tail_db = span_db(played, n - std::min(n, kTailSamples), n);
+  m.fall_db = span_db(played, 2756, 5513) - span_db(played, 13781, 16538);
+
+  for (std::size_t i = n - std::min(n, kEndSamples); i < n; ++i)
+    m.end_max = std::max(m.end_max, std::abs(static_cast<int>(played[i])));
+
+  m.fundamental_hz = measure_fundamental(played, expected_hz);
+  return m;
+}
+
+}  // namespace velmora::notes
