@@ -113,6 +113,14 @@ swf::ColorTransform Compose(const swf::ColorTransform& outer,
   return r;
 }
 
+void DisplayObject::References(std::vector<Object*>& objects,
+                               std::vector<Scope*>& scopes) const {
+  Object::References(objects, scopes);
+  if (parent_ != nullptr) objects.push_back(parent_);
+  for (const auto& [depth, child] : children_) objects.push_back(child);
+  for (DisplayObject* hit : hit_children_) objects.push_back(hit);
+}
+
 DisplayObject* DisplayObject::ChildAt(int depth) const {
   auto it = children_.find(depth);
   return it == children_.end() ? nullptr : it->second;

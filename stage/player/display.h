@@ -49,6 +49,7 @@ class DisplayObject : public Object {
   std::string DefaultString() const override { return TargetPath(); }
   bool GetSpecial(const std::string& name, Value& out) override;
   bool SetSpecial(const std::string& name, const Value& value) override;
+  void References(std::vector<Object*>& objects, std::vector<Scope*>& scopes) const override;
 
   DisplayKind kind() const { return kind_; }
   const Character* character() const { return character_; }  // null for the root

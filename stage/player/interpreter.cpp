@@ -78,6 +78,14 @@ Interpreter::Interpreter(Heap& heap, ScriptHost& host, ScriptLimits limits)
 
 Interpreter::~Interpreter() = default;
 
+void Interpreter::Roots(std::vector<Object*>& out) const {
+  for (Object* o : {globals_, object_proto_, function_proto_, array_proto_, clip_proto_,
+                    object_ctor_.as_object(), array_ctor_.as_object()}) {
+    out.push_back(o);
+  }
+  out.insert(out.end(), key_listeners_.begin(), key_listeners_.end());
+}
+
 Object* Interpreter::NewObject() {
   Object* o = heap_.Make<Object>();
   if (o != nullptr) o->proto = object_proto_;

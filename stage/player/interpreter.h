@@ -77,6 +77,10 @@ class Interpreter {
   Object* NewArray(const std::vector<Value>& items);
   FunctionObject* NewNative(NativeFunction fn);
 
+  // The objects the interpreter itself keeps alive (globals, prototypes, listeners).
+  void Roots(std::vector<Object*>& out) const;
+  bool running() const { return run_depth_ > 0; }
+
   // Whether the last top-level run was ended by a limit.
   bool last_run_aborted() const { return last_run_aborted_; }
 

@@ -2,6 +2,7 @@
 // Script objects: a property table with a prototype link, functions (script or native)
 // and the heap that owns every object the player creates.
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -42,12 +43,18 @@ class Object {
 
   virtual bool is_function() const { return false; }
   virtual bool is_display_object() const { return false; }
+
+  // What this object keeps alive, for the collector: the prototype and property values,
+  // and whatever a subclass holds.
+  virtual void References(std::vector<Object*>& objects, std::vector<Scope*>& scopes) const;
   // How the object reads when converted to a string without calling scripts.
   virtual std::string DefaultString() const { return "[object Object]"; }
 
  private:
+  friend class Heap;
   std::unordered_map<std::string, Value> props_;
   std::vector<std::string> order_;  // insertion order, for enumeration
+  bool marked_ = false;
 };
 
 using NativeFunction =
@@ -76,6 +83,7 @@ class FunctionObject : public Object {
   const NativeFunction& native() const { return native_; }
   const ScriptFunction& script() const { return script_; }
   bool is_native() const { return static_cast<bool>(native_); }
+  void References(std::vector<Object*>& objects, std::vector<Scope*>& scopes) const override;
 
  private:
   NativeFunction native_;
@@ -89,13 +97,22 @@ struct Scope {
   ScopeKind kind = ScopeKind::kGlobal;
   Object* object = nullptr;
   Scope* parent = nullptr;
+  bool marked = false;
 };
 
-// Owns everything scripts create. Nothing is freed before the player goes away; the
-// object cap keeps a hostile movie from growing it without bound.
+// Owns everything scripts create. Collect frees what the roots no longer reach; the
+// player calls it between events, when no script is running. The cap keeps a hostile
+// movie from growing the heap without bound within one event.
 class Heap {
  public:
   static constexpr std::size_t kMaxObjects = 1u << 18;
+
+  // Frees every object and scope not reachable from the roots.
+  void Collect(const std::vector<Object*>& roots, const std::vector<Scope*>& scope_roots);
+  // Whether enough was allocated since the last collection to make one worthwhile.
+  bool WantsCollection() const {
+    return objects_.size() + scopes_.size() > std::max<std::size_t>(2 * live_after_last_, 4096);
+  }
 
   template <typename T, typename... Args>
   T* Make(Args&&... args) {
@@ -111,6 +128,7 @@ class Heap {
  private:
   std::vector<std::unique_ptr<Object>> objects_;
   std::vector<std::unique_ptr<Scope>> scopes_;
+  std::size_t live_after_last_ = 0;
 };
 
 }  // namespace velmora::player

@@ -176,10 +176,10 @@ class Player::Engine : public ScriptHost {
   }
 
   void Release() {
+    if (pressed_ == nullptr) return;
+    UpdateHover();  // the pointer may have moved while the button was down
     DisplayObject* pressed = pressed_;
-    pressed_ = nullptr;
     if (pressed == nullptr) return;
-    UpdateHover();
     const bool inside = hovered_ == pressed && !pressed->removed();
     if (pressed->kind() == DisplayKind::kButton) {
       if (inside) {
@@ -190,6 +190,7 @@ class Player::Engine : public ScriptHost {
     } else {
       CallClipHandler(*pressed, inside ? "onRelease" : "onReleaseOutside");
     }
+    pressed_ = nullptr;  // from here the collector may free it
     Settle();
     UpdateHover();
   }
@@ -226,6 +227,7 @@ class Player::Engine : public ScriptHost {
   const swf::Movie& movie() const { return *movie_; }
   const Library& library() const { return library_; }
   uint64_t ticks() const { return ticks_; }
+  std::size_t heap_size() const { return heap_.size(); }
   CharacterArtist& artist() {
     return player_.host_.artist ? *player_.host_.artist : player_.bounds_artist_;
   }
@@ -439,6 +441,16 @@ class Player::Engine : public ScriptHost {
       vm_.RunScript(q.script->actions, q.clip);
     }
     UpdateTexts(*root_, 0);
+    if (!vm_.running() && heap_.WantsCollection()) Collect();
+  }
+
+  // Frees what scripts made and nothing reaches any more: call temporaries, replaced
+  // handlers, removed clips no variable refers to.
+  void Collect() {
+    std::vector<Object*> roots{root_, hovered_, pressed_};
+    for (const Queued& q : queue_) roots.push_back(q.clip);
+    vm_.Roots(roots);
+    heap_.Collect(roots, {});
   }
 
   void UpdateTexts(DisplayObject& o, int level) {
@@ -802,6 +814,7 @@ void Player::CallMethod(const std::string& path, const std::string& method,
 }
 
 Interpreter* Player::interpreter() { return engine_ ? &engine_->vm() : nullptr; }
+std::size_t Player::heap_size() const { return engine_ ? engine_->heap_size() : 0; }
 double Player::bytes_loaded() const { return engine_ ? engine_->BytesLoaded() : 0; }
 double Player::bytes_total() const { return engine_ ? engine_->BytesTotal() : 0; }
 const swf::Movie* Player::movie() const { return engine_ ? &engine_->movie() : nullptr; }

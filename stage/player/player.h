@@ -108,6 +108,7 @@ class Player {
   void CallMethod(const std::string& path, const std::string& method,
                   const std::vector<Value>& args = {});
   Interpreter* interpreter();
+  std::size_t heap_size() const;  // script objects alive, display objects included
   double bytes_loaded() const;
   double bytes_total() const;
   const swf::Movie* movie() const;

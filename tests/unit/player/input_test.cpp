@@ -213,3 +213,33 @@ TEST(Mouse, CursorFollowsAFrameChangeUnderAStillPointer) {
 
 }  // namespace
 }  // namespace velmora::player
+
+namespace velmora::player {
+namespace {
+
+using namespace testing;
+
+TEST(Keyboard, ALongSessionDoesNotGrowTheHeap) {
+  // Every key event calls a script function (its activation, arguments and scopes are
+  // garbage afterwards); hours of playing must not pile them up.
+  Fixture f(KeyListenerMovie());
+  f.player.SetFocus(true);
+  auto play = [&f](int n) {
+    for (int i = 0; i < n; ++i) {
+      f.player.KeyDown(65 + i % 26);
+      f.player.KeyUp(65 + i % 26);
+    }
+  };
+  play(4000);
+  const std::size_t after_warm_up = f.player.heap_size();
+  play(4000);
+  EXPECT_LE(f.player.heap_size(), after_warm_up + 1000);
+  EXPECT_LT(f.player.heap_size(), 100000u);
+  // The listener survives every collection.
+  f.rec.traces.clear();
+  f.player.KeyDown(71);
+  EXPECT_EQ(f.rec.traces, (std::vector<std::string>{"true", "false"}));
+}
+
+}  // namespace
+}  // namespace velmora::player
