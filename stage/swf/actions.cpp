@@ -265,6 +265,7 @@ class ActionWriter {
     BitWriter p;
     std::vector<std::vector<uint8_t>> blocks;
     if (auto st = payload(a, p, blocks); !st) return st;
+    if (!p.failure().empty()) return Error{p.failure(), 0};
     auto bytes = p.take();
     if (bytes.size() > std::numeric_limits<uint16_t>::max())
       return Error{"action record longer than 65535 bytes", 0};

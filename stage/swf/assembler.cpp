@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -180,6 +181,7 @@ Result<std::vector<Token>> tokenize(std::string_view line, std::size_t line_no) 
         }
       }
       if (!closed) return fail("unterminated string");
+      if (s.find('\0') != std::string::npos) return fail("strings cannot hold a NUL character");
       tokens.push_back({Token::Type::String, s});
     } else if (std::isdigit(static_cast<unsigned char>(c)) ||
                ((c == '-' || c == '+') && i + 1 < line.size() &&
@@ -345,8 +347,10 @@ class Assembler {
       double d = std::strtod(text.c_str(), &end);
       if (end != text.c_str() + text.size()) return error("bad number '" + t.text + "'");
       ++cur_;
-      if (is_float) return PushValue{static_cast<float>(d)};
-      return PushValue{d};
+      if (!is_float) return PushValue{d};
+      if (std::isfinite(d) && std::fabs(d) > static_cast<double>(FLT_MAX))
+        return error("'" + t.text + "' is beyond the range of a float");
+      return PushValue{static_cast<float>(d)};
     }
     if (t.type == Token::Type::Word) {
       std::string w = lower(t.text);
@@ -358,6 +362,9 @@ class Assembler {
       if (w == "nan") return PushValue{std::nan("")};
       if (w == "inf") return PushValue{HUGE_VAL};
       if (w == "ninf") return PushValue{-HUGE_VAL};
+      if (w == "nanf") return PushValue{std::nanf("")};
+      if (w == "inff") return PushValue{HUGE_VALF};
+      if (w == "ninff") return PushValue{-HUGE_VALF};
       if (w == "r" || w == "c") {
         if (auto st = punct(":"); !st) return st.error();
         if (w == "r") {
@@ -619,8 +626,9 @@ std::string quote(const std::string& s) {
 }
 
 std::string number(double d, bool is_float) {
-  if (std::isnan(d)) return "nan";
-  if (std::isinf(d)) return d > 0 ? "inf" : "ninf";
+  std::string suffix = is_float ? "f" : "";
+  if (std::isnan(d)) return "nan" + suffix;
+  if (std::isinf(d)) return (d > 0 ? "inf" : "ninf") + suffix;
   char buf[40];
   std::snprintf(buf, sizeof buf, is_float ? "%.9g" : "%.17g", d);
   std::string s = buf;

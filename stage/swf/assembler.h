@@ -6,7 +6,8 @@
 //   push "text", 1, 2.5, true, null, undefined, r:1, c:0
 //                               Push: string, int32, double, bool, null, undefined,
 //                               register, constant-pool index ("1.5f" is a float;
-//                               nan, inf and ninf are doubles)
+//                               nan, inf and ninf are doubles, nanf, inff and ninff
+//                               floats)
 //   loop:                       a label (also "label loop:")
 //   if loop / jump done         branch to a label (or a raw byte offset: jump -12)
 //   goto_frame 3                GotoFrame (0-based); goto_frame2 play|stop [scene bias]

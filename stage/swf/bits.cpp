@@ -225,6 +225,8 @@ void BitWriter::encoded_u32(uint32_t v) {
 }
 
 void BitWriter::string(const std::string& s) {
+  if (s.find('\0') != std::string::npos && failure_.empty())
+    failure_ = "a string holds a NUL character, which would end it early";
   for (char c : s) u8(static_cast<uint8_t>(c));
   u8(0);
 }

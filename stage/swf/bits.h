@@ -82,7 +82,7 @@ class BitWriter {
   void f32(float v);
   void f64_swapped(double v);
   void encoded_u32(uint32_t v);
-  void string(const std::string& s);  // writes the terminator
+  void string(const std::string& s);  // writes the terminator; a NUL inside is a failure
   void bytes(std::span<const uint8_t> b);
 
   void ubits(unsigned count, uint32_t v);
@@ -96,6 +96,9 @@ class BitWriter {
   void matrix(const Matrix& m);
   void color_transform(const ColorTransform& c, bool with_alpha);
 
+  // Empty unless something could not be written (a string holding a NUL character).
+  const std::string& failure() const { return failure_; }
+
   std::vector<uint8_t>& data() {
     align();
     return out_;
@@ -108,6 +111,7 @@ class BitWriter {
  private:
   std::vector<uint8_t> out_;
   unsigned bit_ = 0;  // bits of out_.back() already used
+  std::string failure_;
 };
 
 // The fewest bits that hold the value as an unsigned / signed bit field.

@@ -415,6 +415,7 @@ TagCode tag_code(const Tag& tag) {
 Status write_tag(const Tag& tag, uint8_t version, std::vector<uint8_t>& out) {
   BitWriter body;
   if (auto st = write_body(tag, version, body); !st) return st;
+  if (!body.failure().empty()) return Error{body.failure(), 0};
   const auto& bytes = body.data();
   auto code = static_cast<unsigned>(tag_code(tag));
   if (code > 1023) return Error{"tag code " + std::to_string(code) + " above 1023", 0};

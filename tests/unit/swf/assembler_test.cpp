@@ -106,6 +106,8 @@ TEST(Assembler, ErrorsNameTheLine) {
       {"push\n", "at least one value", 1},
       {"stop 1\n", "unexpected '1'", 1},
       {"push r:256\n", "out of range", 1},
+      {"stop\npush \"a\\x00b\"\n", "NUL", 2},
+      {"push 1e40f\n", "range of a float", 1},
   };
   for (const auto& c : cases) {
     auto actions = assemble(c.source);
@@ -119,7 +121,7 @@ TEST(Assembler, ErrorsNameTheLine) {
 TEST(Assembler, DisassemblyReadsBackAsTheSameRecords) {
   auto original = assembled(R"(
     constants "a"
-    push c:0, 0.1, 3.0e300, nan, 1.25f, -2147483648, "tab\there"
+    push c:0, 0.1, 3.0e300, nan, 1.25f, inff, nanf, -2147483648, "tab\there"
   top:
     push "x"
     get_variable

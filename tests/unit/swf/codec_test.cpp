@@ -201,6 +201,15 @@ TEST(Tags, SpritesNestedBeyondTheLimitAreRefused) {
 namespace velmora::swf {
 namespace {
 
+TEST(Tags, StringsHoldingNulAreRefusedByTheWriter) {
+  // The terminator would cut them short and shift everything after them.
+  std::vector<uint8_t> out;
+  EXPECT_FALSE(write_tag(Tag{FrameLabel{std::string("a\0b", 3), false}}, 8, out).ok());
+  auto actions = write_actions({Action{ActionCode::Push, PushOp{{std::string("a\0b", 3)}}}}, false);
+  ASSERT_FALSE(actions.ok());
+  EXPECT_NE(actions.error().what.find("NUL"), std::string::npos);
+}
+
 TEST(Tags, ButtonRecordInNoStateIsRefusedByTheWriter) {
   // Its flags byte would be 0, which ends the record list: the record would vanish.
   DefineButton2 b;

@@ -1,0 +1,33 @@
+// The assembly notation on arbitrary text: whatever assembles must encode, read back,
+// disassemble and assemble again to the same bytes.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "stage/swf/assembler.h"
+
+namespace {
+
+using namespace velmora::swf;
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view source(reinterpret_cast<const char*>(data), size);
+  auto actions = assemble(source);
+  if (!actions) return 0;
+  auto bytes = write_actions(*actions, false);
+  if (!bytes) return 0;  // e.g. a record longer than 64 KB
+  auto read = read_actions(*bytes, false);
+  check(read.ok());
+  auto again = assemble(disassemble(*read));
+  check(again.ok());
+  auto bytes2 = write_actions(*again, false);
+  check(bytes2.ok() && *bytes2 == *bytes);
+  return 0;
+}
