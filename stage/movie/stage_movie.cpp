@@ -1,5 +1,7 @@
 #include "stage/movie/stage_movie.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
 #include <fstream>
@@ -296,7 +298,22 @@ swf::Result<swf::Movie> BuildStageMovie(const MovieSources& src) {
 swf::Result<std::vector<uint8_t>> BuildStageMovieFile(const MovieSources& sources) {
   auto movie = BuildStageMovie(sources);
   if (!movie.ok()) return movie.error();
-  return swf::write_movie(*movie);
+  // Written plain, then compressed here at zlib's default level, so the stream starts
+  // 78 9C as a stored stage movie's does.
+  movie->compressed = false;
+  auto plain = swf::write_movie(*movie);
+  if (!plain.ok()) return plain.error();
+  constexpr std::size_t kHeader = 8;
+  std::vector<uint8_t> file(plain->begin(), plain->begin() + kHeader);
+  file[0] = 'C';
+  uLongf size = compressBound(static_cast<uLong>(plain->size() - kHeader));
+  file.resize(kHeader + size);
+  if (compress2(file.data() + kHeader, &size, plain->data() + kHeader,
+                static_cast<uLong>(plain->size() - kHeader), Z_DEFAULT_COMPRESSION) != Z_OK) {
+    return swf::Error{"zlib could not compress the movie"};
+  }
+  file.resize(kHeader + size);
+  return file;
 }
 
 }  // namespace velmora::movie
