@@ -190,9 +190,11 @@ TEST(StageMouse, EveryKeyTakesAPressOnItsFrontFaceUnderTheRailAndFrame) {
   stage.ReachKeyboard();
   for (const auto& key : kKeys) {
     auto [x, y] = FrontFace(key.letter);
-    stage.player.MouseDown(x, y);
-    EXPECT_EQ(stage.TakeSounds(), (Ids{NoteId(key.letter)})) << key.letter;
-    stage.player.MouseUp(x, y);
+    for (double at : {y, 279.0}) {  // 279: under the key rail's upper edge
+      stage.player.MouseDown(x, at);
+      EXPECT_EQ(stage.TakeSounds(), (Ids{NoteId(key.letter)})) << key.letter << " at y " << at;
+      stage.player.MouseUp(x, at);
+    }
   }
   stage.player.MouseDown(275, 300);  // the key rail's own area: no key there
   stage.player.MouseUp(275, 300);
@@ -238,6 +240,21 @@ TEST(StageMouse, AKeyUpOfTheKeyboardLiftsAMousePressedKey) {
   stage.player.MouseUp(x, y);
   EXPECT_EQ(stage.TakeSounds(), (Ids{Note('t')}));
   EXPECT_EQ(stage.Looks(), AllUp());
+}
+
+TEST(StageMouse, TheLinkAreaOpensTheSiteOnReleaseInsideDuringLoading) {
+  Stage stage;
+  stage.player.MouseMove(150, 265);
+  EXPECT_EQ(stage.player.cursor(), player::CursorShape::kHand) << "under the overlay, still a hand";
+  stage.player.MouseDown(150, 265);
+  EXPECT_TRUE(stage.rec.urls.empty()) << "nothing on the press";
+  stage.player.MouseUp(400, 100);  // released outside: nothing
+  EXPECT_TRUE(stage.rec.urls.empty());
+  stage.player.MouseDown(150, 265);
+  stage.player.MouseUp(150, 265);
+  ASSERT_EQ(stage.rec.urls.size(), 1u);
+  EXPECT_EQ(stage.rec.urls[0], (std::pair<std::string, std::string>{VELMORA_STAGE_LINK, "_blank"}));
+  EXPECT_EQ(stage.player.root()->current_frame(), 1) << "the stage itself does not change";
 }
 
 TEST(StageMouse, TheLinkAreaIsGoneOnThePlayableStage) {
