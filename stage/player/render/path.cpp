@@ -89,39 +89,26 @@ CairoPath::CairoPath(const swf::Path& path) {
   }
 }
 
-void CairoPath::move_to(double x, double y) {
-  cairo_path_data_t h;
-  h.header.type = CAIRO_PATH_MOVE_TO;
-  h.header.length = 2;
-  cairo_path_data_t p;
-  p.point.x = x;
-  p.point.y = y;
-  data_.push_back(h);
-  data_.push_back(p);
+void CairoPath::append(cairo_path_data_type_t type,
+                       std::initializer_list<std::pair<double, double>> points) {
+  cairo_path_data_t header;
+  header.header.type = type;
+  header.header.length = static_cast<int>(points.size()) + 1;
+  data_.push_back(header);
+  for (const auto& [x, y] : points) {
+    cairo_path_data_t point;
+    point.point.x = x;
+    point.point.y = y;
+    data_.push_back(point);
+  }
 }
 
-void CairoPath::line_to(double x, double y) {
-  cairo_path_data_t h;
-  h.header.type = CAIRO_PATH_LINE_TO;
-  h.header.length = 2;
-  cairo_path_data_t p;
-  p.point.x = x;
-  p.point.y = y;
-  data_.push_back(h);
-  data_.push_back(p);
-}
+void CairoPath::move_to(double x, double y) { append(CAIRO_PATH_MOVE_TO, {{x, y}}); }
+
+void CairoPath::line_to(double x, double y) { append(CAIRO_PATH_LINE_TO, {{x, y}}); }
 
 void CairoPath::curve_to(double x1, double y1, double x2, double y2, double x3, double y3) {
-  cairo_path_data_t h;
-  h.header.type = CAIRO_PATH_CURVE_TO;
-  h.header.length = 4;
-  data_.push_back(h);
-  for (auto [px, py] : {std::pair{x1, y1}, std::pair{x2, y2}, std::pair{x3, y3}}) {
-    cairo_path_data_t p;
-    p.point.x = px;
-    p.point.y = py;
-    data_.push_back(p);
-  }
+  append(CAIRO_PATH_CURVE_TO, {{x1, y1}, {x2, y2}, {x3, y3}});
 }
 
 void CairoPath::append_to(cairo_t* cr) const {

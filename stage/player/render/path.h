@@ -4,6 +4,8 @@
 
 #include <cairo.h>
 
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "stage/swf/geometry.h"
@@ -43,6 +45,8 @@ class CairoPath {
   Bounds bounds() const;
 
  private:
+  // One cairo path element: its header, then its points.
+  void append(cairo_path_data_type_t type, std::initializer_list<std::pair<double, double>> points);
   void move_to(double x, double y);
   void line_to(double x, double y);
   void curve_to(double x1, double y1, double x2, double y2, double x3, double y3);

@@ -1,0 +1,120 @@
+#include "stage/movie/stand_ins.h"
+
+#include <zlib.h>
+
+#include <cmath>
+
+namespace velmora::movie {
+namespace {
+
+int32_t Twips(double px) { return static_cast<int32_t>(std::lround(px * swf::kTwipsPerPixel)); }
+
+void AddRect(swf::Shape& shape, const Box& b, uint32_t fill, uint32_t line) {
+  const int32_t x0 = Twips(b.x0), x1 = Twips(b.x1), y0 = Twips(b.y0), y1 = Twips(b.y1);
+  swf::StyleChange change;
+  change.move_to = swf::Point{x0, y0};
+  change.fill_style0 = 0;
+  change.fill_style1 = fill;
+  change.line_style = line;
+  shape.records.emplace_back(change);
+  shape.records.emplace_back(swf::StraightEdge{x1 - x0, 0});
+  shape.records.emplace_back(swf::StraightEdge{0, y1 - y0});
+  shape.records.emplace_back(swf::StraightEdge{x0 - x1, 0});
+  shape.records.emplace_back(swf::StraightEdge{0, y0 - y1});
+}
+
+swf::Rect Bounds(const Box& b, int32_t pad) {
+  return {Twips(b.x0) - pad, Twips(b.x1) + pad, Twips(b.y0) - pad, Twips(b.y1) + pad};
+}
+
+// Black all round the hole, as four bands.
+swf::DefineShape StageFrame(const ArtworkPlace& place) {
+  const Box o = place.box, h = kStageHole;
+  swf::DefineShape shape;
+  shape.version = 3;
+  shape.id = place.id;
+  shape.bounds = Bounds(o, 0);
+  shape.shape.styles.fills.push_back(swf::SolidFill{place.colour});
+  AddRect(shape.shape, {o.x0, o.x1, o.y0, h.y0}, 1, 0);
+  AddRect(shape.shape, {o.x0, o.x1, h.y1, o.y1}, 1, 0);
+  AddRect(shape.shape, {o.x0, h.x0, h.y0, h.y1}, 1, 0);
+  AddRect(shape.shape, {h.x1, o.x1, h.y0, h.y1}, 1, 0);
+  return shape;
+}
+
+}  // namespace
+
+swf::DefineShape BoxShape(uint16_t id, const Box& local, swf::Rgba fill,
+                          const swf::LineStyle* outline) {
+  swf::DefineShape shape;
+  shape.version = 3;
+  shape.id = id;
+  shape.shape.styles.fills.push_back(swf::SolidFill{fill});
+  if (outline != nullptr) shape.shape.styles.lines.push_back(*outline);
+  AddRect(shape.shape, local, 1, outline != nullptr ? 1 : 0);
+  shape.bounds = Bounds(local, outline != nullptr ? outline->width / 2 : 0);
+  return shape;
+}
+
+swf::DefineShape StageDrawing(const ArtworkPlace& place) {
+  if (place.id == 144) return StageFrame(place);
+  const Placement full =
+      place.parent == Parent::kQing ? Compose(kQingPlacement, place.placement) : place.placement;
+  return BoxShape(place.id, Unplace(full, place.box), place.colour);
+}
+
+swf::DefineShape CreditDrawing() { return BoxShape(1, kCreditBox, {0xBA, 0xBA, 0xBA, 255}); }
+
+swf::DefineFont2 CreditFont(uint16_t id) {
+  swf::DefineFont2 font;
+  font.id = id;
+  font.name = "宋体";
+  return font;
+}
+
+swf::DefineText CreditCaption() {
+  swf::DefineText text;
+  text.id = 4;
+  text.bounds = {Twips(168.7), Twips(258.7), Twips(112.4), Twips(130.4)};
+  return text;
+}
+
+swf::DefineShape FootDrawing() { return BoxShape(8, kFootBox, {0x66, 0x33, 0x00, 255}); }
+
+swf::DefineBitsLossless BarPicture(uint16_t id, uint16_t width, uint16_t height, swf::Rgba colour) {
+  // 32-bit pixels as stored: alpha, then premultiplied red, green, blue.
+  std::vector<uint8_t> pixels;
+  pixels.reserve(std::size_t{width} * height * 4);
+  for (std::size_t i = 0; i < std::size_t{width} * height; ++i) {
+    pixels.insert(pixels.end(), {colour.a, colour.r, colour.g, colour.b});
+  }
+  uLongf size = compressBound(static_cast<uLong>(pixels.size()));
+  std::vector<uint8_t> data(size);
+  compress2(data.data(), &size, pixels.data(), static_cast<uLong>(pixels.size()), 9);
+  data.resize(size);
+  swf::DefineBitsLossless bitmap;
+  bitmap.version = 2;
+  bitmap.id = id;
+  bitmap.format = 5;
+  bitmap.width = width;
+  bitmap.height = height;
+  bitmap.data = std::move(data);
+  return bitmap;
+}
+
+swf::DefineShape BarTrack() { return BoxShape(10, {-269.5, 269.5, -12.5, 12.5}, {0xE6, 0xE6, 0xE6, 255}); }
+swf::DefineShape BarFill() { return BoxShape(13, {-267.5, 267.5, -10.5, 10.5}, {0x72, 0xA9, 0xEC, 255}); }
+
+swf::DefineShape LoadingLook(int look) {
+  static constexpr double kWidths[] = {53.75, 57.8, 63.35, 68.9};
+  return BoxShape(static_cast<uint16_t>(17 + look), {0, kWidths[look], 0, 6.1},
+                  {0x99, 0x99, 0x99, 255});
+}
+
+swf::DefineShape LoadingOverlay() {
+  const swf::LineStyle edge{20, {0, 0, 0, 255}};
+  const Box inner{kOverlayBox.x0 + 0.5, kOverlayBox.x1 - 0.5, kOverlayBox.y0 + 0.5, kOverlayBox.y1 - 0.5};
+  return BoxShape(24, inner, {0, 0, 0, 255}, &edge);
+}
+
+}  // namespace velmora::movie

@@ -1,0 +1,33 @@
+#pragma once
+// Stand-in drawings for the artwork that is not drawn yet: plain boxes in the colours of
+// the objects they stand for, each covering its object's box on the stage, so that ids,
+// depths, frames and hit testing are already those of the finished stage. This is the
+// one place the real drawings replace.
+
+#include <cstdint>
+#include <vector>
+
+#include "stage/movie/layout.h"
+#include "stage/swf/tags.h"
+
+namespace velmora::movie {
+
+// The drawing of a playable-stage object, for its first row in kStageArtwork.
+swf::DefineShape StageDrawing(const ArtworkPlace& place);
+
+// Loading-screen drawings, in the units of their placement.
+swf::DefineShape CreditDrawing();          // 1
+swf::DefineFont2 CreditFont(uint16_t id);  // 2, 3
+swf::DefineText CreditCaption();           // 4
+swf::DefineShape FootDrawing();            // 8
+swf::DefineBitsLossless BarPicture(uint16_t id, uint16_t width, uint16_t height, swf::Rgba colour);  // 9, 12
+swf::DefineShape BarTrack();               // 10
+swf::DefineShape BarFill();                // 13
+swf::DefineShape LoadingLook(int look);    // 17..20 for looks 0..3
+swf::DefineShape LoadingOverlay();         // 24
+
+// A filled rectangle, local pixels; shared by the stand-ins and the movie's own boxes.
+swf::DefineShape BoxShape(uint16_t id, const Box& local, swf::Rgba fill,
+                          const swf::LineStyle* outline = nullptr);
+
+}  // namespace velmora::movie
