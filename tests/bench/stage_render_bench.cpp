@@ -2,7 +2,8 @@
 // renderer's artist and its kept frame image) for a stage-like movie at the window's size:
 // a room of 300 gradient shapes, 26 key sprites with up and down artwork, a rail over the
 // keys and a frame with a hole on top. Prints the median and 90th percentile of the first
-// full frame, of the frame after a key goes down or up, and of an unchanged frame.
+// full frame, of the frame after a key goes down or up, and of an unchanged frame; then
+// the same for the program's own stage movie, its keys pressed from the keyboard.
 //
 //   stage_render_bench [ROUNDS]
 
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "stage/movie/stored_movie.h"
 #include "stage/player/player.h"
 #include "stage/player/render_artist.h"
 #include "stage/swf/movie.h"
@@ -165,6 +167,12 @@ swf::Movie StageLike() {
   return m;
 }
 
+double render_into(velmora::player::Player& p, cairo_t* cr) {
+  const auto t0 = std::chrono::steady_clock::now();
+  p.Render(cr);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -237,5 +245,50 @@ int main(int argc, char** argv) {
   std::printf("idle frame period (tick + kept-image check, no repaint): median %.3f ms, "
               "%.2f %% of one core at 12 fps\n",
               Median(idle), Median(idle) * 12 / 10);
+
+  // The program's stage movie, keys pressed and released one after another with a frame
+  // tick after each event, each followed by a render at the window's size.
+  {
+    player::RenderArtist stage_artist;
+    player::PlayerHost stage_host;
+    stage_host.artist = &stage_artist;
+    player::Player stage(stage_host);
+    const auto bytes = movie::StoredStageMovie();
+    const auto t0 = clock::now();
+    if (!stage.OpenBytes({bytes.begin(), bytes.end()})) return 1;
+    const double stage_open = ms(clock::now() - t0);
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 746, 543);
+    cairo_t* image_cr = cairo_create(image);
+    stage.SetViewport(746, 543);
+    stage.SetFocus(true);
+    const double stage_full = render_into(stage, image_cr);
+    for (int i = 0; i < 3; ++i) stage.StepFrame();  // to the keyboard
+    render_into(stage, image_cr);
+    std::vector<double> key_frames, idle_frames;
+    std::size_t redrawn = 0;
+    for (int r = 0; r < rounds; ++r) {
+      for (int k = 0; k < 26; ++k) {
+        for (const bool down : {true, false}) {
+          if (down) stage.KeyDown(65 + k);
+          else stage.KeyUp(65 + k);
+          stage.StepFrame();
+          key_frames.push_back(render_into(stage, image_cr));
+          redrawn += stage_artist.last_redrawn_boxes();
+          stage.StepFrame();
+          idle_frames.push_back(render_into(stage, image_cr));
+        }
+      }
+    }
+    cairo_destroy(image_cr);
+    cairo_surface_destroy(image);
+    std::printf("\nstage movie: %zu bytes\n", bytes.size());
+    std::printf("open (read, inflate, parse, prepare, frame 1): %.3f ms\n", stage_open);
+    std::printf("first full frame: %.3f ms\n", stage_full);
+    std::printf("after key change: median %.3f ms, p90 %.3f ms (%.1f boxes redrawn each)\n",
+                Median(key_frames), P90(key_frames),
+                static_cast<double>(redrawn) / static_cast<double>(key_frames.size()));
+    std::printf("frame after that: median %.3f ms, p90 %.3f ms\n", Median(idle_frames),
+                P90(idle_frames));
+  }
   return 0;
 }

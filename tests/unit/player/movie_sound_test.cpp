@@ -9,6 +9,7 @@
 #include <iterator>
 #include <thread>
 
+#include "stage/movie/stored_movie.h"
 #include "stage/player/movie_sound.h"
 #include "stage/player/sound/note_decoder.h"
 #include "stage/player/sound/offline_render.h"
@@ -156,6 +157,23 @@ TEST(MovieSound, DeviceOutputTakesEveryStart) {
   // Opening a movie without sounds closes the device.
   ASSERT_TRUE(player.OpenBytes(Bytes(MakeMovie({Show()}))));
   EXPECT_EQ(sound.output(), nullptr);
+}
+
+TEST(MovieSound, EveryNoteOfTheProgramsStageMovieDecodes) {
+  std::vector<Heard> heard;
+  std::vector<std::string> log;
+  MovieSound sound([&](const std::string& s) { log.push_back(s); },
+                   [&](std::span<const std::vector<int16_t>>) {
+                     return std::make_unique<RecordingOutput>(&heard);
+                   });
+  Recorder rec;
+  PlayerHost host = rec.Host();
+  host.sound = &sound;
+  Player player(host);
+  const auto bytes = movie::StoredStageMovie();
+  ASSERT_TRUE(player.OpenBytes({bytes.begin(), bytes.end()}));
+  EXPECT_TRUE(log.empty()) << log.front();
+  EXPECT_EQ(sound.note_count(), 26u);
 }
 
 }  // namespace
