@@ -7,6 +7,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <poll.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -88,10 +90,9 @@ PointerState QueryPointer(Display* display) {
   return {root_x, root_y, (mask & Button1Mask) != 0};
 }
 
-// Xlib's default handler ends the program on any protocol error. Requests about a window
-// that is already gone are harmless, and they do happen: SDL wakes its event wait by
-// sending an event to a window over a second connection, and the server may see that
-// after the window was destroyed over the first. Such an error is reported and ignored.
+// Xlib's default handler ends the program on any protocol error. A request about a window
+// that is already gone is harmless (SDL, for one, talks to our windows over a second
+// connection of its own), so such an error is reported and the program goes on.
 int OnXError(Display* display, XErrorEvent* error) {
   char text[160] = {};
   XGetErrorText(display, error->error_code, text, sizeof text);
@@ -122,19 +123,10 @@ std::unique_ptr<LinuxPlatform> LinuxPlatform::Start(std::string& error) {
 }
 
 LinuxPlatform::~LinuxPlatform() {
-  SyncBeforeDestroy();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   if (arrow_ != nullptr) SDL_FreeCursor(arrow_);
   if (hand_ != nullptr) SDL_FreeCursor(hand_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-}
-
-void LinuxPlatform::SyncBeforeDestroy() {
-  // SDL wakes its own event wait by sending an event to one of our windows over a second
-  // connection. A round trip now lets the server take that in before the window goes, so
-  // it never meets a destroyed window (at exit, SDL's error handling is Xlib's default,
-  // which ends the program with an error).
-  if (x11_->display != nullptr) XSync(x11_->display, False);
 }
 
 // --- Operations the handlers call ---
@@ -245,7 +237,7 @@ std::optional<int> LinuxPlatform::PopUpMenu(const std::vector<MenuEntry>& items)
   while (open) {
     SDL_Event e;
     // Timed work goes on under the menu: the wait ends when the timer is due.
-    if (SDL_WaitEventTimeout(&e, WaitLimit(-1)) == 0) {
+    if (!NextEvent(e, WaitLimit(-1))) {
       FireTimerIfDue();
       continue;
     }
@@ -308,7 +300,6 @@ std::optional<int> LinuxPlatform::PopUpMenu(const std::vector<MenuEntry>& items)
     FireTimerIfDue();
   }
   cairo_surface_destroy(canvas);
-  SyncBeforeDestroy();
   SDL_DestroyWindow(popup);
   // The server must have unmapped the menu before the caller goes on: whatever comes next
   // (a new menu at the same place, a click there) should never meet the old window.
@@ -425,13 +416,40 @@ void LinuxPlatform::Present(const FrameView& frame) {
 void LinuxPlatform::PumpEvents(int timeout_ms) {
   SDL_Event e;
   const int wait = WaitLimit(timeout_ms);
-  const bool got = wait == 0 ? SDL_PollEvent(&e) != 0 : SDL_WaitEventTimeout(&e, wait) != 0;
+  const bool got = NextEvent(e, wait);
   if (got) {
     Dispatch(e);
     while (SDL_PollEvent(&e) != 0) Dispatch(e);
   }
   FireTimerIfDue();
   FinishPendingMove();
+}
+
+// Waits on the X connection itself rather than in SDL_WaitEventTimeout: SDL's wait arms a
+// wake-up that it sends to one of our windows over a second X connection, and when that
+// window is destroyed next (a closed menu, the main window at exit) the server may answer
+// BadWindow, which at exit ends the program with an error. Nothing else pushes events from
+// another thread, so the wake-up is never needed.
+bool LinuxPlatform::NextEvent(SDL_Event& e, int timeout_ms) {
+  Display* d = x11_->display;
+  if (d == nullptr) {
+    return timeout_ms == 0 ? SDL_PollEvent(&e) != 0 : SDL_WaitEventTimeout(&e, timeout_ms) != 0;
+  }
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timeout_ms));
+  for (;;) {
+    if (SDL_PollEvent(&e) != 0) return true;  // pumps X's queue as well
+    int wait = -1;
+    if (timeout_ms >= 0) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return false;
+      wait = static_cast<int>(left.count());
+    }
+    XFlush(d);
+    if (XPending(d) > 0) continue;  // already read into Xlib's queue
+    pollfd connection{ConnectionNumber(d), POLLIN, 0};
+    ::poll(&connection, 1, wait);
+  }
 }
 
 // The timer is a deadline kept on this thread, not an SDL timer: a timer thread that

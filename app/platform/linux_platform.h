@@ -58,7 +58,8 @@ class LinuxPlatform final : public Platform {
   // The longest an event wait may block so that the timer is not missed.
   int WaitLimit(int timeout_ms) const;
   void FireTimerIfDue();
-  void SyncBeforeDestroy();
+  // The next event, waiting up to timeout_ms for one (negative: without limit).
+  bool NextEvent(SDL_Event& event, int timeout_ms);
   bool BordersKnown(int& top, int& left, int& bottom, int& right) const;
 
   std::unique_ptr<X11> x11_;
