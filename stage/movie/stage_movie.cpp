@@ -11,6 +11,7 @@
 #include "stage/movie/key_table.h"
 #include "stage/movie/layout.h"
 #include "stage/movie/scripts.h"
+#include "stage/movie/stage_art.h"
 #include "stage/movie/stand_ins.h"
 
 namespace velmora::movie {
@@ -234,7 +235,9 @@ swf::Result<swf::Movie> BuildStageMovie(const MovieSources& src) {
     if (place.id == 142 || place.id == 144) continue;  // after the keys, in id order
     if (std::find(drawn.begin(), drawn.end(), place.id) != drawn.end()) continue;
     drawn.push_back(place.id);
-    t.emplace_back(StageDrawing(place));
+    auto drawing = StageDrawing(place.id, src.art_dir + "/" + std::string(place.file));
+    if (!drawing.ok()) return drawing.error();
+    t.emplace_back(std::move(*drawing));
   }
   std::array<const KeyRow*, 26> in_file{};
   for (const auto& key : kKeys) in_file[static_cast<std::size_t>(FileIndex(key.letter))] = &key;
@@ -267,14 +270,19 @@ swf::Result<swf::Movie> BuildStageMovie(const MovieSources& src) {
   }
   for (const auto& place : kStageArtwork) {
     if (place.id == 142) {
-      t.emplace_back(StageDrawing(place));
+      auto rail = StageDrawing(place.id, src.art_dir + "/" + std::string(place.file));
+      if (!rail.ok()) return rail.error();
+      t.emplace_back(std::move(*rail));
       qing.tags.emplace_back(Place(place.depth, place.id, place.placement));
     }
   }
   qing.tags.insert(qing.tags.end(), {swf::ShowFrame{}, swf::EndTag{}});
   t.emplace_back(std::move(qing));
   for (const auto& place : kStageArtwork) {
-    if (place.id == 144) t.emplace_back(StageDrawing(place));
+    if (place.id != 144) continue;
+    auto frame = StageDrawing(place.id, src.art_dir + "/" + std::string(place.file));
+    if (!frame.ok()) return frame.error();
+    t.emplace_back(std::move(*frame));
   }
 
   for (uint16_t depth : {kCreditDepth, kLinkDepth, kBarDepth, kAnimationDepth, kPercentDepth, kOverlayDepth}) {

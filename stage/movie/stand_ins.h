@@ -1,8 +1,8 @@
 #pragma once
-// Stand-in drawings for the artwork that is not drawn yet: plain boxes in the colours of
-// the objects they stand for, each covering its object's box on the stage, so that ids,
-// depths, frames and hit testing are already those of the finished stage. This is the
-// one place the real drawings replace.
+// Stand-in drawings for the loading screen's artwork that is not drawn yet: plain boxes in
+// the colours of the objects they stand for, each covering its object's box on the stage,
+// so that ids, depths and frames are already those of the finished stage. This is the one
+// place the real drawings replace. (The playable stage's drawings are real: stage_art.h.)
 
 #include <cstdint>
 #include <vector>
@@ -11,9 +11,6 @@
 #include "stage/swf/tags.h"
 
 namespace velmora::movie {
-
-// The drawing of a playable-stage object, for its first row in kStageArtwork.
-swf::DefineShape StageDrawing(const ArtworkPlace& place);
 
 // Loading-screen drawings, in the units of their placement.
 swf::DefineShape CreditDrawing();          // 1
