@@ -1,5 +1,6 @@
 #pragma once
-// The playable stage's drawings: each SVG of assets/stage converted into one shape.
+// The drawings made from SVG: the playable stage's (assets/stage/*.svg) and the loading
+// overlay (assets/stage/loading/overlay.svg), each converted into one shape.
 
 #include <cstdint>
 #include <string>

@@ -209,6 +209,8 @@ swf::Result<swf::Movie> BuildStageMovie(const MovieSources& src) {
   t.insert(t.end(), {swf::FileAttributes{}, swf::SetBackgroundColor{{255, 255, 255, 255}}, no_stream});
 
   // Frame 1: the loading screen.
+  auto overlay = StageDrawing(24, src.art_dir + "/loading/overlay.svg");
+  if (!overlay.ok()) return overlay.error();
   swf::DefineSprite bar = BarSprite(std::move(*bar_stop));
   const Box mask_end{-261.75, 262.2, -10.75, 9.25};
   t.insert(t.end(), {
@@ -219,7 +221,7 @@ swf::Result<swf::Movie> BuildStageMovie(const MovieSources& src) {
       BarPicture(12, 535, 21, {255, 0x72, 0xA9, 0xEC}), BarFill(),
       BoxShape(14, mask_end, {0, 0, 0, 255}), BoxShape(15, mask_end, {0, 0, 0, 255}), bar,
       LoadingLook(0), LoadingLook(1), LoadingLook(2), LoadingLook(3), AnimationSprite(),
-      CreditFont(22), PercentField(), LoadingOverlay(),
+      CreditFont(22), PercentField(), std::move(*overlay),
       Place(kCreditDepth, 5), Place(kLinkDepth, 7, kLinkPlacement), Place(kFootDepth, 8),
       Named(Place(kBarDepth, 16, kBarPlacement), "load1"),
       Place(kAnimationDepth, 21, kAnimationPlacement), Place(kPercentDepth, 23, kPercentPlacement),

@@ -89,10 +89,4 @@ swf::DefineShape LoadingLook(int look) {
                   {0x99, 0x99, 0x99, 255});
 }
 
-swf::DefineShape LoadingOverlay() {
-  const swf::LineStyle edge{20, {0, 0, 0, 255}};
-  const Box inner{kOverlayBox.x0 + 0.5, kOverlayBox.x1 - 0.5, kOverlayBox.y0 + 0.5, kOverlayBox.y1 - 0.5};
-  return BoxShape(24, inner, {0, 0, 0, 255}, &edge);
-}
-
 }  // namespace velmora::movie

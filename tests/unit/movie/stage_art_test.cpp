@@ -2,7 +2,9 @@
 // points of the rendered frame 4.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <vector>
 #include <string>
 
 #include "tests/unit/movie/stage_fixture.h"
@@ -158,38 +160,104 @@ TEST_F(StageColours, ObjectsShowTheirColoursAtTheirPoints) {
   }
 }
 
-// Frame 4 at the window's size with key S held, against the committed picture. Set
-// VELMORA_UPDATE_GOLDEN=1 to write the picture anew (after a deliberate change of the art).
-TEST(StageGolden, FrameFourWithOneKeyPressedMatchesItsPicture) {
+// Frames 1 to 3: the overlay alone shows, black with the white caption; the caption's
+// characters and dots stand where they should.
+TEST(LoadingScreen, ShowsOnlyBlackAndTheWhiteCaption) {
   testing::Stage stage;
-  stage.ReachKeyboard();
-  stage.player.KeyDown('S');
-  ASSERT_EQ(stage.KeyFrame('s'), 3);
   testing::StagePainter painter(*stage.player.movie());
-  auto picture = painter.paint(stage.player, 746, 543);
-  const std::string golden = VELMORA_SOURCE_DIR "/tests/unit/movie/golden/frame4_s_pressed.png";
+  // Frame 2's decide goes on to frame 3 at once when all is loaded: frames 1 and 3 show.
+  for (int frame = stage.player.root()->current_frame(); frame < 4;
+       stage.player.StepFrame(), frame = stage.player.root()->current_frame()) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    auto picture = painter.paint(stage.player, 550, 400);
+    // Columns 365..480 hold the dots; the characters end at 345.9.
+    int x0 = 550, x1 = -1, y0 = 400, y1 = -1, dots_y0 = 400, dots_y1 = -1;
+    std::vector<bool> dot_column(550, false);
+    int off_grey = 0;
+    for (int y = 0; y < 400; ++y) {
+      for (int x = 0; x < 550; ++x) {
+        const Rgb c = picture->at(x, y);
+        if (std::abs(c.r - c.g) > 1 || std::abs(c.g - c.b) > 1) {
+          if (off_grey++ < 5) ADD_FAILURE() << "not black or white at (" << x << ", " << y << "): " << c;
+        }
+        if (c.r < 128) continue;  // the caption: at least half covered
+        if (x < 355) {
+          x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        } else {
+          dot_column[static_cast<std::size_t>(x)] = true;
+          dots_y0 = std::min(dots_y0, y), dots_y1 = std::max(dots_y1, y);
+        }
+      }
+    }
+    EXPECT_EQ(off_grey, 0);
+    // Pixel boxes of the ink, against 69.4-345.9 x 155.4-244.7.
+    EXPECT_NEAR(x0, 69.4, 1.0);
+    EXPECT_NEAR(x1 + 1, 345.9, 1.0);
+    EXPECT_NEAR(y0, 155.4, 1.0);
+    EXPECT_NEAR(y1 + 1, 244.7, 1.0);
+    // Three dots 19.4 px across with their lower edges on y 235.5.
+    EXPECT_NEAR(dots_y0, 235.5 - 19.4, 1.0);
+    EXPECT_NEAR(dots_y1 + 1, 235.5, 1.0);
+    for (double left : {365.3, 413.3, 461.3}) {
+      const int l = static_cast<int>(std::lround(left)), r = static_cast<int>(std::lround(left + 19.4));
+      EXPECT_FALSE(dot_column[static_cast<std::size_t>(l - 2)]) << "left of the dot at " << left;
+      EXPECT_TRUE(dot_column[static_cast<std::size_t>(l + 1)]) << "dot at " << left;
+      EXPECT_TRUE(dot_column[static_cast<std::size_t>(r - 2)]) << "dot at " << left;
+      EXPECT_FALSE(dot_column[static_cast<std::size_t>(r + 1)]) << "right of the dot at " << left;
+    }
+    // Everywhere off the caption the sheet is plain black.
+    for (int y = 0; y < 400; y += 3) {
+      for (int x = 0; x < 550; x += 3) {
+        if (y > 150 && y < 250 && x > 64 && x < 486) continue;
+        ASSERT_EQ(picture->at(x, y), (Rgb{0, 0, 0})) << "at (" << x << ", " << y << ")";
+      }
+    }
+  }
+  EXPECT_EQ(stage.player.root()->current_frame(), 4);
+}
+
+// Pictures at the window's size against committed ones. Set VELMORA_UPDATE_GOLDEN=1 to
+// write them anew (after a deliberate change of the art).
+void ExpectGolden(const Picture& picture, const std::string& name) {
+  const std::string golden = VELMORA_SOURCE_DIR "/tests/unit/movie/golden/" + name + ".png";
   if (std::getenv("VELMORA_UPDATE_GOLDEN") != nullptr) {
-    ASSERT_TRUE(picture->save(golden));
+    ASSERT_TRUE(picture.save(golden));
     GTEST_SKIP() << "wrote " << golden;
   }
   auto expected = Picture::load(golden);
   ASSERT_NE(expected, nullptr) << "cannot read " << golden;
-  ASSERT_EQ(expected->width(), picture->width());
-  ASSERT_EQ(expected->height(), picture->height());
+  ASSERT_EQ(expected->width(), picture.width());
+  ASSERT_EQ(expected->height(), picture.height());
   // Anti-aliasing and gradient rounding may move a level or two; an edge may move a pixel.
   int differing = 0, worst = 0;
-  for (int y = 0; y < picture->height(); ++y) {
-    for (int x = 0; x < picture->width(); ++x) {
-      const Rgb a = picture->at(x, y), b = expected->at(x, y);
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      const Rgb a = picture.at(x, y), b = expected->at(x, y);
       const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
       worst = std::max(worst, d);
       if (d > 8) ++differing;
     }
   }
-  const int allowed = picture->width() * picture->height() / 1000;
-  if (differing > allowed) picture->save(::testing::TempDir() + "frame4_s_pressed.actual.png");
+  const int allowed = picture.width() * picture.height() / 1000;
+  const std::string actual = ::testing::TempDir() + name + ".actual.png";
+  if (differing > allowed) picture.save(actual);
   EXPECT_LE(differing, allowed) << "pixels off by more than 8 levels (worst " << worst
-                                << "); ours is in " << ::testing::TempDir();
+                                << "); ours is " << actual;
+}
+
+TEST(StageGolden, FrameOne) {
+  testing::Stage stage;
+  testing::StagePainter painter(*stage.player.movie());
+  ExpectGolden(*painter.paint(stage.player, 746, 543), "frame1");
+}
+
+TEST(StageGolden, FrameFourWithOneKeyPressed) {
+  testing::Stage stage;
+  stage.ReachKeyboard();
+  stage.player.KeyDown('S');
+  ASSERT_EQ(stage.KeyFrame('s'), 3);
+  testing::StagePainter painter(*stage.player.movie());
+  ExpectGolden(*painter.paint(stage.player, 746, 543), "frame4_s_pressed");
 }
 
 }  // namespace
