@@ -160,6 +160,37 @@ TEST_F(StageColours, ObjectsShowTheirColoursAtTheirPoints) {
   }
 }
 
+// Frame 1, bottom to top.
+constexpr BoxRow kLoadingBoxes[] = {
+    {"credit artwork", false, 1, 94.0, 462.9, 59.2, 316.5},
+    {"link area", false, 6, 135.2, 224.0, 260.6, 270.7},
+    {"foot artwork", false, 8, 236.7, 313.4, 341.8, 359.6},
+    {"progress bar", false, 9, 85.0, 474.0, 158.1, 176.2},
+    {"loading animation", false, 14, 223.2, 262.0, 151.1, 155.5},
+    {"percentage field", false, 16, 286.0, 338.0, 144.7, 160.7},
+    {"loading overlay", false, 19, -48.0, 681.0, -7.0, 416.0},
+};
+
+TEST(LoadingScreen, EveryObjectOfFrameOneCoversItsBoxWithinAPixel) {
+  testing::Stage stage;
+  for (const auto& row : kLoadingBoxes) {
+    SCOPED_TRACE(row.name);
+    player::DisplayObject* object = stage.player.root()->ChildAt(row.depth);
+    ASSERT_NE(object, nullptr) << "nothing at depth " << row.depth;
+    player::Bounds box;
+    box.Add(object->LocalBounds(), object->WorldMatrix());
+    // The link area draws nothing: its box is its hit rectangle's.
+    for (const player::DisplayObject* hit : object->hit_children()) {
+      box.Add(hit->LocalBounds(), object->WorldMatrix() * player::Affine::From(hit->matrix));
+    }
+    ASSERT_FALSE(box.empty);
+    EXPECT_NEAR(box.x_min / 20, row.x0, 1.0);
+    EXPECT_NEAR(box.x_max / 20, row.x1, 1.0);
+    EXPECT_NEAR(box.y_min / 20, row.y0, 1.0);
+    EXPECT_NEAR(box.y_max / 20, row.y1, 1.0);
+  }
+}
+
 // Frames 1 to 3: the overlay alone shows, black with the white caption; the caption's
 // characters and dots stand where they should.
 TEST(LoadingScreen, ShowsOnlyBlackAndTheWhiteCaption) {
