@@ -29,7 +29,7 @@ struct ArtworkPlace {
   Parent parent;
   Placement placement;
   Box box;
-  swf::Rgba colour;  // of the stand-in drawing
+  std::string_view file;  // its drawing in assets/stage; a row that reuses an id reuses it
 };
 
 inline constexpr Placement kInQing{0.73551, 0, 0, 0.73551, -202.081495, -156.516623};
@@ -37,26 +37,26 @@ inline constexpr Placement kInQing{0.73551, 0, 0, 0.73551, -202.081495, -156.516
 // Playable stage (frame 4), bottom to top within each parent. An id that comes again
 // places the same drawing again; its first row is the one it is drawn for.
 inline constexpr std::array<ArtworkPlace, 20> kStageArtwork = {{
-    {"floor", 25, 1, Parent::kStage, {}, {-150.0, 716.0, 224.7, 496.1}, {0x99, 0xCC, 0x99, 255}},
-    {"wall", 26, 5, Parent::kStage, {}, {-145.6, 684.8, -206.4, 246.8}, {0xEC, 0xF0, 0xCA, 255}},
-    {"flower pot, right", 27, 8, Parent::kStage, {}, {407.8, 635.6, 215.8, 418.2}, {0x5A, 0x35, 0x23, 255}},
-    {"bamboo clump, right", 28, 218, Parent::kStage, {}, {317.7, 582.6, -6.7, 228.8}, {0x33, 0xCC, 0x33, 255}},
-    {"flower pot, left", 29, 221, Parent::kStage, {}, {-111.4, 105.0, 205.6, 401.5}, {0x5A, 0x35, 0x23, 255}},
-    {"bamboo clump, left", 28, 431, Parent::kStage, {1, 0, 0, 1, -414.3, -10.3}, {-96.6, 168.3, -17.0, 218.5}, {0x33, 0xCC, 0x33, 255}},
-    {"floor shadows", 30, 3, Parent::kQing, kInQing, {-69.4, 272.0, 378.6, 584.0}, {0, 0, 0, 97}},
-    {"front leg, left", 31, 4, Parent::kQing, kInQing, {66.4, 106.6, 254.4, 466.7}, {0x71, 0x26, 0x0D, 255}},
-    {"cheek, left", 32, 5, Parent::kQing, kInQing, {6.2, 96.7, 191.0, 329.7}, {0x6F, 0x24, 0x0C, 255}},
-    {"back leg", 31, 6, Parent::kQing, {0.482127, 0, 0, 0.482127, -70.903758, -97.779145}, {221.9, 248.2, 246.6, 385.8}, {0x71, 0x26, 0x0D, 255}},
-    {"floor shadow, right", 33, 7, Parent::kQing, kInQing, {450.4, 618.0, 456.6, 578.7}, {0, 0, 0, 97}},
-    {"front leg, right", 31, 8, Parent::kQing, {-0.73551, 0, 0, 0.73551, 202.302148, -159.82642}, {443.2, 483.4, 249.9, 462.2}, {0x71, 0x26, 0x0D, 255}},
-    {"cheek, right", 32, 9, Parent::kQing, {-0.73551, 0, 0, 0.73551, 202.11827, -155.96499}, {452.8, 543.4, 191.7, 330.5}, {0x6F, 0x24, 0x0C, 255}},
-    {"key bed and fallboard", 34, 11, Parent::kQing, kInQing, {60.0, 492.3, 192.1, 253.0}, {0x8B, 0x40, 0x1D, 255}},
-    {"pedal lyre, left half", 35, 12, Parent::kQing, kInQing, {238.4, 275.75, 305.5, 455.1}, {0xA2, 0x56, 0x2B, 255}},
-    {"floor shadow, middle", 36, 13, Parent::kQing, kInQing, {277.5, 403.6, 441.2, 569.8}, {0, 0, 0, 97}},
-    {"pedal lyre, right half", 35, 14, Parent::kQing, {-0.73551, 0, 0, 0.73551, 203.552515, -156.516623}, {275.75, 313.1, 305.5, 455.1}, {0xA2, 0x56, 0x2B, 255}},
-    {"lid and case", 37, 17, Parent::kQing, kInQing, {44.8, 505.3, -41.3, 207.0}, {0x95, 0x7A, 0x44, 255}},
-    {"key rail", 142, 71, Parent::kQing, kInQing, {23.0, 529.7, 278.6, 317.8}, {0xA5, 0x51, 0x23, 255}},
-    {"stage frame", 144, 504, Parent::kStage, {}, {-315.9, 924.6, -157.4, 607.5}, {0, 0, 0, 255}},
+    {"floor", 25, 1, Parent::kStage, {}, {-150.0, 716.0, 224.7, 496.1}, "floor.svg"},
+    {"wall", 26, 5, Parent::kStage, {}, {-145.6, 684.8, -206.4, 246.8}, "wall.svg"},
+    {"flower pot, right", 27, 8, Parent::kStage, {}, {407.8, 635.6, 215.8, 418.2}, "pot_right.svg"},
+    {"bamboo clump, right", 28, 218, Parent::kStage, {}, {317.7, 582.6, -6.7, 228.8}, "bamboo.svg"},
+    {"flower pot, left", 29, 221, Parent::kStage, {}, {-111.4, 105.0, 205.6, 401.5}, "pot_left.svg"},
+    {"bamboo clump, left", 28, 431, Parent::kStage, {1, 0, 0, 1, -414.3, -10.3}, {-96.6, 168.3, -17.0, 218.5}, "bamboo.svg"},
+    {"floor shadows", 30, 3, Parent::kQing, kInQing, {-69.4, 272.0, 378.6, 584.0}, "floor_shadows.svg"},
+    {"front leg, left", 31, 4, Parent::kQing, kInQing, {66.4, 106.6, 254.4, 466.7}, "leg.svg"},
+    {"cheek, left", 32, 5, Parent::kQing, kInQing, {6.2, 96.7, 191.0, 329.7}, "cheek.svg"},
+    {"back leg", 31, 6, Parent::kQing, {0.482127, 0, 0, 0.482127, -70.903758, -97.779145}, {221.9, 248.2, 246.6, 385.8}, "leg.svg"},
+    {"floor shadow, right", 33, 7, Parent::kQing, kInQing, {450.4, 618.0, 456.6, 578.7}, "floor_shadow_right.svg"},
+    {"front leg, right", 31, 8, Parent::kQing, {-0.73551, 0, 0, 0.73551, 202.302148, -159.82642}, {443.2, 483.4, 249.9, 462.2}, "leg.svg"},
+    {"cheek, right", 32, 9, Parent::kQing, {-0.73551, 0, 0, 0.73551, 202.11827, -155.96499}, {452.8, 543.4, 191.7, 330.5}, "cheek.svg"},
+    {"key bed and fallboard", 34, 11, Parent::kQing, kInQing, {60.0, 492.3, 192.1, 253.0}, "key_bed.svg"},
+    {"pedal lyre, left half", 35, 12, Parent::kQing, kInQing, {238.4, 275.75, 305.5, 455.1}, "lyre_half.svg"},
+    {"floor shadow, middle", 36, 13, Parent::kQing, kInQing, {277.5, 403.6, 441.2, 569.8}, "floor_shadow_middle.svg"},
+    {"pedal lyre, right half", 35, 14, Parent::kQing, {-0.73551, 0, 0, 0.73551, 203.552515, -156.516623}, {275.75, 313.1, 305.5, 455.1}, "lyre_half.svg"},
+    {"lid and case", 37, 17, Parent::kQing, kInQing, {44.8, 505.3, -41.3, 207.0}, "lid_case.svg"},
+    {"key rail", 142, 71, Parent::kQing, kInQing, {23.0, 529.7, 278.6, 317.8}, "key_rail.svg"},
+    {"stage frame", 144, 504, Parent::kStage, {}, {-315.9, 924.6, -157.4, 607.5}, "stage_frame.svg"},
 }};
 
 inline constexpr uint16_t kQingId = 143;

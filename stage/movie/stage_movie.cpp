@@ -11,6 +11,7 @@
 #include "stage/movie/key_table.h"
 #include "stage/movie/layout.h"
 #include "stage/movie/scripts.h"
+#include "stage/movie/stage_art.h"
 #include "stage/movie/stand_ins.h"
 
 namespace velmora::movie {
@@ -208,6 +209,8 @@ swf::Result<swf::Movie> BuildStageMovie(const MovieSources& src) {
   t.insert(t.end(), {swf::FileAttributes{}, swf::SetBackgroundColor{{255, 255, 255, 255}}, no_stream});
 
   // Frame 1: the loading screen.
+  auto overlay = StageDrawing(24, src.art_dir + "/loading/overlay.svg");
+  if (!overlay.ok()) return overlay.error();
   swf::DefineSprite bar = BarSprite(std::move(*bar_stop));
   const Box mask_end{-261.75, 262.2, -10.75, 9.25};
   t.insert(t.end(), {
@@ -218,7 +221,7 @@ swf::Result<swf::Movie> BuildStageMovie(const MovieSources& src) {
       BarPicture(12, 535, 21, {255, 0x72, 0xA9, 0xEC}), BarFill(),
       BoxShape(14, mask_end, {0, 0, 0, 255}), BoxShape(15, mask_end, {0, 0, 0, 255}), bar,
       LoadingLook(0), LoadingLook(1), LoadingLook(2), LoadingLook(3), AnimationSprite(),
-      CreditFont(22), PercentField(), LoadingOverlay(),
+      CreditFont(22), PercentField(), std::move(*overlay),
       Place(kCreditDepth, 5), Place(kLinkDepth, 7, kLinkPlacement), Place(kFootDepth, 8),
       Named(Place(kBarDepth, 16, kBarPlacement), "load1"),
       Place(kAnimationDepth, 21, kAnimationPlacement), Place(kPercentDepth, 23, kPercentPlacement),
@@ -234,7 +237,9 @@ swf::Result<swf::Movie> BuildStageMovie(const MovieSources& src) {
     if (place.id == 142 || place.id == 144) continue;  // after the keys, in id order
     if (std::find(drawn.begin(), drawn.end(), place.id) != drawn.end()) continue;
     drawn.push_back(place.id);
-    t.emplace_back(StageDrawing(place));
+    auto drawing = StageDrawing(place.id, src.art_dir + "/" + std::string(place.file));
+    if (!drawing.ok()) return drawing.error();
+    t.emplace_back(std::move(*drawing));
   }
   std::array<const KeyRow*, 26> in_file{};
   for (const auto& key : kKeys) in_file[static_cast<std::size_t>(FileIndex(key.letter))] = &key;
@@ -267,14 +272,19 @@ swf::Result<swf::Movie> BuildStageMovie(const MovieSources& src) {
   }
   for (const auto& place : kStageArtwork) {
     if (place.id == 142) {
-      t.emplace_back(StageDrawing(place));
+      auto rail = StageDrawing(place.id, src.art_dir + "/" + std::string(place.file));
+      if (!rail.ok()) return rail.error();
+      t.emplace_back(std::move(*rail));
       qing.tags.emplace_back(Place(place.depth, place.id, place.placement));
     }
   }
   qing.tags.insert(qing.tags.end(), {swf::ShowFrame{}, swf::EndTag{}});
   t.emplace_back(std::move(qing));
   for (const auto& place : kStageArtwork) {
-    if (place.id == 144) t.emplace_back(StageDrawing(place));
+    if (place.id != 144) continue;
+    auto frame = StageDrawing(place.id, src.art_dir + "/" + std::string(place.file));
+    if (!frame.ok()) return frame.error();
+    t.emplace_back(std::move(*frame));
   }
 
   for (uint16_t depth : {kCreditDepth, kLinkDepth, kBarDepth, kAnimationDepth, kPercentDepth, kOverlayDepth}) {

@@ -15,6 +15,7 @@ struct MovieSources {
   std::string scripts_dir;  // stage/movie/scripts
   std::string notes_dir;    // assets/notes: a.mp3 .. z.mp3
   std::string link_url;     // what the loading screen's link area opens
+  std::string art_dir;      // assets/stage: the playable stage's drawings
 };
 
 // Frame rectangle and timing of the stage.

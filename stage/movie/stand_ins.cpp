@@ -27,21 +27,6 @@ swf::Rect Bounds(const Box& b, int32_t pad) {
   return {Twips(b.x0) - pad, Twips(b.x1) + pad, Twips(b.y0) - pad, Twips(b.y1) + pad};
 }
 
-// Black all round the hole, as four bands.
-swf::DefineShape StageFrame(const ArtworkPlace& place) {
-  const Box o = place.box, h = kStageHole;
-  swf::DefineShape shape;
-  shape.version = 3;
-  shape.id = place.id;
-  shape.bounds = Bounds(o, 0);
-  shape.shape.styles.fills.push_back(swf::SolidFill{place.colour});
-  AddRect(shape.shape, {o.x0, o.x1, o.y0, h.y0}, 1, 0);
-  AddRect(shape.shape, {o.x0, o.x1, h.y1, o.y1}, 1, 0);
-  AddRect(shape.shape, {o.x0, h.x0, h.y0, h.y1}, 1, 0);
-  AddRect(shape.shape, {h.x1, o.x1, h.y0, h.y1}, 1, 0);
-  return shape;
-}
-
 }  // namespace
 
 swf::DefineShape BoxShape(uint16_t id, const Box& local, swf::Rgba fill,
@@ -54,13 +39,6 @@ swf::DefineShape BoxShape(uint16_t id, const Box& local, swf::Rgba fill,
   AddRect(shape.shape, local, 1, outline != nullptr ? 1 : 0);
   shape.bounds = Bounds(local, outline != nullptr ? outline->width / 2 : 0);
   return shape;
-}
-
-swf::DefineShape StageDrawing(const ArtworkPlace& place) {
-  if (place.id == 144) return StageFrame(place);
-  const Placement full =
-      place.parent == Parent::kQing ? Compose(kQingPlacement, place.placement) : place.placement;
-  return BoxShape(place.id, Unplace(full, place.box), place.colour);
 }
 
 swf::DefineShape CreditDrawing() { return BoxShape(1, kCreditBox, {0xBA, 0xBA, 0xBA, 255}); }
@@ -109,12 +87,6 @@ swf::DefineShape LoadingLook(int look) {
   static constexpr double kWidths[] = {53.75, 57.8, 63.35, 68.9};
   return BoxShape(static_cast<uint16_t>(17 + look), {0, kWidths[look], 0, 6.1},
                   {0x99, 0x99, 0x99, 255});
-}
-
-swf::DefineShape LoadingOverlay() {
-  const swf::LineStyle edge{20, {0, 0, 0, 255}};
-  const Box inner{kOverlayBox.x0 + 0.5, kOverlayBox.x1 - 0.5, kOverlayBox.y0 + 0.5, kOverlayBox.y1 - 0.5};
-  return BoxShape(24, inner, {0, 0, 0, 255}, &edge);
 }
 
 }  // namespace velmora::movie

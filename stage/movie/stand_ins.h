@@ -1,8 +1,11 @@
 #pragma once
-// Stand-in drawings for the artwork that is not drawn yet: plain boxes in the colours of
-// the objects they stand for, each covering its object's box on the stage, so that ids,
-// depths, frames and hit testing are already those of the finished stage. This is the
-// one place the real drawings replace.
+// Stand-in drawings for the loading screen's artwork that is not drawn yet: plain boxes in
+// the colours of the objects they stand for, each covering its object's box on the stage,
+// so that ids, depths and frames are already those of the finished stage. This is the one
+// place the real drawings replace. Still stand-ins: the credit artwork (1), its fonts and
+// caption (2-4, empty), the foot artwork (8), the progress bar's pictures, track and fill
+// (9, 10, 12, 13) and the loading animation's looks (17-20). The playable stage's drawings
+// and the loading overlay are real: stage_art.h.
 
 #include <cstdint>
 #include <vector>
@@ -11,9 +14,6 @@
 #include "stage/swf/tags.h"
 
 namespace velmora::movie {
-
-// The drawing of a playable-stage object, for its first row in kStageArtwork.
-swf::DefineShape StageDrawing(const ArtworkPlace& place);
 
 // Loading-screen drawings, in the units of their placement.
 swf::DefineShape CreditDrawing();          // 1
@@ -24,7 +24,6 @@ swf::DefineBitsLossless BarPicture(uint16_t id, uint16_t width, uint16_t height,
 swf::DefineShape BarTrack();               // 10
 swf::DefineShape BarFill();                // 13
 swf::DefineShape LoadingLook(int look);    // 17..20 for looks 0..3
-swf::DefineShape LoadingOverlay();         // 24
 
 // A filled rectangle, local pixels; shared by the stand-ins and the movie's own boxes.
 swf::DefineShape BoxShape(uint16_t id, const Box& local, swf::Rgba fill,

@@ -97,7 +97,8 @@ TEST(StageContainer, HeaderAndFirstTags) {
 
 TEST(StageContainer, SameSourcesGiveTheSameBytes) {
   const MovieSources sources{VELMORA_SOURCE_DIR "/stage/movie/scripts",
-                             VELMORA_SOURCE_DIR "/assets/notes", VELMORA_STAGE_LINK};
+                             VELMORA_SOURCE_DIR "/assets/notes", VELMORA_STAGE_LINK,
+                             VELMORA_SOURCE_DIR "/assets/stage"};
   auto first = BuildStageMovieFile(sources);
   auto second = BuildStageMovieFile(sources);
   ASSERT_TRUE(first.ok()) << first.error().what;
