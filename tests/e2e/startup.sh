@@ -58,7 +58,7 @@ stop() {
   xdotool windowactivate --sync "$WID"
   xdotool key --clearmodifiers Escape
   wait_exit "$pid" 5
-  expect_eq "$RC" 0 "exit code after Esc ($1)"
+  [ "$RC" = 0 ] || fail "exit code after Esc ($1): $RC; standard error: $(tail -n 40 "$out/stderr")"
   pid=""
 }
 pointer_at() { xdotool getmouselocation | sed 's/x:\([0-9-]*\) y:\([0-9-]*\).*/\1 \2/'; }
