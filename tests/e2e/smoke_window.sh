@@ -3,10 +3,13 @@
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 exe=$1
+# The stage movie goes to a folder of the test's own, not the machine's temporary folder.
+TMPDIR=$(mktemp -d)
+export TMPDIR
 
 "$exe" &
 pid=$!
-trap 'kill $pid 2>/dev/null' EXIT
+trap 'kill $pid 2>/dev/null; rm -rf "$TMPDIR"' EXIT
 wid=$(timeout 10 xdotool search --sync --name '^Velmora$' | head -n1)
 [ -n "$wid" ] || fail "no window titled Velmora"
 
@@ -22,5 +25,6 @@ xdotool windowactivate --sync "$wid"
 xdotool key --clearmodifiers Escape
 wait_exit "$pid" 5
 expect_eq "$RC" 0 "exit code after Esc"
+rm -rf "$TMPDIR"
 trap - EXIT
 echo "smoke window: ok"

@@ -1,0 +1,252 @@
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/platform/recording_platform.h"
+#include "app/toolkit/browser_box.h"
+#include "app/toolkit/picture_button.h"
+#include "songbook/catalogue.h"
+#include "stage/movie/stored_movie.h"
+#include "tests/support/probe_view.h"
+
+namespace velmora::app {
+namespace {
+
+// A window whose property reads and writes go into the platform's call log, so the order of
+// window and system operations shows in one list.
+struct LoggedWindow {
+  platform::RecordingPlatform& platform;
+  void Log(std::string call) { platform.calls.push_back(std::move(call)); }
+  bool SetAddress(std::string_view box, std::string address) {
+    Log("SetAddress(" + std::string(box) + ", " + address + ")");
+    return true;
+  }
+  void SetVisible(bool visible) { Log(std::string("SetVisible(") + (visible ? "true" : "false") + ")"); }
+  bool SetControlVisible(std::string_view control, bool visible) {
+    Log("SetControlVisible(" + std::string(control) + ", " + (visible ? "true" : "false") + ")");
+    return true;
+  }
+  bool SetLabelText(std::string_view label, std::string text) {
+    Log("SetLabelText(" + std::string(label) + ", " + text + ")");
+    return true;
+  }
+  bool SetChecked(int position, bool checked) {
+    Log("SetChecked(" + std::to_string(position) + ", " + (checked ? "true" : "false") + ")");
+    return true;
+  }
+  int Left() {
+    Log("Left()");
+    return platform.frame.left;
+  }
+  int Top() {
+    Log("Top()");
+    return platform.frame.top;
+  }
+};
+
+const std::vector<std::uint8_t> kMovie = {'C', 'W', 'S', 6, 1, 2, 3, 4};
+
+// The created handler's calls for a movie path, with or without the write, the song drawn
+// and the window's corner after the wait.
+std::vector<std::string> CreatedCalls(const std::string& path, bool writes, int song,
+                                      platform::Point corner) {
+  std::vector<std::string> calls = {"TemporaryFolder()", "EntryExists(" + path + ")"};
+  if (writes) {
+    calls.push_back("TemporaryFolder()");
+    calls.push_back("WriteFile(" + path + ", " + std::to_string(kMovie.size()) + " bytes)");
+  }
+  calls.push_back("TemporaryFolder()");
+  calls.push_back("SetAddress(" + std::string(kBrowserBox) + ", " + path + ")");
+  calls.push_back("SetVisible(true)");
+  calls.push_back("SeedRandom()");
+  calls.push_back("RandomInteger(1, 6) = " + std::to_string(song));
+  const songbook::SongEntry& entry = *songbook::FindSong(song);
+  calls.push_back("SetLabelText(" + std::string(kTitleLabel) + ", " + std::string(entry.title) + ")");
+  calls.push_back("SetLabelText(" + std::string(kScoreLabel) + ", " + std::string(entry.score) + ")");
+  for (int item = 1; item <= 37; ++item) calls.push_back("SetChecked(" + std::to_string(item) + ", false)");
+  calls.push_back("SetChecked(" + std::to_string(song) + ", true)");
+  calls.push_back("Wait(1500)");
+  calls.push_back("SetControlVisible(" + std::string(kScorePanel) + ", true)");
+  calls.push_back("SetControlVisible(" + std::string(kContactButton) + ", true)");
+  calls.push_back("Left()");
+  calls.push_back("Top()");
+  calls.push_back("ClickAt(" + std::to_string(corner.x + 250) + ", " + std::to_string(corner.y + 80) + ")");
+  return calls;
+}
+
+// The song the handler drew, from its log line.
+int SongDrawn(const std::vector<std::string>& calls) {
+  for (const auto& call : calls) {
+    const std::string prefix = "RandomInteger(1, 6) = ";
+    if (call.starts_with(prefix)) return std::stoi(call.substr(prefix.size()));
+  }
+  return 0;
+}
+
+struct DeployCase {
+  const char* name;
+  std::string temporary_folder;
+  std::string path;
+  bool file_there = false;
+  bool folder_there = false;
+  bool unwritable = false;
+  bool writes = false;        // a write is attempted
+  bool movie_written = false;  // and the file then holds the movie
+};
+
+TEST(WindowCreated, RunsItsStepsInOrderWhateverLiesAtTheMoviePath) {
+  const std::vector<DeployCase> cases = {
+      {"first start", "/tmp/", "/tmp/vlmr.swf", false, false, false, true, true},
+      {"a file already there", "/tmp/", "/tmp/vlmr.swf", true, false, false, false, false},
+      {"a folder of that name", "/tmp/", "/tmp/vlmr.swf", false, true, false, false, false},
+      {"the write fails", "/tmp/", "/tmp/vlmr.swf", false, false, true, true, false},
+      {"no temporary folder", "", "vlmr.swf", false, false, false, true, true},
+  };
+  const std::vector<std::uint8_t> other = {'x', 'y'};
+  for (const DeployCase& c : cases) {
+    platform::RecordingPlatform platform;
+    platform.temporary_folder = c.temporary_folder;
+    platform.tick = 4242;
+    platform.frame = {100, 60, 748, 564};
+    if (c.file_there) platform.files[c.path] = other;
+    if (c.folder_there) platform.folders.insert(c.path);
+    if (c.unwritable) platform.unwritable.insert(c.path);
+    LoggedWindow window{platform};
+    WindowCreated(window, platform, kMovie);
+
+    const int song = SongDrawn(platform.calls);
+    EXPECT_GE(song, 1) << c.name;
+    EXPECT_LE(song, 6) << c.name;
+    EXPECT_EQ(platform.calls, CreatedCalls(c.path, c.writes, song, {100, 60})) << c.name;
+    if (c.movie_written) {
+      EXPECT_EQ(platform.files.at(c.path), kMovie) << c.name;
+    } else if (c.file_there) {
+      EXPECT_EQ(platform.files.at(c.path), other) << c.name << ": an existing file is left as it is";
+    } else {
+      EXPECT_FALSE(platform.files.contains(c.path)) << c.name;
+    }
+  }
+}
+
+TEST(WindowCreated, ClicksWhereTheWindowIsAfterTheWait) {
+  platform::RecordingPlatform platform;
+  platform.frame = {100, 60, 748, 564};
+  platform.during_wait = [&](int) { platform.frame.left = 333, platform.frame.top = 7; };
+  LoggedWindow window{platform};
+  WindowCreated(window, platform, kMovie);
+  EXPECT_EQ(platform.calls.back(), "ClickAt(583, 87)");
+  EXPECT_EQ(platform.pointer, (platform::Point{583, 87}));
+}
+
+TEST(WindowCreated, TheStartSongFollowsTheSeededGeneratorAndStaysWithinOneToSix) {
+  // The same tick and seeding history draw the same song; across ticks every song of 1..6
+  // and no other comes up.
+  std::map<int, int> seen;
+  for (std::uint32_t tick = 0; tick < 600; tick += 7) {
+    platform::RecordingPlatform first;
+    platform::RecordingPlatform second;
+    first.tick = second.tick = tick;
+    LoggedWindow a{first};
+    LoggedWindow b{second};
+    WindowCreated(a, first, kMovie);
+    WindowCreated(b, second, kMovie);
+    EXPECT_EQ(SongDrawn(first.calls), SongDrawn(second.calls)) << tick;
+    ++seen[SongDrawn(first.calls)];
+  }
+  EXPECT_EQ(seen.size(), 6u);
+  EXPECT_EQ(seen.begin()->first, 1);
+  EXPECT_EQ(seen.rbegin()->first, 6);
+}
+
+TEST(CapsLock, OnWhileActiveOffAfterEachDeactivationOnePressOnlyWhenItDiffers) {
+  struct Case {
+    bool on_at_start;
+    std::vector<std::string> calls;
+  };
+  const std::vector<Case> cases = {
+      {false,
+       {"CapsLockOn() = false", "PressKey(20)", "CapsLockOn() = true", "PressKey(20)",
+        "CapsLockOn() = false", "CapsLockOn() = false", "PressKey(20)"}},
+      {true,
+       {"CapsLockOn() = true", "CapsLockOn() = true", "PressKey(20)", "CapsLockOn() = false",
+        "CapsLockOn() = false", "PressKey(20)"}},
+  };
+  for (const Case& c : cases) {
+    platform::RecordingPlatform platform;
+    platform.caps_lock = c.on_at_start;
+    WindowActivated(platform);
+    WindowDeactivated(platform);
+    WindowDeactivated(platform);  // a second one finds it off already
+    WindowActivated(platform);
+    EXPECT_EQ(platform.calls, c.calls) << c.on_at_start;
+    EXPECT_TRUE(platform.caps_lock);
+  }
+}
+
+TEST(ScoreLabel, APressSendsTheCaptionDragMessage) {
+  platform::RecordingPlatform platform;
+  ScoreLabelPressed(platform);
+  EXPECT_EQ(platform.calls, (std::vector<std::string>{"SendMessage(161, 2, 0)"}));
+}
+
+TEST(ContactButton, OpensTheMessagingLinkWithTheConfiguredNumber) {
+  platform::RecordingPlatform platform;
+  ContactButtonClicked(platform, "12345");
+  EXPECT_EQ(platform.calls, (std::vector<std::string>{"OpenLink(tencent://Message/?Uin=12345)"}));
+  EXPECT_FALSE(ContactNumber().empty());
+  EXPECT_EQ(ContactNumber().find_first_not_of("0123456789"), std::string_view::npos);
+}
+
+// The handlers bound to the real window built from the record.
+class BoundHandlers : public ::testing::Test {
+ protected:
+  std::unique_ptr<MainWindow> Build() {
+    EventHandlers handlers;
+    BindSongMenu(handlers);
+    BindStartup(handlers, platform, movie::StoredStageMovie());
+    return MainWindow::Build(platform, std::move(handlers), &view,
+                             [](std::string_view) { return std::span<const std::uint8_t>(); });
+  }
+  platform::RecordingPlatform platform;
+  test::ProbeView view;
+};
+
+TEST_F(BoundHandlers, StartUpWritesTheStoredMoviePointsTheBoxAtItAndRevealsThePanel) {
+  auto window = Build();
+  ASSERT_TRUE(window);
+  const auto stored = movie::StoredStageMovie();
+  ASSERT_TRUE(platform.files.contains("/tmp/vlmr.swf"));
+  EXPECT_EQ(platform.files.at("/tmp/vlmr.swf"), std::vector<std::uint8_t>(stored.begin(), stored.end()));
+  EXPECT_EQ(window->Find<toolkit::BrowserBox>(kBrowserBox)->address(), "/tmp/vlmr.swf");
+  EXPECT_EQ(view.Entries("open"), (std::vector<std::string>{"open /tmp/vlmr.swf"}));
+  EXPECT_TRUE(platform.visible);
+  EXPECT_TRUE(window->Find<toolkit::Control>(kScorePanel)->visible());
+  EXPECT_TRUE(window->Find<toolkit::Control>(kContactButton)->visible());
+  const int song = SongDrawn(platform.calls);
+  EXPECT_TRUE(window->song_menu().items()[static_cast<std::size_t>(song - 1)].checked);
+  const platform::Rect frame = platform.frame;
+  EXPECT_EQ(platform.calls.back(),
+            "ClickAt(" + std::to_string(frame.left + 250) + ", " + std::to_string(frame.top + 80) + ")");
+}
+
+TEST_F(BoundHandlers, TheWindowsEventsReachTheirHandlers) {
+  auto window = Build();
+  ASSERT_TRUE(window);
+  platform.calls.clear();
+  platform.caps_lock = false;
+  platform.events()->OnActivated();
+  EXPECT_TRUE(platform.caps_lock);
+  platform.events()->OnDeactivated();
+  EXPECT_FALSE(platform.caps_lock);
+  window->Find<toolkit::Control>(kScoreLabel)->on_left_button_pressed({5, 5}, {});
+  window->Find<toolkit::PictureButton>(kContactButton)->on_clicked();
+  EXPECT_EQ(platform.calls[platform.calls.size() - 2], "SendMessage(161, 2, 0)");
+  EXPECT_EQ(platform.calls.back(), "OpenLink(tencent://Message/?Uin=" + std::string(ContactNumber()) + ")");
+}
+
+}  // namespace
+}  // namespace velmora::app
