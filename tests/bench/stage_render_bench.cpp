@@ -17,84 +17,15 @@
 #include <vector>
 
 #include "stage/movie/stored_movie.h"
+#include "tests/bench/stage_scene.h"
 #include "stage/player/player.h"
 #include "stage/player/render_artist.h"
 #include "stage/swf/movie.h"
 
 using namespace velmora;
+using namespace velmora::bench;
 
 namespace {
-
-int32_t px(double p) { return static_cast<int32_t>(p * 20); }
-
-swf::Matrix At(double x, double y, double sx = 1, double sy = 1) {
-  swf::Matrix m;
-  m.scale_x = static_cast<int32_t>(sx * 65536);
-  m.scale_y = static_cast<int32_t>(sy * 65536);
-  m.translate_x = px(x);
-  m.translate_y = px(y);
-  return m;
-}
-
-void AddRect(std::vector<swf::ShapeRecord>& r, double x0, double y0, double x1, double y1,
-             uint32_t fill0, uint32_t fill1, uint32_t line) {
-  swf::StyleChange move;
-  move.move_to = swf::Point{px(x0), px(y0)};
-  move.fill_style0 = fill0;
-  move.fill_style1 = fill1;
-  move.line_style = line;
-  r.push_back(move);
-  r.push_back(swf::StraightEdge{px(x1 - x0), 0});
-  r.push_back(swf::StraightEdge{0, px(y1 - y0)});
-  r.push_back(swf::StraightEdge{-px(x1 - x0), 0});
-  r.push_back(swf::StraightEdge{0, -px(y1 - y0)});
-}
-
-// A rounded four-curve outline with a gradient and a thin outline.
-swf::DefineShape Blob(uint16_t id, double w, double h, bool radial, uint8_t shade) {
-  swf::GradientFill g;
-  g.kind = radial ? swf::GradientFill::Kind::Radial : swf::GradientFill::Kind::Linear;
-  g.matrix = At(w / 2, h / 2, w * 20 / 32768.0, h * 20 / 32768.0);
-  g.gradient.stops = {{0, {shade, 120, 40, 255}},
-                      {128, {255, static_cast<uint8_t>(255 - shade), 90, 255}},
-                      {255, {40, 20, shade, 255}}};
-  swf::DefineShape s;
-  s.version = 3;
-  s.id = id;
-  s.bounds = swf::Rect{-20, px(w) + 20, -20, px(h) + 20};
-  s.shape.styles.fills = {g};
-  s.shape.styles.lines = {swf::LineStyle{18, {50, 50, 0, 255}}};
-  swf::StyleChange move;
-  move.move_to = swf::Point{px(w / 2), 0};
-  move.fill_style1 = 1;
-  move.line_style = 1;
-  s.shape.records.push_back(move);
-  s.shape.records.push_back(swf::CurvedEdge{px(w / 2), 0, 0, px(h / 2)});
-  s.shape.records.push_back(swf::CurvedEdge{0, px(h / 2), -px(w / 2), 0});
-  s.shape.records.push_back(swf::CurvedEdge{-px(w / 2), 0, 0, -px(h / 2)});
-  s.shape.records.push_back(swf::CurvedEdge{0, -px(h / 2), px(w / 2), 0});
-  return s;
-}
-
-swf::DefineShape Key(uint16_t id, bool down) {
-  swf::GradientFill g;
-  g.matrix.scale_x = 0;
-  g.matrix.scale_y = 0;
-  g.matrix.rotate_skew1 = -static_cast<int32_t>(40 * 20 / 32768.0 * 65536);
-  g.matrix.rotate_skew0 = static_cast<int32_t>(20 * 20 / 32768.0 * 65536);
-  g.matrix.translate_x = px(10);
-  g.matrix.translate_y = px(20);
-  g.gradient.stops = {{0, {204, 204, 204, 255}}, {54, {255, 255, 255, 255}},
-                      {134, {204, 204, 204, 255}}, {255, {255, 255, 255, 255}}};
-  swf::DefineShape s;
-  s.version = 3;
-  s.id = id;
-  s.bounds = swf::Rect{-20, px(18) + 20, -20, px(down ? 44 : 37) + 20};
-  s.shape.styles.fills = {g};
-  s.shape.styles.lines = {swf::LineStyle{18, {51, 51, 0, 255}}};
-  AddRect(s.shape.records, 0, 0, 18, down ? 44 : 37, 0, 1, 1);
-  return s;
-}
 
 swf::PlaceObject2 Place(uint16_t depth, uint16_t id, swf::Matrix m, std::string name = "") {
   swf::PlaceObject2 p;
@@ -173,16 +104,8 @@ double render_into(velmora::player::Player& p, cairo_t* cr) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-double P90(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() * 9 / 10];
-}
-
 }  // namespace
+
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
