@@ -247,6 +247,13 @@ StackedShape stack_items(const std::vector<PaintItem>& items) {
       swf::StyleChange change;
       change.new_styles = layer.styles;
       out.shape.records.emplace_back(std::move(change));
+      // Some players keep the previous layer's style indices across new arrays; clear all
+      // three, so that no index of the old arrays stays in force in this layer.
+      swf::StyleChange clear;
+      clear.fill_style0 = 0;
+      clear.fill_style1 = 0;
+      clear.line_style = 0;
+      out.shape.records.emplace_back(std::move(clear));
     }
     out.shape.records.insert(out.shape.records.end(), records.begin(), records.end());
   }
