@@ -1,0 +1,16 @@
+#!/bin/sh
+# The stage movie in our player and in Ruffle's web build (headless Chromium): frame 4 and
+# key S held, as pictures compared. Exit 77 (skipped) where the tools are missing.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+tool=$1
+out=$2
+if ! command -v node >/dev/null || [ ! -x /usr/bin/chromium ] || [ ! -d "$here/node_modules/@ruffle-rs/ruffle" ]; then
+  echo "stage oracle: chromium, node or the npm packages are missing (npm ci in $here)"
+  exit 77
+fi
+rm -rf "$out"
+mkdir -p "$out"
+"$tool" render "$out"
+node "$here/stage.mjs" "$out"
+"$tool" compare "$out"
