@@ -334,5 +334,38 @@ TEST(StageNotes, SoundRecordsAreStoredWithTheLongHeaderAndFormatByte) {
   EXPECT_EQ(seen, 26);
 }
 
+// Players differ on whether new style arrays clear the style indices in force (one keeps
+// them, and fails on an index past the new arrays). No shape may depend on either reading:
+// at every edge, each index in force, whoever's reading, fits the arrays of its layer.
+TEST(StageShapes, NoEdgeDependsOnStyleIndicesKeptAcrossNewArrays) {
+  const swf::Movie movie = StoredMovie();
+  int shapes = 0;
+  for (const auto& tag : movie.tags) {
+    const auto* shape = std::get_if<swf::DefineShape>(&tag.value);
+    if (shape == nullptr) continue;
+    ++shapes;
+    std::size_t fills = shape->shape.styles.fills.size();
+    std::size_t lines = shape->shape.styles.lines.size();
+    uint32_t fill0 = 0, fill1 = 0, line = 0;  // kept across new arrays
+    for (std::size_t i = 0; i < shape->shape.records.size(); ++i) {
+      const auto& record = shape->shape.records[i];
+      if (const auto* change = std::get_if<swf::StyleChange>(&record)) {
+        fill0 = change->fill_style0.value_or(fill0);
+        fill1 = change->fill_style1.value_or(fill1);
+        line = change->line_style.value_or(line);
+        if (change->new_styles) {
+          fills = change->new_styles->fills.size();
+          lines = change->new_styles->lines.size();
+        }
+        continue;
+      }
+      ASSERT_TRUE(fill0 <= fills && fill1 <= fills && line <= lines)
+          << "shape " << shape->id << " record " << i << ": fills " << fill0 << "/" << fill1
+          << " of " << fills << ", line " << line << " of " << lines;
+    }
+  }
+  EXPECT_GT(shapes, 0);
+}
+
 }  // namespace
 }  // namespace velmora::movie
