@@ -13,18 +13,25 @@ if(VELMORA_FUZZ)
   add_custom_target(fuzz_targets)
 endif()
 
-# velmora_fuzz_target(<name> SOURCES <files...> LIBS <targets...> CORPUS <seed dir>)
+# velmora_fuzz_target(<name> SOURCES <files...> LIBS <targets...> CORPUS <seed dirs...>
+#                     [MAX_LEN <bytes>])
+# The first corpus folder is where findings worth keeping go; the rest are read-only seeds.
+# MAX_LEN (default 256 KB) is the largest input the fuzzer makes.
 function(velmora_fuzz_target name)
   if(NOT VELMORA_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "MAX_LEN" "SOURCES;LIBS;CORPUS" ${ARGN})
+  if(NOT ARG_MAX_LEN)
+    set(ARG_MAX_LEN 262144)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   velmora_target(${name})
   add_dependencies(fuzz_targets ${name})
-  # One line per target for scripts/fuzz: executable and seed corpus.
+  # One line per target for scripts/fuzz: executable, largest input, seed folders.
+  list(JOIN ARG_CORPUS " " corpus)
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz-targets/${name}.txt
-       CONTENT "$<TARGET_FILE:${name}> ${ARG_CORPUS}\n")
+       CONTENT "$<TARGET_FILE:${name}> ${ARG_MAX_LEN} ${corpus}\n")
 endfunction()

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace velmora::movie {
@@ -61,7 +62,8 @@ Contour ellipse_contour(const Affine& m, Vec2 centre, double rx, double ry, doub
 Vec2 point_on(Vec2 from, const Segment& s, double t);
 
 struct Box {
-  double x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+  static constexpr double kInf = std::numeric_limits<double>::infinity();
+  double x0 = kInf, x1 = -kInf, y0 = kInf, y1 = -kInf;
   void add(Vec2 p) {
     x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
     y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);

@@ -1,4 +1,4 @@
-// Runs the fuzz entry point without libFuzzer: over the files named on the command line,
+// Runs the script fuzz target without libFuzzer: over the files named on the command line,
 // or, with none, over a fixed-seed series of generated inputs (written movies with bytes
 // changed, random byte code and random events). Bounded and deterministic, for CI under
 // the sanitizers of the normal debug build.
@@ -44,7 +44,8 @@ std::vector<uint8_t> SeedMovie() {
 
 void Play(uint8_t mode, const std::vector<uint8_t>& payload, const std::vector<uint8_t>& events) {
   std::vector<uint8_t> input{mode, static_cast<uint8_t>(payload.size() & 0xFF),
-                             static_cast<uint8_t>(payload.size() >> 8)};
+                             static_cast<uint8_t>((payload.size() >> 8) & 0xFF),
+                             static_cast<uint8_t>(payload.size() >> 16)};
   input.insert(input.end(), payload.begin(), payload.end());
   input.insert(input.end(), events.begin(), events.end());
   LLVMFuzzerTestOneInput(input.data(), input.size());

@@ -1,8 +1,10 @@
-// Fuzz target: open a movie and play it for a few hundred frames with random input.
+// Fuzz target: open a movie, run its scripts and feed it random input for a couple of
+// seconds of movie time, without drawing (the render target draws), so that thousands of
+// inputs a second reach the parser, the timeline and the interpreter.
 //
-// Input: one mode byte, a 16-bit length L, L bytes of payload, then events (two bytes
-// each). Mode 0 plays the payload as a movie file; mode 1 reads it as action byte code
-// and plays it as the frame script and a button action of a small fixed movie, so the
+// Input: one mode byte, a 24-bit length L (low byte first), L bytes of payload, then events
+// (two bytes each). Mode 0 plays the payload as a movie file; mode 1 reads it as action byte
+// code and plays it as the frame script and a button action of a small fixed movie, so the
 // interpreter gets fuzzed even where a random file would not parse.
 
 #include <cstddef>
@@ -18,7 +20,11 @@ namespace {
 
 using namespace velmora;
 
-constexpr int kMaxFrames = 300;
+// A second and a half of movie at 12 frames a second: enough for the stage to get past its
+// loading screen and take input, short enough that a looping script cannot slow the run.
+constexpr int kMaxFrames = 18;
+// Each event can run scripts up to the event budget, so their count is bounded too.
+constexpr std::size_t kMaxEvents = 32;
 
 swf::Tag Box(uint16_t id) {
   swf::DefineShape shape;
@@ -67,16 +73,21 @@ swf::Movie ScriptMovie(std::vector<swf::Action> actions) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  if (size < 3) return 0;
+  constexpr std::size_t kHeader = 4;
+  if (size < kHeader) return 0;
   const uint8_t mode = data[0];
-  const std::size_t length =
-      std::min<std::size_t>(size - 3, static_cast<std::size_t>(data[1]) | (static_cast<std::size_t>(data[2]) << 8));
-  const std::span<const uint8_t> payload(data + 3, length);
-  const std::span<const uint8_t> events(data + 3 + length, size - 3 - length);
+  const std::size_t length = std::min<std::size_t>(
+      size - kHeader, static_cast<std::size_t>(data[1]) | (static_cast<std::size_t>(data[2]) << 8) |
+                          (static_cast<std::size_t>(data[3]) << 16));
+  const std::span<const uint8_t> payload(data + kHeader, length);
+  const std::span<const uint8_t> events(data + kHeader + length, size - kHeader - length);
 
   player::PlayerHost host;
-  host.limits.instruction_budget = 20000;
-  host.limits.event_budget = 80000;
+  // Small budgets, each still above what the stage's own scripts need: a runaway script is
+  // cut off after a fraction of a millisecond, which is all the interpreter's limits need
+  // to show.
+  host.limits.instruction_budget = 1500;
+  host.limits.event_budget = 1500;
   player::Player p(host);
   if (mode % 2 == 0) {
     p.OpenBytes(std::vector<uint8_t>(payload.begin(), payload.end()));
@@ -87,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   p.SetViewport(746, 543);
   int frames = 0;
-  for (std::size_t i = 0; i + 1 < events.size() && frames < kMaxFrames; i += 2) {
+  for (std::size_t i = 0; i + 1 < events.size() && i < 2 * kMaxEvents && frames < kMaxFrames;
+       i += 2) {
     const uint8_t arg = events[i + 1];
     switch (events[i] % 7) {
       case 0: p.StepFrame(), ++frames; break;
@@ -100,6 +112,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     (void)p.cursor();
   }
-  for (; frames < 20; ++frames) p.StepFrame();
+  for (; frames < kMaxFrames; ++frames) p.StepFrame();
   return 0;
 }
