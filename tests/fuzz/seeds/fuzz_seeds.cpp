@@ -4,7 +4,8 @@
 // Movies are written uncompressed, so that a mutation changes the movie's structure rather
 // than breaking its zlib stream. The script target gets the stage's skeleton: its timelines,
 // objects and scripts with every drawing a plain box and no pictures or sounds, small enough
-// to run a thousand times a second.
+// to run a thousand times a second; the render target gets each of the stage's drawings as a
+// small movie of its own, with the pictures and fonts it may use.
 //
 //   fuzz_seeds OUT_FOLDER MOVIE...   (the stored stage movie is always added)
 
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,38 @@ swf::Movie Skeleton(swf::Movie movie) {
   }
   movie.tags = std::move(kept);
   return movie;
+}
+
+// Every drawing of the movie (shape, morph shape, text) as a movie of its own: the pictures
+// and fonts defined before it, the drawing, placed once (a morph half-way).
+std::vector<std::pair<std::string, swf::Movie>> Drawings(const swf::Movie& movie) {
+  std::vector<swf::Tag> shared;
+  std::vector<std::pair<std::string, swf::Movie>> drawings;
+  for (const swf::Tag& tag : movie.tags) {
+    if (tag.get<swf::DefineBitsLossless>() || tag.get<swf::DefineFont2>()) {
+      shared.push_back(tag);
+      continue;
+    }
+    std::optional<uint16_t> id;
+    if (auto* shape = tag.get<swf::DefineShape>()) id = shape->id;
+    if (auto* morph = tag.get<swf::DefineMorphShape>()) id = morph->id;
+    if (auto* text = tag.get<swf::DefineText>()) id = text->id;
+    if (!id) continue;
+    swf::Movie one;
+    one.frame_rect = movie.frame_rect;
+    one.frame_count = 1;
+    one.tags = shared;
+    one.tags.push_back(tag);
+    swf::PlaceObject2 place;
+    place.depth = 1;
+    place.character_id = *id;
+    if (tag.get<swf::DefineMorphShape>()) place.ratio = 32768;
+    one.tags.push_back(place);
+    one.tags.push_back(swf::ShowFrame{});
+    one.tags.push_back(swf::EndTag{});
+    drawings.emplace_back("stage-" + std::to_string(*id), std::move(one));
+  }
+  return drawings;
 }
 
 // Input of the script target: mode 0, the 24-bit length, the movie, then events that play
@@ -112,6 +146,8 @@ int main(int argc, char** argv) {
     Write(out / "player_render_fuzz" / name, RenderInput(movie));
   }
   Write(out / "player_script_fuzz" / "stage", ScriptInput(Uncompressed(Skeleton(stage.value()))));
-  Write(out / "player_render_fuzz" / "stage", RenderInput(Uncompressed(stage.value())));
+  for (const auto& [name, drawing] : Drawings(stage.value())) {
+    Write(out / "player_render_fuzz" / name, RenderInput(Uncompressed(drawing)));
+  }
   return 0;
 }
