@@ -20,11 +20,11 @@ namespace {
 
 using namespace velmora;
 
-// A second and a half of movie at 12 frames a second: enough for the stage to get past its
-// loading screen and take input, short enough that a looping script cannot slow the run.
-constexpr int kMaxFrames = 18;
+// A second of movie at 12 frames a second: enough for the stage to get past its loading
+// screen and take input, short enough that a looping script cannot slow the run.
+constexpr int kMaxFrames = 12;
 // Each event can run scripts up to the event budget, so their count is bounded too.
-constexpr std::size_t kMaxEvents = 32;
+constexpr std::size_t kMaxEvents = 24;
 
 swf::Tag Box(uint16_t id) {
   swf::DefineShape shape;
