@@ -79,11 +79,27 @@ class LineLayout {
     pango_cairo_show_layout(cr, layout_);
   }
 
-  // Draws one line of a stack: its left edge at x, the line's top at y.
-  void DrawInLine(cairo_t* cr, std::string_view line, int x, int y) {
-    const PangoRectangle logical = Extents(line);
-    cairo_move_to(cr, x - logical.x, y + baseline_in_line_ - Baseline());
+  // Draws one line of a stack, the line's top at y, centred in `width`. A line wider than
+  // that is one phrase that may not be broken; it is narrowed until its ink fits with a
+  // pixel to spare on each side, since cutting it would lose the outer letters' edges.
+  void DrawInLine(cairo_t* cr, std::string_view line, int width, int y) {
+    SetText(line);
+    PangoRectangle ink{};
+    PangoRectangle logical{};
+    pango_layout_get_pixel_extents(layout_, &ink, &logical);
+    const double top = y + baseline_in_line_ - Baseline();
+    if (logical.width <= width) {
+      cairo_move_to(cr, (width - logical.width) / 2 - logical.x, top);
+      pango_cairo_show_layout(cr, layout_);
+      return;
+    }
+    const double narrowing = (width - 2.0) / ink.width;
+    cairo_save(cr);
+    cairo_translate(cr, 1.0 - ink.x * narrowing, 0);
+    cairo_scale(cr, narrowing, 1.0);
+    cairo_move_to(cr, 0, top);
     pango_cairo_show_layout(cr, layout_);
+    cairo_restore(cr);
   }
 
  private:
@@ -183,7 +199,7 @@ void TransparentLabel::Paint(cairo_t* cr) {
   int y = 0;
   for (const std::string& line : lines) {
     if (y >= height) break;  // the rest is below the label's lower edge
-    if (!line.empty()) layout.DrawInLine(cr, line, (width - layout.Width(line)) / 2, y);
+    if (!line.empty()) layout.DrawInLine(cr, line, width, y);
     y += layout.line_pitch();
   }
 }

@@ -146,6 +146,14 @@ TEST_F(LabelTest, APhraseWiderThanTheLabelIsNotBroken) {
   const std::string phrase = "QWERTYUIOPASDFGHJKLZXCVBNMQWERTY";
   TransparentLabel& label = AddLabel({11, 63, 220, 211}, Score(), "AB " + phrase + " CD");
   EXPECT_EQ(label.Lines(), (std::vector<std::string>{"AB", phrase, "CD"}));
+  // Drawn whole, narrowed: ink near both sides of the label but none in its outer columns,
+  // where a cut glyph would end.
+  const int row = kTop + label.LinePitch();
+  const int pitch = label.LinePitch();
+  EXPECT_EQ(CountOtherThan(window->canvas(), kLeft, row, 1, pitch, kPaper), 0);
+  EXPECT_EQ(CountOtherThan(window->canvas(), kLeft + 219, row, 1, pitch, kPaper), 0);
+  EXPECT_GT(CountOtherThan(window->canvas(), kLeft + 1, row, 4, pitch, kPaper), 0);
+  EXPECT_GT(CountOtherThan(window->canvas(), kLeft + 215, row, 4, pitch, kPaper), 0);
 }
 
 TEST_F(LabelTest, ATextChangeLeavesNothingOfTheOldText) {
