@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "songbook/score_check.h"
 
@@ -76,6 +78,38 @@ INSTANTIATE_TEST_SUITE_P(Positions, CatalogueSong, ::testing::Range(1, kSongCoun
                          [](const ::testing::TestParamInfo<int>& param) {
                            return "Position" + std::to_string(param.param);
                          });
+
+// The README lists the songs still without a score, so that a user who has a melody can send
+// it; the list must name exactly the songs the catalogue has not transcribed.
+TEST(Catalogue, TheReadmeListsExactlyTheSongsNotTranscribed) {
+  std::ifstream file(VELMORA_SOURCE_DIR "/README.md");
+  ASSERT_TRUE(file) << "cannot read README.md";
+  std::string line;
+  while (std::getline(file, line) && line != "Songs still without a score:") {
+  }
+  ASSERT_TRUE(file) << "README.md has no list of the songs still without a score";
+  std::vector<std::string> listed;
+  bool in_table = false;
+  while (std::getline(file, line)) {
+    if (line.starts_with("| Position") || line.starts_with("|---")) {
+      in_table = true;
+      continue;
+    }
+    if (!line.starts_with("|")) {
+      if (in_table) break;
+      continue;
+    }
+    listed.push_back(line);
+  }
+  std::vector<std::string> expected;
+  for (const SongEntry& song : Catalogue()) {
+    if (!song.transcribed()) {
+      expected.push_back("| " + std::to_string(song.position) + " | " +
+                         std::string(song.menu_text) + " |");
+    }
+  }
+  EXPECT_EQ(listed, expected);
+}
 
 TEST(Catalogue, FindsExactlyPositionsOneToThirtySeven) {
   EXPECT_EQ(Catalogue().size(), 37u);
