@@ -127,8 +127,17 @@ constexpr SongEntry kSongs[] = {
      // Not transcribed yet.
      ""},
     {11, "痴心绝对", "痴心绝对",
-     // Not transcribed yet.
-     ""},
+     // Source: POP909 652 melody track, one note per syllable of the chorus as first sung,
+     // twice over ("明知道让你离开他的世界不可能会" to "真正爱你的人独自守着伤悲"); sure.
+     // The second time the recording sings 那一 of "直到那一天" on one note, and so does the score.
+     // 1=O: 1 2 3 3 3 4 3 2 2 1 2 2 5 2 1 | 7, 1 1 1 3 3 1 1 6, 7, 7, 3 7, 6,
+     //      5, 6, 6, 6, 4 4 3 5 1 | 6, 5, 6, 6, 6, 4 4 1 1 6, 2 1
+     //      1 2 3 3 3 4 3 2 2 1 2 2 5 2 1 | 7, 1 1 1 3 3 1 1 6, 7, 7, 3 7, 6,
+     //      5, 6, 6, 4 4 3 5 1 | 6, 5, 6, 6, 6, 4 4 1 1 1 7, 1
+     "OPQQQRQPPOPPSPO NOOOQQOOMNNQNM\r\n"
+     "LMMMRRQSO MLMMMRROOMPO\r\n"
+     "OPQQQRQPPOPPSPO NOOOQQOOMNNQNM\r\n"
+     "LMMRRQSO MLMMMRROOONO"},
     {12, "会呼吸的痛", "会呼吸的痛",
      // Not transcribed yet.
      ""},
