@@ -139,8 +139,18 @@ constexpr SongEntry kSongs[] = {
      "OPQQQRQPPOPPSPO NOOOQQOOMNNQNM\r\n"
      "LMMRRQSO MLMMMRROOONO"},
     {12, "会呼吸的痛", "会呼吸的痛",
-     // Not transcribed yet.
-     ""},
+     // Source: POP909 112 melody track, one note per syllable of the closing section
+     // ("我发誓不再说谎了" to "能重来那就好了"), the only stretch with the row's count and
+     // range; sure of the notes. Starting one line earlier, at "想见不能见最痛", gives the same
+     // notes, since that line and "你回来那就好了" are sung alike.
+     // 1=O: 5 6 1' 6 3' 3' 6 2' | 2' 2' 1' 7 1' 2' 3' 2' 5 1'
+     //      1' 7 6 7 1' 4 4 1' 1' 2' 1' 5 5 | 5 4' 3' 2' 3'
+     //      5 6 1' 6 3' 3' 6 2' | 2' 2' 1' 7 1' 2' 3' 2' 5 1'
+     //      1' 7 6 7 1' 4 4 1' 1' 2' 1' 5 5 5 6 7 1' 1' 7 1' | 5 6 7 1' 1' 7 1'
+     "STVTXXTW WWVUVWXWSV\r\n"
+     "VUTUVRRVVWVSS SYXWX\r\n"
+     "STVTXXTW WWVUVWXWSV\r\n"
+     "VUTUVRRVVWVSSSTUVVUV STUVVUV "},
     {13, "千千阙歌", "千千阙歌",
      // Not transcribed yet.
      ""},
