@@ -219,8 +219,33 @@ constexpr SongEntry kSongs[] = {
      "LMNONOPOPQL HIJK JKJIHGH\r\n"
      "JKJIHEH"},
     {19, "约定", "约定",
-     // Not transcribed yet.
-     ""},
+     // Source: POP909 717 melody track, one note per syllable of the first verse and chorus
+     // ("远处的钟声回荡在雨里" to "不去计较公平不公平"). The recording sings one syllable
+     // fewer in "是为祝福我们俩而举行"; three short ornaments are left out (on 往事, 很快 and
+     // 孤寂) and the held 了 of "才能忘了" is one note. Sure of the notes but for 孤寂, where
+     // either of its last two notes could be the ornament.
+     // 1=H: 5 1' 2' 3' 2' 1' 3' 2' 5 5 | 3 6 7 1' 7 6 1' 7 3 5
+     //      6 5 5 4 5 1' | 4 3 2' 1' | 2' 3' 4' 3' 2' 1' 1' 6 2'
+     //      5 1' 2' 3' 2' 1' 3' 2' 7 5 | 3 6 7 1' 7 6 1' 7 3 5
+     //      6 5 5 4 5 1' 2' 3' 1' | 6 7 1' 6 1' 6' 5' 5'
+     //
+     //      2' 1' 5' 3' 3' 2' 1' 7 1' 6 | 3 6
+     //      1' 2' 1' 6' 4' 4' 3' 4' 6 7 1' 2'
+     //      3' 4' 5' 5' 5' 6' 1' | 5' 7 2' 1' | 2' 3' 6 1' 4' 3' 4' 5' 2'
+     //      2' 1' 5' 3' 3' 2' 1' 7 1' 6 | 3 6
+     //      1' 2' 1' 6' 4' 4' 3' 4' 6 7 1' 2'
+     //      3' 4' 5' 5' 5' 6' 1' | 5' 7 2' 1' | 2' 3' 4' 6 4' 3' 1' 2' 1'
+     "LOPQPOQPLL JMNONMONJL\r\n"
+     "MLLKLO KJPO PQRQPOOMP\r\n"
+     "LOPQPOQPNL JMNONMONJL\r\n"
+     "MLLKLOPQO MNOMOTSS\r\n"
+     "\r\n"
+     "POSQQPONOM JM\r\n"
+     "OPOTRRQRMNOP\r\n"
+     "QRSSSTO SNPO PQMORQRSP\r\n"
+     "POSQQPONOM JM\r\n"
+     "OPOTRRQRMNOP\r\n"
+     "QRSSSTO SNPO PQRMRQOPO "},
     {20, "美丽的神话", "美丽的神话",
      // Not transcribed yet.
      ""},
