@@ -129,7 +129,7 @@ constexpr SongEntry kSongs[] = {
     {11, "痴心绝对", "痴心绝对",
      // Source: POP909 652 melody track, one note per syllable of the chorus as first sung,
      // twice over ("明知道让你离开他的世界不可能会" to "真正爱你的人独自守着伤悲"); sure.
-     // The second time the recording sings 那一 of "直到那一天" on one note, and so does the score.
+     // The second time the track holds 那一 of "直到那一天" as one note; the score keeps it so.
      // 1=O: 1 2 3 3 3 4 3 2 2 1 2 2 5 2 1 | 7, 1 1 1 3 3 1 1 6, 7, 7, 3 7, 6,
      //      5, 6, 6, 6, 4 4 3 5 1 | 6, 5, 6, 6, 6, 4 4 1 1 6, 2 1
      //      1 2 3 3 3 4 3 2 2 1 2 2 5 2 1 | 7, 1 1 1 3 3 1 1 6, 7, 7, 3 7, 6,
@@ -220,10 +220,10 @@ constexpr SongEntry kSongs[] = {
      "JKJIHEH"},
     {19, "约定", "约定",
      // Source: POP909 717 melody track, one note per syllable of the first verse and chorus
-     // ("远处的钟声回荡在雨里" to "不去计较公平不公平"). The recording sings one syllable
-     // fewer in "是为祝福我们俩而举行"; three short ornaments are left out (on 往事, 很快 and
-     // 孤寂) and the held 了 of "才能忘了" is one note. Sure of the notes but for 孤寂, where
-     // either of its last two notes could be the ornament.
+     // ("远处的钟声回荡在雨里" to "不去计较公平不公平"). The track has nine notes for the ten
+     // syllables of "是为祝福我们俩而举行", kept as they are; three short ornaments are left out
+     // (on 往事, 很快 and 孤寂) and the held 了 of "才能忘了" is one note. Sure of the notes but
+     // for 孤寂, where either of its last two notes could be the ornament.
      // 1=H: 5 1' 2' 3' 2' 1' 3' 2' 5 5 | 3 6 7 1' 7 6 1' 7 3 5
      //      6 5 5 4 5 1' | 4 3 2' 1' | 2' 3' 4' 3' 2' 1' 1' 6 2'
      //      5 1' 2' 3' 2' 1' 3' 2' 7 5 | 3 6 7 1' 7 6 1' 7 3 5
