@@ -127,11 +127,30 @@ constexpr SongEntry kSongs[] = {
      // Not transcribed yet.
      ""},
     {11, "痴心绝对", "痴心绝对",
-     // Not transcribed yet.
-     ""},
+     // Source: POP909 652 melody track, one note per syllable of the chorus as first sung,
+     // twice over ("明知道让你离开他的世界不可能会" to "真正爱你的人独自守着伤悲"); sure.
+     // The second time the track holds 那一 of "直到那一天" as one note; the score keeps it so.
+     // 1=O: 1 2 3 3 3 4 3 2 2 1 2 2 5 2 1 | 7, 1 1 1 3 3 1 1 6, 7, 7, 3 7, 6,
+     //      5, 6, 6, 6, 4 4 3 5 1 | 6, 5, 6, 6, 6, 4 4 1 1 6, 2 1
+     //      1 2 3 3 3 4 3 2 2 1 2 2 5 2 1 | 7, 1 1 1 3 3 1 1 6, 7, 7, 3 7, 6,
+     //      5, 6, 6, 4 4 3 5 1 | 6, 5, 6, 6, 6, 4 4 1 1 1 7, 1
+     "OPQQQRQPPOPPSPO NOOOQQOOMNNQNM\r\n"
+     "LMMMRRQSO MLMMMRROOMPO\r\n"
+     "OPQQQRQPPOPPSPO NOOOQQOOMNNQNM\r\n"
+     "LMMRRQSO MLMMMRROOONO"},
     {12, "会呼吸的痛", "会呼吸的痛",
-     // Not transcribed yet.
-     ""},
+     // Source: POP909 112 melody track, one note per syllable of the closing section
+     // ("我发誓不再说谎了" to "能重来那就好了"), the only stretch with the row's count and
+     // range; sure of the notes. Starting one line earlier, at "想见不能见最痛", gives the same
+     // notes, since that line and "你回来那就好了" are sung alike.
+     // 1=O: 5 6 1' 6 3' 3' 6 2' | 2' 2' 1' 7 1' 2' 3' 2' 5 1'
+     //      1' 7 6 7 1' 4 4 1' 1' 2' 1' 5 5 | 5 4' 3' 2' 3'
+     //      5 6 1' 6 3' 3' 6 2' | 2' 2' 1' 7 1' 2' 3' 2' 5 1'
+     //      1' 7 6 7 1' 4 4 1' 1' 2' 1' 5 5 5 6 7 1' 1' 7 1' | 5 6 7 1' 1' 7 1'
+     "STVTXXTW WWVUVWXWSV\r\n"
+     "VUTUVRRVVWVSS SYXWX\r\n"
+     "STVTXXTW WWVUVWXWSV\r\n"
+     "VUTUVRRVVWVSSSTUVVUV STUVVUV "},
     {13, "千千阙歌", "千千阙歌",
      // Not transcribed yet.
      ""},
@@ -200,8 +219,33 @@ constexpr SongEntry kSongs[] = {
      "LMNONOPOPQL HIJK JKJIHGH\r\n"
      "JKJIHEH"},
     {19, "约定", "约定",
-     // Not transcribed yet.
-     ""},
+     // Source: POP909 717 melody track, one note per syllable of the first verse and chorus
+     // ("远处的钟声回荡在雨里" to "不去计较公平不公平"). The track has nine notes for the ten
+     // syllables of "是为祝福我们俩而举行", kept as they are; three short ornaments are left out
+     // (on 往事, 很快 and 孤寂) and the held 了 of "才能忘了" is one note. Sure of the notes but
+     // for 孤寂, where either of its last two notes could be the ornament.
+     // 1=H: 5 1' 2' 3' 2' 1' 3' 2' 5 5 | 3 6 7 1' 7 6 1' 7 3 5
+     //      6 5 5 4 5 1' | 4 3 2' 1' | 2' 3' 4' 3' 2' 1' 1' 6 2'
+     //      5 1' 2' 3' 2' 1' 3' 2' 7 5 | 3 6 7 1' 7 6 1' 7 3 5
+     //      6 5 5 4 5 1' 2' 3' 1' | 6 7 1' 6 1' 6' 5' 5'
+     //
+     //      2' 1' 5' 3' 3' 2' 1' 7 1' 6 | 3 6
+     //      1' 2' 1' 6' 4' 4' 3' 4' 6 7 1' 2'
+     //      3' 4' 5' 5' 5' 6' 1' | 5' 7 2' 1' | 2' 3' 6 1' 4' 3' 4' 5' 2'
+     //      2' 1' 5' 3' 3' 2' 1' 7 1' 6 | 3 6
+     //      1' 2' 1' 6' 4' 4' 3' 4' 6 7 1' 2'
+     //      3' 4' 5' 5' 5' 6' 1' | 5' 7 2' 1' | 2' 3' 4' 6 4' 3' 1' 2' 1'
+     "LOPQPOQPLL JMNONMONJL\r\n"
+     "MLLKLO KJPO PQRQPOOMP\r\n"
+     "LOPQPOQPNL JMNONMONJL\r\n"
+     "MLLKLOPQO MNOMOTSS\r\n"
+     "\r\n"
+     "POSQQPONOM JM\r\n"
+     "OPOTRRQRMNOP\r\n"
+     "QRSSSTO SNPO PQMORQRSP\r\n"
+     "POSQQPONOM JM\r\n"
+     "OPOTRRQRMNOP\r\n"
+     "QRSSSTO SNPO PQRMRQOPO "},
     {20, "美丽的神话", "美丽的神话",
      // Not transcribed yet.
      ""},
