@@ -265,8 +265,21 @@ constexpr SongEntry kSongs[] = {
      // Not transcribed yet.
      ""},
     {34, "哆啦A梦", "哆啦A梦",
-     // Not transcribed yet.
-     ""},
+     // Source: the numbered notation of guoxiaoyong/narwhal music/jianpu/doraemon.jp and the
+     // vocal track of YuenSzeHong/com6104-project test/midi/ドラえもんのうた.mid, which agree
+     // note for note on the verse and the chorus; one pass of the theme without the spoken
+     // line after とびたいな. アンアンアン follows the notation (5 6 5 4; the MIDI sings 6 5 4),
+     // and the #4 of とびたいな is played as 4, the nearest key. Sure but for アンアンアン.
+     // 1=H: 5, 1 1 3 6 3 5 | 5 6 5 3 4 3 2
+     //      6, 2 2 4 7 7 6 5 | 4 4 3 6, 7, 1 2
+     //      5, 1 1 3 6 3 5 | 5 6 5 3 4 3 2
+     //      6, 2 2 4 7 6 5 | 4 4 3 2 7, 2 1
+     //      6 6 5 4 5 6 5 2 3 4 2 5 | 5 6 5 4 2 7 6 5 6 5 4 5 6 3 2 1
+     "EHHJMJL LMLJKJI\r\n"
+     "FIIKNNML KKJFGHI\r\n"
+     "EHHJMJL LMLJKJI\r\n"
+     "FIIKNML KKJIGIH\r\n"
+     "MMLKLMLIJKIL LMLKINMLMLKLMJIH"},
     {35, "大海", "大海",
      // Source: POP909 277 melody track, one note per syllable of the second verse '茫然走在海边'
      // and the chorus '如果大海能够' to '请全部带走' of the first pass; every syllable has one
