@@ -250,8 +250,29 @@ constexpr SongEntry kSongs[] = {
      // Not transcribed yet.
      ""},
     {29, "唯一", "唯一",
-     // Not transcribed yet.
-     ""},
+     // Source: POP909 252 melody track, one note per syllable from the first verse '我的天空多么
+     // 的清晰' through the first chorus, and on into the second pass as far as '从前的愿望': the
+     // one stretch whose syllables give this song's count within its range. The notes are sure;
+     // the stretch, and so its end inside a phrase, is not. Where the recording drops an octave
+     // for one note (on 是 and 也), the note keeps the octave of its phrase, as the range asks.
+     // 1=O: 3, 5, 6, 5, 6, 7, 3, 3, 5, | 5, 5, 5, 4, 4, 5, 4, 3, 2, 1, 3,
+     //      4, 4, 4, 3, 2, 1, 3, | 1, 2, 1, 3, 2, | 3, 2, 1, 2,
+     //      3, 5, 6, 5, 6, 7, 3, 3, 5, | 5, 5, 5, 4, 4, | 5, 4, 3, 2, 1, 3,
+     //      4, 4, 4, 3, 2, 1, 3, | 5, 1 2 3 1 6, | 3 2 1 2
+     //      3 2 | 1 1 1 5, 1 2 3 | 7, 7, 7, 5, 7, 1 2
+     //      3 3 4 3 1 2 | 3 2 | 1 1 1 5, 1 2 3
+     //      7, 7, 7, 5, 7, 1 2 3 1 6, | 5, 4 3 1 6,
+     //      3 2 | 1 1 1 1 7, 1 5, 3, 6,
+     //      3, 5, 6, 5, 6, 7, 3, 3, 5, | 5, 5, 5, 4, 4,
+     "JLMLMNJJL LLLKKLKJIHJ\r\n"
+     "KKKJIHJ HIHJI JIHI\r\n"
+     "JLMLMNJJL LLLKK LKJIHJ\r\n"
+     "KKKJIHJ LOPQOM QPOP\r\n"
+     "QP OOOLOPQ NNNLNOP\r\n"
+     "QQRQOP QP OOOLOPQ\r\n"
+     "NNNLNOPQOM LRQOM\r\n"
+     "QP OOOONOLJM\r\n"
+     "JLMLMNJJL LLLKK"},
     {30, "不想懂得", "不想懂得",
      // Not transcribed yet.
      ""},
