@@ -304,7 +304,7 @@ constexpr SongEntry kSongs[] = {
     {35, "大海", "大海",
      // Source: POP909 277 melody track, one note per syllable of the second verse '茫然走在海边'
      // and the chorus '如果大海能够' to '请全部带走' of the first pass; every syllable has one
-     // note, and the later passes sing the same notes. Sure.
+     // note, and the later passes sing nearly the same notes. Sure.
      // 1=H: 5, 6, 1 1 1 1 | 6, 5, 1 1 2 1
      //      6, 1 2 2 | 2 2 1 6, 2 2 3 2
      //      3 5 6 6 5 6 | 1' 6 5 3 2 1 6,
@@ -327,7 +327,7 @@ constexpr SongEntry kSongs[] = {
     {37, "女人花", "女人花",
      // Source: POP909 902 melody track, one note per syllable of the first pass: two verses
      // '我有花一朵' and '朝朝与暮暮', the chorus '女人花' to '我内心的寂寞', then '我有花一朵 花香
-     // 满枝头' and '花开不多时啊'; quick grace notes on 入, 摆 and 心 are left out. The second
+     // 满枝头' and '花开不多时啊'; quick grace notes on 入, 摆, 心 and 似 are left out. The second
      // pass sings the same notes to other words, so the stretch is the likelier of two; the
      // notes are sure.
      // 1=H: 3 4 5 6 5 | 2 5 5 6 5
