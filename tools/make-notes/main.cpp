@@ -291,9 +291,12 @@ double fall_miss(const Made& m, const NoteTarget& t) {
 }
 
 // How far the levels miss the tool's own tolerances, which are tighter than the
-// checker's so that a remade note does not sit on an edge (0 when all hold).
+// checker's so that a remade note does not sit on an edge (0 when all hold). The peak
+// may fall short of its table value but never pass it: the loudest keys stand within
+// half a dB of full scale, where the player's output must not bend a note played alone.
 double level_miss(const Made& m, const NoteTarget& t) {
-  return 100 * std::max(0.0, std::abs(m.metrics.peak_db - t.peak_db) - 0.15) +
+  const double over = m.metrics.peak_db - t.peak_db;
+  return 100 * (std::max(0.0, over) + std::max(0.0, -over - 0.15)) +
          10 * std::max(0.0, std::abs(m.metrics.tail_db - t.tail_db) - 1.0) +
          std::max(0, m.metrics.end_max - (kEndLimit - 40)) + std::max(0, m.metrics.unplayed_max - kUnplayedLimit) +
          10 * fall_miss(m, t);

@@ -137,4 +137,13 @@ NoteMetrics measure_note(std::span<const std::int16_t> decoded, double expected_
   return m;
 }
 
+std::vector<std::string_view> broken_start_rules(const NoteMetrics& m) {
+  std::vector<std::string_view> broken;
+  if (m.audible >= kAudibleBy) broken.push_back("-50 dB within 3 ms");
+  if (m.peak_at >= kPeakBy) broken.push_back("peak within 0.15 s");
+  if (m.attack_rise_db > kAttackRiseAllowedDb) broken.push_back("no click in the first 5 ms");
+  if (m.start_step_db < kStartStepDb) broken.push_back("pre-echo in the seek samples");
+  return broken;
+}
+
 }  // namespace velmora::notes

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
+#include <vector>
 
 namespace velmora::notes {
 
@@ -43,5 +45,9 @@ double measure_fundamental(std::span<const std::int16_t> played, double expected
 
 // Measures a note from every sample its MP3 stream decodes to.
 NoteMetrics measure_note(std::span<const std::int16_t> decoded, double expected_hz);
+
+// The rules of a note's start that it breaks, by name; none when the note's own attack
+// begins at its first played sample (note_table.h).
+std::vector<std::string_view> broken_start_rules(const NoteMetrics& m);
 
 }  // namespace velmora::notes

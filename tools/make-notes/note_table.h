@@ -42,10 +42,11 @@ inline double cents_between(double frequency, double reference) {
 inline constexpr std::size_t kMillisecond = 11;
 inline constexpr std::size_t kAudibleBy = 33;        // first sample at -50 dB: within 3 ms
 inline constexpr std::size_t kPeakBy = 1654;         // the peak: within 0.15 s
-// No click in the first 5 ms: nothing there louder than the attack in the 10 ms after.
+// No click in the first 5 ms: nothing there louder than the attack in the 10 ms after,
+// but for the little a note whose attack is over within 5 ms decays by then.
 inline constexpr std::size_t kAttackSamples = 55;
 inline constexpr std::size_t kAttackFollowSamples = 110;
-inline constexpr double kAttackRiseAllowedDb = 0.0;
+inline constexpr double kAttackRiseAllowedDb = 1.0;
 // The encoder smears a sharp onset up to about 40 ms ahead of it (pre-echo). That must
 // lie in the seek samples: the first played millisecond, where the attack already
 // sounds, stands this far above any millisecond of them.

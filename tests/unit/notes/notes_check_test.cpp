@@ -78,10 +78,11 @@ TEST_P(StoredNote, AttackBeginsAtTheFirstPlayedSample) {
   const Checked& c = checked(GetParam());
   ASSERT_EQ(c.decoded.samples.size(), player::kNoteDecodedSamples);
   const NoteMetrics& m = c.metrics;
-  EXPECT_LT(m.audible, kAudibleBy) << "first played sample at -50 dB";
-  EXPECT_LT(m.peak_at, kPeakBy) << "the peak";
-  EXPECT_LE(m.attack_rise_db, kAttackRiseAllowedDb) << "a click stands out of the first 5 ms";
-  EXPECT_GE(m.start_step_db, kStartStepDb) << "the pre-echo reaches into the played part";
+  std::string broken;
+  for (const std::string_view rule : broken_start_rules(m)) broken += std::string(rule) + "; ";
+  EXPECT_EQ(broken, "") << "-50 dB at played sample " << m.audible << ", peak at " << m.peak_at << ", first 5 ms "
+      << m.attack_rise_db << " dB over the attack after them, first millisecond " << m.start_step_db
+      << " dB over the pre-echo";
 }
 
 TEST_P(StoredNote, PeakAndTailAreAtTheKeysLevels) {
