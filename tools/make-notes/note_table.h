@@ -49,7 +49,7 @@ inline constexpr std::size_t kAttackFollowSamples = 110;
 inline constexpr double kAttackRiseAllowedDb = 1.0;
 // The encoder smears a sharp onset up to about 40 ms ahead of it (pre-echo). That must
 // lie in the seek samples: the first played millisecond, where the attack already
-// sounds, stands this far above any millisecond of them.
+// sounds, stands this far above every millisecond of the seek samples' last 40 ms.
 inline constexpr std::size_t kPreEchoSamples = 440;
 inline constexpr double kStartStepDb = 6.0;
 inline constexpr double kPeakAllowedDb = 0.5;
