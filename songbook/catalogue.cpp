@@ -133,8 +133,33 @@ constexpr SongEntry kSongs[] = {
      // Not transcribed yet.
      ""},
     {13, "千千阙歌", "千千阙歌",
-     // Not transcribed yet.
-     ""},
+     // The first verse and chorus, one note per syllable. Read from a game-instrument
+     // arrangement (which folds the verse's second halves, the bridge and the chorus an octave
+     // down) and a machine-read numbered sheet; the two agree on every note but repeats of one
+     // syllable, and the sheet's octaves are the ones that span the row. Fairly sure; least so
+     // of the "Ah" before the last line (its first note: 3' in the arrangement, 2' in the sheet).
+     // 1=H: 1 1 2 3 | 5 6 1' 7 7 7 5 3
+     //      2 2 2 3 4 | 6 1' 3' 2' 2' 7 5
+     //      1 1 2 3 | 5 6 1' 7 7 7 5 3
+     //      2 2 2 3 4 | 6 1' 3' 2' 2' 2' 7 5
+     //      6 5 6 | 5 6 7 7 6 7
+     //      2' 2' 2' 2' 7 1' 2' 3'
+     //      3' 3' 2' 2' | 2' 1' 3' 7 5 6
+     //      5 6 1' 2' | 3' 3' 2' 3' | 3' 2' 1' 2' 1' 6 6
+     //      5 6 1' 2' | 3' 3' 2' 3' | 3' 5' 6' 5' 3' 3'
+     //      3' 3' 2' 2' | 1' 2' 1' 6 | 3' 3' 4' 3' | 2' 1' 2' 3' 3'
+     //      3' | 2' 1' 2' 1' 6 1' 1'
+     "HHIJ LMONNNLJ\r\n"
+     "IIIJK MOQPPNL\r\n"
+     "HHIJ LMONNNLJ\r\n"
+     "IIIJK MOQPPPNL\r\n"
+     "MLM LMNNMN\r\n"
+     "PPPPNOPQ\r\n"
+     "QQPP POQNLM\r\n"
+     "LMOP QQPQ QPOPOMM\r\n"
+     "LMOP QQPQ QSTSQQ\r\n"
+     "QQPP OPOM QQRQ POPQQ\r\n"
+     "Q POPOMOO "},
     {14, "北京欢迎你", "北京欢迎你",
      // Not transcribed yet.
      ""},
