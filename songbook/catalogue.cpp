@@ -194,8 +194,24 @@ constexpr SongEntry kSongs[] = {
      // Not transcribed yet.
      ""},
     {17, "暗香", "暗香",
-     // Not transcribed yet.
-     ""},
+     // The chorus and the first line's return, one note per syllable. Read from a game-instrument
+     // arrangement (which folds notes above its range an octave down and leaves out the 5' of
+     // 告) beside a machine-read numbered sheet that writes the chorus a fourth lower, in its own
+     // key; transposed, the two agree but where the sheet splits 细语时 and 青草痕 into more
+     // notes than syllables, and there the arrangement's notes are kept. Medium sure; the
+     // stretch could also start a line earlier (香消在风起雨后) with the same figures.
+     // 1=H: 3' 4' 3' 5' 5 7 2' 1' 3' | 6 7 1' 6 7 1' 7
+     //      3' 6 7 1' 6 7 1' 4' | 3' 7 1' 2' 7 1' 2' 3'
+     //      6 7 1' 3' 4' 1' 1' | 2' 1' 6 7 6 7 1' 7
+     //      3' 6 7 1' 6 7 1' 4' | 3' 7 1' 2' 7 1' 2' 3'
+     //      6 7 1' 3' 4' 1' 1' | 2' 1' 7 3' 2' 1' 6 7
+     //      3 4 3 7, 1 3 6 | 1' 7 5 3
+     "QRQSLNPOQ MNOMNON\r\n"
+     "QMNOMNOR QNOPNOPQ\r\n"
+     "MNOQROO POMNMNON\r\n"
+     "QMNOMNOR QNOPNOPQ\r\n"
+     "MNOQROO PONQPOMN\r\n"
+     "JKJGHJM ONLJ "},
     {18, "遇见", "遇见",
      // The closing repeat of the last line falls to the low sol, where the song comes to rest.
      // 1=H: 5 3 | 5 2 3 2 1 | 1 7, 6, 7, 1 7, 1 2 3
