@@ -135,9 +135,10 @@ constexpr SongEntry kSongs[] = {
     {13, "千千阙歌", "千千阙歌",
      // The first verse and chorus, one note per syllable. Read from a game-instrument
      // arrangement (which folds the verse's second halves, the bridge and the chorus an octave
-     // down) and a machine-read numbered sheet; the two agree on every note but repeats of one
-     // syllable, and the sheet's octaves are the ones that span the row. Fairly sure; least so
-     // of the "Ah" before the last line (its first note: 3' in the arrangement, 2' in the sheet).
+     // down) and a machine-read numbered sheet; the two agree on every note but repeated notes
+     // on one syllable and the arrangement's passing note inside 艳阳 and 漫长, and the sheet's
+     // octaves are the ones that span the row. Fairly sure; least so of the "Ah" before the last
+     // line (its first note: 3' in the arrangement, kept, 2' in the sheet).
      // 1=H: 1 1 2 3 | 5 6 1' 7 7 7 5 3
      //      2 2 2 3 4 | 6 1' 3' 2' 2' 7 5
      //      1 1 2 3 | 5 6 1' 7 7 7 5 3
