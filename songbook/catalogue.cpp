@@ -152,8 +152,34 @@ constexpr SongEntry kSongs[] = {
      "STVTXXTW WWVUVWXWSV\r\n"
      "VUTUVRRVVWVSSSTUVVUV STUVVUV "},
     {13, "千千阙歌", "千千阙歌",
-     // Not transcribed yet.
-     ""},
+     // The first verse and chorus, one note per syllable. Read from a game-instrument
+     // arrangement (which folds the verse's second halves, the bridge and the chorus an octave
+     // down) and a machine-read numbered sheet; the two agree on every note but repeated notes
+     // on one syllable and the arrangement's passing note inside 艳阳 and 漫长, and the sheet's
+     // octaves are the ones that span the row. Fairly sure; least so of the "Ah" before the last
+     // line (its first note: 3' in the arrangement, kept, 2' in the sheet).
+     // 1=H: 1 1 2 3 | 5 6 1' 7 7 7 5 3
+     //      2 2 2 3 4 | 6 1' 3' 2' 2' 7 5
+     //      1 1 2 3 | 5 6 1' 7 7 7 5 3
+     //      2 2 2 3 4 | 6 1' 3' 2' 2' 2' 7 5
+     //      6 5 6 | 5 6 7 7 6 7
+     //      2' 2' 2' 2' 7 1' 2' 3'
+     //      3' 3' 2' 2' | 2' 1' 3' 7 5 6
+     //      5 6 1' 2' | 3' 3' 2' 3' | 3' 2' 1' 2' 1' 6 6
+     //      5 6 1' 2' | 3' 3' 2' 3' | 3' 5' 6' 5' 3' 3'
+     //      3' 3' 2' 2' | 1' 2' 1' 6 | 3' 3' 4' 3' | 2' 1' 2' 3' 3'
+     //      3' | 2' 1' 2' 1' 6 1' 1'
+     "HHIJ LMONNNLJ\r\n"
+     "IIIJK MOQPPNL\r\n"
+     "HHIJ LMONNNLJ\r\n"
+     "IIIJK MOQPPPNL\r\n"
+     "MLM LMNNMN\r\n"
+     "PPPPNOPQ\r\n"
+     "QQPP POQNLM\r\n"
+     "LMOP QQPQ QPOPOMM\r\n"
+     "LMOP QQPQ QSTSQQ\r\n"
+     "QQPP OPOM QQRQ POPQQ\r\n"
+     "Q POPOMOO "},
     {14, "北京欢迎你", "北京欢迎你",
      // Not transcribed yet.
      ""},
@@ -188,8 +214,24 @@ constexpr SongEntry kSongs[] = {
      // Not transcribed yet.
      ""},
     {17, "暗香", "暗香",
-     // Not transcribed yet.
-     ""},
+     // The chorus and the first line's return, one note per syllable. Read from a game-instrument
+     // arrangement (which folds notes above its range an octave down and leaves out the 5' of
+     // 告) beside a machine-read numbered sheet that writes the chorus a fourth lower, in its own
+     // key; transposed, the two agree but where the sheet splits 细语时 and 青草痕 into more
+     // notes than syllables, and there the arrangement's notes are kept. Medium sure; the
+     // stretch could also start a line earlier (香消在风起雨后) with the same figures.
+     // 1=H: 3' 4' 3' 5' 5 7 2' 1' 3' | 6 7 1' 6 7 1' 7
+     //      3' 6 7 1' 6 7 1' 4' | 3' 7 1' 2' 7 1' 2' 3'
+     //      6 7 1' 3' 4' 1' 1' | 2' 1' 6 7 6 7 1' 7
+     //      3' 6 7 1' 6 7 1' 4' | 3' 7 1' 2' 7 1' 2' 3'
+     //      6 7 1' 3' 4' 1' 1' | 2' 1' 7 3' 2' 1' 6 7
+     //      3 4 3 7, 1 3 6 | 1' 7 5 3
+     "QRQSLNPOQ MNOMNON\r\n"
+     "QMNOMNOR QNOPNOPQ\r\n"
+     "MNOQROO POMNMNON\r\n"
+     "QMNOMNOR QNOPNOPQ\r\n"
+     "MNOQROO PONQPOMN\r\n"
+     "JKJGHJM ONLJ "},
     {18, "遇见", "遇见",
      // The closing repeat of the last line falls to the low sol, where the song comes to rest.
      // 1=H: 5 3 | 5 2 3 2 1 | 1 7, 6, 7, 1 7, 1 2 3
