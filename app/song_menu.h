@@ -14,8 +14,9 @@ namespace velmora::app {
 static_assert(kSongCount == songbook::kSongCount, "one song item per catalogue entry");
 
 // Puts the song at a menu position (1 to 37) into the score panel, always in four steps:
-// the title label's text, the score label's text, every song item's check mark cleared one
-// by one, then the chosen item's set. Nothing happens outside 1..37.
+// the title label's text, the score label's text (a song not transcribed yet shows one line
+// saying so), every song item's check mark cleared one by one, then the chosen item's set.
+// Nothing happens outside 1..37.
 //
 // `Window` is anything with the main window's property writes (MainWindow, or a fake that
 // records them).
@@ -24,7 +25,7 @@ void SelectSong(Window& window, int position) {
   const songbook::SongEntry* song = songbook::FindSong(position);
   if (song == nullptr) return;
   window.SetLabelText(kTitleLabel, std::string(song->title));
-  window.SetLabelText(kScoreLabel, std::string(song->score));
+  window.SetLabelText(kScoreLabel, std::string(songbook::ShownScore(*song)));
   // Every mark is cleared, set or not, so the selection never needs to know the current song.
   for (int item = 1; item <= kSongCount; ++item) window.SetChecked(item, false);
   window.SetChecked(position, true);

@@ -127,14 +127,59 @@ constexpr SongEntry kSongs[] = {
      // Not transcribed yet.
      ""},
     {11, "痴心绝对", "痴心绝对",
-     // Not transcribed yet.
-     ""},
+     // Source: POP909 652 melody track, one note per syllable of the chorus as first sung,
+     // twice over ("明知道让你离开他的世界不可能会" to "真正爱你的人独自守着伤悲"); sure.
+     // The second time the track holds 那一 of "直到那一天" as one note; the score keeps it so.
+     // 1=O: 1 2 3 3 3 4 3 2 2 1 2 2 5 2 1 | 7, 1 1 1 3 3 1 1 6, 7, 7, 3 7, 6,
+     //      5, 6, 6, 6, 4 4 3 5 1 | 6, 5, 6, 6, 6, 4 4 1 1 6, 2 1
+     //      1 2 3 3 3 4 3 2 2 1 2 2 5 2 1 | 7, 1 1 1 3 3 1 1 6, 7, 7, 3 7, 6,
+     //      5, 6, 6, 4 4 3 5 1 | 6, 5, 6, 6, 6, 4 4 1 1 1 7, 1
+     "OPQQQRQPPOPPSPO NOOOQQOOMNNQNM\r\n"
+     "LMMMRRQSO MLMMMRROOMPO\r\n"
+     "OPQQQRQPPOPPSPO NOOOQQOOMNNQNM\r\n"
+     "LMMRRQSO MLMMMRROOONO"},
     {12, "会呼吸的痛", "会呼吸的痛",
-     // Not transcribed yet.
-     ""},
+     // Source: POP909 112 melody track, one note per syllable of the closing section
+     // ("我发誓不再说谎了" to "能重来那就好了"), the only stretch with the row's count and
+     // range; sure of the notes. Starting one line earlier, at "想见不能见最痛", gives the same
+     // notes, since that line and "你回来那就好了" are sung alike.
+     // 1=O: 5 6 1' 6 3' 3' 6 2' | 2' 2' 1' 7 1' 2' 3' 2' 5 1'
+     //      1' 7 6 7 1' 4 4 1' 1' 2' 1' 5 5 | 5 4' 3' 2' 3'
+     //      5 6 1' 6 3' 3' 6 2' | 2' 2' 1' 7 1' 2' 3' 2' 5 1'
+     //      1' 7 6 7 1' 4 4 1' 1' 2' 1' 5 5 5 6 7 1' 1' 7 1' | 5 6 7 1' 1' 7 1'
+     "STVTXXTW WWVUVWXWSV\r\n"
+     "VUTUVRRVVWVSS SYXWX\r\n"
+     "STVTXXTW WWVUVWXWSV\r\n"
+     "VUTUVRRVVWVSSSTUVVUV STUVVUV "},
     {13, "千千阙歌", "千千阙歌",
-     // Not transcribed yet.
-     ""},
+     // The first verse and chorus, one note per syllable. Read from a game-instrument
+     // arrangement (which folds the verse's second halves, the bridge and the chorus an octave
+     // down) and a machine-read numbered sheet; the two agree on every note but repeated notes
+     // on one syllable and the arrangement's passing note inside 艳阳 and 漫长, and the sheet's
+     // octaves are the ones that span the row. Fairly sure; least so of the "Ah" before the last
+     // line (its first note: 3' in the arrangement, kept, 2' in the sheet).
+     // 1=H: 1 1 2 3 | 5 6 1' 7 7 7 5 3
+     //      2 2 2 3 4 | 6 1' 3' 2' 2' 7 5
+     //      1 1 2 3 | 5 6 1' 7 7 7 5 3
+     //      2 2 2 3 4 | 6 1' 3' 2' 2' 2' 7 5
+     //      6 5 6 | 5 6 7 7 6 7
+     //      2' 2' 2' 2' 7 1' 2' 3'
+     //      3' 3' 2' 2' | 2' 1' 3' 7 5 6
+     //      5 6 1' 2' | 3' 3' 2' 3' | 3' 2' 1' 2' 1' 6 6
+     //      5 6 1' 2' | 3' 3' 2' 3' | 3' 5' 6' 5' 3' 3'
+     //      3' 3' 2' 2' | 1' 2' 1' 6 | 3' 3' 4' 3' | 2' 1' 2' 3' 3'
+     //      3' | 2' 1' 2' 1' 6 1' 1'
+     "HHIJ LMONNNLJ\r\n"
+     "IIIJK MOQPPNL\r\n"
+     "HHIJ LMONNNLJ\r\n"
+     "IIIJK MOQPPPNL\r\n"
+     "MLM LMNNMN\r\n"
+     "PPPPNOPQ\r\n"
+     "QQPP POQNLM\r\n"
+     "LMOP QQPQ QPOPOMM\r\n"
+     "LMOP QQPQ QSTSQQ\r\n"
+     "QQPP OPOM QQRQ POPQQ\r\n"
+     "Q POPOMOO "},
     {14, "北京欢迎你", "北京欢迎你",
      // Not transcribed yet.
      ""},
@@ -169,8 +214,24 @@ constexpr SongEntry kSongs[] = {
      // Not transcribed yet.
      ""},
     {17, "暗香", "暗香",
-     // Not transcribed yet.
-     ""},
+     // The chorus and the first line's return, one note per syllable. Read from a game-instrument
+     // arrangement (which folds notes above its range an octave down and leaves out the 5' of
+     // 告) beside a machine-read numbered sheet that writes the chorus a fourth lower, in its own
+     // key; transposed, the two agree but where the sheet splits 细语时 and 青草痕 into more
+     // notes than syllables, and there the arrangement's notes are kept. Medium sure; the
+     // stretch could also start a line earlier (香消在风起雨后) with the same figures.
+     // 1=H: 3' 4' 3' 5' 5 7 2' 1' 3' | 6 7 1' 6 7 1' 7
+     //      3' 6 7 1' 6 7 1' 4' | 3' 7 1' 2' 7 1' 2' 3'
+     //      6 7 1' 3' 4' 1' 1' | 2' 1' 6 7 6 7 1' 7
+     //      3' 6 7 1' 6 7 1' 4' | 3' 7 1' 2' 7 1' 2' 3'
+     //      6 7 1' 3' 4' 1' 1' | 2' 1' 7 3' 2' 1' 6 7
+     //      3 4 3 7, 1 3 6 | 1' 7 5 3
+     "QRQSLNPOQ MNOMNON\r\n"
+     "QMNOMNOR QNOPNOPQ\r\n"
+     "MNOQROO POMNMNON\r\n"
+     "QMNOMNOR QNOPNOPQ\r\n"
+     "MNOQROO PONQPOMN\r\n"
+     "JKJGHJM ONLJ "},
     {18, "遇见", "遇见",
      // The closing repeat of the last line falls to the low sol, where the song comes to rest.
      // 1=H: 5 3 | 5 2 3 2 1 | 1 7, 6, 7, 1 7, 1 2 3
@@ -200,8 +261,33 @@ constexpr SongEntry kSongs[] = {
      "LMNONOPOPQL HIJK JKJIHGH\r\n"
      "JKJIHEH"},
     {19, "约定", "约定",
-     // Not transcribed yet.
-     ""},
+     // Source: POP909 717 melody track, one note per syllable of the first verse and chorus
+     // ("远处的钟声回荡在雨里" to "不去计较公平不公平"). The track has nine notes for the ten
+     // syllables of "是为祝福我们俩而举行", kept as they are; three short ornaments are left out
+     // (on 往事, 很快 and 孤寂) and the held 了 of "才能忘了" is one note. Sure of the notes but
+     // for 孤寂, where either of its last two notes could be the ornament.
+     // 1=H: 5 1' 2' 3' 2' 1' 3' 2' 5 5 | 3 6 7 1' 7 6 1' 7 3 5
+     //      6 5 5 4 5 1' | 4 3 2' 1' | 2' 3' 4' 3' 2' 1' 1' 6 2'
+     //      5 1' 2' 3' 2' 1' 3' 2' 7 5 | 3 6 7 1' 7 6 1' 7 3 5
+     //      6 5 5 4 5 1' 2' 3' 1' | 6 7 1' 6 1' 6' 5' 5'
+     //
+     //      2' 1' 5' 3' 3' 2' 1' 7 1' 6 | 3 6
+     //      1' 2' 1' 6' 4' 4' 3' 4' 6 7 1' 2'
+     //      3' 4' 5' 5' 5' 6' 1' | 5' 7 2' 1' | 2' 3' 6 1' 4' 3' 4' 5' 2'
+     //      2' 1' 5' 3' 3' 2' 1' 7 1' 6 | 3 6
+     //      1' 2' 1' 6' 4' 4' 3' 4' 6 7 1' 2'
+     //      3' 4' 5' 5' 5' 6' 1' | 5' 7 2' 1' | 2' 3' 4' 6 4' 3' 1' 2' 1'
+     "LOPQPOQPLL JMNONMONJL\r\n"
+     "MLLKLO KJPO PQRQPOOMP\r\n"
+     "LOPQPOQPNL JMNONMONJL\r\n"
+     "MLLKLOPQO MNOMOTSS\r\n"
+     "\r\n"
+     "POSQQPONOM JM\r\n"
+     "OPOTRRQRMNOP\r\n"
+     "QRSSSTO SNPO PQMORQRSP\r\n"
+     "POSQQPONOM JM\r\n"
+     "OPOTRRQRMNOP\r\n"
+     "QRSSSTO SNPO PQRMRQOPO "},
     {20, "美丽的神话", "美丽的神话",
      // Not transcribed yet.
      ""},
@@ -250,8 +336,29 @@ constexpr SongEntry kSongs[] = {
      // Not transcribed yet.
      ""},
     {29, "唯一", "唯一",
-     // Not transcribed yet.
-     ""},
+     // Source: POP909 252 melody track, one note per syllable from the first verse '我的天空多么
+     // 的清晰' through the first chorus, and on into the second pass as far as '从前的愿望': the
+     // one stretch whose syllables give this song's count within its range. The notes are sure;
+     // the stretch, and so its end inside a phrase, is not. Where the recording drops an octave
+     // for one note (on 是 and 也), the note keeps the octave of its phrase, as the range asks.
+     // 1=O: 3, 5, 6, 5, 6, 7, 3, 3, 5, | 5, 5, 5, 4, 4, 5, 4, 3, 2, 1, 3,
+     //      4, 4, 4, 3, 2, 1, 3, | 1, 2, 1, 3, 2, | 3, 2, 1, 2,
+     //      3, 5, 6, 5, 6, 7, 3, 3, 5, | 5, 5, 5, 4, 4, | 5, 4, 3, 2, 1, 3,
+     //      4, 4, 4, 3, 2, 1, 3, | 5, 1 2 3 1 6, | 3 2 1 2
+     //      3 2 | 1 1 1 5, 1 2 3 | 7, 7, 7, 5, 7, 1 2
+     //      3 3 4 3 1 2 | 3 2 | 1 1 1 5, 1 2 3
+     //      7, 7, 7, 5, 7, 1 2 3 1 6, | 5, 4 3 1 6,
+     //      3 2 | 1 1 1 1 7, 1 5, 3, 6,
+     //      3, 5, 6, 5, 6, 7, 3, 3, 5, | 5, 5, 5, 4, 4,
+     "JLMLMNJJL LLLKKLKJIHJ\r\n"
+     "KKKJIHJ HIHJI JIHI\r\n"
+     "JLMLMNJJL LLLKK LKJIHJ\r\n"
+     "KKKJIHJ LOPQOM QPOP\r\n"
+     "QP OOOLOPQ NNNLNOP\r\n"
+     "QQRQOP QP OOOLOPQ\r\n"
+     "NNNLNOPQOM LRQOM\r\n"
+     "QP OOOONOLJM\r\n"
+     "JLMLMNJJL LLLKK"},
     {30, "不想懂得", "不想懂得",
      // Not transcribed yet.
      ""},
@@ -265,17 +372,70 @@ constexpr SongEntry kSongs[] = {
      // Not transcribed yet.
      ""},
     {34, "哆啦A梦", "哆啦A梦",
-     // Not transcribed yet.
-     ""},
+     // Source: the numbered notation of guoxiaoyong/narwhal music/jianpu/doraemon.jp and the
+     // vocal track of YuenSzeHong/com6104-project test/midi/ドラえもんのうた.mid, which agree
+     // note for note on the verse and the chorus; one pass of the theme without the spoken
+     // line after とびたいな. アンアンアン follows the notation (5 6 5 4; the MIDI sings 6 5 4),
+     // and the #4 of とびたいな is played as 4, the nearest key. Sure but for アンアンアン.
+     // 1=H: 5, 1 1 3 6 3 5 | 5 6 5 3 4 3 2
+     //      6, 2 2 4 7 7 6 5 | 4 4 3 6, 7, 1 2
+     //      5, 1 1 3 6 3 5 | 5 6 5 3 4 3 2
+     //      6, 2 2 4 7 6 5 | 4 4 3 2 7, 2 1
+     //      6 6 5 4 5 6 5 2 3 4 2 5 | 5 6 5 4 2 7 6 5 6 5 4 5 6 3 2 1
+     "EHHJMJL LMLJKJI\r\n"
+     "FIIKNNML KKJFGHI\r\n"
+     "EHHJMJL LMLJKJI\r\n"
+     "FIIKNML KKJIGIH\r\n"
+     "MMLKLMLIJKIL LMLKINMLMLKLMJIH"},
     {35, "大海", "大海",
-     // Not transcribed yet.
-     ""},
+     // Source: POP909 277 melody track, one note per syllable of the second verse '茫然走在海边'
+     // and the chorus '如果大海能够' to '请全部带走' of the first pass; every syllable has one
+     // note, and the later passes sing nearly the same notes. Sure.
+     // 1=H: 5, 6, 1 1 1 1 | 6, 5, 1 1 2 1
+     //      6, 1 2 2 | 2 2 1 6, 2 2 3 2
+     //      3 5 6 6 5 6 | 1' 6 5 3 2 1 6,
+     //      5, 6, 1 1 | 1 1 2 1
+     //      3 5 6 6 6 6 1' 6 5 5 6 5 | 3 2 1 1 1 1 2 3
+     //      3 2 1 1 1 1 1' 6 5 5 6 5 | 3 5 6 1' 1' 6 5
+     //      3 5 6 6 6 6 1' 6 5 5 6 5 | 3 2 1 1 1 1 5 3
+     //      3 2 1 1 1 1 1 3 5 5 3 5 | 3 5 6 5, 3 2 1 1
+     "EFHHHH FEHHIH\r\n"
+     "FHII IIHFIIJI\r\n"
+     "JLMMLM OMLJIHF\r\n"
+     "EFHH HHIH\r\n"
+     "JLMMMMOMLLML JIHHHHIJ\r\n"
+     "JIHHHHOMLLML JLMOOML\r\n"
+     "JLMMMMOMLLML JIHHHHLJ\r\n"
+     "JIHHHHHJLLJL JLMEJIHH"},
     {36, "想唱就唱", "想唱就唱",
      // Not transcribed yet.
      ""},
     {37, "女人花", "女人花",
-     // Not transcribed yet.
-     ""},
+     // Source: POP909 902 melody track, one note per syllable of the first pass: two verses
+     // '我有花一朵' and '朝朝与暮暮', the chorus '女人花' to '我内心的寂寞', then '我有花一朵 花香
+     // 满枝头' and '花开不多时啊'; quick grace notes on 入, 摆, 心 and 似 are left out. The second
+     // pass sings the same notes to other words, so the stretch is the likelier of two; the
+     // notes are sure.
+     // 1=H: 3 4 5 6 5 | 2 5 5 6 5
+     //      1 2 3 1' 6 3 5
+     //      6 1' 1' 2' 1' | 6 5 6 3 2 1
+     //      6, 1 2 5 3 2 1
+     //      3 5 3' | 3' 3' 2' 2' 1' 5 | 3 5 1' | 1' 1' 6 6 5 3
+     //      3 5 3' | 3' 3' 2' 2' 1' 6 | 6 1' 2' | 2' 2' 2' 7 6 5
+     //      3 4 5 6 5 | 2 5 5 6 5
+     //      1 2 3 1' 6 3 5
+     //      6 1' 1' 2' 1' | 6 5 6 3 2 1
+     //      6, 1 2 5 3 2 1
+     "JKLML ILLML\r\n"
+     "HIJOMJL\r\n"
+     "MOOPO MLMJIH\r\n"
+     "FHILJIH\r\n"
+     "JLQ QQPPOL JLO OOMMLJ\r\n"
+     "JLQ QQPPOM MOP PPPNML\r\n"
+     "JKLML ILLML\r\n"
+     "HIJOMJL\r\n"
+     "MOOPO MLMJIH\r\n"
+     "FHILJIH"},
 };
 
 static_assert(std::size(kSongs) == kSongCount);

@@ -14,8 +14,20 @@ struct SongEntry {
   std::string_view title;
   // Key letters in playing order: blanks between phrases, CR LF between lines, empty lines
   // between sections, "(XY)" for two keys pressed together. Shown as is, never parsed.
+  // Empty while the song is not transcribed: no trustworthy source of its melody has been
+  // found, and a made-up tune would be worse than none.
   std::string_view score;
+
+  bool transcribed() const { return !score.empty(); }
 };
+
+// What the score label shows for a song that is not transcribed, in place of a score.
+inline constexpr std::string_view kScoreMissingLine = "（本曲乐谱暂缺）";
+
+// The text the score label shows for a song: its letter score, or the line above.
+inline std::string_view ShownScore(const SongEntry& song) {
+  return song.transcribed() ? song.score : kScoreMissingLine;
+}
 
 inline constexpr int kSongCount = 37;
 

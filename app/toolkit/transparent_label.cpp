@@ -24,9 +24,19 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
   return lines;
 }
 
+// Characters that reach highest and lowest in the labels' texts: ideographs, full-width and
+// ASCII parentheses, capitals. Their ink decides where a line's baseline sits.
+constexpr std::string_view kInkSample = "谱歌（括）(QJ)";
+
 // A pango layout in the label's font, for measuring and drawing one line at a time. The
 // labels ask for the simplified-Chinese character set, so glyphs that the face lacks fall
 // back to simplified-Chinese faces.
+//
+// A multi-line label stacks its lines one character height apart, with no internal
+// leading: the substitute faces' ascent plus descent is three pixels more than that and
+// would push a thirteen-line score out of the label. Each line's baseline is placed so that
+// the ink of the tallest characters is centred in the line, which keeps the glyphs inside
+// it whatever face the font matching supplied.
 class LineLayout {
  public:
   LineLayout(cairo_t* cr, const LabelStyle& style) : layout_(pango_cairo_create_layout(cr)) {
@@ -39,22 +49,23 @@ class LineLayout {
     pango_font_description_set_absolute_size(font, style.character_height * PANGO_SCALE);
     pango_font_description_set_weight(font, static_cast<PangoWeight>(style.weight));
     pango_layout_set_font_description(layout_, font);
-    PangoFontMetrics* metrics =
-        pango_context_get_metrics(context, font, pango_context_get_language(context));
-    line_height_ = PANGO_PIXELS_CEIL(pango_font_metrics_get_ascent(metrics) +
-                                     pango_font_metrics_get_descent(metrics));
-    pango_font_metrics_unref(metrics);
     pango_font_description_free(font);
+    line_pitch_ = style.character_height;
+    SetText(kInkSample);
+    PangoRectangle ink{};
+    pango_layout_get_pixel_extents(layout_, &ink, nullptr);
+    const int ink_top_above_baseline = Baseline() - ink.y;
+    baseline_in_line_ = (line_pitch_ - ink.height) / 2 + ink_top_above_baseline;
   }
   ~LineLayout() { g_object_unref(layout_); }
   LineLayout(const LineLayout&) = delete;
   LineLayout& operator=(const LineLayout&) = delete;
 
-  int line_height() const { return line_height_; }
+  int line_pitch() const { return line_pitch_; }
 
   // The logical extents of one line of text.
   PangoRectangle Extents(std::string_view line) {
-    pango_layout_set_text(layout_, line.data(), static_cast<int>(line.size()));
+    SetText(line);
     PangoRectangle logical{};
     pango_layout_get_pixel_extents(layout_, nullptr, &logical);
     return logical;
@@ -68,9 +79,39 @@ class LineLayout {
     pango_cairo_show_layout(cr, layout_);
   }
 
+  // Draws one line of a stack, the line's top at y, centred in `width`. A line wider than
+  // that is one phrase that may not be broken; it is narrowed until its ink fits with a
+  // pixel to spare on each side, since cutting it would lose the outer letters' edges.
+  void DrawInLine(cairo_t* cr, std::string_view line, int width, int y) {
+    SetText(line);
+    PangoRectangle ink{};
+    PangoRectangle logical{};
+    pango_layout_get_pixel_extents(layout_, &ink, &logical);
+    const double top = y + baseline_in_line_ - Baseline();
+    if (logical.width <= width) {
+      cairo_move_to(cr, (width - logical.width) / 2 - logical.x, top);
+      pango_cairo_show_layout(cr, layout_);
+      return;
+    }
+    const double narrowing = (width - 2.0) / ink.width;
+    cairo_save(cr);
+    cairo_translate(cr, 1.0 - ink.x * narrowing, 0);
+    cairo_scale(cr, narrowing, 1.0);
+    cairo_move_to(cr, 0, top);
+    pango_cairo_show_layout(cr, layout_);
+    cairo_restore(cr);
+  }
+
  private:
+  void SetText(std::string_view text) {
+    pango_layout_set_text(layout_, text.data(), static_cast<int>(text.size()));
+  }
+  // The baseline of the current text, in pixels below the layout's top.
+  int Baseline() const { return PANGO_PIXELS(pango_layout_get_baseline(layout_)); }
+
   PangoLayout* layout_;
-  int line_height_ = 0;
+  int line_pitch_ = 0;
+  int baseline_in_line_ = 0;
 };
 
 // Runs `use` with a cairo context on a scratch surface: text extents do not depend on
@@ -140,9 +181,7 @@ std::vector<std::string> TransparentLabel::Lines() const {
   });
 }
 
-int TransparentLabel::LineHeight() const {
-  return WithScratch([this](cairo_t* cr) { return LineLayout(cr, style_).line_height(); });
-}
+int TransparentLabel::LinePitch() const { return style_.character_height; }
 
 void TransparentLabel::Paint(cairo_t* cr) {
   const int width = place().width;
@@ -160,8 +199,8 @@ void TransparentLabel::Paint(cairo_t* cr) {
   int y = 0;
   for (const std::string& line : lines) {
     if (y >= height) break;  // the rest is below the label's lower edge
-    if (!line.empty()) layout.Draw(cr, line, (width - layout.Width(line)) / 2, y);
-    y += layout.line_height();
+    if (!line.empty()) layout.DrawInLine(cr, line, width, y);
+    y += layout.line_pitch();
   }
 }
 

@@ -3,7 +3,9 @@
 // A single-line label centres its one line both ways and never wraps it. A multi-line label
 // starts a new line at each line break of its text (CR LF, or a lone CR or LF), wraps a
 // line that is wider than the label at blanks only, never inside a phrase, centres each
-// line and stacks them from the top; what does not fit is cut off at the label's edges.
+// line and stacks them from the top, one character height apart (no internal leading).
+// A phrase wider than the label by itself is drawn narrowed to fit; lines below the
+// label's lower edge are cut off.
 #pragma once
 
 #include <functional>
@@ -40,8 +42,8 @@ class TransparentLabel final : public Control {
 
   // The lines the label shows, after line breaks and wrapping.
   std::vector<std::string> Lines() const;
-  // The height of one line of text in the label's font, in pixels.
-  int LineHeight() const;
+  // How far apart a multi-line label stacks its lines, in pixels: its character height.
+  int LinePitch() const;
 
   void Paint(cairo_t* cr) override;
 

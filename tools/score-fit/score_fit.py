@@ -13,7 +13,8 @@ sung; lines starting with # are ignored.
 With --position the figures are read from the catalogue test's table, so there is one source
 for them. The tool looks for every stretch of the melody that starts and ends at a breath
 point and holds exactly the row's number of key letters, places it so that its lowest and
-highest notes land on the row's lowest and highest keys, and then spreads the row's line
+highest notes land on the row's lowest and highest keys with do on a key that sounds do (A, H,
+O or V; on any other key the tune would play in another mode), and then spreads the row's line
 breaks, empty lines and blanks over the melody's own breath points: line breaks preferably at
 lyric line ends, empty lines only at section ends, blanks at breath points. It never adds,
 drops or moves a note. The best fits are printed with their cost (0 when every break falls on
@@ -46,6 +47,9 @@ JOIN, BLANK, NEWLINE, SECTION = range(4)
 EDGE_COSTS = {BREATH: 3, LINE_END: 1, SECTION_END: 0}
 
 NOTE = re.compile(r"^([1-7])(['’]*|,*)$")
+
+# The keys climb the C major scale from A, so only these keys sound do.
+DO_KEYS = "AHOV"
 
 
 @dataclass
@@ -151,6 +155,8 @@ def fits(melody, target):
         if max(pitches) - min(pitches) != span:
             continue
         do_letter = chr(ord(target.low) - min(pitches))
+        if do_letter not in DO_KEYS:
+            continue
         strengths = melody.after[start:end - 1]
         edge = (EDGE_COSTS[melody.after[start - 1]] if start > 0 else 0) + (
             EDGE_COSTS[melody.after[end - 1]] if end < n else 0)

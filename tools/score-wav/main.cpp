@@ -88,6 +88,11 @@ int main(int argc, char** argv) {
     } else if (arg == "--song" && has_value) {
       const velmora::songbook::SongEntry* song = velmora::songbook::FindSong(std::atoi(argv[++i]));
       if (song == nullptr) return Usage();
+      if (!song->transcribed()) {
+        std::fprintf(stderr, "score-wav: song %d (%s) is not transcribed yet\n", song->position,
+                     std::string(song->title).c_str());
+        return 1;
+      }
       score = std::string(song->score);
       have_score = true;
     } else if (arg == "--file" && has_value) {

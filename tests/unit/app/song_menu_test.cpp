@@ -34,8 +34,9 @@ TEST(SongSelection, WritesTitleThenScoreThenClearsEveryMarkThenSetsTheChosenOne)
     RecordedWrites window;
     SelectSong(window, position);
     const songbook::SongEntry& song = *songbook::FindSong(position);
-    std::vector<std::string> expected = {std::string(kTitleLabel) + " = " + std::string(song.title),
-                                         std::string(kScoreLabel) + " = " + std::string(song.score)};
+    std::vector<std::string> expected = {
+        std::string(kTitleLabel) + " = " + std::string(song.title),
+        std::string(kScoreLabel) + " = " + std::string(songbook::ShownScore(song))};
     for (int item = 1; item <= 37; ++item) expected.push_back("item " + std::to_string(item) + " cleared");
     expected.push_back("item " + std::to_string(position) + " set");
     EXPECT_EQ(window.writes, expected) << position;
@@ -115,8 +116,21 @@ TEST_F(SongMenuTest, EveryChoiceLeavesExactlyItsOwnMarkAndShowsItsEntry) {
     const songbook::SongEntry& song = *songbook::FindSong(position);
     EXPECT_EQ(Marked(), std::vector<int>{position});
     EXPECT_EQ(Title(), song.title) << position;
-    EXPECT_EQ(Score(), song.score) << position;
+    EXPECT_EQ(Score(), songbook::ShownScore(song)) << position;
   }
+}
+
+TEST_F(SongMenuTest, ASongNotTranscribedShowsItsTitleAndOneHonestLine) {
+  const auto missing = std::find_if(songbook::Catalogue().begin(), songbook::Catalogue().end(),
+                                    [](const songbook::SongEntry& s) { return !s.transcribed(); });
+  if (missing == songbook::Catalogue().end()) GTEST_SKIP() << "every song is transcribed";
+  ChooseFromMenu(1);
+  ChooseFromMenu(missing->position - 1);
+  EXPECT_EQ(Title(), missing->title);
+  EXPECT_EQ(Score(), "（本曲乐谱暂缺）");
+  EXPECT_EQ(Marked(), std::vector<int>{missing->position});
+  const auto lines = window->Find<toolkit::TransparentLabel>(kScoreLabel)->Lines();
+  EXPECT_EQ(lines, std::vector<std::string>{"（本曲乐谱暂缺）"});
 }
 
 TEST_F(SongMenuTest, ThePopupIsBuiltFromTheItemsAsTheyAreNow) {

@@ -66,7 +66,7 @@ std::vector<std::string> CreatedCalls(const std::string& path, bool writes, int 
   calls.push_back("RandomInteger(1, 6) = " + std::to_string(song));
   const songbook::SongEntry& entry = *songbook::FindSong(song);
   calls.push_back("SetLabelText(" + std::string(kTitleLabel) + ", " + std::string(entry.title) + ")");
-  calls.push_back("SetLabelText(" + std::string(kScoreLabel) + ", " + std::string(entry.score) + ")");
+  calls.push_back("SetLabelText(" + std::string(kScoreLabel) + ", " + std::string(songbook::ShownScore(entry)) + ")");
   for (int item = 1; item <= 37; ++item) calls.push_back("SetChecked(" + std::to_string(item) + ", false)");
   calls.push_back("SetChecked(" + std::to_string(song) + ", true)");
   calls.push_back("Wait(1500)");

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "songbook/score_check.h"
 
@@ -54,17 +56,59 @@ constexpr ExpectedSong kExpected[] = {
     {37, "女人花", "女人花", {10, 106, 134, false, 'F', 'Q'}, ""},
 };
 
-// A song whose transcription is still missing has an empty score; it is left out of the
-// checks below until it is written.
-bool Written(const SongEntry& song) { return !song.score.empty(); }
+// One case per song, so that a song not transcribed yet is reported as skipped, by name,
+// rather than passed or hidden.
+class CatalogueSong : public ::testing::TestWithParam<int> {};
 
-TEST(Catalogue, EveryEntryMatchesItsRowAndKeepsTheNotation) {
-  std::string all;
-  for (const SongEntry& song : Catalogue()) {
-    if (!Written(song)) continue;
-    for (const std::string& fault : CheckSong(song, kExpected[song.position - 1])) all += fault + "\n";
+TEST_P(CatalogueSong, MatchesItsRowAndKeepsTheNotation) {
+  const SongEntry& song = *FindSong(GetParam());
+  const ExpectedSong& row = kExpected[GetParam() - 1];
+  if (!song.transcribed()) {
+    // Its menu item and title stay as the row has them, all the same.
+    EXPECT_EQ(song.menu_text, row.menu_text);
+    EXPECT_EQ(song.title, row.title);
+    GTEST_SKIP() << "not transcribed: position " << row.position << " " << row.title;
   }
+  std::string all;
+  for (const std::string& fault : CheckSong(song, row)) all += fault + "\n";
   EXPECT_EQ(all, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, CatalogueSong, ::testing::Range(1, kSongCount + 1),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                           return "Position" + std::to_string(param.param);
+                         });
+
+// The README lists the songs still without a score, so that a user who has a melody can send
+// it; the list must name exactly the songs the catalogue has not transcribed.
+TEST(Catalogue, TheReadmeListsExactlyTheSongsNotTranscribed) {
+  std::ifstream file(VELMORA_SOURCE_DIR "/README.md");
+  ASSERT_TRUE(file) << "cannot read README.md";
+  std::string line;
+  while (std::getline(file, line) && line != "Songs still without a score:") {
+  }
+  ASSERT_TRUE(file) << "README.md has no list of the songs still without a score";
+  std::vector<std::string> listed;
+  bool in_table = false;
+  while (std::getline(file, line)) {
+    if (line.starts_with("| Position") || line.starts_with("|---")) {
+      in_table = true;
+      continue;
+    }
+    if (!line.starts_with("|")) {
+      if (in_table) break;
+      continue;
+    }
+    listed.push_back(line);
+  }
+  std::vector<std::string> expected;
+  for (const SongEntry& song : Catalogue()) {
+    if (!song.transcribed()) {
+      expected.push_back("| " + std::to_string(song.position) + " | " +
+                         std::string(song.menu_text) + " |");
+    }
+  }
+  EXPECT_EQ(listed, expected);
 }
 
 TEST(Catalogue, FindsExactlyPositionsOneToThirtySeven) {
@@ -100,7 +144,7 @@ TEST(Catalogue, TheExtremeKeysOccurWhereExpected) {
   }
   EXPECT_EQ(with_a, (std::set<int>{5, 6}));
   std::set<int> expect_z{4};
-  if (Written(*FindSong(30))) expect_z.insert(30);
+  if (FindSong(30)->transcribed()) expect_z.insert(30);
   EXPECT_EQ(with_z, expect_z);
 }
 
@@ -127,7 +171,7 @@ TEST(Catalogue, TheSixScoresThatEndWithABlankKeepIt) {
   for (const SongEntry& song : Catalogue()) {
     const bool blank = song.position == 9 || song.position == 10 || song.position == 12 ||
                        song.position == 13 || song.position == 17 || song.position == 19;
-    if (!Written(song)) continue;
+    if (!song.transcribed()) continue;
     EXPECT_EQ(song.score.back() == ' ', blank) << song.position;
   }
 }

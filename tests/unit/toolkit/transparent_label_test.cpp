@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/toolkit/picture_box.h"
@@ -90,16 +91,69 @@ TEST_F(LabelTest, AScoreLongerThanTheLabelIsCutOffAtItsLowerEdge) {
   std::string score;
   for (int i = 0; i < 40; ++i) score += "QQWWEE RRTTYY\r\n";
   TransparentLabel& label = AddLabel({11, 63, 220, 211}, Score(), score);
-  ASSERT_GT(static_cast<int>(label.Lines().size()) * label.LineHeight(), 211 + 40);
+  ASSERT_GT(static_cast<int>(label.Lines().size()) * label.LinePitch(), 211 + 40);
   // Ink reaches down to the last rows of the label, and not one row below it.
   EXPECT_GT(CountOtherThan(window->canvas(), kLeft, kTop + 211 - 12, 220, 12, kPaper), 0);
   EXPECT_EQ(CountOtherThan(window->canvas(), kLeft, kTop + 211, 220, 312 - 63 - 211 - 11, kPaper), 0);
+}
+
+// The rows of the label (0 at its top) that hold ink, as first and one past the last.
+std::pair<int, int> InkRows(cairo_surface_t* canvas, int left, int top, int width, int height) {
+  int first = -1, end = -1;
+  for (int y = 0; y < height; ++y) {
+    if (CountOtherThan(canvas, left, top + y, width, 1, kPaper) == 0) continue;
+    if (first < 0) first = y;
+    end = y + 1;
+  }
+  return {first, end};
+}
+
+TEST_F(LabelTest, LinesStandOneCharacterHeightApartWithEveryGlyphInsideItsLine) {
+  // Capitals, chord groups and the ideographs of an instruction or a note to the player:
+  // everything a score label shows. Each is drawn as the first line and as the third; the
+  // third must be the first moved down by exactly two lines, so nothing of the first was
+  // cut at the label's top, and its ink must lie inside its own 16 rows.
+  const std::string samples[] = {"QWERTYUIOPASDFGHJKLZXCVBNM", "(AH)(EL) (CM)",
+                                 "括号里面的一起按", "（本曲乐谱暂缺）", "歌谱"};
+  TransparentLabel& label = AddLabel({11, 63, 220, 211}, Score(), "");
+  ASSERT_EQ(label.LinePitch(), 16);
+  for (const std::string& sample : samples) {
+    SCOPED_TRACE(sample);
+    label.SetText(sample);
+    const auto [first, end] = InkRows(window->canvas(), kLeft, kTop, 220, 211);
+    const int ink = CountOtherThan(window->canvas(), kLeft, kTop, 220, 211, kPaper);
+    ASSERT_GE(first, 0) << "drawn";
+    EXPECT_LE(end, 16) << "the glyphs reach into the next line";
+    label.SetText("\r\n\r\n" + sample);
+    EXPECT_EQ(InkRows(window->canvas(), kLeft, kTop, 220, 211),
+              (std::pair<int, int>{first + 32, end + 32}));
+    EXPECT_EQ(CountOtherThan(window->canvas(), kLeft, kTop, 220, 211, kPaper), ink)
+        << "the first line lost ink at the label's top";
+  }
+}
+
+TEST_F(LabelTest, ThirteenLinesFitTheScoreLabel) {
+  std::string score = "QWE";
+  for (int i = 1; i < 13; ++i) score += "\r\nQWE";
+  AddLabel({11, 63, 220, 211}, Score(), score);
+  // The thirteenth line is drawn whole, above the label's lower edge.
+  const auto [first, end] = InkRows(window->canvas(), kLeft, kTop + 12 * 16, 220, 211 - 12 * 16);
+  EXPECT_GE(first, 0);
+  EXPECT_LE(end, 16);
 }
 
 TEST_F(LabelTest, APhraseWiderThanTheLabelIsNotBroken) {
   const std::string phrase = "QWERTYUIOPASDFGHJKLZXCVBNMQWERTY";
   TransparentLabel& label = AddLabel({11, 63, 220, 211}, Score(), "AB " + phrase + " CD");
   EXPECT_EQ(label.Lines(), (std::vector<std::string>{"AB", phrase, "CD"}));
+  // Drawn whole, narrowed: ink near both sides of the label but none in its outer columns,
+  // where a cut glyph would end.
+  const int row = kTop + label.LinePitch();
+  const int pitch = label.LinePitch();
+  EXPECT_EQ(CountOtherThan(window->canvas(), kLeft, row, 1, pitch, kPaper), 0);
+  EXPECT_EQ(CountOtherThan(window->canvas(), kLeft + 219, row, 1, pitch, kPaper), 0);
+  EXPECT_GT(CountOtherThan(window->canvas(), kLeft + 1, row, 4, pitch, kPaper), 0);
+  EXPECT_GT(CountOtherThan(window->canvas(), kLeft + 215, row, 4, pitch, kPaper), 0);
 }
 
 TEST_F(LabelTest, ATextChangeLeavesNothingOfTheOldText) {
