@@ -14,11 +14,11 @@ namespace {
 
 using toolkit::Control;
 
-const RecordObject& ObjectNamed(std::string_view name) {
-  for (const RecordObject& object : kWindowRecord) {
+const RecordObject& ObjectNamed(WindowRecord record, std::string_view name) {
+  for (const RecordObject& object : record) {
     if (object.name == name) return object;
   }
-  return kWindowRecord.front();
+  return record.front();
 }
 
 platform::Rect RectOf(const Place& p) { return {p.left, p.top, p.width, p.height}; }
@@ -46,14 +46,21 @@ std::unique_ptr<Control> MakeControl(const RecordObject& object, const PictureSo
                                 LoadImage(pictures, button->pressed),
                                 LoadImage(pictures, button->disabled)});
   } else if (const auto* label = std::get_if<TransparentLabelKind>(&object.settings)) {
-    const toolkit::LabelStyle style{std::string(label->font), label->character_height,
-                                    label->weight,
-                                    label->lines == LabelLines::kLineBreaksAndWrapAtBlanks,
-                                    label->colour};
+    const toolkit::LabelStyle style{
+        .family = std::string(label->font),
+        .character_height = label->character_height,
+        .weight = label->weight,
+        .character_set = label->character_set,
+        .fixed_pitch = label->fixed_pitch,
+        .multi_line = label->lines == LabelLines::kLineBreaksAndWrapAtBlanks,
+        .centred_vertically = label->centred_vertically,
+        .colour = label->colour};
     control = std::make_unique<toolkit::TransparentLabel>(name, place, style,
                                                           std::string(label->text));
-  } else if (std::holds_alternative<BrowserBoxKind>(object.settings)) {
-    control = std::make_unique<toolkit::BrowserBox>(name, place);
+  } else if (const auto* browser = std::get_if<BrowserBoxKind>(&object.settings)) {
+    control = std::make_unique<toolkit::BrowserBox>(
+        name, place,
+        toolkit::BrowserSettings{browser->text_size, browser->offline, browser->silent});
   } else {
     return nullptr;
   }
@@ -75,16 +82,17 @@ MainWindow::~MainWindow() = default;
 
 std::unique_ptr<MainWindow> MainWindow::Build(platform::Platform& platform, EventHandlers handlers,
                                               toolkit::HostedView* view,
-                                              const PictureSource& pictures) {
+                                              const PictureSource& pictures, WindowRecord record) {
   std::unique_ptr<MainWindow> main(new MainWindow(platform, std::move(handlers)));
-  if (!main->BuildFromRecord(view, pictures)) return nullptr;
+  if (!main->BuildFromRecord(record, view, pictures)) return nullptr;
   return main;
 }
 
-bool MainWindow::BuildFromRecord(toolkit::HostedView* view, const PictureSource& pictures) {
-  const RecordObject& self = ObjectNamed(kMainWindow);
+bool MainWindow::BuildFromRecord(WindowRecord record, toolkit::HostedView* view,
+                                 const PictureSource& pictures) {
+  const RecordObject& self = ObjectNamed(record, kMainWindow);
   const WindowKind& kind = std::get<WindowKind>(self.settings);
-  const Place& board = ObjectNamed(kBoard).place;
+  const Place& board = ObjectNamed(record, kBoard).place;
 
   // 1. The window itself, hidden, its outer frame centred on the primary screen.
   toolkit::WindowSettings settings;
@@ -100,7 +108,7 @@ bool MainWindow::BuildFromRecord(toolkit::HostedView* view, const PictureSource&
 
   // 2. Every control inside its parent, hidden, siblings stacked in record order; the song
   //    menu's items as they stand.
-  for (const RecordObject& object : kWindowRecord) {
+  for (const RecordObject& object : record) {
     if (const auto* menu = std::get_if<MenuKind>(&object.settings)) {
       if (menu->level == 0) {
         if (!menu->hidden) menu_bar_.emplace_back(object.name);
@@ -142,7 +150,7 @@ bool MainWindow::BuildFromRecord(toolkit::HostedView* view, const PictureSource&
     }
   }
   //    Then show those flagged visible; the others stay hidden.
-  for (const RecordObject& object : kWindowRecord) {
+  for (const RecordObject& object : record) {
     if (Control* control = window_->Find(std::string(object.name))) {
       control->SetVisible(object.visible);
     }

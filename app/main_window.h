@@ -41,12 +41,14 @@ using PictureSource = std::function<std::span<const std::uint8_t>(std::string_vi
 
 class MainWindow {
  public:
-  // Builds the window and its controls from the record, hidden and centred; raises the
-  // created event; then shows the window if its visible flag is still set. `view` is what
-  // the browser box hosts (may be nullptr). Nothing if the system window can't be made.
+  // Builds the window and its controls from the record (the program's own; tests give
+  // changed copies), hidden and centred; raises the created event; then shows the window if
+  // its visible flag is still set. `view` is what the browser box hosts (may be nullptr).
+  // Nothing if the system window can't be made.
   static std::unique_ptr<MainWindow> Build(platform::Platform& platform, EventHandlers handlers,
                                            toolkit::HostedView* view,
-                                           const PictureSource& pictures);
+                                           const PictureSource& pictures,
+                                           WindowRecord record = kWindowRecord);
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -87,7 +89,8 @@ class MainWindow {
 
  private:
   MainWindow(platform::Platform& platform, EventHandlers handlers);
-  bool BuildFromRecord(toolkit::HostedView* view, const PictureSource& pictures);
+  bool BuildFromRecord(WindowRecord record, toolkit::HostedView* view,
+                       const PictureSource& pictures);
 
   platform::Platform& platform_;
   EventHandlers handlers_;

@@ -20,7 +20,12 @@ player::PlayerHost MakeHost(std::function<void(const std::string&)> log,
 
 StageView::StageView(std::function<void(const std::string&)> log, player::SoundSink* sound)
     : player_([&] {
-        player::PlayerHost host = MakeHost(std::move(log), sound);
+        // What the player reports goes out only while the box that hosts it is not silent.
+        player::PlayerHost host = MakeHost(
+            [this, log = std::move(log)](const std::string& line) {
+              if (log && (host_ == nullptr || !host_->silent())) log(line);
+            },
+            sound);
         host.artist = &artist_;
         // A getURL opens in the desktop's browser, whatever window the movie names.
         host.open_url = [this](const std::string& url, const std::string&) {

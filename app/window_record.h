@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <variant>
 
@@ -152,5 +153,8 @@ inline constexpr int kSongCount = 37;
 inline constexpr std::size_t kRecordSize = 1 + 7 + 1 + kSongCount;
 
 extern const std::array<RecordObject, kRecordSize> kWindowRecord;
+
+// A whole record: the program's, or a changed copy of it.
+using WindowRecord = std::span<const RecordObject>;
 
 }  // namespace velmora::app

@@ -3,6 +3,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace velmora::toolkit {
@@ -10,9 +11,18 @@ namespace {
 
 constexpr int kPageMargin = 24;
 
-void ShowText(cairo_t* cr, const char* font, const std::string& text, int x, int y, int width) {
+// The box's text sizes 0 to 4 scale its page's text as a browser's text size does: the
+// middle one, 2, is the page's own size.
+double TextScale(int text_size) {
+  constexpr double kScales[] = {0.7, 0.85, 1.0, 1.15, 1.3};
+  return kScales[std::clamp(text_size, 0, 4)];
+}
+
+void ShowText(cairo_t* cr, const char* family, int pixels, const std::string& text, int x, int y,
+              int width) {
   PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoFontDescription* desc = pango_font_description_from_string(font);
+  PangoFontDescription* desc = pango_font_description_from_string(family);
+  pango_font_description_set_absolute_size(desc, pixels * PANGO_SCALE);
   pango_layout_set_font_description(layout, desc);
   pango_font_description_free(desc);
   pango_layout_set_width(layout, width * PANGO_SCALE);
@@ -25,7 +35,8 @@ void ShowText(cairo_t* cr, const char* font, const std::string& text, int x, int
 
 }  // namespace
 
-BrowserBox::BrowserBox(std::string name, Rect place) : Control(std::move(name), place) {
+BrowserBox::BrowserBox(std::string name, Rect place, BrowserSettings settings)
+    : Control(std::move(name), place), settings_(settings) {
   set_takes_focus(true);
 }
 
@@ -86,13 +97,15 @@ void BrowserBox::Paint(cairo_t* cr) {
 }
 
 void BrowserBox::PaintCantShow(cairo_t* cr, const Rect& area) const {
+  const double scale = TextScale(settings_.text_size);
+  const auto px = [scale](double pixels) { return static_cast<int>(std::lround(pixels * scale)); };
   const int x = area.left + kPageMargin;
   const int width = area.width - 2 * kPageMargin;
   cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
-  ShowText(cr, "Sans Bold 16px", kCantShowHeading, x, area.top + kPageMargin, width);
+  ShowText(cr, "Sans Bold", px(16), kCantShowHeading, x, area.top + kPageMargin, width);
   cairo_set_source_rgb(cr, 0.35, 0.35, 0.35);
-  ShowText(cr, "Sans 12px", kCantShowDetail, x, area.top + kPageMargin + 36, width);
-  ShowText(cr, "Monospace 12px", address_, x, area.top + kPageMargin + 56, width);
+  ShowText(cr, "Sans", px(12), kCantShowDetail, x, area.top + kPageMargin + px(36), width);
+  ShowText(cr, "Monospace", px(12), address_, x, area.top + kPageMargin + px(56), width);
 }
 
 Cursor BrowserBox::CursorAt(Point /*local*/) const {
@@ -162,6 +175,8 @@ void BrowserBox::FlushRedraw() {
 }
 
 void BrowserBox::OpenWebAddress(const std::string& address) {
+  // Offline, the box goes to no address beyond the document it shows.
+  if (settings_.offline) return;
   if (host() != nullptr) host()->platform().OpenLink(address);
 }
 

@@ -16,9 +16,16 @@ namespace velmora::toolkit {
 inline constexpr const char* kCantShowHeading = "Can't show this page";
 inline constexpr const char* kCantShowDetail = "The file could not be opened:";
 
+// The browser's own settings, as a browser control keeps them.
+struct BrowserSettings {
+  int text_size = 2;     // 0 (smallest) to 4 (largest): the size of the box's own page text
+  bool offline = false;  // offline: web addresses the document asks for are not opened
+  bool silent = false;   // silent: the view reports none of its errors
+};
+
 class BrowserBox final : public Control, private ViewHost {
  public:
-  BrowserBox(std::string name, Rect place);
+  BrowserBox(std::string name, Rect place, BrowserSettings settings = {});
 
   // Plugs in the view (not owned; it must outlive the box's window). An address written
   // before is opened in it at once.
@@ -48,11 +55,13 @@ class BrowserBox final : public Control, private ViewHost {
  private:
   void RequestRedraw() override;
   void OpenWebAddress(const std::string& address) override;
+  bool silent() const override { return settings_.silent; }
   ViewPoint ToView(Point local) const;
   void PaintCantShow(cairo_t* cr, const Rect& area) const;
   void Open();
   void FlushRedraw();
 
+  BrowserSettings settings_;
   HostedView* view_ = nullptr;
   std::string address_;
   bool opened_ = false;

@@ -25,6 +25,9 @@ class ViewHost {
   virtual void RequestRedraw() = 0;
   // Opens a web address in the desktop's browser, as a new window would.
   virtual void OpenWebAddress(const std::string& address) = 0;
+  // A silent box wants no error reports from its view (script errors, a document that
+  // can't be shown): the view keeps them to itself.
+  virtual bool silent() const = 0;
 
  protected:
   ~ViewHost() = default;

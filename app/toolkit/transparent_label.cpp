@@ -2,6 +2,7 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -28,9 +29,22 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
 // ASCII parentheses, capitals. Their ink decides where a line's baseline sits.
 constexpr std::string_view kInkSample = "谱歌（括）(QJ)";
 
+// The language whose faces fill in for glyphs the requested face lacks, by the character
+// set a font request names; empty for a set with no one script (ANSI: the default).
+const char* LanguageOf(int character_set) {
+  switch (character_set) {
+    case 128: return "ja";
+    case 129: return "ko";
+    case 134: return "zh-cn";
+    case 136: return "zh-tw";
+    default: return "";
+  }
+}
+
 // A pango layout in the label's font, for measuring and drawing one line at a time. The
-// labels ask for the simplified-Chinese character set, so glyphs that the face lacks fall
-// back to simplified-Chinese faces.
+// label's character set picks the language of the faces that fill in for glyphs the face
+// lacks (simplified-Chinese faces for GB2312), and a fixed-pitch request falls back to a
+// fixed-pitch face.
 //
 // A multi-line label stacks its lines one character height apart, with no internal
 // leading: the substitute faces' ascent plus descent is three pixels more than that and
@@ -41,11 +55,14 @@ class LineLayout {
  public:
   LineLayout(cairo_t* cr, const LabelStyle& style) : layout_(pango_cairo_create_layout(cr)) {
     InstallFontAliases();
-    PangoContext* context = pango_layout_get_context(layout_);
-    pango_context_set_language(context, pango_language_from_string("zh-cn"));
-    pango_layout_context_changed(layout_);
+    if (const char* language = LanguageOf(style.character_set); *language != '\0') {
+      PangoContext* context = pango_layout_get_context(layout_);
+      pango_context_set_language(context, pango_language_from_string(language));
+      pango_layout_context_changed(layout_);
+    }
     PangoFontDescription* font = pango_font_description_new();
-    pango_font_description_set_family(font, style.family.c_str());
+    const std::string families = style.fixed_pitch ? style.family + ",monospace" : style.family;
+    pango_font_description_set_family(font, families.c_str());
     pango_font_description_set_absolute_size(font, style.character_height * PANGO_SCALE);
     pango_font_description_set_weight(font, static_cast<PangoWeight>(style.weight));
     pango_layout_set_font_description(layout_, font);
@@ -191,12 +208,15 @@ void TransparentLabel::Paint(cairo_t* cr) {
                        ((style_.colour >> 8) & 0xff) / 255.0, (style_.colour & 0xff) / 255.0);
   if (!style_.multi_line) {
     const PangoRectangle box = layout.Extents(text_);
-    layout.Draw(cr, text_, (width - box.width) / 2, (height - box.height) / 2);
+    layout.Draw(cr, text_, (width - box.width) / 2,
+                style_.centred_vertically ? (height - box.height) / 2 : 0);
     return;
   }
   const std::vector<std::string> lines =
       WrapAtBlanks(text_, width, [&layout](std::string_view s) { return layout.Width(s); });
-  int y = 0;
+  const int stack = static_cast<int>(lines.size()) * layout.line_pitch();
+  // A stack taller than the label keeps its top at the label's top: the end is what is cut.
+  int y = style_.centred_vertically ? std::max(0, (height - stack) / 2) : 0;
   for (const std::string& line : lines) {
     if (y >= height) break;  // the rest is below the label's lower edge
     if (!line.empty()) layout.DrawInLine(cr, line, width, y);

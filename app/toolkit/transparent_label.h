@@ -1,11 +1,12 @@
 // Transparent label: text drawn straight onto whatever lies behind it, with no background.
 //
-// A single-line label centres its one line both ways and never wraps it. A multi-line label
+// A single-line label centres its one line across and never wraps it. A multi-line label
 // starts a new line at each line break of its text (CR LF, or a lone CR or LF), wraps a
 // line that is wider than the label at blanks only, never inside a phrase, centres each
-// line and stacks them from the top, one character height apart (no internal leading).
-// A phrase wider than the label by itself is drawn narrowed to fit; lines below the
-// label's lower edge are cut off.
+// line across and stacks them one character height apart (no internal leading). The text
+// stands at the label's top, or is centred top to bottom, as the style says. A phrase
+// wider than the label by itself is drawn narrowed to fit; lines below the label's lower
+// edge are cut off.
 #pragma once
 
 #include <functional>
@@ -21,7 +22,13 @@ struct LabelStyle {
   std::string family;
   int character_height = 12;  // pixels, the characters themselves without leading
   int weight = 400;           // 400 normal, 700 bold
+  // The character set the font is asked for, as a font request names it (0 ANSI, 128
+  // Shift-JIS, 129 Hangul, 134 GB2312, 136 Big5): glyphs the face lacks come from faces
+  // for that script.
+  int character_set = 0;
+  bool fixed_pitch = false;        // a face that lacks a glyph falls back to a fixed-pitch one
   bool multi_line = false;
+  bool centred_vertically = false;  // otherwise the text stands at the label's top
   std::uint32_t colour = 0x000000;  // 0xRRGGBB
 };
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -187,6 +190,171 @@ TEST(EmbeddedPicturesTest, TheMenuButtonIsThePanelPictureAtColumn11Row5) {
     }
   }
   EXPECT_EQ(differing, 0);
+}
+
+// The rows and columns of a rectangle of the canvas where anything but `background` shows.
+struct Ink {
+  int top = -1, bottom = -1, left = -1, right = -1;
+  int height() const { return top < 0 ? 0 : bottom - top + 1; }
+  int width() const { return left < 0 ? 0 : right - left + 1; }
+};
+Ink InkIn(cairo_surface_t* canvas, platform::Rect r, std::uint32_t background) {
+  Ink ink;
+  for (int y = r.top; y < r.top + r.height; ++y) {
+    for (int x = r.left; x < r.left + r.width; ++x) {
+      if (PixelAt(canvas, x, y) == background) continue;
+      if (ink.top < 0) ink.top = ink.bottom = y, ink.left = ink.right = x;
+      ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y);
+      ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
+    }
+  }
+  return ink;
+}
+
+// Where the labels lie on the canvas: the panel at (252, 11) on the board.
+constexpr platform::Rect kTitleArea{252 + 13, 11 + 32, 215, 34};
+constexpr platform::Rect kScoreArea{252 + 11, 11 + 63, 220, 211};
+
+using Record = std::array<RecordObject, kRecordSize>;
+
+RecordObject& Named(Record& record, std::string_view name) {
+  for (RecordObject& object : record) {
+    if (object.name == name) return object;
+  }
+  ADD_FAILURE() << "no object named " << name;
+  return record.front();
+}
+template <typename Kind>
+Kind& SettingsOf(Record& record, std::string_view name) {
+  return std::get<Kind>(Named(record, name).settings);
+}
+
+// A window built for a test of the record, with the view its browser box hosts.
+struct Built {
+  std::unique_ptr<MainWindow> window;
+  test::ProbeView view;
+  toolkit::ViewHost& box() { return *view.host; }
+  cairo_surface_t* canvas() { return window->window().canvas(); }
+};
+
+// The window is the record's: a field changed in a copy of it shows in the window built
+// from that copy. Each case changes one field and compares what it governs with the window
+// built from the program's own record.
+TEST_F(MainWindowTest, TheWindowFollowsEveryFieldOfItsRecord) {
+  struct Case {
+    const char* what;
+    std::function<void(Record&)> change;
+    std::function<void(Built& before, Built& after)> check;
+  };
+  const auto title_ink = [](Built& b) {
+    EXPECT_TRUE(b.window->SetControlVisible(kScorePanel, true));
+    return InkIn(b.canvas(), kTitleArea, kPanel);
+  };
+  const auto score_ink = [](Built& b, const std::string& text) {
+    EXPECT_TRUE(b.window->SetControlVisible(kScorePanel, true));
+    EXPECT_TRUE(b.window->SetLabelText(kScoreLabel, text));
+    return InkIn(b.canvas(), kScoreArea, kPanel);
+  };
+  // The box's own page for an address it can't show: its heading and first lines.
+  const auto page_ink = [](Built& b) {
+    b.view.open_succeeds = false;
+    EXPECT_TRUE(b.window->SetAddress(kBrowserBox, "/nowhere/vlmr.swf"));
+    return InkIn(b.canvas(), {0, 0, 600, 60}, 0xffffff);
+  };
+  const Case cases[] = {
+      {"the window's title",
+       [](Record& r) { SettingsOf<WindowKind>(r, kMainWindow).title = "Velmora 2"; },
+       [this](Built&, Built&) {
+         EXPECT_NE(std::find(platform.calls.begin(), platform.calls.end(),
+                             "CreateMainWindow(Velmora 2, 746x543)"),
+                   platform.calls.end());
+       }},
+      {"the title label's vertical centring",
+       [](Record& r) { SettingsOf<TransparentLabelKind>(r, kTitleLabel).centred_vertically = false; },
+       [&](Built& before, Built& after) {
+         const Ink centred = title_ink(before);
+         const Ink top = title_ink(after);
+         EXPECT_LT(top.top, centred.top) << "the text stands at the label's top";
+         EXPECT_LE(top.top - kTitleArea.top, 5);
+       }},
+      {"the score label's vertical centring",
+       [](Record& r) { SettingsOf<TransparentLabelKind>(r, kScoreLabel).centred_vertically = true; },
+       [&](Built& before, Built& after) {
+         EXPECT_LE(score_ink(before, "ABC").top - kScoreArea.top, 3);
+         const Ink centred = score_ink(after, "ABC");
+         EXPECT_NEAR((centred.top + centred.bottom) / 2, kScoreArea.top + kScoreArea.height / 2, 3);
+       }},
+      {"the score label's character height",
+       [](Record& r) { SettingsOf<TransparentLabelKind>(r, kScoreLabel).character_height = 24; },
+       [&](Built& before, Built& after) {
+         const std::string two_lines = "ABC\r\nABC";
+         EXPECT_GT(score_ink(after, two_lines).height(), score_ink(before, two_lines).height() + 10);
+       }},
+      {"the score label's fixed pitch, for a face the system lacks",
+       [](Record& r) {
+         auto& label = SettingsOf<TransparentLabelKind>(r, kScoreLabel);
+         label.font = "No Such Face";
+         label.fixed_pitch = true;
+       },
+       [&](Built&, Built& after) {
+         // Fixed pitch: eight narrow letters take as much room as eight wide ones.
+         const int narrow = score_ink(after, "IIIIIIII").width();
+         const int wide = score_ink(after, "WWWWWWWW").width();
+         EXPECT_NEAR(narrow, wide, wide / 8);
+       }},
+      {"the score label's character set, for a face the system lacks",
+       [](Record& r) {
+         auto& label = SettingsOf<TransparentLabelKind>(r, kScoreLabel);
+         label.font = "No Such Face";
+         label.character_set = 136;  // Big5: the traditional-Chinese faces fill in
+       },
+       [&](Built&, Built& after) {
+         // The same missing face asked for with GB2312, the program's set: 骨 differs between
+         // the simplified- and the traditional-Chinese faces that fill in.
+         Record gb2312 = kWindowRecord;
+         SettingsOf<TransparentLabelKind>(gb2312, kScoreLabel).font = "No Such Face";
+         Built simplified;
+         simplified.window =
+             MainWindow::Build(platform, {}, &simplified.view, pictures.source(), gb2312);
+         score_ink(simplified, "骨");
+         score_ink(after, "骨");
+         EXPECT_GT(test::CountDifferences(simplified.canvas(), after.canvas()), 5);
+       }},
+      {"the browser box's text size",
+       [](Record& r) { SettingsOf<BrowserBoxKind>(r, kBrowserBox).text_size = 4; },
+       [&](Built& before, Built& after) {
+         EXPECT_GT(page_ink(after).height(), page_ink(before).height());
+       }},
+      {"the browser box's offline setting",
+       [](Record& r) { SettingsOf<BrowserBoxKind>(r, kBrowserBox).offline = true; },
+       [this](Built& before, Built& after) {
+         platform.calls.clear();
+         before.box().OpenWebAddress("https://example.org/");
+         EXPECT_EQ(platform.calls, std::vector<std::string>{"OpenLink(https://example.org/)"});
+         platform.calls.clear();
+         after.box().OpenWebAddress("https://example.org/");
+         EXPECT_TRUE(platform.calls.empty()) << "offline, the link goes nowhere";
+       }},
+      {"the browser box's silent setting",
+       [](Record& r) { SettingsOf<BrowserBoxKind>(r, kBrowserBox).silent = true; },
+       [](Built& before, Built& after) {
+         EXPECT_FALSE(before.box().silent());
+         EXPECT_TRUE(after.box().silent());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Record changed = kWindowRecord;
+    c.change(changed);
+    platform.calls.clear();
+    Built before;
+    before.window = MainWindow::Build(platform, {}, &before.view, pictures.source());
+    Built after;
+    after.window = MainWindow::Build(platform, {}, &after.view, pictures.source(), changed);
+    ASSERT_NE(before.window, nullptr);
+    ASSERT_NE(after.window, nullptr);
+    c.check(before, after);
+  }
 }
 
 }  // namespace

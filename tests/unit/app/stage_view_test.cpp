@@ -93,6 +93,18 @@ TEST_F(StageViewTest, AMovieThatCannotBeOpenedShowsTheCantShowPage) {
   EXPECT_FALSE(log.empty()) << "the reason goes to the log";
 }
 
+TEST_F(StageViewTest, InASilentBoxTheStageReportsNothing) {
+  auto& silent = window->Add(std::make_unique<toolkit::BrowserBox>(
+                                 "silent box", toolkit::Rect{0, 0, 100, 100},
+                                 toolkit::BrowserSettings{.silent = true}),
+                             nullptr);
+  StageView quiet{[this](const std::string& line) { log.push_back(line); }};
+  silent.Plug(&quiet);
+  silent.SetAddress((path.parent_path() / "no-such-movie.swf").string());
+  EXPECT_FALSE(silent.showing_document());
+  EXPECT_TRUE(log.empty()) << log.front();
+}
+
 TEST_F(StageViewTest, AClickGivesTheStageFocusAndKeysReachIt) {
   box->SetAddress(path.string());
   Key('G');
@@ -133,6 +145,7 @@ struct CountingHost final : toolkit::ViewHost {
   int redraws = 0;
   void RequestRedraw() override { ++redraws; }
   void OpenWebAddress(const std::string&) override {}
+  bool silent() const override { return false; }
 };
 
 TEST_F(StageViewTest, OnlyFramesThatChangeThePictureAskForARepaint) {

@@ -60,8 +60,14 @@ class LabelTest : public ToolkitTest {
     ShowAll();
     return label;
   }
-  static LabelStyle Score() { return {"仿宋", 16, 400, true, kInk}; }
-  static LabelStyle Title() { return {"微软雅黑", 14, 700, false, kInk}; }
+  static LabelStyle Score() {
+    return {.family = "仿宋", .character_height = 16, .weight = 400, .character_set = 134,
+            .fixed_pitch = true, .multi_line = true, .colour = kInk};
+  }
+  static LabelStyle Title() {
+    return {.family = "微软雅黑", .character_height = 14, .weight = 700, .character_set = 134,
+            .centred_vertically = true, .colour = kInk};
+  }
   // The label's area in client pixels.
   static constexpr int kLeft = 252 + 11;
   static constexpr int kTop = 11 + 63;

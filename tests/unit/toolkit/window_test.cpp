@@ -33,7 +33,7 @@ class LayoutTest : public ToolkitTest {
     panel = &window->Add(std::make_unique<PictureBox>("panel", Rect{252, 11, 242, 312}, Image()), board);
     box = &window->Add(std::make_unique<BrowserBox>("box", Rect{0, -14, 750, 571}), board);
     label = &window->Add(std::make_unique<TransparentLabel>("label", Rect{11, 63, 220, 211},
-                                                            LabelStyle{"Sans", 12, 400, true, 0}, "x"),
+                                                            LabelStyle{.family = "Sans", .multi_line = true}, "x"),
                          panel);
     menu_button = &window->Add(
         std::make_unique<PictureButton>("menu", Rect{11, 5, 99, 27}, ButtonPictures{}), panel);
@@ -202,7 +202,7 @@ TEST(WindowPixelsTest, DrawsIntoLentPixelsAndPaintsNewOnesWhole) {
     auto window = std::make_unique<Window>(platform, settings);
     window->Create();
     window->Add(std::make_unique<TransparentLabel>("label", Rect{11, 63, 220, 211},
-                                                   LabelStyle{"Sans", 12, 400, true, 0}, "Velmora"),
+                                                   LabelStyle{.family = "Sans", .multi_line = true}, "Velmora"),
                 nullptr);
     for (const auto& c : window->controls()) c->SetVisible(true);
     window->Show(true);
