@@ -324,8 +324,27 @@ constexpr SongEntry kSongs[] = {
      // Not transcribed yet.
      ""},
     {25, "一二三木頭人", "123木頭人",
-     // Not transcribed yet.
-     ""},
+     // Source: POP909 002 melody track, one note per syllable of the first chorus ("我数一二三
+     // 木头人" to "觉得勇敢的情话最动人", lyrics from a timed lyric file that matches the
+     // track); the only pass with this count, since the second chorus has 62 syllables, and it
+     // sings the same notes but for its last line's rising end. Sure of the notes. Blanks after
+     // the notes held a beat, or at the half of a line that holds none.
+     // 1=H: 5 4 3 3 3 | 2 2 2
+     //      3 2 1 2 | 3 1' 7 6 5
+     //      6 4 4 4 | 3 4
+     //      2 3 | 4 1' 7 5 6 5 5
+     //      5 4 3 3 3 | 2 5 7
+     //      6 7 1' 7 5 | 3 6 7 5
+     //      4 | 2' 1' 5
+     //      2 3 4 4 3 4 5 3 | 2 | 1
+     "LKJJJ III\r\n"
+     "JIHI JONML\r\n"
+     "MKKK JK\r\n"
+     "IJ KONLMLL\r\n"
+     "LKJJJ ILN\r\n"
+     "MNONL JMNL\r\n"
+     "K POL\r\n"
+     "IJKKJKLJ I H"},
     {26, "该死的温柔", "该死的温柔",
      // Not transcribed yet.
      ""},
