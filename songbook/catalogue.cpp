@@ -326,9 +326,10 @@ constexpr SongEntry kSongs[] = {
     {25, "一二三木頭人", "123木頭人",
      // Source: POP909 002 melody track, one note per syllable of the first chorus ("我数一二三
      // 木头人" to "觉得勇敢的情话最动人", lyrics from a timed lyric file that matches the
-     // track); the only pass with this count, since the second chorus has 62 syllables, and it
-     // sings the same notes but for its last line's rising end. Sure of the notes. Blanks after
-     // the notes held a beat, or at the half of a line that holds none.
+     // track); the only pass with this count, since the second chorus has 62 syllables and the
+     // last 60, and the second sings the same notes but for its last line's rising end. Sure of
+     // the notes. Blanks after the notes held a beat, and in the lines without one where the
+     // words part.
      // 1=H: 5 4 3 3 3 | 2 2 2
      //      3 2 1 2 | 3 1' 7 6 5
      //      6 4 4 4 | 3 4
