@@ -389,8 +389,31 @@ constexpr SongEntry kSongs[] = {
      // Not transcribed yet.
      ""},
     {33, "同一首歌", "同一首歌",
-     // Not transcribed yet.
-     ""},
+     // The last verse line '我们手拉手啊想说的太多' and the chorus sung twice, one note
+     // per syllable: the one run of lyric lines with this song's count. Notes from a
+     // game-instrument arrangement that doubles the sung line; a machine-read numbered sheet
+     // of the first chorus agrees in most notes (it reads 世界的 as 6, 6, 6, and 了我 as 1 1).
+     // Where a line holds more notes than syllables, the split follows the arrangement's
+     // rhythm, each line against its twin: 啊, 太, 童, 语, the 了 of 走遍了, 角, 首, 好, 事
+     // and 传 carry runs, 同 and the 了 of 给了 a repeated note, and 想说的, 所有的, 世界的
+     // fall on one beat each. The notes are sure; the split is medium sure, least in
+     // '好的故事传说' of the last chorus.
+     // 1=A: 3' 4' 4' 5' 6' 5' 7 7 6 5 1'
+     //      1'' 6' 4' 5' 6' 7' 7' 7' 7' 3' | 1'' 6' 4' 5' 6' 2' 2' 2' 6' 2'
+     //      5 1' 2' 3' 4' 3' 1' 2' 2' 2' 2' 1' 6 6
+     //      7 7 6 5 6' 5' 2' 4' 4' 4' 3' 2' 5'
+     //      1'' 6' 4' 5' 6' 7' 7' 7' 6' 3'
+     //      1'' 6' 4' 5' 6' 2' 2' 2' 5 5
+     //      5 1' 2' 3' 4' 3' 1' 2' 2' 2' 2' 1' 6 6
+     //      7 7 6 5 6' 5' 2' 4' 4' 4' 3' 2' 1'
+     "JKKLMLGGFEH\r\n"
+     "OMKLMNNNNJ OMKLMIIIMI\r\n"
+     "EHIJKJHIIIIHFF\r\n"
+     "GGFEMLIKKKJIL\r\n"
+     "OMKLMNNNMJ\r\n"
+     "OMKLMIIIEE\r\n"
+     "EHIJKJHIIIIHFF\r\n"
+     "GGFEMLIKKKJIH"},
     {34, "哆啦A梦", "哆啦A梦",
      // Source: the numbered notation of guoxiaoyong/narwhal music/jianpu/doraemon.jp and the
      // vocal track of YuenSzeHong/com6104-project test/midi/ドラえもんのうた.mid, which agree
