@@ -181,7 +181,12 @@ constexpr SongEntry kSongs[] = {
      "QQPP OPOM QQRQ POPQQ\r\n"
      "Q POPOMOO "},
     {14, "北京欢迎你", "北京欢迎你",
-     // Not transcribed yet.
+     // Not transcribed yet. The runs of the recording's lyrics with the row's 96 syllables
+     // either stop at the chorus's first words, short of the row's top key, or start in
+     // mid-chorus at 流动中的魅力; a verse with a whole chorus has 95 (96 only in one lyric
+     // copy that sings "你就会爱上这里", where two others and the arrangement have "你会").
+     // The one melody source, one arranger's game-instrument sheet, folds the chorus an octave
+     // down among fill, so from 流动中的魅力 on its melody cannot be told from the accompaniment.
      ""},
     {15, "青花瓷", "青花瓷",
      // 1=H: 5 5 3 | 2 3 6,
@@ -289,7 +294,13 @@ constexpr SongEntry kSongs[] = {
      "OPOTRRQRMNOP\r\n"
      "QRSSSTO SNPO PQRMRQOPO "},
     {20, "美丽的神话", "美丽的神话",
-     // Not transcribed yet.
+     // Not transcribed yet. A timed lyric of the recorded duet pins the stretch: from 解开我
+     // through the first Korean chorus to 思念永没有终点 is 128 syllables (31, 30, four
+     // Korean lines of 13, then 15), and nine lines of two phrases each give the row's blanks.
+     // The notes are what is missing: of the three game-instrument arrangements, the plainest
+     // has five notes for the six syllables of 最神秘的等待 and six for the five of 不变的真心,
+     // and 14 notes for one 13-syllable Korean line; the other two interleave the tune with
+     // accompaniment, and no numbered sheet with lyrics was found to decide between them.
      ""},
     {21, "有没有人告诉你", "有没有人告诉你",
      // Not transcribed yet.
