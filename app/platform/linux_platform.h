@@ -40,6 +40,7 @@ class LinuxPlatform final : public Platform {
   bool CreateMainWindow(const WindowSpec& spec, WindowEvents& events) override;
   void ShowWindow(bool visible) override;
   Rect WindowFrame() override;
+  bool WindowFrameKnown() override;
   void MoveWindow(Point outer_top_left) override;
   Size ScreenSize() override;
   Point PointerPosition() override;
@@ -56,6 +57,11 @@ class LinuxPlatform final : public Platform {
   LinuxPlatform();
   void Dispatch(const SDL_Event& event);
   void FinishPendingMove();
+  // The caption drag where no window manager does it: the window follows the pointer from
+  // `start` until the left button is up.
+  void FollowPointerWhileHeld(int start_x, int start_y);
+  // Gives the main window the keyboard focus where no window manager would on a click.
+  void TakeFocusWithoutWindowManager();
   // The longest an event wait may block so that the timer is not missed.
   int WaitLimit(int timeout_ms) const;
   void FireTimerIfDue();
