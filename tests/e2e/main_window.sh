@@ -27,25 +27,32 @@ grep -q '^ready$' "$log" || fail "the probe did not get ready: $(cat "$out/stder
 ticks=$(sed '/^ready$/q' "$log" | grep -c '^tick ')
 [ "$ticks" -ge 4 ] || fail "the view was ticked $ticks times during the wait"
 
-# --- Client area and frame ---
+# --- Client area and frame: the frame as the window manager tells its extents; with
+#     none, the frame is the client area itself ---
 expect_eq "$(client_size "$wid")" "746x543" "client size"
-frame=$(xwininfo -id "$wid" -tree | awk '/Parent window id/ {print $4}')
-read -r fx fy < <(client_origin "$frame")
-fsize=$(client_size "$frame")
-fw=${fsize%x*}
-fh=${fsize#*x}
-[ "$fw" -gt 746 ] && [ "$fh" -gt 543 ] || fail "no frame around the window: $fsize"
+if [ "$wm" != none ]; then
+  for _ in $(seq 1 40); do xprop -id "$wid" _NET_FRAME_EXTENTS | grep -q '= ' && break; sleep 0.05; done
+fi
+read -r fx fy < <(frame_origin "$wid")
+read -r el er et eb < <(frame_extents "$wid")
+fw=$((746 + el + er))
+fh=$((543 + et + eb))
+if [ "$wm" != none ]; then
+  [ "$fh" -gt 543 ] || fail "no caption above the window: ${fw}x$fh"
+fi
 read -r sw sh < <(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[1], d[2]}')
 expect_eq "$fx,$fy" "$(((sw - fw) / 2)),$(((sh - fh) / 2))" "outer frame centred on the screen"
 
-actions=$(allowed_actions "$wid")
-case "$actions" in *_NET_WM_ACTION_MINIMIZE*) ;; *) fail "minimising not offered: $actions" ;; esac
-case "$actions" in *MAXIMIZE*|*RESIZE*) fail "maximise or resize offered: $actions" ;; esac
+if [ "$wm" != none ]; then
+  actions=$(allowed_actions "$wid")
+  case "$actions" in *_NET_WM_ACTION_MINIMIZE*) ;; *) fail "minimising not offered: $actions" ;; esac
+  case "$actions" in *MAXIMIZE*|*RESIZE*) fail "maximise or resize offered: $actions" ;; esac
+fi
 
 read -r cx cy < <(client_origin "$wid")
 
 # --- Keys: Tab stays with the window, letters reach the focused view, Esc closes ---
-xdotool windowactivate --sync "$wid"
+activate "$wid"
 xdotool mousemove $((cx + 100)) $((cy + 400)) click 1  # below the panel: the browser box
 for _ in $(seq 1 40); do grep -q '^focus 1$' "$log" && break; sleep 0.05; done
 grep -q '^focus 1$' "$log" || fail "a click did not give the view the focus"
