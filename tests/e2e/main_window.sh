@@ -88,6 +88,63 @@ for _ in $(seq 1 40); do grep -q '^menu closed$' "$log" && break; sleep 0.05; do
 expect_eq "$(sed -n '/^menu$/,/^menu closed$/p' "$log" | grep -E '^(song|menu)')" \
   "$(printf 'menu\nsong 5\nmenu closed')" "the chosen song's event, after the menu closed"
 
+# --- Ways out of the menu that choose nothing: a press on our own caption (the bare
+#     screen where no window manager draws one), the menu's window and grab taken away, the
+#     main window gone. No way leaves the program without its input: keys reach the view
+#     after each ---
+menus_closed() { grep -c '^menu closed$' "$log"; }
+open_song_menu() {  # what for, for the messages; sets popup
+  read -r cx cy < <(client_origin "$wid")
+  xdotool mousemove $((cx + 252 + 40)) $((cy + 11 + 15)) click 1
+  popup=""
+  for _ in $(seq 1 40); do popup=$(popup_window); [ -n "$popup" ] && break; sleep 0.05; done
+  [ -n "$popup" ] || fail "no popup menu window to test $1"
+  sleep 0.3  # mapped; let its first events settle
+}
+closed_unchosen() {  # menus closed before, what closed it
+  for _ in $(seq 1 60); do [ "$(menus_closed)" -gt "$1" ] && break; sleep 0.05; done
+  [ "$(menus_closed)" -gt "$1" ] || fail "$2 left the menu open"
+  for _ in $(seq 1 20); do [ -z "$(popup_window)" ] && break; sleep 0.05; done
+  [ -z "$(popup_window)" ] || fail "$2 left the menu's window shown"
+}
+key_reaches_view() {  # key, its virtual-key code, what came before
+  local before
+  before=$(grep -c "^key-down $2\$" "$log")
+  activate "$wid"
+  xdotool key --clearmodifiers "$1"
+  for _ in $(seq 1 40); do [ "$(grep -c "^key-down $2\$" "$log")" -gt "$before" ] && break; sleep 0.05; done
+  [ "$(grep -c "^key-down $2\$" "$log")" -gt "$before" ] || fail "a key did not reach the view after $3"
+}
+songs_before=$(grep -c '^song ' "$log")
+
+n=$(menus_closed)
+open_song_menu "a press on the caption"
+read -r cx cy < <(client_origin "$wid")
+if [ "$wm" = none ]; then
+  xdotool mousemove --sync 5 5 click 1
+else
+  read -r fx fy < <(frame_origin "$wid")
+  read -r _ _ et _ < <(frame_extents "$wid")
+  xdotool mousemove --sync $((fx + 60)) $((fy + et / 2)) click 1
+fi
+closed_unchosen "$n" "a press on the caption"
+expect_eq "$(client_origin "$wid")" "$cx $cy" "window place after the press that closed the menu"
+
+n=$(menus_closed)
+open_song_menu "the menu's window taken away"
+xdotool windowunmap "$popup"
+closed_unchosen "$n" "unmapping the menu (its grab goes with it)"
+key_reaches_view b 66 "the menu lost its grab"
+
+n=$(menus_closed)
+open_song_menu "the main window gone"
+xdotool windowunmap --sync "$wid"
+closed_unchosen "$n" "unmapping the main window"
+xdotool windowmap --sync "$wid"
+sleep 0.3
+key_reaches_view c 67 "the main window came back"
+expect_eq "$(grep -c '^song ' "$log")" "$songs_before" "songs chosen by the ways out"
+
 # --- Drag-anywhere: the panel's paper moves the window, the browser box does not ---
 drag_from() {  # client x, client y: press there, move by (100, 60), release
   read -r cx cy < <(client_origin "$wid")
