@@ -306,7 +306,9 @@ constexpr unsigned int kMenuPointerEvents =
 // the grab on every way out.
 class MenuInput {
  public:
-  MenuInput(::Window menu, ::Window owner) : display_(XOpenDisplay(nullptr)) {
+  // `sdl` is SDL's connection: the menu's goes to the same server.
+  MenuInput(Display* sdl, ::Window menu, ::Window owner)
+      : display_(XOpenDisplay(DisplayString(sdl))) {
     if (display_ == nullptr) return;
     // Told when the menu or the main window is unmapped or destroyed, and when a grab ends.
     XSelectInput(display_, menu, StructureNotifyMask | EnterWindowMask | LeaveWindowMask |
@@ -433,7 +435,7 @@ std::optional<int> LinuxPlatform::PopUpMenu(const std::vector<MenuEntry>& items)
   XSync(d, False);
   std::optional<int> chosen;
   {
-    const MenuInput input(popup_x, x11_->window);
+    const MenuInput input(d, popup_x, x11_->window);
     Display* md = input.display();
     if (!input.held()) {
       // Without the grab a press elsewhere would never close it: no menu rather than one

@@ -105,3 +105,25 @@ wait_velmora_window() {
   done
   fail "no window titled Velmora was shown: $(cat "$1")"
 }
+
+# Starts the window probe $1 (window_probe) with its lines in $log, in a new folder $out
+# that goes when the script ends, and waits until its window is up and it says ready; sets
+# pid and wid. What the probe wrote to standard error is shown when the script fails.
+start_window_probe() {
+  out=$(mktemp -d)
+  log=$out/probe.log
+  "$1" >"$log" 2>"$out/stderr" &
+  pid=$!
+  trap finish_window_probe EXIT
+  wid=$(timeout 10 xdotool search --sync --name '^Velmora$' | head -n1)
+  [ -n "$wid" ] || fail "no window titled Velmora"
+  for _ in $(seq 1 100); do grep -q '^ready$' "$log" && break; sleep 0.05; done
+  grep -q '^ready$' "$log" || fail "the probe did not get ready: $(cat "$out/stderr")"
+}
+finish_window_probe() {
+  local rc=$?
+  kill "$pid" 2>/dev/null
+  # What the probe said is the only clue when it ended early.
+  [ "$rc" -eq 0 ] || { echo "--- probe stderr:" >&2; cat "$out/stderr" >&2; }
+  rm -rf "$out"
+}

@@ -5,24 +5,7 @@
 # Usage: main_window.sh WINDOW_PROBE
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
-probe=$1
-out=$(mktemp -d)
-log=$out/probe.log
-
-"$probe" >"$log" 2>"$out/stderr" &
-pid=$!
-finish() {
-  local rc=$?
-  kill "$pid" 2>/dev/null
-  # What the probe said is the only clue when it ended early.
-  [ "$rc" -eq 0 ] || { echo "--- probe stderr:" >&2; cat "$out/stderr" >&2; }
-  rm -rf "$out"
-}
-trap finish EXIT
-wid=$(timeout 10 xdotool search --sync --name '^Velmora$' | head -n1)
-[ -n "$wid" ] || fail "no window titled Velmora"
-for _ in $(seq 1 100); do grep -q '^ready$' "$log" && break; sleep 0.05; done
-grep -q '^ready$' "$log" || fail "the probe did not get ready: $(cat "$out/stderr")"
+start_window_probe "$1"
 # Twelve ticks a second: the created handler's 500 ms wait saw about six of them.
 ticks=$(sed '/^ready$/q' "$log" | grep -c '^tick ')
 [ "$ticks" -ge 4 ] || fail "the view was ticked $ticks times during the wait"

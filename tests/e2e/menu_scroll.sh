@@ -5,23 +5,7 @@
 # Usage: menu_scroll.sh WINDOW_PROBE
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
-probe=$1
-out=$(mktemp -d)
-log=$out/probe.log
-
-"$probe" >"$log" 2>"$out/stderr" &
-pid=$!
-finish() {
-  local rc=$?
-  kill "$pid" 2>/dev/null
-  [ "$rc" -eq 0 ] || { echo "--- probe stderr:" >&2; cat "$out/stderr" >&2; }
-  rm -rf "$out"
-}
-trap finish EXIT
-wid=$(timeout 10 xdotool search --sync --name '^Velmora$' | head -n1)
-[ -n "$wid" ] || fail "no window titled Velmora"
-for _ in $(seq 1 100); do grep -q '^ready$' "$log" && break; sleep 0.05; done
-grep -q '^ready$' "$log" || fail "the probe did not get ready"
+start_window_probe "$1"
 read -r sw sh < <(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[1], d[2]}')
 activate "$wid"
 
