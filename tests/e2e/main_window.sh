@@ -128,6 +128,23 @@ sleep 0.3
 key_reaches_view c 67 "the main window came back"
 expect_eq "$(grep -c '^song ' "$log")" "$songs_before" "songs chosen by the ways out"
 
+# --- Another window takes the keyboard; a click on the stage gives it back to ours (the
+#     window manager's click-to-focus, or the window itself where none runs) ---
+xmessage -geometry +900+900 -name velmora-other other &
+other_pid=$!
+other=$(timeout 10 xdotool search --sync --onlyvisible --name '^velmora-other$' | head -n1)
+[ -n "$other" ] || fail "no other window"
+activate "$other"
+read -r cx cy < <(client_origin "$wid")
+xdotool mousemove --sync $((cx + 100)) $((cy + 400)) click 1
+for _ in $(seq 1 40); do [ "$(xdotool getwindowfocus)" = "$wid" ] && break; sleep 0.05; done
+expect_eq "$(xdotool getwindowfocus)" "$wid" "the window with the keyboard focus after a click on the stage"
+before=$(grep -c '^key-down 68$' "$log")
+xdotool key --clearmodifiers d
+for _ in $(seq 1 40); do [ "$(grep -c '^key-down 68$' "$log")" -gt "$before" ] && break; sleep 0.05; done
+[ "$(grep -c '^key-down 68$' "$log")" -gt "$before" ] || fail "a key after the click did not reach the view"
+kill "$other_pid" 2>/dev/null
+
 # --- Drag-anywhere: the panel's paper moves the window, the browser box does not ---
 drag_from() {  # client x, client y: press there, move by (100, 60), release
   read -r cx cy < <(client_origin "$wid")
