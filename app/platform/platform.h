@@ -167,7 +167,8 @@ class Platform {
   // window with the pointer until the mouse button is released.
   virtual void SendMessage(int message, long wparam, long lparam) = 0;
   // Pops up a menu of these items at the pointer; returns the chosen item's index, or
-  // nothing when the menu closed without a choice.
+  // nothing when the menu closed without a choice. While open it has the pointer and the
+  // keyboard to itself; a menu taller than the screen's work area scrolls.
   virtual std::optional<int> PopUpMenu(const std::vector<MenuEntry>& items) = 0;
   // Asks the desktop to open the link with its default handler; the result is not known.
   virtual void OpenLink(const std::string& target) = 0;
