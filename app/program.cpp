@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -25,14 +24,7 @@ std::string FatalErrorText(std::string_view message) {
 int ReportFatalError(std::string_view message) {
   const std::string text = FatalErrorText(message);
   // SDL opens its own display connection for the box and fails at once when there is none.
-  // With no display named at all the box is not tried: SDL would hand it to a helper
-  // program (zenity) that fails as well, yet counts as shown.
-  const char* x_display = std::getenv("DISPLAY");
-  const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
-  const bool display_named = (x_display != nullptr && *x_display != '\0') ||
-                             (wayland_display != nullptr && *wayland_display != '\0');
-  if (!display_named ||
-      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "错误", text.c_str(), nullptr) != 0) {
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "错误", text.c_str(), nullptr) != 0) {
     std::fputs(text.c_str(), stderr);
   }
   return kFatalExitCode;
