@@ -23,10 +23,11 @@ std::string FatalErrorText(std::string_view message) {
 
 int ReportFatalError(std::string_view message) {
   const std::string text = FatalErrorText(message);
-  // SDL opens its own display connection for the box and fails at once when there is none.
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "错误", text.c_str(), nullptr) != 0) {
-    std::fputs(text.c_str(), stderr);
-  }
+  // Standard error first, always: SDL's box may go through a desktop dialog tool (zenity)
+  // that finds no display either and still reports the box as shown.
+  std::fputs(text.c_str(), stderr);
+  std::fflush(stderr);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "错误", text.c_str(), nullptr);
   return kFatalExitCode;
 }
 

@@ -174,8 +174,10 @@ stop "a folder"
 env -u DISPLAY "$exe" >/dev/null 2>"$out/fatal"
 rc=$?
 expect_eq "$rc" 255 "exit code without a display"
-printf '运行时出错!\n\n错误信息：载入启动窗口失败\n' >"$out/want-fatal"
-cmp -s "$out/fatal" "$out/want-fatal" || fail "the fatal error text: $(cat "$out/fatal")"
+# SDL may first try a dialog tool of the desktop's (zenity), which adds warnings of its own
+# when it finds no display either: our text must stand whole among them.
+want_fatal=$(printf '运行时出错!\n\n错误信息：载入启动窗口失败\n')
+[[ "$(cat "$out/fatal")" == *"$want_fatal"* ]] || fail "the fatal error text: $(cat "$out/fatal")"
 
 kill "$probe_pid" 2>/dev/null
 echo "start-up: ok"
