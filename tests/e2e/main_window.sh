@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The main window as the program builds it, driven through X: placement, frame, keys, the
-# song menu and dragging. The browser box hosts a probe that prints what reaches it. (The
-# real program's picture is window_look.sh's.)
+# The main window as the program builds it, driven through X under whichever window
+# manager with-x started (or none): placement, frame, keys, the song menu and every way out
+# of it, the keyboard focus and dragging. The browser box hosts a probe that prints what
+# reaches it. (The real program's picture is window_look.sh's.)
 # Usage: main_window.sh WINDOW_PROBE
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
