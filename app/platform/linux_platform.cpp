@@ -231,7 +231,7 @@ void LinuxPlatform::SendMessage(int message, long wparam, long /*lparam*/) {
   // The move follows a held left button; with none held there is nothing to follow.
   const PointerState start = QueryPointer(d);
   if (!start.left_down) return;
-  if (!ReadWindowManagerSupport(d).moves_windows) {
+  if (!WindowManager().moves_windows) {
     FollowPointerWhileHeld(start.x, start.y);
     return;
   }
@@ -285,9 +285,21 @@ void LinuxPlatform::FollowPointerWhileHeld(int start_x, int start_y) {
   PumpEvents(0);
 }
 
+const WindowManagerSupport& LinuxPlatform::WindowManager() const {
+  // Read again now and then: a manager may start or end while the program runs, but a
+  // press must not wait on the server's answers each time.
+  constexpr auto kFreshFor = std::chrono::seconds(1);
+  const auto now = std::chrono::steady_clock::now();
+  if (!window_manager_ || now - window_manager_read_ > kFreshFor) {
+    window_manager_ = ReadWindowManagerSupport(x11_->display);
+    window_manager_read_ = now;
+  }
+  return *window_manager_;
+}
+
 void LinuxPlatform::TakeFocusWithoutWindowManager() {
   Display* d = x11_->display;
-  if (d == nullptr || ReadWindowManagerSupport(d).running) return;
+  if (d == nullptr || WindowManager().running) return;
   XSetInputFocus(d, x11_->window, RevertToParent, CurrentTime);
   XFlush(d);
 }
@@ -575,7 +587,7 @@ bool LinuxPlatform::BordersKnown(int& top, int& left, int& bottom, int& right) c
     return true;
   }
   // With no window manager nobody frames the window: the frame is the client area.
-  if (ReadWindowManagerSupport(x11_->display).running) return false;
+  if (WindowManager().running) return false;
   top = left = bottom = right = 0;
   return true;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/platform/linux_wm.h"
 #include "app/platform/platform.h"
 #include "app/platform/random.h"
 
@@ -63,6 +64,9 @@ class LinuxPlatform final : public Platform {
   void FollowPointerWhileHeld(int start_x, int start_y);
   // Gives the main window the keyboard focus where no window manager would on a click.
   void TakeFocusWithoutWindowManager();
+  // What the running window manager offers (none running is one answer), read anew at most
+  // once a second.
+  const WindowManagerSupport& WindowManager() const;
   // The longest an event wait may block so that the timer is not missed.
   int WaitLimit(int timeout_ms) const;
   void FireTimerIfDue();
@@ -81,6 +85,8 @@ class LinuxPlatform final : public Platform {
   // Where the frame's top-left corner was asked to go; the window manager tells the frame's
   // size only after mapping, so the place is checked and mended once it is known.
   std::optional<Point> pending_outer_;
+  mutable std::optional<WindowManagerSupport> window_manager_;
+  mutable std::chrono::steady_clock::time_point window_manager_read_;
   // When OnTimer is due; nothing when no timer is asked for.
   std::optional<std::chrono::steady_clock::time_point> timer_due_;
 };

@@ -1,6 +1,7 @@
 #include "app/platform/linux_wm.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
 
@@ -44,7 +45,7 @@ bool ListsAtom(Display* display, ::Window window, Atom property, Atom wanted) {
 
 }  // namespace
 
-WindowManagerSupport ReadWindowManagerSupport(Display* display) {
+WindowManagerSupport ReadWindowManagerSupport(_XDisplay* display) {
   if (display == nullptr) return {};
   const ::Window root = DefaultRootWindow(display);
   const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);

@@ -3,7 +3,9 @@
 // one of the answers: then the program places, moves and focuses its window itself.
 #pragma once
 
-#include <X11/Xlib.h>
+// Xlib's display, named by its own tag so that this header keeps Xlib's macros away from
+// its includers.
+struct _XDisplay;
 
 namespace velmora::platform {
 
@@ -15,6 +17,6 @@ struct WindowManagerSupport {
 };
 
 // Asks the server anew each time: a manager may start or end while the program runs.
-WindowManagerSupport ReadWindowManagerSupport(Display* display);
+WindowManagerSupport ReadWindowManagerSupport(_XDisplay* display);
 
 }  // namespace velmora::platform
