@@ -69,6 +69,9 @@ class MainWindow {
   // Sets or clears the check mark of the song item at a menu position (1 to 37).
   bool SetChecked(int position, bool checked);
 
+  // True once the window has been closed (Esc, the close button, Alt+F4).
+  bool Closed() const { return window_->closed(); }
+
   // Pops up a menu at the pointer; the chosen item's selected event follows after it
   // closes.
   bool PopUpMenu(std::string_view menu);

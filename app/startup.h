@@ -34,8 +34,8 @@ inline std::string MoviePath(platform::Platform& platform) {
 // folder that changes meanwhile is followed. A write that fails is not reported: the
 // browser box is pointed at the path anyway and shows what it makes of a missing file.
 //
-// `Window` is anything with the main window's property reads and writes (MainWindow, or a
-// fake that records them).
+// `Window` is anything with the main window's property reads and writes and its closed
+// state (MainWindow, or a fake that records them).
 template <typename Window>
 void WindowCreated(Window& window, platform::Platform& platform,
                    std::span<const std::uint8_t> movie) {
@@ -47,6 +47,9 @@ void WindowCreated(Window& window, platform::Platform& platform,
   platform.SeedRandom();
   SelectSong(window, platform.RandomInteger(kFirstStartSong, kLastStartSong));
   platform.Wait(kRevealDelayMs);
+  // Closed meanwhile (Esc, the close button): start-up ends here. A focus click now would
+  // land in whatever window lies where the stage was.
+  if (window.Closed()) return;
   window.SetControlVisible(kScorePanel, true);
   window.SetControlVisible(kContactButton, true);
   // Read after the wait: a window moved meanwhile is clicked at its new place.

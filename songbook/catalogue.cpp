@@ -181,7 +181,12 @@ constexpr SongEntry kSongs[] = {
      "QQPP OPOM QQRQ POPQQ\r\n"
      "Q POPOMOO "},
     {14, "北京欢迎你", "北京欢迎你",
-     // Not transcribed yet.
+     // Not transcribed yet. The runs of the recording's lyrics with the row's 96 syllables
+     // either stop at the chorus's first words, short of the row's top key, or start in
+     // mid-chorus at 流动中的魅力; a verse with a whole chorus has 95 (96 only in one lyric
+     // copy that sings "你就会爱上这里", where two others and the arrangement have "你会").
+     // The one melody source, one arranger's game-instrument sheet, folds the chorus an octave
+     // down among fill, so from 流动中的魅力 on its melody cannot be told from the accompaniment.
      ""},
     {15, "青花瓷", "青花瓷",
      // 1=H: 5 5 3 | 2 3 6,
@@ -289,7 +294,13 @@ constexpr SongEntry kSongs[] = {
      "OPOTRRQRMNOP\r\n"
      "QRSSSTO SNPO PQRMRQOPO "},
     {20, "美丽的神话", "美丽的神话",
-     // Not transcribed yet.
+     // Not transcribed yet. A timed lyric of the recorded duet pins the stretch: from 解开我
+     // through the first Korean chorus to 思念永没有终点 is 128 syllables (31, 30, four
+     // Korean lines of 13, then 15), and nine lines of two phrases each give the row's blanks.
+     // The notes are what is missing: of the three game-instrument arrangements, the plainest
+     // has five notes for the six syllables of 最神秘的等待 and six for the five of 不变的真心,
+     // and 14 notes for one 13-syllable Korean line; the other two interleave the tune with
+     // accompaniment, and no numbered sheet with lyrics was found to decide between them.
      ""},
     {21, "有没有人告诉你", "有没有人告诉你",
      // Not transcribed yet.
@@ -324,8 +335,28 @@ constexpr SongEntry kSongs[] = {
      // Not transcribed yet.
      ""},
     {25, "一二三木頭人", "123木頭人",
-     // Not transcribed yet.
-     ""},
+     // Source: POP909 002 melody track, one note per syllable of the first chorus ("我数一二三
+     // 木头人" to "觉得勇敢的情话最动人", lyrics from a timed lyric file that matches the
+     // track); the only pass with this count, since the second chorus has 62 syllables and the
+     // last 60, and the second sings the same notes but for its last line's rising end. Sure of
+     // the notes. Blanks after the notes held a beat, and in the lines without one where the
+     // words part.
+     // 1=H: 5 4 3 3 3 | 2 2 2
+     //      3 2 1 2 | 3 1' 7 6 5
+     //      6 4 4 4 | 3 4
+     //      2 3 | 4 1' 7 5 6 5 5
+     //      5 4 3 3 3 | 2 5 7
+     //      6 7 1' 7 5 | 3 6 7 5
+     //      4 | 2' 1' 5
+     //      2 3 4 4 3 4 5 3 | 2 | 1
+     "LKJJJ III\r\n"
+     "JIHI JONML\r\n"
+     "MKKK JK\r\n"
+     "IJ KONLMLL\r\n"
+     "LKJJJ ILN\r\n"
+     "MNONL JMNL\r\n"
+     "K POL\r\n"
+     "IJKKJKLJ I H"},
     {26, "该死的温柔", "该死的温柔",
      // Not transcribed yet.
      ""},
@@ -369,8 +400,31 @@ constexpr SongEntry kSongs[] = {
      // Not transcribed yet.
      ""},
     {33, "同一首歌", "同一首歌",
-     // Not transcribed yet.
-     ""},
+     // The last verse line '我们手拉手啊想说的太多' and the chorus sung twice, one note
+     // per syllable: the one run of lyric lines with this song's count. Notes from a
+     // game-instrument arrangement that doubles the sung line; a machine-read numbered sheet
+     // of the first chorus agrees in most notes (it reads 世界的 as 6, 6, 6, and 了我 as 1 1).
+     // Where a line holds more notes than syllables, the split follows the arrangement's
+     // rhythm, each line against its twin: 啊, 太, 童, 语, the 了 of 走遍了, 角, 首, 好, 事
+     // and 传 carry runs, 同 and the 了 of 给了 a repeated note, and 想说的, 所有的, 世界的
+     // fall on one beat each. The notes are sure; the split is medium sure, least in
+     // '好的故事传说' of the last chorus.
+     // 1=A: 3' 4' 4' 5' 6' 5' 7 7 6 5 1'
+     //      1'' 6' 4' 5' 6' 7' 7' 7' 7' 3' | 1'' 6' 4' 5' 6' 2' 2' 2' 6' 2'
+     //      5 1' 2' 3' 4' 3' 1' 2' 2' 2' 2' 1' 6 6
+     //      7 7 6 5 6' 5' 2' 4' 4' 4' 3' 2' 5'
+     //      1'' 6' 4' 5' 6' 7' 7' 7' 6' 3'
+     //      1'' 6' 4' 5' 6' 2' 2' 2' 5 5
+     //      5 1' 2' 3' 4' 3' 1' 2' 2' 2' 2' 1' 6 6
+     //      7 7 6 5 6' 5' 2' 4' 4' 4' 3' 2' 1'
+     "JKKLMLGGFEH\r\n"
+     "OMKLMNNNNJ OMKLMIIIMI\r\n"
+     "EHIJKJHIIIIHFF\r\n"
+     "GGFEMLIKKKJIL\r\n"
+     "OMKLMNNNMJ\r\n"
+     "OMKLMIIIEE\r\n"
+     "EHIJKJHIIIIHFF\r\n"
+     "GGFEMLIKKKJIH"},
     {34, "哆啦A梦", "哆啦A梦",
      // Source: the numbered notation of guoxiaoyong/narwhal music/jianpu/doraemon.jp and the
      // vocal track of YuenSzeHong/com6104-project test/midi/ドラえもんのうた.mid, which agree

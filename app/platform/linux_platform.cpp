@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/XKBlib.h>
+#include <X11/keysym.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -18,6 +19,7 @@
 
 #include "app/platform/files.h"
 #include "app/platform/linux_keys.h"
+#include "app/platform/linux_wm.h"
 #include "app/platform/popup_menu.h"
 #include "app/platform/wait.h"
 
@@ -189,7 +191,9 @@ void LinuxPlatform::SeedRandom() { random_.Seed(seeder_.SeedFor(TickCount())); }
 int LinuxPlatform::RandomInteger(int low, int high) { return random_.Between(low, high); }
 
 void LinuxPlatform::Wait(int milliseconds) {
-  WaitProcessingEvents(milliseconds, [this](int timeout_ms) { PumpEvents(timeout_ms); });
+  WaitProcessingEvents(
+      milliseconds, [this](int timeout_ms) { PumpEvents(timeout_ms); },
+      [this] { return events_ != nullptr && events_->Closed(); });
 }
 
 void LinuxPlatform::ClickAt(int x, int y) {
@@ -227,6 +231,10 @@ void LinuxPlatform::SendMessage(int message, long wparam, long /*lparam*/) {
   // The move follows a held left button; with none held there is nothing to follow.
   const PointerState start = QueryPointer(d);
   if (!start.left_down) return;
+  if (!WindowManager().moves_windows) {
+    FollowPointerWhileHeld(start.x, start.y);
+    return;
+  }
 
   // The press gave us the pointer grab; the window manager needs it for the move.
   XUngrabPointer(d, CurrentTime);
@@ -255,119 +263,268 @@ void LinuxPlatform::SendMessage(int message, long wparam, long /*lparam*/) {
   SendButtonRelease(d, x11_->window, end);
 }
 
+void LinuxPlatform::FollowPointerWhileHeld(int start_x, int start_y) {
+  Display* d = x11_->display;
+  // No frame without a manager: the window's own place is its frame's.
+  const Rect from = WindowFrame();
+  Point at{from.left, from.top};
+  // The press's own grab keeps the pointer's events with us until the release, which then
+  // reaches the window as usual.
+  for (PointerState now = QueryPointer(d);; now = QueryPointer(d)) {
+    const Point want{from.left + now.x - start_x, from.top + now.y - start_y};
+    if (want != at) {
+      XMoveWindow(d, x11_->window, want.x, want.y);
+      XFlush(d);
+      at = want;
+    }
+    if (!now.left_down) break;
+    PumpEvents(10);
+  }
+  // SDL learns the new place from the server's answer; have it before anyone asks.
+  XSync(d, False);
+  PumpEvents(0);
+}
+
+const WindowManagerSupport& LinuxPlatform::WindowManager() const {
+  // Read again now and then: a manager may start or end while the program runs, but a
+  // press must not wait on the server's answers each time.
+  constexpr auto kFreshFor = std::chrono::seconds(1);
+  const auto now = std::chrono::steady_clock::now();
+  if (!window_manager_ || now - window_manager_read_ > kFreshFor) {
+    window_manager_ = ReadWindowManagerSupport(x11_->display);
+    window_manager_read_ = now;
+  }
+  return *window_manager_;
+}
+
+void LinuxPlatform::TakeFocusWithoutWindowManager() {
+  Display* d = x11_->display;
+  if (d == nullptr || WindowManager().running) return;
+  XSetInputFocus(d, x11_->window, RevertToParent, CurrentTime);
+  XFlush(d);
+}
+
+namespace {
+
+constexpr int kGrabTries = 20;  // 10 ms apart: another client's grab may be ending
+constexpr unsigned int kMenuPointerEvents =
+    ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
+
+// The menu's own connection to the X server, holding the pointer and keyboard grab, so that
+// every press (the ones outside the program's windows, a window manager's frame included)
+// and every key reach the menu whether or not a window manager runs. The grab is this
+// connection's own: SDL ungrabs the pointer on its connection whenever its windows' focus
+// changes, and that leaves a grab of another client alone. Closing the connection releases
+// the grab on every way out.
+class MenuInput {
+ public:
+  // `sdl` is SDL's connection: the menu's goes to the same server.
+  MenuInput(Display* sdl, ::Window menu, ::Window owner)
+      : display_(XOpenDisplay(DisplayString(sdl))) {
+    if (display_ == nullptr) return;
+    // Told when the menu or the main window is unmapped or destroyed, and when a grab ends.
+    XSelectInput(display_, menu, StructureNotifyMask | EnterWindowMask | LeaveWindowMask |
+                                     FocusChangeMask);
+    XSelectInput(display_, owner, StructureNotifyMask);
+    bool pointer = false;
+    bool keyboard = false;
+    for (int i = 0; i < kGrabTries && !(pointer && keyboard); ++i) {
+      if (!pointer) {
+        pointer = XGrabPointer(display_, menu, False, kMenuPointerEvents, GrabModeAsync,
+                               GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+      }
+      if (!keyboard) {
+        keyboard = XGrabKeyboard(display_, menu, False, GrabModeAsync, GrabModeAsync,
+                                 CurrentTime) == GrabSuccess;
+      }
+      if (!(pointer && keyboard)) SDL_Delay(10);
+    }
+    held_ = pointer && keyboard;
+    XFlush(display_);
+  }
+  ~MenuInput() {
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+  MenuInput(const MenuInput&) = delete;
+  MenuInput& operator=(const MenuInput&) = delete;
+
+  Display* display() const { return display_; }
+  bool held() const { return held_; }
+
+ private:
+  Display* display_;
+  bool held_ = false;
+};
+
+std::optional<MenuButton> MenuButtonFrom(unsigned int button) {
+  switch (button) {
+    case Button1: return MenuButton::kLeft;
+    case Button2: return MenuButton::kMiddle;
+    case Button3: return MenuButton::kRight;
+    case Button4: return MenuButton::kWheelUp;
+    case Button5: return MenuButton::kWheelDown;
+    default: return std::nullopt;
+  }
+}
+
+std::optional<MenuKey> MenuKeyFrom(XKeyEvent& key) {
+  switch (XLookupKeysym(&key, 0)) {
+    case XK_Escape: return MenuKey::kEscape;
+    case XK_Up:
+    case XK_KP_Up: return MenuKey::kUp;
+    case XK_Down:
+    case XK_KP_Down: return MenuKey::kDown;
+    case XK_Return:
+    case XK_KP_Enter: return MenuKey::kReturn;
+    default: return std::nullopt;
+  }
+}
+
+// Hands one event of the menu's own connection to the menu; true when it must be redrawn.
+bool Feed(PopupMenuTracker& menu, XEvent& x, ::Window popup, ::Window owner) {
+  switch (x.type) {
+    case ButtonPress:
+      if (const auto b = MenuButtonFrom(x.xbutton.button)) {
+        return menu.ButtonPressed({x.xbutton.x_root, x.xbutton.y_root}, *b);
+      }
+      return false;
+    case ButtonRelease:
+      if (const auto b = MenuButtonFrom(x.xbutton.button)) {
+        return menu.ButtonReleased({x.xbutton.x_root, x.xbutton.y_root}, *b);
+      }
+      return false;
+    case MotionNotify:
+      return menu.PointerMoved({x.xmotion.x_root, x.xmotion.y_root});
+    case KeyPress:
+      if (const auto k = MenuKeyFrom(x.xkey)) return menu.KeyPressed(*k);
+      return false;
+    case LeaveNotify:
+    case FocusOut:
+      // The server ended the grab (the crossing or focus event says so): whoever took it
+      // has the input now, and the menu goes.
+      if ((x.type == LeaveNotify ? x.xcrossing.mode : x.xfocus.mode) == NotifyUngrab) {
+        menu.Cancel();
+      }
+      return false;
+    case UnmapNotify:
+    case DestroyNotify:
+      // The menu unmapped by someone else, its grab gone with it, or the main window gone.
+      if (x.xany.window == popup || x.xany.window == owner) menu.Cancel();
+      return false;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 std::optional<int> LinuxPlatform::PopUpMenu(const std::vector<MenuEntry>& items) {
-  if (items.empty()) return std::nullopt;
+  Display* d = x11_->display;
+  if (items.empty() || d == nullptr) return std::nullopt;
   const PopupMenuView view(items);
   SDL_Rect usable{};
   const int display = window_ != nullptr ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
   if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
-  const Rect place = view.PlaceAt(PointerPosition(), {usable.x, usable.y, usable.w, usable.h});
+  PopupMenuTracker menu(view,
+                        view.PlaceAt(PointerPosition(), {usable.x, usable.y, usable.w, usable.h}));
+  const Rect place = menu.place().frame;
 
+  // Created hidden and mapped here: SDL's own showing hands the focus to a new window where
+  // no window manager runs, and the main window, losing it, would take no keys afterwards.
   SDL_Window* popup = SDL_CreateWindow(
       "", place.left, place.top, place.width, place.height,
       SDL_WINDOW_POPUP_MENU | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
-          SDL_WINDOW_SKIP_TASKBAR);
+          SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_HIDDEN);
   if (popup == nullptr) return std::nullopt;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(popup, &info) || info.subsystem != SDL_SYSWM_X11) {
+    SDL_DestroyWindow(popup);
+    return std::nullopt;
+  }
+  const ::Window popup_x = info.info.x11.window;
   const Uint32 popup_id = SDL_GetWindowID(popup);
-
-  cairo_surface_t* canvas =
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, place.width, place.height);
-  std::optional<int> highlighted;
-  auto redraw = [&] {
-    cairo_t* cr = cairo_create(canvas);
-    view.Draw(cr, highlighted);
-    cairo_destroy(cr);
-    cairo_surface_flush(canvas);
-    Blit(popup, {cairo_image_surface_get_data(canvas), place.width, place.height,
-                 cairo_image_surface_get_stride(canvas)});
-  };
-  redraw();
-
-  // Where a button event lies on the menu, if it does. Judged by screen position, not by the
-  // window SDL names: a release that follows its press at once can reach us attributed to
-  // the main window, which still had the mouse focus.
-  const auto on_menu = [&](const SDL_MouseButtonEvent& b) -> std::optional<Point> {
-    SDL_Window* w = SDL_GetWindowFromID(b.windowID);
-    if (w == nullptr) return std::nullopt;
-    int wx = 0, wy = 0;
-    SDL_GetWindowPosition(w, &wx, &wy);
-    const Point p{wx + b.x - place.left, wy + b.y - place.top};
-    if (p.x < 0 || p.y < 0 || p.x >= place.width || p.y >= place.height) return std::nullopt;
-    return p;
-  };
+  XMapRaised(d, popup_x);
+  XSync(d, False);
   std::optional<int> chosen;
-  const int count = static_cast<int>(items.size());
-  bool open = true;
-  while (open) {
-    SDL_Event e;
-    // Timed work goes on under the menu: the wait ends when the timer is due.
-    if (!NextEvent(e, WaitLimit(-1))) {
-      FireTimerIfDue();
-      continue;
+  {
+    const MenuInput input(d, popup_x, x11_->window);
+    Display* md = input.display();
+    if (!input.held()) {
+      // Without the grab a press elsewhere would never close it: no menu rather than one
+      // that keeps the program's input.
+      std::fprintf(stderr, "velmora: the menu could not take the pointer and keyboard\n");
+      menu.Cancel();
     }
-    switch (e.type) {
-      case SDL_MOUSEMOTION:
-        if (e.motion.windowID == popup_id) {
-          const auto under = view.ItemAt({e.motion.x, e.motion.y});
-          if (under != highlighted) {
-            highlighted = under;
-            redraw();
-          }
+
+    cairo_surface_t* canvas =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, place.width, place.height);
+    const auto redraw = [&] {
+      cairo_t* cr = cairo_create(canvas);
+      menu.Draw(cr);
+      cairo_destroy(cr);
+      cairo_surface_flush(canvas);
+      Blit(popup, {cairo_image_surface_get_data(canvas), place.width, place.height,
+                   cairo_image_surface_get_stride(canvas)});
+    };
+    redraw();
+    using Clock = std::chrono::steady_clock;
+    auto next_scroll = Clock::now();
+    while (menu.open()) {
+      bool dirty = false;
+      // The menu's own input first.
+      while (menu.open() && XPending(md) > 0) {
+        XEvent x;
+        XNextEvent(md, &x);
+        const bool was_scrolling = menu.AutoScrolling();
+        dirty = Feed(menu, x, popup_x, x11_->window) || dirty;
+        if (!was_scrolling && menu.AutoScrolling()) {
+          next_scroll = Clock::now() + std::chrono::milliseconds(kMenuScrollStepMs);
         }
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-        // A press anywhere but on the menu closes it, and the press goes no further.
-        if (!on_menu(e.button)) open = false;
-        break;
-      case SDL_MOUSEBUTTONUP:
-        if (const auto p = on_menu(e.button)) {
-          chosen = view.ItemAt(*p);
-          if (chosen) open = false;
-        }
-        break;
-      case SDL_KEYDOWN:
-        switch (e.key.keysym.sym) {
-          case SDLK_ESCAPE: open = false; break;
-          case SDLK_DOWN: highlighted = highlighted ? (*highlighted + 1) % count : 0; redraw(); break;
-          case SDLK_UP: highlighted = highlighted ? (*highlighted + count - 1) % count : count - 1; redraw(); break;
-          case SDLK_RETURN:
-          case SDLK_KP_ENTER:
-            if (highlighted) {
-              chosen = highlighted;
-              open = false;
-            }
-            break;
-          default: break;
-        }
-        break;
-      case SDL_WINDOWEVENT:
-        if (e.window.windowID == popup_id) {
-          if (e.window.event == SDL_WINDOWEVENT_EXPOSED) redraw();
-          if (e.window.event == SDL_WINDOWEVENT_LEAVE && highlighted) {
-            highlighted.reset();
-            redraw();
-          }
-        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-                   e.window.event == SDL_WINDOWEVENT_CLOSE) {
+      }
+      // Then SDL's: the windows' exposures, and the main window's own events.
+      SDL_Event e;
+      while (menu.open() && SDL_PollEvent(&e) != 0) {
+        if (e.type == SDL_QUIT) {
           SDL_PushEvent(&e);  // the window still gets it, once the menu is gone
-          open = false;
-        } else {
+          menu.Cancel();
+        } else if (e.type == SDL_WINDOWEVENT && e.window.windowID == popup_id) {
+          if (e.window.event == SDL_WINDOWEVENT_EXPOSED) dirty = true;
+        } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) {
+          SDL_PushEvent(&e);
+          menu.Cancel();
+        } else if (e.type == SDL_WINDOWEVENT) {
           Dispatch(e);
         }
-        break;
-      case SDL_QUIT:
-        SDL_PushEvent(&e);
-        open = false;
-        break;
-      default: break;
+        // SDL's mouse and key events: none come while the menu holds the input.
+      }
+      if (menu.open() && menu.AutoScrolling() && Clock::now() >= next_scroll) {
+        dirty = menu.ScrollStep() || dirty;
+        next_scroll = Clock::now() + std::chrono::milliseconds(kMenuScrollStepMs);
+      }
+      if (dirty && menu.open()) redraw();
+      FireTimerIfDue();
+      if (!menu.open()) break;
+
+      // Nothing pending: wait on both connections, until the timer or a scroll step is due.
+      int timeout = WaitLimit(-1);
+      if (menu.AutoScrolling()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(next_scroll - Clock::now());
+        const int until = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+        timeout = timeout < 0 ? until : std::min(timeout, until);
+      }
+      XFlush(d);
+      XFlush(md);
+      if (XPending(md) > 0 || XPending(d) > 0) continue;
+      pollfd connections[2] = {{ConnectionNumber(md), POLLIN, 0}, {ConnectionNumber(d), POLLIN, 0}};
+      ::poll(connections, 2, timeout);
     }
-    FireTimerIfDue();
+    chosen = menu.chosen();
+    cairo_surface_destroy(canvas);
   }
-  cairo_surface_destroy(canvas);
   SDL_DestroyWindow(popup);
   // The server must have unmapped the menu before the caller goes on: whatever comes next
   // (a new menu at the same place, a click there) should never meet the old window.
-  if (x11_->display != nullptr) XSync(x11_->display, False);
+  XSync(d, False);
   return chosen;
 }
 
@@ -423,7 +580,21 @@ void LinuxPlatform::ShowWindow(bool visible) {
 }
 
 bool LinuxPlatform::BordersKnown(int& top, int& left, int& bottom, int& right) const {
-  return window_ != nullptr && SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0;
+  if (window_ == nullptr) return false;
+  // SDL answers with no borders at all until the manager has told the frame's extents.
+  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+      (top | left | bottom | right) != 0) {
+    return true;
+  }
+  // With no window manager nobody frames the window: the frame is the client area.
+  if (WindowManager().running) return false;
+  top = left = bottom = right = 0;
+  return true;
+}
+
+bool LinuxPlatform::WindowFrameKnown() {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  return BordersKnown(top, left, bottom, right);
 }
 
 Rect LinuxPlatform::WindowFrame() {
@@ -600,6 +771,7 @@ void LinuxPlatform::Dispatch(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       if (e.button.windowID != window_id_) break;
+      if (e.type == SDL_MOUSEBUTTONDOWN) TakeFocusWithoutWindowManager();
       const MouseEvent mouse{{e.button.x, e.button.y}, ButtonFrom(e.button.button),
                              ModifiersFrom(static_cast<Uint16>(SDL_GetModState()))};
       if (e.type == SDL_MOUSEBUTTONDOWN) {

@@ -1,12 +1,14 @@
 // The Linux backend of the platform layer: SDL2 for the window, its events and the pointer;
 // Xlib with XKB and XTest, on SDL's own display connection, for Caps Lock, synthetic
-// input and the window manager's move.
+// input and the window manager's move, and on a connection of its own for a popped-up
+// menu's grab. It works under any window manager and under none.
 #pragma once
 
 #include <chrono>
 #include <memory>
 #include <string>
 
+#include "app/platform/linux_wm.h"
 #include "app/platform/platform.h"
 #include "app/platform/random.h"
 
@@ -40,6 +42,7 @@ class LinuxPlatform final : public Platform {
   bool CreateMainWindow(const WindowSpec& spec, WindowEvents& events) override;
   void ShowWindow(bool visible) override;
   Rect WindowFrame() override;
+  bool WindowFrameKnown() override;
   void MoveWindow(Point outer_top_left) override;
   Size ScreenSize() override;
   Point PointerPosition() override;
@@ -56,6 +59,14 @@ class LinuxPlatform final : public Platform {
   LinuxPlatform();
   void Dispatch(const SDL_Event& event);
   void FinishPendingMove();
+  // The caption drag where no window manager does it: the window follows the pointer from
+  // `start` until the left button is up.
+  void FollowPointerWhileHeld(int start_x, int start_y);
+  // Gives the main window the keyboard focus where no window manager would on a click.
+  void TakeFocusWithoutWindowManager();
+  // What the running window manager offers (none running is one answer), read anew at most
+  // once a second.
+  const WindowManagerSupport& WindowManager() const;
   // The longest an event wait may block so that the timer is not missed.
   int WaitLimit(int timeout_ms) const;
   void FireTimerIfDue();
@@ -74,6 +85,8 @@ class LinuxPlatform final : public Platform {
   // Where the frame's top-left corner was asked to go; the window manager tells the frame's
   // size only after mapping, so the place is checked and mended once it is known.
   std::optional<Point> pending_outer_;
+  mutable std::optional<WindowManagerSupport> window_manager_;
+  mutable std::chrono::steady_clock::time_point window_manager_read_;
   // When OnTimer is due; nothing when no timer is asked for.
   std::optional<std::chrono::steady_clock::time_point> timer_due_;
 };

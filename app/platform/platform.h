@@ -94,6 +94,8 @@ class WindowEvents {
   virtual void OnMouseLeave() {}
   // The time asked for with Platform::SetTimer has come.
   virtual void OnTimer() {}
+  // True once the window has been closed: a Wait then has nothing left to wait for.
+  virtual bool Closed() const { return false; }
 
  protected:
   ~WindowEvents() = default;
@@ -151,7 +153,8 @@ class Platform {
   virtual void SeedRandom() = 0;
   // A value from low to high, both included.
   virtual int RandomInteger(int low, int high) = 0;
-  // Keeps processing window events, so handlers run, until at least this long has passed.
+  // Keeps processing window events, so handlers run, until at least this long has passed;
+  // returns early once the main window has been closed.
   virtual void Wait(int milliseconds) = 0;
   // Moves the pointer to the screen point, where it stays, then queues a left click there.
   virtual void ClickAt(int x, int y) = 0;
@@ -164,7 +167,8 @@ class Platform {
   // window with the pointer until the mouse button is released.
   virtual void SendMessage(int message, long wparam, long lparam) = 0;
   // Pops up a menu of these items at the pointer; returns the chosen item's index, or
-  // nothing when the menu closed without a choice.
+  // nothing when the menu closed without a choice. While open it has the pointer and the
+  // keyboard to itself; a menu taller than the screen's work area scrolls.
   virtual std::optional<int> PopUpMenu(const std::vector<MenuEntry>& items) = 0;
   // Asks the desktop to open the link with its default handler; the result is not known.
   virtual void OpenLink(const std::string& target) = 0;
@@ -176,6 +180,9 @@ class Platform {
   virtual void ShowWindow(bool visible) = 0;
   // The window's outer rectangle, frame included, in screen pixels.
   virtual Rect WindowFrame() = 0;
+  // True once the frame's size is known: the window manager has told it, or none runs and
+  // the frame is the client area itself. Until then WindowFrame gives the client area.
+  virtual bool WindowFrameKnown() { return true; }
   // Moves the window so that its frame's top-left corner is at the screen point.
   virtual void MoveWindow(Point outer_top_left) = 0;
   // The primary screen's full size.

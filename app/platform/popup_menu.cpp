@@ -13,6 +13,7 @@ constexpr int kPadY = 2;         // space above the first and below the last ite
 constexpr int kCheckColumn = 24;  // room for the check mark left of the text
 constexpr int kTextRight = 24;   // room right of the longest text
 constexpr int kItemPadY = 4;     // space above and below an item's text
+constexpr int kArrowHeight = 16;  // the band of each scroll arrow of a menu that scrolls
 constexpr const char* kMenuFont = "Sans 9";
 
 struct LayoutDeleter {
@@ -55,30 +56,84 @@ PopupMenuView::PopupMenuView(const std::vector<MenuEntry>& items) : items_(items
            2 * (kBorder + kPadY) + count * item_height_};
 }
 
-Rect PopupMenuView::PlaceAt(Point pointer, Rect usable) const {
-  int left = pointer.x + 3;
-  int top = pointer.y + 3;
+MenuPlacement PopupMenuView::Unscrolled() const {
+  return {{0, 0, size_.width, size_.height}, item_count(), false};
+}
+
+int PopupMenuView::ItemsTop(const MenuPlacement& place) const {
+  return place.scrolls ? kBorder + kArrowHeight : kBorder + kPadY;
+}
+
+MenuPlacement PopupMenuView::PlaceAt(Point pointer, Rect usable) const {
+  MenuPlacement place = Unscrolled();
+  if (size_.height > usable.height) {
+    place.scrolls = true;
+    place.rows = std::max(1, (usable.height - 2 * (kBorder + kArrowHeight)) / item_height_);
+    place.frame.height = 2 * (kBorder + kArrowHeight) + place.rows * item_height_;
+  }
+  Rect& f = place.frame;
+  f.left = pointer.x + 3;
+  f.top = pointer.y + 3;
   const int right_limit = usable.left + usable.width;
   const int bottom_limit = usable.top + usable.height;
-  if (left + size_.width > right_limit) left = right_limit - size_.width;
-  if (top + size_.height > bottom_limit) top = bottom_limit - size_.height;
-  left = std::max(left, usable.left);
-  top = std::max(top, usable.top);
-  return {left, top, size_.width, size_.height};
+  if (f.left + f.width > right_limit) f.left = right_limit - f.width;
+  if (f.top + f.height > bottom_limit) f.top = bottom_limit - f.height;
+  f.left = std::max(f.left, usable.left);
+  f.top = std::max(f.top, usable.top);
+  return place;
+}
+
+MenuHit PopupMenuView::HitAt(const MenuPlacement& place, int first, Point p) const {
+  const int w = place.frame.width;
+  const int h = place.frame.height;
+  if (p.x < kBorder || p.x >= w - kBorder || p.y < kBorder || p.y >= h - kBorder) return {};
+  if (place.scrolls && p.y < kBorder + kArrowHeight) return {MenuHit::Part::kScrollUp};
+  if (place.scrolls && p.y >= h - kBorder - kArrowHeight) return {MenuHit::Part::kScrollDown};
+  const int y = p.y - ItemsTop(place);
+  if (y < 0) return {};
+  const int row = y / item_height_;
+  const int item = first + row;
+  if (row >= place.rows || item >= item_count()) return {};
+  return {MenuHit::Part::kItem, item};
 }
 
 std::optional<int> PopupMenuView::ItemAt(Point p) const {
-  if (p.x < kBorder || p.x >= size_.width - kBorder) return std::nullopt;
-  const int y = p.y - kBorder - kPadY;
-  if (y < 0) return std::nullopt;
-  const int index = y / item_height_;
-  if (index >= static_cast<int>(items_.size())) return std::nullopt;
-  return index;
+  const MenuHit hit = HitAt(Unscrolled(), 0, p);
+  if (hit.part != MenuHit::Part::kItem) return std::nullopt;
+  return hit.item;
 }
 
+namespace {
+
+// A scroll arrow: a small triangle pointing up or down in the middle of its band, grey when
+// there is nothing more to scroll to.
+void DrawArrow(cairo_t* cr, double width, double band_top, bool up, bool live) {
+  const double cx = width / 2.0;
+  const double cy = band_top + kArrowHeight / 2.0;
+  const double half = 4.0;
+  const double dy = up ? -2.0 : 2.0;
+  if (live) {
+    cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+  } else {
+    cairo_set_source_rgb(cr, 0.66, 0.66, 0.66);
+  }
+  cairo_move_to(cr, cx - half, cy - dy);
+  cairo_line_to(cr, cx + half, cy - dy);
+  cairo_line_to(cr, cx, cy + dy);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+}
+
+}  // namespace
+
 void PopupMenuView::Draw(cairo_t* cr, std::optional<int> highlighted) const {
-  const double w = size_.width;
-  const double h = size_.height;
+  Draw(cr, Unscrolled(), 0, highlighted);
+}
+
+void PopupMenuView::Draw(cairo_t* cr, const MenuPlacement& place, int first,
+                         std::optional<int> highlighted) const {
+  const double w = place.frame.width;
+  const double h = place.frame.height;
   cairo_save(cr);
   cairo_set_source_rgb(cr, 0.94, 0.94, 0.94);
   cairo_paint(cr);
@@ -87,8 +142,14 @@ void PopupMenuView::Draw(cairo_t* cr, std::optional<int> highlighted) const {
   cairo_rectangle(cr, 0.5, 0.5, w - 1.0, h - 1.0);
   cairo_stroke(cr);
 
-  for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
-    const double top = kBorder + kPadY + i * item_height_;
+  const int items_top = ItemsTop(place);
+  const int last = std::min(item_count(), first + place.rows);
+  if (place.scrolls) {
+    DrawArrow(cr, w, kBorder, true, first > 0);
+    DrawArrow(cr, w, h - kBorder - kArrowHeight, false, last < item_count());
+  }
+  for (int i = first; i < last; ++i) {
+    const double top = items_top + (i - first) * item_height_;
     const bool lit = highlighted == i;
     if (lit) {
       cairo_set_source_rgb(cr, 0.57, 0.79, 0.97);
@@ -111,6 +172,109 @@ void PopupMenuView::Draw(cairo_t* cr, std::optional<int> highlighted) const {
     pango_cairo_show_layout(cr, layout.get());
   }
   cairo_restore(cr);
+}
+
+// --- What the user does with an open menu ---
+
+MenuHit PopupMenuTracker::HitAtScreen(Point screen) const {
+  return view_.HitAt(place_, first_,
+                     {screen.x - place_.frame.left, screen.y - place_.frame.top});
+}
+
+bool PopupMenuTracker::ScrollBy(int rows) {
+  const int last_first = std::max(0, view_.item_count() - place_.rows);
+  const int next = std::clamp(first_ + rows, 0, last_first);
+  if (next == first_) return false;
+  first_ = next;
+  FollowPointer();
+  return true;
+}
+
+void PopupMenuTracker::Reveal(int item) {
+  if (item < first_) {
+    first_ = item;
+  } else if (item >= first_ + place_.rows) {
+    first_ = item - place_.rows + 1;
+  }
+}
+
+void PopupMenuTracker::FollowPointer() {
+  if (!pointer_) return;
+  const MenuHit hit = HitAtScreen(*pointer_);
+  if (hit.part == MenuHit::Part::kItem) highlighted_ = hit.item;
+}
+
+bool PopupMenuTracker::PointerMoved(Point screen) {
+  pointer_ = screen;
+  const MenuHit hit = HitAtScreen(screen);
+  const std::optional<int> under =
+      hit.part == MenuHit::Part::kItem ? std::optional<int>(hit.item) : std::nullopt;
+  if (under == highlighted_) return false;
+  highlighted_ = under;
+  return true;
+}
+
+bool PopupMenuTracker::ButtonPressed(Point screen, MenuButton button) {
+  pointer_ = screen;
+  const MenuHit hit = HitAtScreen(screen);
+  if (!place_.frame.Contains(screen)) {
+    open_ = false;  // anywhere else, the caption and frame of our own window included
+    return false;
+  }
+  switch (button) {
+    case MenuButton::kWheelUp: return ScrollBy(-kMenuWheelRows);
+    case MenuButton::kWheelDown: return ScrollBy(kMenuWheelRows);
+    default: break;
+  }
+  if (hit.part == MenuHit::Part::kScrollUp) return ScrollBy(-1);
+  if (hit.part == MenuHit::Part::kScrollDown) return ScrollBy(1);
+  return false;
+}
+
+bool PopupMenuTracker::ButtonReleased(Point screen, MenuButton button) {
+  if (button != MenuButton::kLeft && button != MenuButton::kRight) return false;
+  const MenuHit hit = HitAtScreen(screen);
+  if (hit.part != MenuHit::Part::kItem) return false;
+  chosen_ = hit.item;
+  open_ = false;
+  return false;
+}
+
+bool PopupMenuTracker::KeyPressed(MenuKey key) {
+  const int count = view_.item_count();
+  if (count == 0) return false;
+  switch (key) {
+    case MenuKey::kEscape:
+      open_ = false;
+      return false;
+    case MenuKey::kReturn:
+      if (highlighted_) {
+        chosen_ = highlighted_;
+        open_ = false;
+      }
+      return false;
+    case MenuKey::kDown:
+      highlighted_ = highlighted_ ? (*highlighted_ + 1) % count : 0;
+      break;
+    case MenuKey::kUp:
+      highlighted_ = highlighted_ ? (*highlighted_ + count - 1) % count : count - 1;
+      break;
+  }
+  Reveal(*highlighted_);
+  return true;
+}
+
+bool PopupMenuTracker::AutoScrolling() const {
+  if (!pointer_ || !place_.scrolls) return false;
+  const MenuHit hit = HitAtScreen(*pointer_);
+  if (hit.part == MenuHit::Part::kScrollUp) return first_ > 0;
+  if (hit.part == MenuHit::Part::kScrollDown) return first_ + place_.rows < view_.item_count();
+  return false;
+}
+
+bool PopupMenuTracker::ScrollStep() {
+  if (!AutoScrolling()) return false;
+  return ScrollBy(HitAtScreen(*pointer_).part == MenuHit::Part::kScrollUp ? -1 : 1);
 }
 
 }  // namespace velmora::platform

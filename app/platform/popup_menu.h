@@ -1,5 +1,7 @@
-// The look and geometry of a popped-up menu, apart from any window system: where it opens,
-// how large its items are, which item a point hits, and how it is drawn with cairo.
+// The look, geometry and behaviour of a popped-up menu, apart from any window system: where
+// it opens, how large its items are, which item a point hits, how it scrolls when it is
+// taller than the screen, what each press, release, key and wheel turn does, and how it is
+// drawn with cairo.
 #pragma once
 
 #include <optional>
@@ -11,23 +13,109 @@
 
 namespace velmora::platform {
 
+// Where a popped-up menu lies on the screen and how many of its items show at a time. A menu
+// taller than the usable area shows a scroll arrow above and below its items.
+struct MenuPlacement {
+  Rect frame;
+  int rows = 0;  // items shown at a time: all of them unless the menu scrolls
+  bool scrolls = false;
+  bool operator==(const MenuPlacement&) const = default;
+};
+
+// What lies under a point of a placed menu.
+struct MenuHit {
+  enum class Part { kNothing, kItem, kScrollUp, kScrollDown };
+  Part part = Part::kNothing;
+  int item = -1;  // for kItem
+  bool operator==(const MenuHit&) const = default;
+};
+
 class PopupMenuView {
  public:
   explicit PopupMenuView(const std::vector<MenuEntry>& items);
 
+  // The size with every item shown.
   Size size() const { return size_; }
+  int item_count() const { return static_cast<int>(items_.size()); }
+  int item_height() const { return item_height_; }
   // The menu's top-left corner 3 pixels right of and below the pointer, moved back inside
-  // `usable` (the screen's usable area) where it would stick out.
-  Rect PlaceAt(Point pointer, Rect usable) const;
-  // The item under a point of the menu, if any.
+  // `usable` (the screen's work area) where it would stick out. A menu taller than `usable`
+  // is cut to as many whole items as fit there between its scroll arrows.
+  MenuPlacement PlaceAt(Point pointer, Rect usable) const;
+  // What lies at a point of the menu (relative to its top-left corner) when `first` is the
+  // topmost item shown.
+  MenuHit HitAt(const MenuPlacement& place, int first, Point p) const;
+  // The item under a point of the whole, unscrolled menu, if any.
   std::optional<int> ItemAt(Point p) const;
-  // Draws the whole menu at (0, 0) with `highlighted` shown as the current item.
+  // Draws the placed menu at (0, 0), from item `first` on, `highlighted` shown as the
+  // current item.
+  void Draw(cairo_t* cr, const MenuPlacement& place, int first,
+            std::optional<int> highlighted) const;
+  // Draws the whole, unscrolled menu.
   void Draw(cairo_t* cr, std::optional<int> highlighted) const;
 
  private:
+  MenuPlacement Unscrolled() const;
+  // Where the first shown item's row begins.
+  int ItemsTop(const MenuPlacement& place) const;
+
   std::vector<MenuEntry> items_;
   Size size_;
   int item_height_ = 0;
+};
+
+// How long the pointer rests on a scroll arrow for each row that it scrolls.
+inline constexpr int kMenuScrollStepMs = 60;
+// Rows scrolled by one turn of the mouse wheel.
+inline constexpr int kMenuWheelRows = 3;
+
+enum class MenuButton { kLeft, kMiddle, kRight, kWheelUp, kWheelDown };
+enum class MenuKey { kEscape, kUp, kDown, kReturn };
+
+// One open menu and what the user does with it, in screen coordinates. It ends chosen (a
+// release of the left or right button on an item, or Return on the highlighted one) or
+// cancelled (Esc, a press anywhere outside it, or Cancel when the system takes it away).
+// Each input answers whether the menu must be drawn anew.
+class PopupMenuTracker {
+ public:
+  PopupMenuTracker(const PopupMenuView& view, MenuPlacement place)
+      : view_(view), place_(place) {}
+
+  const MenuPlacement& place() const { return place_; }
+  int first() const { return first_; }
+  std::optional<int> highlighted() const { return highlighted_; }
+  bool open() const { return open_; }
+  std::optional<int> chosen() const { return chosen_; }
+
+  bool PointerMoved(Point screen);
+  bool ButtonPressed(Point screen, MenuButton button);
+  bool ButtonReleased(Point screen, MenuButton button);
+  bool KeyPressed(MenuKey key);
+  // Closes the menu without a choice.
+  void Cancel() { open_ = false; }
+  // True while the pointer rests on a scroll arrow that can still scroll; each
+  // kMenuScrollStepMs the host then calls ScrollStep.
+  bool AutoScrolling() const;
+  bool ScrollStep();
+
+  void Draw(cairo_t* cr) const { view_.Draw(cr, place_, first_, highlighted_); }
+
+ private:
+  MenuHit HitAtScreen(Point screen) const;
+  // Scrolls by `rows` (negative: up), within the items; true if it moved.
+  bool ScrollBy(int rows);
+  // Scrolls as little as needed for `item` to show.
+  void Reveal(int item);
+  // The highlight follows the pointer's last place after the items moved under it.
+  void FollowPointer();
+
+  const PopupMenuView& view_;
+  MenuPlacement place_;
+  int first_ = 0;
+  std::optional<int> highlighted_;
+  std::optional<Point> pointer_;
+  bool open_ = true;
+  std::optional<int> chosen_;
 };
 
 }  // namespace velmora::platform

@@ -29,6 +29,7 @@ class RecordingPlatform final : public Platform {
   Point pointer;
   Size screen{1280, 1024};
   Rect frame{0, 0, 748, 564};
+  bool frame_known = true;  // what WindowFrameKnown answers
   bool visible = false;
   Cursor cursor = Cursor::kArrow;
   std::optional<int> menu_choice;             // what PopUpMenu answers
@@ -56,6 +57,7 @@ class RecordingPlatform final : public Platform {
   bool CreateMainWindow(const WindowSpec& spec, WindowEvents& events) override;
   void ShowWindow(bool show) override;
   Rect WindowFrame() override;
+  bool WindowFrameKnown() override { return frame_known; }
   void MoveWindow(Point outer_top_left) override;
   Size ScreenSize() override;
   Point PointerPosition() override;

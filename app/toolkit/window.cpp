@@ -59,11 +59,12 @@ void Window::Show(bool visible) {
 }
 
 void Window::CentreOnScreen() {
-  // The frame's real size is known only once the window manager has framed the window;
-  // until then the expected outer size placed it. Centre by the real frame once.
+  // The frame's real size is known only once the window manager has framed the window (at
+  // once where none runs: the frame is the client area); until then the expected outer size
+  // placed it. Centre by the real frame once.
   for (int round = 0; !centred_ && round < kFrameWaitRounds; ++round) {
-    const Rect frame = platform_.WindowFrame();
-    if (frame.width != settings_.client.width || frame.height != settings_.client.height) {
+    if (platform_.WindowFrameKnown()) {
+      const Rect frame = platform_.WindowFrame();
       const Size screen = platform_.ScreenSize();
       const Point want{(screen.width - frame.width) / 2, (screen.height - frame.height) / 2};
       if (frame.left != want.x || frame.top != want.y) platform_.MoveWindow(want);
@@ -72,7 +73,7 @@ void Window::CentreOnScreen() {
     }
     platform_.PumpEvents(kFrameWaitRoundMs);
   }
-  centred_ = true;  // no frame at all: the client area is the outer size, placed already
+  centred_ = true;  // the frame never became known: the expected outer size placed it
 }
 
 void Window::Close() {

@@ -92,6 +92,7 @@ class Window final : public platform::WindowEvents, public ControlHost {
   void OnMouseMove(Point position) override;
   void OnMouseLeave() override;
   void OnTimer() override;
+  bool Closed() const override { return closed_; }
 
  private:
   void Adopt(std::unique_ptr<Control> control, Control* parent);

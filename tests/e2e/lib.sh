@@ -15,6 +15,32 @@ differing() {
   n=${n%% *}
   echo "${n%.*}"
 }
+# The window manager with-x started: openbox, metacity or none.
+wm=${VELMORA_TEST_WM:-openbox}
+# The frame's extents around window $1 as "LEFT RIGHT TOP BOTTOM", as the window manager
+# announces them; all 0 where none runs, the frame then being the client area itself.
+frame_extents() {
+  local extents
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p')
+  [ -n "$extents" ] || { echo "0 0 0 0"; return; }
+  echo "${extents//,/}"
+}
+# The outer frame's top-left corner of window $1, as "X Y".
+frame_origin() {
+  local cx cy left top
+  read -r cx cy < <(client_origin "$1")
+  read -r left _ top _ < <(frame_extents "$1")
+  echo $((cx - left)) $((cy - top))
+}
+# Makes window $1 the active one: through the window manager where one runs, else by giving
+# it the input focus, which is all that activating is on a bare X server.
+activate() {
+  if [ "$wm" = none ]; then
+    xdotool windowfocus --sync "$1"
+  else
+    xdotool windowactivate --sync "$1"
+  fi
+}
 caps_from_xset() { xset q | sed -n 's/.*Caps Lock: *\([a-z]*\).*/\1/p'; }
 # Waits up to $2 seconds for child process $1 to end and sets RC to its exit code, or to
 # "running". Call it in the script's own shell, not in $(...): only the parent can wait.
@@ -78,4 +104,26 @@ wait_velmora_window() {
     sleep 0.02
   done
   fail "no window titled Velmora was shown: $(cat "$1")"
+}
+
+# Starts the window probe $1 (window_probe) with its lines in $log, in a new folder $out
+# that goes when the script ends, and waits until its window is up and it says ready; sets
+# pid and wid. What the probe wrote to standard error is shown when the script fails.
+start_window_probe() {
+  out=$(mktemp -d)
+  log=$out/probe.log
+  "$1" >"$log" 2>"$out/stderr" &
+  pid=$!
+  trap finish_window_probe EXIT
+  wid=$(timeout 10 xdotool search --sync --name '^Velmora$' | head -n1)
+  [ -n "$wid" ] || fail "no window titled Velmora"
+  for _ in $(seq 1 100); do grep -q '^ready$' "$log" && break; sleep 0.05; done
+  grep -q '^ready$' "$log" || fail "the probe did not get ready: $(cat "$out/stderr")"
+}
+finish_window_probe() {
+  local rc=$?
+  kill "$pid" 2>/dev/null
+  # What the probe said is the only clue when it ended early.
+  [ "$rc" -eq 0 ] || { echo "--- probe stderr:" >&2; cat "$out/stderr" >&2; }
+  rm -rf "$out"
 }

@@ -128,7 +128,7 @@ int main() {
       Probe::Say("armed");
     } else if (command == "menu") {
       const vp::PopupMenuView view(items);
-      const vp::Rect place = view.PlaceAt(platform->PointerPosition(), {0, 0, 1280, 1024});
+      const vp::Rect place = view.PlaceAt(platform->PointerPosition(), {0, 0, 1280, 1024}).frame;
       int item_top = 0;
       while (!view.ItemAt({place.width / 2, item_top})) ++item_top;
       int item_height = 0;

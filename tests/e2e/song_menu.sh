@@ -36,7 +36,7 @@ differing() {
 title_area() { convert "$1" -crop 215x34+265+43 +repage "$2"; }
 keep() { cp "$1" "${TMPDIR:-/tmp}/velmora-song-menu-$2.png"; echo "(kept in ${TMPDIR:-/tmp}/velmora-song-menu-$2.png)"; }
 
-xdotool windowactivate --sync "$wid"
+activate "$wid"
 sleep 0.3
 read -r cx cy < <(client_origin "$wid")
 read -r _ sh < <(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[1], d[2]}')

@@ -17,14 +17,6 @@ probe_pid=""
 trap 'kill $pid $probe_pid 2>/dev/null; rm -rf "$out"' EXIT
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
-# The outer frame's top-left corner of window $1, as "X Y".
-frame_origin() {
-  local cx cy extents
-  read -r cx cy < <(client_origin "$1")
-  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p')
-  IFS=', ' read -r left _ top _ <<<"$extents"
-  echo $((cx - left)) $((cy - top))
-}
 # Waits until the program's window is viewable; sets WID and SHOWN (ms).
 wait_shown() {
   WID=""
@@ -55,7 +47,7 @@ start() {
 # Waits past the reveal and the focus click.
 settle() { sleep 2.2; kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$out/stderr")"; }
 stop() {
-  xdotool windowactivate --sync "$WID"
+  activate "$WID"
   xdotool key --clearmodifiers Escape
   wait_exit "$pid" 5
   [ "$RC" = 0 ] || fail "exit code after Esc ($1): $RC; standard error: $(tail -n 40 "$out/stderr")"
@@ -105,10 +97,10 @@ xmessage -geometry +900+900 -name velmora-probe probe &
 probe_pid=$!
 other=$(timeout 10 xdotool search --sync --onlyvisible --classname velmora-probe | head -n1)
 [ -n "$other" ] || fail "no probe window"
-xdotool windowactivate --sync "$other"
+activate "$other"
 for _ in $(seq 1 40); do [ "$(caps_from_xset)" = off ] && break; sleep 0.05; done
 expect_eq "$(caps_from_xset)" off "Caps Lock with another window active"
-xdotool windowactivate --sync "$WID"
+activate "$WID"
 for _ in $(seq 1 40); do [ "$(caps_from_xset)" = on ] && break; sleep 0.05; done
 expect_eq "$(caps_from_xset)" on "Caps Lock back in the window"
 
@@ -147,7 +139,7 @@ start
 wait_shown
 settle
 expect_eq "$(caps_from_xset)" on "Caps Lock in the active window, on at start"
-xdotool windowactivate --sync "$other"
+activate "$other"
 for _ in $(seq 1 40); do [ "$(caps_from_xset)" = off ] && break; sleep 0.05; done
 expect_eq "$(caps_from_xset)" off "Caps Lock after the first deactivation"
 stop "Caps Lock on at start"

@@ -2,7 +2,8 @@
 // the stage: it prints every key, focus change and mouse press that reaches the view, one
 // a line. The window's pictures are plain stand-ins of the right sizes; the score panel
 // and the contact button are revealed and the labels hold a sample song, so that every
-// kind of control is there to be pressed.
+// kind of control is there to be pressed. The song menu says when it opens and closes and
+// which song was chosen.
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "app/main_window.h"
 #include "app/platform/linux_platform.h"
+#include "app/platform/popup_menu.h"
 #include "app/toolkit/fonts.h"
 #include "tests/support/pictures.h"
 #include "tests/support/probe_view.h"
@@ -78,7 +80,11 @@ int main() {
     w.SetControlVisible(velmora::app::kContactButton, true);
   };
   // The menu button pops up the song menu; a chosen song gets the check mark.
+  // The menu's row height goes first, so that a test can find the rows of a menu that
+  // scrolls.
   handlers.clicked[std::string(velmora::app::kMenuButton)] = [](MainWindow& w) {
+    std::printf("item-height %d\n",
+                velmora::platform::PopupMenuView(w.song_menu().Entries()).item_height());
     std::printf("menu\n");
     std::fflush(stdout);
     w.PopUpMenu(velmora::app::kSongMenu);

@@ -20,6 +20,8 @@ namespace {
 // window and system operations shows in one list.
 struct LoggedWindow {
   platform::RecordingPlatform& platform;
+  bool closed = false;
+  bool Closed() const { return closed; }
   void Log(std::string call) { platform.calls.push_back(std::move(call)); }
   bool SetAddress(std::string_view box, std::string address) {
     Log("SetAddress(" + std::string(box) + ", " + address + ")");
@@ -140,6 +142,18 @@ TEST(WindowCreated, ClicksWhereTheWindowIsAfterTheWait) {
   WindowCreated(window, platform, kMovie);
   EXPECT_EQ(platform.calls.back(), "ClickAt(583, 87)");
   EXPECT_EQ(platform.pointer, (platform::Point{583, 87}));
+}
+
+TEST(WindowCreated, AWindowClosedDuringTheWaitEndsStartUpThere) {
+  // Esc or the close button in the wait: nothing is revealed, the pointer is not moved and
+  // nothing is clicked, where another program's window may lie by now.
+  platform::RecordingPlatform platform;
+  platform.pointer = {5, 5};
+  LoggedWindow window{platform};
+  platform.during_wait = [&](int) { window.closed = true; };
+  WindowCreated(window, platform, kMovie);
+  EXPECT_EQ(platform.calls.back(), "Wait(1500)");
+  EXPECT_EQ(platform.pointer, (platform::Point{5, 5}));
 }
 
 TEST(WindowCreated, TheStartSongFollowsTheSeededGeneratorAndStaysWithinOneToSix) {

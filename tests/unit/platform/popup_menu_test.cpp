@@ -16,7 +16,7 @@ std::vector<MenuEntry> Items(int count, int checked = -1) {
 
 TEST(PopupMenuView, OpensThreePixelsRightOfAndBelowThePointer) {
   const PopupMenuView view(Items(5));
-  const Rect r = view.PlaceAt({100, 200}, {0, 0, 1280, 1024});
+  const Rect r = view.PlaceAt({100, 200}, {0, 0, 1280, 1024}).frame;
   EXPECT_EQ(r, (Rect{103, 203, view.size().width, view.size().height}));
 }
 
@@ -36,12 +36,166 @@ TEST(PopupMenuView, StaysInsideTheUsableArea) {
       {{1279, 1023}, screen, {1280 - s.width, 1024 - s.height}},         // corner
       {{-50, -50}, {0, 30, 1280, 994}, {0, 30}},                         // above a top panel
       {{500, 100}, {1280, 0, 1024, 1024}, {1280, 103}},                  // second screen
-      {{500, 500}, {0, 0, 1280, 600}, {503, 0}},  // taller than the screen: from its top
   };
   for (const Case& c : cases) {
-    const Rect r = view.PlaceAt(c.pointer, c.usable);
+    const Rect r = view.PlaceAt(c.pointer, c.usable).frame;
     EXPECT_EQ((Point{r.left, r.top}), c.expected) << c.pointer.x << "," << c.pointer.y;
   }
+}
+
+TEST(PopupMenuView, AMenuThatFitsDoesNotScroll) {
+  const PopupMenuView view(Items(37));
+  const MenuPlacement place = view.PlaceAt({100, 20}, {0, 0, 1280, 1024});
+  EXPECT_FALSE(place.scrolls);
+  EXPECT_EQ(place.rows, 37);
+  EXPECT_EQ(place.frame, (Rect{103, 23, view.size().width, view.size().height}));
+}
+
+// The laptop screens of the song menu: work areas lower than its 37 items, with and
+// without a panel along the top.
+struct ShortScreen {
+  const char* name;
+  Point pointer;
+  Rect usable;
+};
+const ShortScreen kShortScreens[] = {
+    {"1366 x 768", {700, 40}, {0, 0, 1366, 768}},
+    {"1024 x 768", {1020, 700}, {0, 0, 1024, 768}},
+    {"1024 x 768 under a 30 px panel", {300, 5}, {0, 30, 1024, 738}},
+    {"640 x 480", {10, 10}, {0, 0, 640, 480}},
+};
+
+TEST(PopupMenuView, AMenuTallerThanTheWorkAreaScrollsWithinIt) {
+  const PopupMenuView view(Items(37));
+  for (const ShortScreen& screen : kShortScreens) {
+    const MenuPlacement place = view.PlaceAt(screen.pointer, screen.usable);
+    const Rect& f = place.frame;
+    EXPECT_TRUE(place.scrolls) << screen.name;
+    EXPECT_GE(place.rows, 1) << screen.name;
+    EXPECT_LT(place.rows, 37) << screen.name;
+    EXPECT_GE(f.top, screen.usable.top) << screen.name;
+    EXPECT_LE(f.top + f.height, screen.usable.top + screen.usable.height) << screen.name;
+    EXPECT_LE(f.left + f.width, screen.usable.left + screen.usable.width) << screen.name;
+    // As many whole rows as fit: one more would not.
+    EXPECT_GT(f.height + view.item_height(), screen.usable.height) << screen.name;
+    // The arrows lie at the top and the bottom, the rows between them.
+    EXPECT_EQ(view.HitAt(place, 0, {f.width / 2, 2}).part, MenuHit::Part::kScrollUp);
+    EXPECT_EQ(view.HitAt(place, 0, {f.width / 2, f.height - 3}).part, MenuHit::Part::kScrollDown);
+    EXPECT_EQ(view.HitAt(place, 5, {f.width / 2, f.height / 2}).part, MenuHit::Part::kItem);
+  }
+}
+
+// The screen point of the middle of the row where item `item` shows, if it does.
+std::optional<Point> WhereItemShows(const PopupMenuView& view, const PopupMenuTracker& menu,
+                                    int item) {
+  const Rect& f = menu.place().frame;
+  for (int y = 0; y < f.height; ++y) {
+    const MenuHit hit = view.HitAt(menu.place(), menu.first(), {f.width / 2, y});
+    if (hit == MenuHit{MenuHit::Part::kItem, item}) {
+      return Point{f.left + f.width / 2, f.top + y + view.item_height() / 2};
+    }
+  }
+  return std::nullopt;
+}
+
+TEST(PopupMenuTracker, EveryItemCanBeChosenByMouseOnAShortScreen) {
+  // Resting on the lower arrow scrolls down to each item in turn; then a click chooses it.
+  const PopupMenuView view(Items(37));
+  for (const ShortScreen& screen : kShortScreens) {
+    for (int item = 0; item < 37; ++item) {
+      PopupMenuTracker menu(view, view.PlaceAt(screen.pointer, screen.usable));
+      const Rect& f = menu.place().frame;
+      const Point down_arrow{f.left + f.width / 2, f.top + f.height - 3};
+      menu.PointerMoved(down_arrow);
+      int steps = 0;
+      while (!WhereItemShows(view, menu, item) && menu.AutoScrolling() && steps < 100) {
+        menu.ScrollStep();
+        ++steps;
+      }
+      const std::optional<Point> at = WhereItemShows(view, menu, item);
+      ASSERT_TRUE(at) << screen.name << ": item " << item << " never shows";
+      menu.PointerMoved(*at);
+      EXPECT_EQ(menu.highlighted(), item);
+      menu.ButtonPressed(*at, MenuButton::kLeft);
+      menu.ButtonReleased(*at, MenuButton::kLeft);
+      EXPECT_FALSE(menu.open());
+      EXPECT_EQ(menu.chosen(), item) << screen.name;
+    }
+  }
+}
+
+TEST(PopupMenuTracker, ScrollsByArrowWheelAndKeysWithinTheItems) {
+  const PopupMenuView view(Items(37));
+  PopupMenuTracker menu(view, view.PlaceAt({700, 40}, {0, 0, 1366, 768}));
+  const Rect& f = menu.place().frame;
+  const int rows = menu.place().rows;
+  const Point up_arrow{f.left + f.width / 2, f.top + 2};
+  const Point down_arrow{f.left + f.width / 2, f.top + f.height - 3};
+  const Point middle{f.left + f.width / 2, f.top + f.height / 2};
+
+  EXPECT_FALSE(menu.ButtonPressed(up_arrow, MenuButton::kLeft)) << "nothing above the first";
+  menu.PointerMoved(up_arrow);
+  EXPECT_FALSE(menu.AutoScrolling());
+  EXPECT_TRUE(menu.ButtonPressed(down_arrow, MenuButton::kLeft));
+  EXPECT_EQ(menu.first(), 1);
+  EXPECT_TRUE(menu.ButtonPressed(middle, MenuButton::kWheelDown));
+  EXPECT_EQ(menu.first(), 1 + kMenuWheelRows);
+  for (int i = 0; i < 20; ++i) menu.ButtonPressed(middle, MenuButton::kWheelDown);
+  EXPECT_EQ(menu.first(), 37 - rows) << "the last item stops at the bottom row";
+  menu.PointerMoved(down_arrow);
+  EXPECT_FALSE(menu.AutoScrolling());
+  menu.ButtonPressed(middle, MenuButton::kWheelUp);
+  EXPECT_EQ(menu.first(), 37 - rows - kMenuWheelRows);
+  EXPECT_TRUE(menu.open()) << "scrolling chooses nothing";
+
+  // The keys bring the highlighted item into view, round the ends.
+  menu.PointerMoved({0, 0});
+  menu.KeyPressed(MenuKey::kDown);  // none highlighted: the first
+  EXPECT_EQ(menu.highlighted(), 0);
+  EXPECT_EQ(menu.first(), 0);
+  menu.KeyPressed(MenuKey::kUp);  // round to the last
+  EXPECT_EQ(menu.highlighted(), 36);
+  EXPECT_EQ(menu.first(), 37 - rows);
+  menu.KeyPressed(MenuKey::kReturn);
+  EXPECT_EQ(menu.chosen(), 36);
+}
+
+TEST(PopupMenuTracker, ClosesWithoutAChoiceOnEscOrAPressAnywhereElse) {
+  const PopupMenuView view(Items(5));
+  const MenuPlacement place = view.PlaceAt({100, 100}, {0, 0, 1280, 1024});
+  const Rect& f = place.frame;
+  const Point on_item{f.left + f.width / 2, f.top + 3 + view.item_height() / 2};
+  struct Case {
+    const char* name;
+    Point at;
+    MenuButton button;
+  };
+  const Case presses[] = {
+      {"our own caption, above the menu", {f.left + 5, f.top - 30}, MenuButton::kLeft},
+      {"left of the menu", {f.left - 1, f.top + 10}, MenuButton::kRight},
+      {"just below it", {f.left + 5, f.top + f.height}, MenuButton::kMiddle},
+      {"a wheel turn elsewhere", {5, 5}, MenuButton::kWheelDown},
+  };
+  for (const Case& c : presses) {
+    PopupMenuTracker menu(view, place);
+    menu.PointerMoved(on_item);
+    menu.ButtonPressed(c.at, c.button);
+    EXPECT_FALSE(menu.open()) << c.name;
+    EXPECT_EQ(menu.chosen(), std::nullopt) << c.name;
+  }
+  PopupMenuTracker escaped(view, place);
+  escaped.PointerMoved(on_item);
+  escaped.KeyPressed(MenuKey::kEscape);
+  EXPECT_FALSE(escaped.open());
+  EXPECT_EQ(escaped.chosen(), std::nullopt);
+
+  // Either button chooses on its release; the middle one and a release off the items do not.
+  PopupMenuTracker menu(view, place);
+  EXPECT_FALSE(menu.ButtonReleased({f.left + f.width / 2, f.top + 1}, MenuButton::kLeft));
+  menu.ButtonReleased(on_item, MenuButton::kMiddle);
+  EXPECT_TRUE(menu.open());
+  menu.ButtonReleased(on_item, MenuButton::kRight);
+  EXPECT_EQ(menu.chosen(), 0);
 }
 
 TEST(PopupMenuView, EveryItemHasItsOwnRowInOrder) {

@@ -51,5 +51,17 @@ TEST(Wait, BlocksOnTheQueueWithTheTimeLeftAndHandlesTheDeadlineLast) {
   EXPECT_EQ(timeouts.back(), 0) << "the events pending at the deadline are handled";
 }
 
+TEST(Wait, EndsOnceThereIsNothingLeftToWaitFor) {
+  // The window closed in the third round: no more rounds, not even the last one at 0.
+  std::vector<int> timeouts;
+  const auto start = Clock::now();
+  WaitProcessingEvents(
+      10000, [&](int timeout) { timeouts.push_back(timeout); },
+      [&] { return timeouts.size() == 3; });
+  EXPECT_LT(Clock::now() - start, milliseconds(5000));
+  EXPECT_EQ(timeouts.size(), 3u);
+  EXPECT_GT(timeouts.back(), 0);
+}
+
 }  // namespace
 }  // namespace velmora::platform

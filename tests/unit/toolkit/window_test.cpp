@@ -149,6 +149,8 @@ TEST(WindowPlacementTest, CentresTheOuterFrameOnThePrimaryScreen) {
       {{1281, 1025}, {0, 0, 752, 572}, {264, 226}, "MoveWindow(264, 226)"},
       // A screen smaller than the window puts the frame above and left of it.
       {{700, 500}, {0, 0, 752, 572}, {-26, -36}, "MoveWindow(-26, -36)"},
+      // No window manager: the frame is the client area, centred as it is.
+      {{1280, 1024}, {0, 0, 746, 543}, {264, 226}, "MoveWindow(267, 240)"},
   };
   for (const Case& c : cases) {
     platform::RecordingPlatform platform;
