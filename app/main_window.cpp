@@ -99,8 +99,18 @@ bool MainWindow::BuildFromRecord(WindowRecord record, toolkit::HostedView* view,
   settings.title = std::string(kind.title);
   settings.client = {board.width, board.height};  // the board fills the client area
   settings.outer = {kind.outer_width, kind.outer_height};
+  settings.centred = kind.centred;
+  settings.place = {self.place.left, self.place.top};
+  settings.frame = {.resizable = !kind.fixed_frame,
+                    .system_menu = kind.system_menu,
+                    .minimise_box = kind.minimise_box,
+                    .maximise_box = kind.maximise_box,
+                    .movable = kind.movable,
+                    .in_taskbar = kind.in_taskbar,
+                    .always_on_top = kind.always_on_top};
   settings.drag_anywhere = kind.drag_anywhere;
   settings.esc_closes = kind.esc_closes;
+  settings.enter_moves_focus = kind.enter_moves_focus;
   if (auto icon = toolkit::DecodePng(pictures(kind.icon))) settings.icon = std::move(*icon);
   window_ = std::make_unique<toolkit::Window>(platform_, std::move(settings));
   if (!window_->Create()) return false;

@@ -73,24 +73,36 @@ void SetUtf8Title(Display* display, ::Window window, const std::string& title) {
   XFlush(display);
 }
 
-// Tells window managers that follow the Motif hints what the fixed frame offers: a caption
-// with the window menu and a minimise button, moving, minimising and closing; no
-// maximising and no resizing. SDL writes this property itself at window creation (all
-// decorations, no word on functions), so ours goes after it, before the window is mapped.
-void SetFixedFrameHints(Display* display, ::Window window) {
+// Tells window managers that follow the Motif hints what the frame offers: the caption with
+// the buttons and functions the style names (the program's: the window menu and a
+// minimise button; moving, minimising and closing; no maximising and no resize handles).
+// SDL writes this property itself at window creation (all decorations, no word on
+// functions), so ours goes after it, before the window is mapped.
+void SetFrameHints(Display* display, ::Window window, const FrameStyle& style) {
   constexpr unsigned long kFunctions = 1ul << 0;  // flags: the fields that are given
   constexpr unsigned long kDecorations = 1ul << 1;
+  constexpr unsigned long kFunctionResize = 1ul << 1;
   constexpr unsigned long kFunctionMove = 1ul << 2;
   constexpr unsigned long kFunctionMinimize = 1ul << 3;
+  constexpr unsigned long kFunctionMaximize = 1ul << 4;
   constexpr unsigned long kFunctionClose = 1ul << 5;
   constexpr unsigned long kDecorBorder = 1ul << 1;
+  constexpr unsigned long kDecorResizeHandles = 1ul << 2;
   constexpr unsigned long kDecorTitle = 1ul << 3;
   constexpr unsigned long kDecorMenu = 1ul << 4;
   constexpr unsigned long kDecorMinimize = 1ul << 5;
+  constexpr unsigned long kDecorMaximize = 1ul << 6;
+  const auto when = [](bool on, unsigned long bit) { return on ? bit : 0ul; };
+  const unsigned long functions =
+      when(style.resizable, kFunctionResize) | when(style.movable, kFunctionMove) |
+      when(style.minimise_box, kFunctionMinimize) | when(style.maximise_box, kFunctionMaximize) |
+      when(style.system_menu, kFunctionClose);
+  const unsigned long decorations =
+      kDecorBorder | kDecorTitle | when(style.resizable, kDecorResizeHandles) |
+      when(style.system_menu, kDecorMenu) | when(style.minimise_box, kDecorMinimize) |
+      when(style.maximise_box, kDecorMaximize);
   // flags, functions, decorations, input mode, status: format 32 is a long each in Xlib.
-  const unsigned long hints[5] = {kFunctions | kDecorations,
-                                  kFunctionMove | kFunctionMinimize | kFunctionClose,
-                                  kDecorBorder | kDecorTitle | kDecorMenu | kDecorMinimize, 0, 0};
+  const unsigned long hints[5] = {kFunctions | kDecorations, functions, decorations, 0, 0};
   const Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
   XChangeProperty(display, window, motif, motif, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(hints), 5);
@@ -539,8 +551,13 @@ void LinuxPlatform::OpenLink(const std::string& target) {
 
 bool LinuxPlatform::CreateMainWindow(const WindowSpec& spec, WindowEvents& events) {
   if (window_ != nullptr) return false;
+  const FrameStyle& style = spec.frame;
+  const auto when = [](bool on, SDL_WindowFlags flag) { return on ? Uint32{flag} : Uint32{0}; };
+  const Uint32 flags = SDL_WINDOW_HIDDEN | when(style.resizable, SDL_WINDOW_RESIZABLE) |
+                       when(!style.in_taskbar, SDL_WINDOW_SKIP_TASKBAR) |
+                       when(style.always_on_top, SDL_WINDOW_ALWAYS_ON_TOP);
   window_ = SDL_CreateWindow(spec.title.c_str(), spec.outer_top_left.x, spec.outer_top_left.y,
-                             spec.client.width, spec.client.height, SDL_WINDOW_HIDDEN);
+                             spec.client.width, spec.client.height, flags);
   if (window_ == nullptr) return false;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -555,7 +572,7 @@ bool LinuxPlatform::CreateMainWindow(const WindowSpec& spec, WindowEvents& event
   window_id_ = SDL_GetWindowID(window_);
   events_ = &events;
   SetUtf8Title(x11_->display, x11_->window, spec.title);
-  SetFixedFrameHints(x11_->display, x11_->window);
+  SetFrameHints(x11_->display, x11_->window, style);
   if (!spec.icon.rgba.empty()) {
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<std::uint8_t*>(spec.icon.rgba.data()), spec.icon.width, spec.icon.height, 32,

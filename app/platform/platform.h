@@ -108,11 +108,24 @@ struct Picture {
   std::vector<std::uint8_t> rgba;
 };
 
+// What the window's frame offers the user.
+struct FrameStyle {
+  bool resizable = false;     // its edges can be dragged to resize the window
+  bool system_menu = true;    // the window menu, with the close button
+  bool minimise_box = true;
+  bool maximise_box = false;  // also what the caption's double-click does
+  bool movable = true;        // by the caption
+  bool in_taskbar = true;
+  bool always_on_top = false;
+  bool operator==(const FrameStyle&) const = default;
+};
+
 struct WindowSpec {
   std::string title;
   Size client;           // the client area's fixed size
   Point outer_top_left;  // where the frame's top-left corner goes
   Picture icon;          // may be empty
+  FrameStyle frame;
 };
 
 // A finished frame of the client area: 32-bit pixels 0xAARRGGBB (alpha ignored), as cairo's

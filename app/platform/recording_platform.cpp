@@ -82,6 +82,7 @@ bool RecordingPlatform::CreateMainWindow(const WindowSpec& spec, WindowEvents& e
   calls.push_back("CreateMainWindow(" + spec.title + ", " + std::to_string(spec.client.width) +
                   "x" + std::to_string(spec.client.height) + ")");
   events_ = &events;
+  window_spec = spec;
   frame.left = spec.outer_top_left.x;
   frame.top = spec.outer_top_left.y;
   return true;

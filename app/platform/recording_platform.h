@@ -29,6 +29,7 @@ class RecordingPlatform final : public Platform {
   Point pointer;
   Size screen{1280, 1024};
   Rect frame{0, 0, 748, 564};
+  WindowSpec window_spec;  // as the last CreateMainWindow was given it
   bool frame_known = true;  // what WindowFrameKnown answers
   bool visible = false;
   Cursor cursor = Cursor::kArrow;

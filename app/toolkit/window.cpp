@@ -24,11 +24,11 @@ bool Window::Create() {
   if (created_) return false;
   const Size screen = platform_.ScreenSize();
   // Integer division truncates toward zero, as the placement rule wants.
-  const platform::WindowSpec spec{settings_.title,
-                                  settings_.client,
-                                  {(screen.width - settings_.outer.width) / 2,
-                                   (screen.height - settings_.outer.height) / 2},
-                                  settings_.icon};
+  const Point top_left = settings_.centred ? Point{(screen.width - settings_.outer.width) / 2,
+                                                   (screen.height - settings_.outer.height) / 2}
+                                           : settings_.place;
+  const platform::WindowSpec spec{settings_.title, settings_.client, top_left, settings_.icon,
+                                  settings_.frame};
   created_ = platform_.CreateMainWindow(spec, *this);
   return created_;
 }
@@ -55,7 +55,7 @@ void Window::Show(bool visible) {
   platform_.ShowWindow(visible);
   if (!visible) return;
   Repaint();
-  CentreOnScreen();
+  if (settings_.centred) CentreOnScreen();
 }
 
 void Window::CentreOnScreen() {
@@ -270,15 +270,19 @@ void Window::OnKeyDown(const KeyEvent& key) {
     Close();
     return;
   }
-  if (key.virtual_key == platform::vk::kTab) {
+  if (key.virtual_key == platform::vk::kTab || MovesFocus(key)) {
     MoveFocus(!key.modifiers.shift);
     return;
   }
   if (focus_ != nullptr) focus_->OnKeyDown(key);
 }
 
+bool Window::MovesFocus(const KeyEvent& key) const {
+  return settings_.enter_moves_focus && key.virtual_key == platform::vk::kReturn;
+}
+
 void Window::OnKeyUp(const KeyEvent& key) {
-  if (key.virtual_key == platform::vk::kTab) return;
+  if (key.virtual_key == platform::vk::kTab || MovesFocus(key)) return;
   if (key.virtual_key == platform::vk::kEscape && settings_.esc_closes) return;
   if (focus_ != nullptr) focus_->OnKeyUp(key);
 }

@@ -19,9 +19,14 @@ struct WindowSettings {
   std::string title;
   Size client;              // the client area, fixed
   Size outer;               // the frame's size expected when placing the window
+  // Centred on the primary screen, or with the frame's top-left corner at `place`.
+  bool centred = true;
+  Point place{};
+  platform::FrameStyle frame{};
   bool drag_anywhere = false;
   bool esc_closes = false;
-  platform::Picture icon;   // may be empty
+  bool enter_moves_focus = false;  // Enter moves the focus on, as Tab does
+  platform::Picture icon{};  // may be empty
 };
 
 class Window final : public platform::WindowEvents, public ControlHost {
@@ -102,6 +107,8 @@ class Window final : public platform::WindowEvents, public ControlHost {
   void MoveFocus(bool forward);
   void UpdateCursor(Point client);
   void CentreOnScreen();
+  // Enter, where the window moves the focus on with it.
+  bool MovesFocus(const KeyEvent& key) const;
   Control* ControlAtIn(const std::vector<Control*>& siblings, Point client) const;
 
   platform::Platform& platform_;

@@ -269,6 +269,56 @@ TEST_F(MainWindowTest, TheWindowFollowsEveryFieldOfItsRecord) {
                              "CreateMainWindow(Velmora 2, 746x543)"),
                    platform.calls.end());
        }},
+      {"the window's frame: resizable, with a maximise box, topmost, not in the taskbar",
+       [](Record& r) {
+         auto& kind = SettingsOf<WindowKind>(r, kMainWindow);
+         kind.fixed_frame = false;
+         kind.maximise_box = true;
+         kind.always_on_top = true;
+         kind.in_taskbar = false;
+       },
+       [this](Built&, Built&) {
+         const platform::FrameStyle program{};  // fixed, window menu and minimise box only
+         EXPECT_FALSE(program.resizable || program.maximise_box);
+         const platform::FrameStyle changed{.resizable = true,
+                                            .maximise_box = true,
+                                            .in_taskbar = false,
+                                            .always_on_top = true};
+         EXPECT_EQ(platform.window_spec.frame, changed);
+       }},
+      {"the window's frame: no window menu, no minimise box, not movable",
+       [](Record& r) {
+         auto& kind = SettingsOf<WindowKind>(r, kMainWindow);
+         kind.system_menu = false;
+         kind.minimise_box = false;
+         kind.movable = false;
+       },
+       [this](Built&, Built&) {
+         EXPECT_EQ(platform.window_spec.frame,
+                   (platform::FrameStyle{.system_menu = false, .minimise_box = false,
+                                         .movable = false}));
+       }},
+      {"the window's start position: the record's place instead of centred",
+       [](Record& r) { SettingsOf<WindowKind>(r, kMainWindow).centred = false; },
+       [this](Built&, Built&) {
+         EXPECT_EQ(platform.window_spec.outer_top_left, (platform::Point{50, 50}));
+         EXPECT_EQ(platform.frame.left, 50) << "and it stays there once shown";
+         EXPECT_EQ(platform.frame.top, 50);
+       }},
+      {"Enter moves the focus on",
+       [](Record& r) { SettingsOf<WindowKind>(r, kMainWindow).enter_moves_focus = true; },
+       [](Built& before, Built& after) {
+         for (Built* b : {&before, &after}) {
+           const platform::KeyEvent enter{platform::vk::kReturn, false, {}};
+           EXPECT_TRUE(b->window->SetAddress(kBrowserBox, "/tmp/vlmr.swf"));
+           b->window->window().OnKeyDown({platform::vk::kTab, false, {}});  // the box's focus
+           b->window->window().OnKeyDown(enter);
+           b->window->window().OnKeyUp(enter);
+         }
+         EXPECT_EQ(before.view.Entries("key-"),
+                   (std::vector<std::string>{"key-down 13", "key-up 13"}));
+         EXPECT_TRUE(after.view.Entries("key-").empty()) << "Enter stays with the window";
+       }},
       {"the title label's vertical centring",
        [](Record& r) { SettingsOf<TransparentLabelKind>(r, kTitleLabel).centred_vertically = false; },
        [&](Built& before, Built& after) {

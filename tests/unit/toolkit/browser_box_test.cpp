@@ -117,7 +117,7 @@ TEST_F(BrowserBoxTest, ShowsThatItCannotShowThePage) {
   for (const Case& c : {Case{"no view plugged in", false, true},
                         Case{"the view can't open it", true, false}}) {
     SCOPED_TRACE(c.what);
-    window = std::make_unique<Window>(platform, WindowSettings{"t", {746, 543}, {752, 572}, true, true, {}});
+    window = std::make_unique<Window>(platform, WindowSettings{.title = "t", .client = {746, 543}, .outer = {752, 572}, .drag_anywhere = true, .esc_closes = true});
     window->Create();
     view.open_succeeds = c.open_succeeds;
     BrowserBox& box = AddBox(c.plugged ? &view : nullptr);

@@ -74,7 +74,7 @@ TEST_F(PictureButtonTest, ClicksOnlyWhenPressedAndReleasedOverIt) {
   for (const Gesture& g : gestures) {
     SCOPED_TRACE(g.what);
     platform.calls.clear();
-    window = std::make_unique<Window>(platform, WindowSettings{"t", {746, 543}, {752, 572}, true, true, {}});
+    window = std::make_unique<Window>(platform, WindowSettings{.title = "t", .client = {746, 543}, .outer = {752, 572}, .drag_anywhere = true, .esc_closes = true});
     window->Create();
     clicks = 0;
     PictureButton& button = AddContactButton();

@@ -167,7 +167,7 @@ TEST_F(LabelTest, ATextChangeLeavesNothingOfTheOldText) {
   label.SetText("童话");
   // The same window drawn with the new text from the start.
   platform::RecordingPlatform other_platform;
-  Window other(other_platform, {"t", {746, 543}, {752, 572}, true, true, {}});
+  Window other(other_platform, {.title = "t", .client = {746, 543}, .outer = {752, 572}, .drag_anywhere = true, .esc_closes = true});
   other.Create();
   auto& panel = other.Add(std::make_unique<PictureBox>("panel", Rect{252, 11, 242, 312},
                                                        ImageFromPng(test::SolidPng(242, 312, kPaper))),

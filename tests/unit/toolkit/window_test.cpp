@@ -155,7 +155,7 @@ TEST(WindowPlacementTest, CentresTheOuterFrameOnThePrimaryScreen) {
   for (const Case& c : cases) {
     platform::RecordingPlatform platform;
     platform.screen = c.screen;
-    Window window(platform, {"t", {746, 543}, {752, 572}, true, true, {}});
+    Window window(platform, {.title = "t", .client = {746, 543}, .outer = {752, 572}, .drag_anywhere = true, .esc_closes = true});
     ASSERT_TRUE(window.Create());
     EXPECT_EQ(platform.frame.left, c.created_at.x);
     EXPECT_EQ(platform.frame.top, c.created_at.y);
@@ -180,7 +180,7 @@ TEST(WindowPlacementTest, CentresTheOuterFrameOnThePrimaryScreen) {
 
 TEST(WindowCloseTest, TheLoopEndsWhenTheWindowIsClosed) {
   platform::RecordingPlatform platform;
-  Window window(platform, {"t", {746, 543}, {752, 572}, true, true, {}});
+  Window window(platform, {.title = "t", .client = {746, 543}, .outer = {752, 572}, .drag_anywhere = true, .esc_closes = true});
   window.Create();
   window.Show(true);
   window.OnCloseRequested();
