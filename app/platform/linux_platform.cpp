@@ -26,6 +26,10 @@ namespace velmora::platform {
 struct LinuxPlatform::X11 {
   Display* display = nullptr;
   ::Window window = 0;
+  // The letters of the keyboard group `letters_group`; read again when the group or the
+  // keyboard's mapping changes (-1: not read yet).
+  LetterLayout letters;
+  int letters_group = -1;
 };
 
 namespace {
@@ -218,6 +222,25 @@ void LinuxPlatform::PressKey(int virtual_key) {
   XTestFakeKeyEvent(d, code, True, CurrentTime);
   XTestFakeKeyEvent(d, code, False, CurrentTime);
   XSync(d, False);
+}
+
+std::optional<LetterKeys> LinuxPlatform::HeldLetterKeys() {
+  Display* d = x11_->display;
+  if (d == nullptr) return std::nullopt;
+  char keys[32] = {};
+  XQueryKeymap(d, keys);
+  return Letters().LettersHeld(keys);
+}
+
+const LetterLayout& LinuxPlatform::Letters() {
+  Display* d = x11_->display;
+  XkbStateRec state{};
+  const int group = d != nullptr && XkbGetState(d, XkbUseCoreKbd, &state) == Success ? state.group : 0;
+  if (group != x11_->letters_group) {
+    x11_->letters = ReadLetterLayout(d, group);
+    x11_->letters_group = group;
+  }
+  return x11_->letters;
 }
 
 void LinuxPlatform::SendMessage(int message, long wparam, long /*lparam*/) {
@@ -585,11 +608,14 @@ void LinuxPlatform::Dispatch(const SDL_Event& e) {
         default: break;
       }
       break;
+    case SDL_KEYMAPCHANGED:
+      x11_->letters_group = -1;  // another layout: its letters are read at the next key
+      break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       if (e.key.windowID != window_id_) break;
-      const KeyEvent key{VirtualKeyFromSdl(e.key.keysym.sym), e.key.repeat != 0,
-                         ModifiersFrom(e.key.keysym.mod)};
+      const KeyEvent key{VirtualKeyOf(Letters(), e.key.keysym.scancode, e.key.keysym.sym),
+                         e.key.repeat != 0, ModifiersFrom(e.key.keysym.mod), std::nullopt};
       if (e.type == SDL_KEYDOWN) {
         events_->OnKeyDown(key);
       } else {

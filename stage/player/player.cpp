@@ -693,6 +693,7 @@ bool Player::OpenBytes(const std::vector<uint8_t>& file) {
 bool Player::OpenMovie(swf::Movie movie, std::size_t file_length) {
   engine_.reset();
   held_.clear();
+  letters_held_.reset();
   pending_time_ = 0;
   state_ = PlayerState::kPlaying;
   reason_.clear();
@@ -772,23 +773,35 @@ void Player::MouseLeave() {
   if (engine_) engine_->PointerLeft();
 }
 
-void Player::KeyDown(int virtual_key, bool repeat) {
+void Player::KeyDown(int virtual_key, bool repeat, std::optional<LetterKeys> letters_held) {
   (void)repeat;  // a repeat is one more key-down, as players deliver it
   if (!focused_) return;
   held_.insert(virtual_key);
+  letters_held_ = letters_held;
   if (engine_) engine_->KeyEvent(virtual_key, true);
 }
 
-void Player::KeyUp(int virtual_key) {
+void Player::KeyUp(int virtual_key, std::optional<LetterKeys> letters_held) {
   if (!focused_) return;
   held_.erase(virtual_key);
+  letters_held_ = letters_held;
   if (engine_) engine_->KeyEvent(virtual_key, false);
+}
+
+bool Player::IsKeyHeld(int virtual_key) const {
+  if (letters_held_ && virtual_key >= 'A' && virtual_key <= 'Z') {
+    return letters_held_->test(static_cast<std::size_t>(virtual_key - 'A'));
+  }
+  return held_.count(virtual_key) != 0;
 }
 
 void Player::SetFocus(bool focused) {
   focused_ = focused;
   // Key-ups are not seen while unfocused, so nothing counts as held afterwards.
-  if (!focused) held_.clear();
+  if (!focused) {
+    held_.clear();
+    letters_held_.reset();
+  }
 }
 
 CursorShape Player::cursor() const {

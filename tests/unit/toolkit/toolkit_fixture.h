@@ -37,7 +37,7 @@ class ToolkitTest : public ::testing::Test {
     window->OnMouseUp({{x, y}, b, {}});
   }
   void Key(int vk, bool shift = false) {
-    platform::KeyEvent key{vk, false, {false, shift, false}};
+    platform::KeyEvent key{vk, false, {false, shift, false}, std::nullopt};
     window->OnKeyDown(key);
     window->OnKeyUp(key);
   }
