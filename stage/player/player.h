@@ -72,10 +72,11 @@ class Player {
   Player& operator=(const Player&) = delete;
 
   // Each replaces what was open. On failure the state is kCantShow and the reason is
-  // logged; nothing plays.
+  // logged; nothing plays. The bytes loaded and the total the movie's scripts see are
+  // its length uncompressed, as its header gives it (`movie_length`), all loaded at once.
   bool Open(const std::string& path);
   bool OpenBytes(const std::vector<uint8_t>& file);
-  bool OpenMovie(swf::Movie movie, std::size_t file_length);
+  bool OpenMovie(swf::Movie movie, std::size_t movie_length);
 
   PlayerState state() const { return state_; }
   const std::string& cant_show_reason() const { return reason_; }
