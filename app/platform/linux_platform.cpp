@@ -229,7 +229,22 @@ std::optional<LetterKeys> LinuxPlatform::HeldLetterKeys() {
   if (d == nullptr) return std::nullopt;
   char keys[32] = {};
   XQueryKeymap(d, keys);
-  return Letters().LettersHeld(keys);
+  const LetterLayout& letters = Letters();
+  LetterKeys held = letters.LettersHeld(keys);
+  // The keyboard answers for now; the key events still waiting (read while the server
+  // answered, so every one sent before it) tell how it changed since the event being
+  // handled. Undone newest first, they give the keys held as of that event: a letter let go
+  // just after this key went down still counts, one pressed just after does not yet.
+  SDL_PumpEvents();
+  SDL_Event waiting[64];
+  const int count = SDL_PeepEvents(waiting, 64, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYUP);
+  for (int i = count - 1; i >= 0; --i) {
+    const SDL_KeyboardEvent& key = waiting[i].key;
+    const char letter = letters.LetterAt(key.keysym.scancode);
+    if (key.windowID != window_id_ || letter == 0 || key.repeat != 0) continue;
+    held.set(static_cast<std::size_t>(letter - 'A'), key.type == SDL_KEYUP);
+  }
+  return held;
 }
 
 const LetterLayout& LinuxPlatform::Letters() {

@@ -168,9 +168,10 @@ class Platform {
   virtual bool CapsLockOn() = 0;
   // Queues the key down, then up.
   virtual void PressKey(int virtual_key) = 0;
-  // Which of the 26 letter keys are physically held down at this moment, asked of the
-  // keyboard itself rather than kept from events, so that no event lost on the way (to a
-  // menu's own loop, to another window) leaves a key held. Nothing when it can't be asked.
+  // Which of the 26 letter keys are physically held down as of the key event being handled,
+  // asked of the keyboard itself rather than kept from events, so that no event lost on the
+  // way (to a menu's own loop, to another window) leaves a key held. Nothing when it can't
+  // be asked.
   virtual std::optional<LetterKeys> HeldLetterKeys() = 0;
   // Delivers a message to the main window and returns when it has been handled. The one
   // message the program sends, kMessageNcLeftButtonDown with kHitTestCaption, moves the

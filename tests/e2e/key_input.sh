@@ -122,11 +122,16 @@ pixels() {
   import -window "$WID" "$out/shot.png"
   convert "$out/shot.png" -format "$format" info:
 }
-# The letters whose keys look down in the window now, against the keys at rest.
+# The letters whose keys look down in the window, against the keys at rest: once some key
+# does, or "-" when none has within a second (a loaded machine may draw late).
 keys_down() {
-  local now i down=""
-  read -r -a now <<<"$(pixels)"
-  for ((i = 0; i < 26; i++)); do [ "${now[$i]}" = "${rest[$i]}" ] || down+=${letters:$i:1}; done
+  local now i try down=""
+  for ((try = 0; try < 10; try++)); do
+    read -r -a now <<<"$(pixels)"
+    for ((i = 0; i < 26; i++)); do [ "${now[$i]}" = "${rest[$i]}" ] || down+=${letters:$i:1}; done
+    [ -n "$down" ] && break
+    sleep 0.1
+  done
   echo "${down:--}"
 }
 start_program
@@ -138,7 +143,7 @@ for layout in "us Q A - M Z Y I" "fr A Q M - W Y I" "ru Q A - M Z Y I" "de Q A -
   got=""
   for code in 24 38 47 58 52 29 31; do
     xdotool keydown "$code"
-    sleep 0.25
+    sleep 0.1
     got+="$(keys_down) "
     xdotool keyup "$code"
     sleep 0.15

@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "app/stage_view.h"
-#include "app/toolkit/browser_box.h"
-#include "app/toolkit/drawing_board.h"
 #include "stage/movie/stored_movie.h"
 #include "tests/unit/player/movie_kit.h"
 #include "tests/unit/toolkit/toolkit_fixture.h"
@@ -48,12 +46,7 @@ class WindowKeysTest : public toolkit::ToolkitTest {
     const auto bytes = movie::StoredStageMovie();
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    auto& board = window->Add(
-        std::make_unique<toolkit::DrawingBoard>("board", toolkit::Rect{0, 0, 746, 543}), nullptr);
-    box = &window->Add(std::make_unique<toolkit::BrowserBox>("box", toolkit::Rect{0, -14, 750, 571}),
-                       &board);
-    box->Plug(&stage);
-    ShowAll();
+    box = &ShowBrowserBox(stage);
     box->SetAddress(path.string());
     stage.player().StepFrame();  // frames 2 and 3; frame 4 is the keyboard
     stage.player().StepFrame();

@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "app/platform/recording_platform.h"
+#include "app/toolkit/browser_box.h"
+#include "app/toolkit/drawing_board.h"
 #include "app/toolkit/window.h"
 
 namespace velmora::toolkit {
@@ -21,6 +23,16 @@ class ToolkitTest : public ::testing::Test {
     settings.esc_closes = true;
     window = std::make_unique<Window>(platform, settings);
     window->Create();
+  }
+
+  // A drawing board with a browser box hosting `view` over the whole client area, as the
+  // main window has them; then everything is shown.
+  BrowserBox& ShowBrowserBox(HostedView& view) {
+    auto& board = window->Add(std::make_unique<DrawingBoard>("board", Rect{0, 0, 746, 543}), nullptr);
+    auto& box = window->Add(std::make_unique<BrowserBox>("box", Rect{0, -14, 750, 571}), &board);
+    box.Plug(&view);
+    ShowAll();
+    return box;
   }
 
   // Shows the window after the controls have been added and made visible.
