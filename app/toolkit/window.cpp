@@ -285,8 +285,8 @@ void Window::OnKeyUp(const KeyEvent& key) {
 KeyEvent Window::WithHeldLetters(const KeyEvent& key, bool down) {
   KeyEvent routed = key;
   routed.held_letters = platform_.HeldLetterKeys();
-  // The keyboard answers for this moment, the event tells of an earlier one: a key tapped
-  // quickly is up again before its key-down is handled, yet that key-down must find it
+  // The event's own key is as the event says, whatever the platform could tell: a key tapped
+  // quickly may be up again before its key-down is handled, yet that key-down must find it
   // held; and a key-up's own key is up, though it may be pressed again by now.
   if (routed.held_letters && key.virtual_key >= 'A' && key.virtual_key <= 'Z') {
     routed.held_letters->set(static_cast<std::size_t>(key.virtual_key - 'A'), down);
