@@ -99,15 +99,15 @@ void StageView::Changed() {
   host_->RequestRedraw();
 }
 
+// Every key reaches the movie, whatever it is: any key-down tests the letters held, any
+// key-up lets the keys up.
 void StageView::KeyDown(const platform::KeyEvent& key) {
-  if (key.virtual_key == 0) return;
-  player_.KeyDown(key.virtual_key, key.repeat);
+  player_.KeyDown(key.virtual_key, key.repeat, key.held_letters);
   Changed();
 }
 
 void StageView::KeyUp(const platform::KeyEvent& key) {
-  if (key.virtual_key == 0) return;
-  player_.KeyUp(key.virtual_key);
+  player_.KeyUp(key.virtual_key, key.held_letters);
   Changed();
 }
 

@@ -28,6 +28,10 @@ namespace velmora::platform {
 struct LinuxPlatform::X11 {
   Display* display = nullptr;
   ::Window window = 0;
+  // The letters of the keyboard group `letters_group`; read again when the group or the
+  // keyboard's mapping changes (-1: not read yet).
+  LetterLayout letters;
+  int letters_group = -1;
 };
 
 namespace {
@@ -234,6 +238,40 @@ void LinuxPlatform::PressKey(int virtual_key) {
   XTestFakeKeyEvent(d, code, True, CurrentTime);
   XTestFakeKeyEvent(d, code, False, CurrentTime);
   XSync(d, False);
+}
+
+std::optional<LetterKeys> LinuxPlatform::HeldLetterKeys() {
+  Display* d = x11_->display;
+  if (d == nullptr) return std::nullopt;
+  char keys[32] = {};
+  XQueryKeymap(d, keys);
+  const LetterLayout& letters = Letters();
+  LetterKeys held = letters.LettersHeld(keys);
+  // The keyboard answers for now; the key events still waiting (read while the server
+  // answered, so every one sent before it) tell how it changed since the event being
+  // handled. Undone newest first, they give the keys held as of that event: a letter let go
+  // just after this key went down still counts, one pressed just after does not yet.
+  SDL_PumpEvents();
+  SDL_Event waiting[64];
+  const int count = SDL_PeepEvents(waiting, 64, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYUP);
+  for (int i = count - 1; i >= 0; --i) {
+    const SDL_KeyboardEvent& key = waiting[i].key;
+    const char letter = letters.LetterAt(key.keysym.scancode);
+    if (key.windowID != window_id_ || letter == 0 || key.repeat != 0) continue;
+    held.set(static_cast<std::size_t>(letter - 'A'), key.type == SDL_KEYUP);
+  }
+  return held;
+}
+
+const LetterLayout& LinuxPlatform::Letters() {
+  Display* d = x11_->display;
+  XkbStateRec state{};
+  const int group = d != nullptr && XkbGetState(d, XkbUseCoreKbd, &state) == Success ? state.group : 0;
+  if (group != x11_->letters_group) {
+    x11_->letters = ReadLetterLayout(d, group);
+    x11_->letters_group = group;
+  }
+  return x11_->letters;
 }
 
 void LinuxPlatform::SendMessage(int message, long wparam, long /*lparam*/) {
@@ -773,11 +811,14 @@ void LinuxPlatform::Dispatch(const SDL_Event& e) {
         default: break;
       }
       break;
+    case SDL_KEYMAPCHANGED:
+      x11_->letters_group = -1;  // another layout: its letters are read at the next key
+      break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       if (e.key.windowID != window_id_) break;
-      const KeyEvent key{VirtualKeyFromSdl(e.key.keysym.sym), e.key.repeat != 0,
-                         ModifiersFrom(e.key.keysym.mod)};
+      const KeyEvent key{VirtualKeyOf(Letters(), e.key.keysym.scancode, e.key.keysym.sym),
+                         e.key.repeat != 0, ModifiersFrom(e.key.keysym.mod), std::nullopt};
       if (e.type == SDL_KEYDOWN) {
         events_->OnKeyDown(key);
       } else {

@@ -18,6 +18,8 @@ union SDL_Event;
 
 namespace velmora::platform {
 
+class LetterLayout;
+
 class LinuxPlatform final : public Platform {
  public:
   // Starts SDL's video on X11; nullptr with the reason in `error` when there is no display.
@@ -35,6 +37,7 @@ class LinuxPlatform final : public Platform {
   void ClickAt(int x, int y) override;
   bool CapsLockOn() override;
   void PressKey(int virtual_key) override;
+  std::optional<LetterKeys> HeldLetterKeys() override;
   void SendMessage(int message, long wparam, long lparam) override;
   std::optional<int> PopUpMenu(const std::vector<MenuEntry>& items) override;
   void OpenLink(const std::string& target) override;
@@ -73,6 +76,8 @@ class LinuxPlatform final : public Platform {
   // The next event, waiting up to timeout_ms for one (negative: without limit).
   bool NextEvent(SDL_Event& event, int timeout_ms);
   bool BordersKnown(int& top, int& left, int& bottom, int& right) const;
+  // Which letter each key plays in the keyboard's layout and group of this moment.
+  const LetterLayout& Letters();
 
   std::unique_ptr<X11> x11_;
   SDL_Window* window_ = nullptr;

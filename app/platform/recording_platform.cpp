@@ -63,6 +63,9 @@ void RecordingPlatform::PressKey(int virtual_key) {
   if (virtual_key == vk::kCapital) caps_lock = !caps_lock;
 }
 
+// Not logged: the window asks on every key event.
+std::optional<LetterKeys> RecordingPlatform::HeldLetterKeys() { return held_letters; }
+
 void RecordingPlatform::SendMessage(int message, long wparam, long lparam) {
   calls.push_back("SendMessage(" + std::to_string(message) + ", " + std::to_string(wparam) + ", " +
                   std::to_string(lparam) + ")");

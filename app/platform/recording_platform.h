@@ -1,6 +1,7 @@
 // A platform for tests: records every call with its arguments, in order, and plays a
 // scripted world instead of the real one (files in memory, a clock that moves only when
-// waited on, a Caps Lock toggle that synthetic presses flip, a chosen menu answer).
+// waited on, a Caps Lock toggle that synthetic presses flip, a chosen menu answer, the
+// letter keys the hand holds).
 #pragma once
 
 #include <functional>
@@ -25,6 +26,8 @@ class RecordingPlatform final : public Platform {
   std::map<std::string, std::vector<std::uint8_t>> files;     // entries that are files
   std::set<std::string> unwritable;                           // paths whose write fails
   bool caps_lock = false;
+  // What HeldLetterKeys answers: the letter keys held down now (nothing: it can't tell).
+  std::optional<LetterKeys> held_letters = LetterKeys{};
   std::uint32_t tick = 0;
   Point pointer;
   Size screen{1280, 1024};
@@ -51,6 +54,7 @@ class RecordingPlatform final : public Platform {
   void ClickAt(int x, int y) override;
   bool CapsLockOn() override;
   void PressKey(int virtual_key) override;
+  std::optional<LetterKeys> HeldLetterKeys() override;
   void SendMessage(int message, long wparam, long lparam) override;
   std::optional<int> PopUpMenu(const std::vector<MenuEntry>& items) override;
   void OpenLink(const std::string& target) override;

@@ -78,11 +78,11 @@ class Player::Engine : public ScriptHost {
   static constexpr int kMaxScriptsPerDrain = 1000;
   static constexpr int kMaxTreeDepth = 32;  // nesting of placed sprites (a sprite may place itself)
 
-  Engine(Player& player, swf::Movie movie, std::size_t file_length)
+  Engine(Player& player, swf::Movie movie, std::size_t movie_length)
       : player_(player),
         movie_(std::make_unique<swf::Movie>(std::move(movie))),
         library_(*movie_),
-        file_length_(static_cast<double>(file_length)),
+        movie_length_(static_cast<double>(movie_length)),
         start_(std::chrono::steady_clock::now()),
         vm_(heap_, *this, player.host_.limits) {
     root_ = heap_.Make<DisplayObject>(DisplayKind::kSprite, nullptr);
@@ -124,8 +124,9 @@ class Player::Engine : public ScriptHost {
   }
   bool IsKeyDown(int virtual_key) const override { return player_.IsKeyHeld(virtual_key); }
   int LastKeyCode() const override { return last_key_; }
-  double BytesLoaded() const override { return file_length_; }
-  double BytesTotal() const override { return file_length_; }
+  // A local file is there whole from the start.
+  double BytesLoaded() const override { return movie_length_; }
+  double BytesTotal() const override { return movie_length_; }
   double Milliseconds() const override {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_)
         .count();
@@ -637,7 +638,7 @@ class Player::Engine : public ScriptHost {
   Player& player_;
   std::unique_ptr<swf::Movie> movie_;
   Library library_;
-  double file_length_;
+  double movie_length_;
   std::chrono::steady_clock::time_point start_;
   Heap heap_;
   Interpreter vm_;
@@ -687,16 +688,21 @@ bool Player::Open(const std::string& path) {
 bool Player::OpenBytes(const std::vector<uint8_t>& file) {
   auto movie = swf::read_movie(file);
   if (!movie) return Fail("not a playable movie: " + movie.error().message()), false;
-  return OpenMovie(std::move(movie).value(), file.size());
+  // The header's length field (bytes 4..7, little-endian) counts the whole movie
+  // uncompressed: the scale a movie's own loading measure expects, whatever the file's size.
+  std::size_t length = 0;
+  for (std::size_t i = 8; i-- > 4;) length = length << 8 | file[i];
+  return OpenMovie(std::move(movie).value(), length);
 }
 
-bool Player::OpenMovie(swf::Movie movie, std::size_t file_length) {
+bool Player::OpenMovie(swf::Movie movie, std::size_t movie_length) {
   engine_.reset();
   held_.clear();
+  letters_held_.reset();
   pending_time_ = 0;
   state_ = PlayerState::kPlaying;
   reason_.clear();
-  engine_ = std::make_unique<Engine>(*this, std::move(movie), file_length);
+  engine_ = std::make_unique<Engine>(*this, std::move(movie), movie_length);
   engine_->artist().MovieOpened(engine_->movie());
   if (host_.sound != nullptr) host_.sound->MovieOpened(engine_->movie());
   engine_->Start();
@@ -772,23 +778,35 @@ void Player::MouseLeave() {
   if (engine_) engine_->PointerLeft();
 }
 
-void Player::KeyDown(int virtual_key, bool repeat) {
+void Player::KeyDown(int virtual_key, bool repeat, std::optional<LetterKeys> letters_held) {
   (void)repeat;  // a repeat is one more key-down, as players deliver it
   if (!focused_) return;
   held_.insert(virtual_key);
+  letters_held_ = letters_held;
   if (engine_) engine_->KeyEvent(virtual_key, true);
 }
 
-void Player::KeyUp(int virtual_key) {
+void Player::KeyUp(int virtual_key, std::optional<LetterKeys> letters_held) {
   if (!focused_) return;
   held_.erase(virtual_key);
+  letters_held_ = letters_held;
   if (engine_) engine_->KeyEvent(virtual_key, false);
+}
+
+bool Player::IsKeyHeld(int virtual_key) const {
+  if (letters_held_ && virtual_key >= 'A' && virtual_key <= 'Z') {
+    return letters_held_->test(static_cast<std::size_t>(virtual_key - 'A'));
+  }
+  return held_.count(virtual_key) != 0;
 }
 
 void Player::SetFocus(bool focused) {
   focused_ = focused;
   // Key-ups are not seen while unfocused, so nothing counts as held afterwards.
-  if (!focused) held_.clear();
+  if (!focused) {
+    held_.clear();
+    letters_held_.reset();
+  }
 }
 
 CursorShape Player::cursor() const {

@@ -7,10 +7,12 @@
 
 #include <cairo.h>
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,6 +31,9 @@ enum class PlayerState {
 };
 
 enum class CursorShape { kArrow, kHand };
+
+// The 26 letter keys, bit 0 for 'A' (virtual-key code 65) to bit 25 for 'Z' (90).
+using LetterKeys = std::bitset<26>;
 
 struct SoundStart {
   uint16_t sound_id = 0;
@@ -67,10 +72,11 @@ class Player {
   Player& operator=(const Player&) = delete;
 
   // Each replaces what was open. On failure the state is kCantShow and the reason is
-  // logged; nothing plays.
+  // logged; nothing plays. The bytes loaded and the total the movie's scripts see are
+  // its length uncompressed, as its header gives it (`movie_length`), all loaded at once.
   bool Open(const std::string& path);
   bool OpenBytes(const std::vector<uint8_t>& file);
-  bool OpenMovie(swf::Movie movie, std::size_t file_length);
+  bool OpenMovie(swf::Movie movie, std::size_t movie_length);
 
   PlayerState state() const { return state_; }
   const std::string& cant_show_reason() const { return reason_; }
@@ -91,11 +97,16 @@ class Player {
   void MouseDown(double x, double y, bool left_button = true);
   void MouseUp(double x, double y, bool left_button = true);
   void MouseLeave();
-  void KeyDown(int virtual_key, bool repeat = false);
-  void KeyUp(int virtual_key);
+  // A key event of any key. `letters_held` is the keyboard's own answer to which letter
+  // keys are down as the event is handled, where the host can ask it: the movie's key
+  // tests then see the keyboard itself. Without it, and for keys other than letters, a key
+  // counts as held from its key-down to its key-up.
+  void KeyDown(int virtual_key, bool repeat = false,
+               std::optional<LetterKeys> letters_held = std::nullopt);
+  void KeyUp(int virtual_key, std::optional<LetterKeys> letters_held = std::nullopt);
   void SetFocus(bool focused);
   bool has_focus() const { return focused_; }
-  bool IsKeyHeld(int virtual_key) const { return held_.count(virtual_key) != 0; }
+  bool IsKeyHeld(int virtual_key) const;
   CursorShape cursor() const;
 
   // Draws the stage into the viewport (device units are viewport pixels).
@@ -128,7 +139,8 @@ class Player {
   double viewport_w_ = 0, viewport_h_ = 0;
   double pending_time_ = 0;
   bool focused_ = false;
-  std::set<int> held_;
+  std::set<int> held_;                          // from key events
+  std::optional<LetterKeys> letters_held_;      // as the keyboard told at the last event
 };
 
 }  // namespace velmora::player

@@ -34,6 +34,7 @@
 #include "stage/player/movie_sound.h"
 #include "stage/player/player.h"
 #include "stage/player/sound/audio_device.h"
+#include "stage/player/sound/soft_clip.h"
 #include "stage/player/sound/sound_bank.h"
 
 namespace {
@@ -191,6 +192,32 @@ Match BestMatch(std::span<const float> capture, std::span<const float> note, std
 }
 
 // `note` delayed by `shift` frames (-1 .. 1), from a Blackman-windowed sinc of 32 taps.
+// The capture frame where `note` is heard (its first sample at -40 dB) if it starts where its
+// attack fits the capture best, searched over onsets from frame `press` to `latest`:
+// coarsely in steps of a quarter of a millisecond, then exactly around the best step.
+// capture.size() when the note does not fit there at all.
+std::size_t OnsetAfter(std::span<const float> capture, std::span<const float> note,
+                       std::size_t press, std::size_t latest) {
+  const std::size_t lead = FirstHeard(note, 0);
+  const auto [from, to] = AttackOf(note);
+  const std::size_t first = press - std::min(press, lead);
+  const std::size_t last = latest - std::min(latest, lead);
+  constexpr std::size_t kStep = kRate / 4000;
+  double best = 0;
+  std::size_t best_start = capture.size();
+  for (std::size_t start = first; start <= last && start + to <= capture.size(); start += kStep) {
+    double dot = 0, energy = 0;
+    for (std::size_t i = from; i < to; ++i) {
+      dot += Times(capture[start + i], note[i]);
+      energy += Times(capture[start + i], capture[start + i]);
+    }
+    const double fit = energy > 0 ? dot / std::sqrt(energy) : 0;
+    if (fit > best) best = fit, best_start = start;
+  }
+  if (best_start == capture.size()) return capture.size();
+  return BestMatch(capture, note, best_start).start + lead;
+}
+
 std::vector<float> Shifted(std::span<const float> note, double shift) {
   constexpr int kHalf = 16;
   constexpr double kPi = 3.14159265358979323846;
@@ -286,6 +313,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<float> capture = ReadCapture(argv[1]);
+  const std::vector<float> as_captured = capture;
   const std::vector<Press> presses = ReadPresses(argv[2]);
   const std::vector<std::vector<float>> keys = KeyNotes();
   if (keys.size() != 26) {
@@ -312,23 +340,34 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "FAIL: %c: %s\n", letter, what.c_str());
     ++failures;
   };
-  for (const Press& press : presses) {
+  for (std::size_t p = 0; p < presses.size(); ++p) {
+    const Press& press = presses[p];
     if (press.letter < 'A' || press.letter > 'Z') {
       fail(press.letter, "not a key letter");
       continue;
     }
     const std::size_t k = static_cast<std::size_t>(press.letter - 'A');
     const std::vector<float>& note = keys[k];
-    // Notes pressed before have been taken out: the first loud sample after the press is
-    // this note's onset.
-    const std::size_t onset = FirstHeard(capture, press.before);
-    const double delay = static_cast<double>(onset - press.before) / kRate;
     const double latest = static_cast<double>(press.after + kWriteBufferFrames - press.before) / kRate +
                           kLatestDelay + kDeliverySlack;
-    if (onset == capture.size()) {
+    // The note's onset: where its template fits best, anywhere its onset may lie after the
+    // press. (The first loud sample after the press would do if the notes pressed before
+    // were taken out exactly; but where several overlap, the mix is softly clipped and what
+    // is left of them can pass -40 dB, and the note would then be looked for at its press.)
+    // No later than the next press of the same key can be heard: that one is its own.
+    std::size_t latest_onset = press.before + static_cast<std::size_t>(latest * kRate);
+    for (std::size_t q = p + 1; q < presses.size(); ++q) {
+      if (presses[q].letter != press.letter) continue;
+      latest_onset = std::min(latest_onset,
+                              presses[q].before + static_cast<std::size_t>(kEarliestDelay * kRate) - 1);
+      break;
+    }
+    const std::size_t onset = OnsetAfter(capture, note, press.before, latest_onset);
+    if (onset >= capture.size()) {
       fail(press.letter, "never heard after its press");
       continue;
     }
+    const double delay = static_cast<double>(onset - press.before) / kRate;
     if (delay < kEarliestDelay || delay > latest) {
       fail(press.letter, "heard " + std::to_string(delay) + " s after its press, not within " +
                              std::to_string(kEarliestDelay) + " .. " + std::to_string(latest));
@@ -392,11 +431,18 @@ int main(int argc, char** argv) {
     if (std::fabs(cents) > 30) fail(h.letter, "not at the key's pitch");
   }
   // Whatever is left is sound no press accounts for: a second note of a held key, a note of
-  // a key that was not pressed, a note cut short or played at the wrong place.
+  // a key that was not pressed, a note cut short or played at the wrong place. Where notes
+  // added up past the soft clip's knee, the mix was bent and cannot be taken apart exactly:
+  // what is left there is no sound of its own.
   const std::size_t window = kRate / 100;
   double loudest = 0;
   std::size_t loudest_at = 0;
   for (std::size_t at = 0; at + window <= capture.size(); at += window) {
+    const auto block = std::span(as_captured).subspan(at, window);
+    if (std::any_of(block.begin(), block.end(),
+                    [](float s) { return std::fabs(s) > velmora::sound::kSoftClipKnee; })) {
+      continue;
+    }
     double energy = 0;
     for (std::size_t i = at; i < at + window; ++i) energy += Times(capture[i], capture[i]);
     const double rms = std::sqrt(energy / static_cast<double>(window));

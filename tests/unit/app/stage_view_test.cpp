@@ -10,8 +10,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/toolkit/browser_box.h"
-#include "app/toolkit/drawing_board.h"
 #include "tests/support/pictures.h"
 #include "tests/unit/player/test_movie.h"
 #include "tests/unit/toolkit/toolkit_fixture.h"
@@ -50,12 +48,7 @@ class StageViewTest : public toolkit::ToolkitTest {
     const std::vector<uint8_t> bytes = Bytes(StageMovie());
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    auto& board = window->Add(
-        std::make_unique<toolkit::DrawingBoard>("board", toolkit::Rect{0, 0, 746, 543}), nullptr);
-    box = &window->Add(std::make_unique<toolkit::BrowserBox>("box", toolkit::Rect{0, -14, 750, 571}),
-                       &board);
-    box->Plug(&stage);
-    ShowAll();
+    box = &ShowBrowserBox(stage);
   }
   ~StageViewTest() override { std::filesystem::remove(path); }
 

@@ -27,6 +27,13 @@ TEST(StageTimeline, KeyboardAppearsTwoFramePeriodsAfterOpening) {
   EXPECT_EQ(stage.player.Find("qing"), nullptr);
   EXPECT_EQ(player::ToString(stage.player.GetVariable("text1")), "100%");
   EXPECT_EQ(stage.player.Find("load1")->current_frame(), 100);
+  // The measure counts the movie uncompressed, as its header states its length.
+  const auto file = testing::StoredBytes();
+  const auto inflated = swf::inflate_movie(file);
+  ASSERT_TRUE(inflated.ok());
+  EXPECT_EQ(player::ToNumber(stage.player.GetVariable("yy")), static_cast<double>(inflated->size()));
+  EXPECT_EQ(player::ToNumber(stage.player.GetVariable("xx")), static_cast<double>(inflated->size()));
+  EXPECT_LT(file.size(), inflated->size());
 
   stage.player.StepFrame();  // frame 2 decides: everything is loaded, on to frame 3
   EXPECT_EQ(root->current_frame(), 3);

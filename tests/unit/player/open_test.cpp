@@ -38,18 +38,27 @@ swf::Movie Good() {
   return MakeMovie({Script(Cat({Trace("frame 1"), CallMethod("_root", "stop")})), Show()});
 }
 
+// Loaded and total bytes count the movie uncompressed, as its header states its length,
+// whether the file holds it compressed or not.
 TEST_F(OpenTest, AGoodFilePlaysWithAllItsBytesLoaded) {
   for (bool compressed : {false, true}) {
     swf::Movie movie = Good();
     movie.compressed = compressed;
+    // Room for the compression to show: a long trace text of one letter.
+    movie.tags.insert(movie.tags.begin(), Script(Trace(std::string(2000, 'x'))));
     const auto bytes = Bytes(movie);
+    const auto inflated = swf::inflate_movie(bytes);
+    ASSERT_TRUE(inflated.ok());
     Recorder rec;
     Player player(rec.Host());
     ASSERT_TRUE(player.Open(Write("good.swf", bytes).string()));
     EXPECT_EQ(player.state(), PlayerState::kPlaying);
-    EXPECT_EQ(rec.traces, std::vector<std::string>{"frame 1"});
-    EXPECT_EQ(player.bytes_loaded(), static_cast<double>(bytes.size()));
-    EXPECT_EQ(player.bytes_total(), player.bytes_loaded());
+    EXPECT_EQ(rec.traces.back(), "frame 1");
+    EXPECT_EQ(player.bytes_total(), static_cast<double>(inflated->size())) << compressed;
+    EXPECT_EQ(player.bytes_loaded(), player.bytes_total());
+    if (compressed) {
+      EXPECT_LT(bytes.size(), inflated->size());
+    }
   }
 }
 

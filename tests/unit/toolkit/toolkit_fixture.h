@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "app/platform/recording_platform.h"
+#include "app/toolkit/browser_box.h"
+#include "app/toolkit/drawing_board.h"
 #include "app/toolkit/window.h"
 
 namespace velmora::toolkit {
@@ -23,6 +25,16 @@ class ToolkitTest : public ::testing::Test {
     window->Create();
   }
 
+  // A drawing board with a browser box hosting `view` over the whole client area, as the
+  // main window has them; then everything is shown.
+  BrowserBox& ShowBrowserBox(HostedView& view) {
+    auto& board = window->Add(std::make_unique<DrawingBoard>("board", Rect{0, 0, 746, 543}), nullptr);
+    auto& box = window->Add(std::make_unique<BrowserBox>("box", Rect{0, -14, 750, 571}), &board);
+    box.Plug(&view);
+    ShowAll();
+    return box;
+  }
+
   // Shows the window after the controls have been added and made visible.
   void ShowAll() {
     for (const auto& c : window->controls()) c->SetVisible(true);
@@ -37,7 +49,7 @@ class ToolkitTest : public ::testing::Test {
     window->OnMouseUp({{x, y}, b, {}});
   }
   void Key(int vk, bool shift = false) {
-    platform::KeyEvent key{vk, false, {false, shift, false}};
+    platform::KeyEvent key{vk, false, {false, shift, false}, std::nullopt};
     window->OnKeyDown(key);
     window->OnKeyUp(key);
   }

@@ -1,0 +1,167 @@
+// The stage movie played through the window on the recording platform, with the hand on
+// the keyboard scripted: every key reaches the stage, and the letters held are the ones
+// the keyboard holds, whatever events were lost on the way.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/stage_view.h"
+#include "stage/movie/stored_movie.h"
+#include "tests/unit/player/movie_kit.h"
+#include "tests/unit/toolkit/toolkit_fixture.h"
+
+namespace velmora::app {
+namespace {
+
+// What the hand does. Keys are virtual-key codes; a letter's key-down and key-up events
+// go with the keyboard holding that letter, or not.
+enum class Hand {
+  kDown,        // the key goes down: its key-down event arrives
+  kUp,          // the key goes up: its key-up event arrives
+  kUpUnheard,   // the key goes up, but its key-up goes elsewhere (a menu's loop)
+  kTap,         // down and up, both heard
+  kDeactivate,  // another window is activated
+  kActivate,    // this window again
+};
+
+struct Step {
+  Hand hand;
+  int key = 0;
+};
+
+struct Case {
+  const char* name;
+  std::vector<Step> steps;
+  std::string notes;  // the letters heard, in order
+};
+
+class WindowKeysTest : public toolkit::ToolkitTest {
+ protected:
+  WindowKeysTest() {
+    path = std::filesystem::path(::testing::TempDir()) /
+           ("velmora_stage_keys_" + std::to_string(::getpid()) + ".swf");
+    const auto bytes = movie::StoredStageMovie();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    box = &ShowBrowserBox(stage);
+    box->SetAddress(path.string());
+    stage.player().StepFrame();  // frames 2 and 3; frame 4 is the keyboard
+    stage.player().StepFrame();
+    Down(250, 80);  // the focus click, on the stage's wall
+    Up(250, 80);
+  }
+  ~WindowKeysTest() override { std::filesystem::remove(path); }
+
+  void Play(const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+      const bool letter = step.key >= 'A' && step.key <= 'Z';
+      const auto bit = static_cast<std::size_t>(step.key - 'A');
+      const platform::KeyEvent event{step.key, false, {}, std::nullopt};
+      switch (step.hand) {
+        case Hand::kDown:
+          if (letter) platform.held_letters->set(bit);
+          window->OnKeyDown(event);
+          break;
+        case Hand::kUp:
+          if (letter) platform.held_letters->reset(bit);
+          window->OnKeyUp(event);
+          break;
+        case Hand::kUpUnheard:
+          if (letter) platform.held_letters->reset(bit);
+          break;
+        case Hand::kTap:
+          Play({{Hand::kDown, step.key}, {Hand::kUp, step.key}});
+          break;
+        case Hand::kDeactivate: window->OnDeactivated(); break;
+        case Hand::kActivate: window->OnActivated(); break;
+      }
+    }
+  }
+
+  // The letters whose notes started, in order. The notes' sound ids: 40, 44, ... 88 for A
+  // to M, then 140, 136, ... 92 for N to Z.
+  std::string Heard() {
+    std::string letters;
+    for (const player::SoundStart& s : sounds.sounds) {
+      const int id = s.sound_id;
+      letters += static_cast<char>(id <= 88 ? 'A' + (id - 40) / 4 : 'N' + (140 - id) / 4);
+    }
+    return letters;
+  }
+
+  std::filesystem::path path;
+  player::testing::Recorder sounds;
+  StageView stage{[](const std::string&) {}, &sounds};
+  toolkit::BrowserBox* box = nullptr;
+};
+
+constexpr int kComma = 0xBC;
+constexpr int kSpace = platform::vk::kSpace;
+constexpr int kF5 = 0x74;
+constexpr int kNumpad1 = 0x61;
+constexpr int kHome = 0x24;
+constexpr int kPrivate = 0x100 + 0x66;
+
+TEST_F(WindowKeysTest, HeldLettersAreTheKeyboardsAndEveryKeyCounts) {
+  const Case cases[] = {
+      // A key-up of any key lets A up; the next key-down of any key finds A held again.
+      {"A held through three commas",
+       {{Hand::kDown, 'A'}, {Hand::kTap, kComma}, {Hand::kTap, kComma}, {Hand::kTap, kComma}},
+       "AAA"},
+      {"A held through keys of every kind",
+       {{Hand::kDown, 'A'}, {Hand::kTap, kF5}, {Hand::kTap, kNumpad1}, {Hand::kTap, kHome},
+        {Hand::kTap, platform::vk::kShift}, {Hand::kTap, kPrivate}},
+       "AAAAA"},
+      // The song menu's loop takes A's key-up: A is not held for ever after.
+      {"A let go while the menu is open",
+       {{Hand::kDown, 'A'}, {Hand::kUpUnheard, 'A'}, {Hand::kTap, 'B'}, {Hand::kTap, 'C'},
+        {Hand::kTap, kSpace}},
+       "ABC"},
+      {"A let go while another window is active",
+       {{Hand::kDown, 'A'}, {Hand::kDeactivate}, {Hand::kUpUnheard, 'A'}, {Hand::kActivate},
+        {Hand::kTap, kSpace}, {Hand::kTap, 'B'}},
+       "AB"},
+      // Held all the while another window was active: still held, so once a key-up has let
+      // it up, the next key-down sounds it again.
+      {"A held across a change of window",
+       {{Hand::kDown, 'A'}, {Hand::kDeactivate}, {Hand::kActivate}, {Hand::kTap, kSpace},
+        {Hand::kTap, kSpace}},
+       "AA"},
+      {"G and E held, G let go: E sounds again on the next key-down",
+       {{Hand::kDown, 'G'}, {Hand::kDown, 'E'}, {Hand::kUp, 'G'}, {Hand::kDown, 'E'}},
+       "GEE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sounds.sounds.clear();
+    Play(c.steps);
+    EXPECT_EQ(Heard(), c.notes);
+    // Everything up again before the next case.
+    *platform.held_letters = {};
+    Play({{Hand::kTap, kSpace}});
+  }
+}
+
+// A key tapped quickly is up again before its key-down is handled; the key-down still
+// finds it held.
+TEST_F(WindowKeysTest, ALetterTappedFasterThanItsEventsStillSounds) {
+  window->OnKeyDown({'W', false, {}, std::nullopt});
+  window->OnKeyUp({'W', false, {}, std::nullopt});
+  EXPECT_EQ(Heard(), "W");
+}
+
+// A platform that can't ask the keyboard: letters count as held from their events.
+TEST_F(WindowKeysTest, WithoutTheKeyboardsAnswerHeldLettersComeFromEvents) {
+  platform.held_letters.reset();
+  window->OnKeyDown({'A', false, {}, std::nullopt});
+  window->OnKeyDown({kComma, false, {}, std::nullopt});
+  window->OnKeyUp({kComma, false, {}, std::nullopt});
+  window->OnKeyDown({kComma, false, {}, std::nullopt});
+  EXPECT_EQ(Heard(), "AA");
+}
+
+}  // namespace
+}  // namespace velmora::app
