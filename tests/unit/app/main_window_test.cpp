@@ -309,9 +309,12 @@ TEST_F(MainWindowTest, TheWindowFollowsEveryFieldOfItsRecord) {
        [](Record& r) { SettingsOf<WindowKind>(r, kMainWindow).enter_moves_focus = true; },
        [](Built& before, Built& after) {
          for (Built* b : {&before, &after}) {
-           const platform::KeyEvent enter{platform::vk::kReturn, false, {}};
+           platform::KeyEvent enter;
+           enter.virtual_key = platform::vk::kReturn;
+           platform::KeyEvent tab;
+           tab.virtual_key = platform::vk::kTab;
            EXPECT_TRUE(b->window->SetAddress(kBrowserBox, "/tmp/vlmr.swf"));
-           b->window->window().OnKeyDown({platform::vk::kTab, false, {}});  // the box's focus
+           b->window->window().OnKeyDown(tab);  // the box's focus
            b->window->window().OnKeyDown(enter);
            b->window->window().OnKeyUp(enter);
          }
