@@ -14,7 +14,8 @@ class SoundMixer;
 class AudioDevice {
  public:
   static constexpr int kPreferredRate = 48000;
-  static constexpr int kPreferredFrames = 128;
+  // One block is the least delay the device adds to a note: 1.3 ms at 48 kHz.
+  static constexpr int kPreferredFrames = 64;
 
   // Opens the default output, paused, at the device's own rate where SDL tells it.
   AudioDevice();

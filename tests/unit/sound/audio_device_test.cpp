@@ -116,19 +116,21 @@ TEST(AudioDeviceTest, StartedNoteReachesTheDeviceStream) {
   ASSERT_LT(heard, first_channel.size());
   // While paused, SDL streams whole buffers of silence without asking the mixer; the mix
   // itself begins after some of them. For each such beginning the note-rate sample the start
-  // fell on follows from the first sound heard: its second sample (the first is 0) enters
-  // the filter's newest tap there. One beginning must give the stream exactly.
+  // fell on follows, within a sample, from the first sound heard: the note's second sample
+  // (the first is 0) reaches the filter's newest taps there. One beginning and one of those
+  // samples must give the stream exactly.
   const std::vector<float> note = testing::Levels(notes[1]);
   ASSERT_EQ(note[0], 0.0F);
   const auto buffer = static_cast<std::size_t>(buffer_frames);
   bool found = false;
   for (std::size_t begin = 0; begin <= heard && !found; begin += buffer) {
-    const std::size_t at = (heard - begin) * kNoteRate / static_cast<std::size_t>(rate) +
-                           StreamResampler::kTaps / 2 - 1;
-    std::vector<float> expected(begin, 0.0F);
-    const std::vector<float> mix = Streamed(note, at, rate, first_channel.size() - begin);
-    expected.insert(expected.end(), mix.begin(), mix.end());
-    found = expected == first_channel;
+    const std::size_t near = (heard - begin) * kNoteRate / static_cast<std::size_t>(rate);
+    for (std::size_t at = near - std::min<std::size_t>(near, 2); at <= near + 1 && !found; ++at) {
+      std::vector<float> expected(begin, 0.0F);
+      const std::vector<float> mix = Streamed(note, at, rate, first_channel.size() - begin);
+      expected.insert(expected.end(), mix.begin(), mix.end());
+      found = expected == first_channel;
+    }
   }
   EXPECT_TRUE(found) << "the stream is not the note resampled, for any beginning of the mix";
   EXPECT_GT(heard, 0U);  // silence was streamed before the start

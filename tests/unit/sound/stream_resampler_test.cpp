@@ -74,30 +74,35 @@ TEST_P(StreamResamplerTest, KeepsTonesAndRemovesTheirImages) {
   }
 }
 
-// Sample for sample close to the bank resampled once with soxr: streaming it changes nothing
-// that can be heard. Output n is the input at n * input_rate / output_rate in both.
-TEST_P(StreamResamplerTest, MatchesTheBankResampledOnce) {
+// The filter is of minimum phase: a click comes out at once, not half the filter's length
+// (2.8 ms) later. Its response peaks within 0.4 ms and has given 90 % of its energy within
+// a millisecond (the rest rings at the cutoff), at whatever fraction of an output sample
+// the click falls.
+TEST_P(StreamResamplerTest, ClickIsHeardWithinAMillisecond) {
   const int rate = GetParam();
-  testing::Samples note = testing::DecayingSine(261.63, 0.3, 30528);
-  const testing::Samples overtone = testing::DecayingSine(2093.0, 0.2, 30528);
-  for (std::size_t i = 0; i < note.size(); ++i) note[i] = static_cast<std::int16_t>(note[i] + overtone[i]);
-  const std::vector<testing::Samples> notes{note};
-  const SoundBank bank(notes, rate);
-  const std::vector<float> once = testing::Levels(bank.note(0));
-  const std::vector<float> streamed = Stream(testing::Levels(note), rate, once.size());
-  double signal = 0.0;
-  double error = 0.0;
-  for (std::size_t i = 0; i < once.size(); ++i) {
-    const double want = once[i];
-    const double difference = static_cast<double>(streamed[i]) - want;
-    signal += want * want;
-    error += difference * difference;
+  for (const std::size_t at : {100U, 101U, 102U, 117U}) {
+    std::vector<float> input(400, 0.0F);
+    input[at] = 1.0F;
+    const std::vector<float> out = Stream(input, rate, 400 * static_cast<std::size_t>(rate) / kNoteRate);
+    // The output sample at or just after the click's own position.
+    const auto click = static_cast<std::size_t>(
+        std::ceil(static_cast<double>(at) * rate / kNoteRate));
+    std::size_t peak = 0;
+    double total = 0.0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      total += double{out[i]} * double{out[i]};
+      if (std::fabs(out[i]) > std::fabs(out[peak])) peak = i;
+    }
+    double early = 0.0;
+    for (std::size_t i = 0; i < click + static_cast<std::size_t>(rate / 1000); ++i) early += double{out[i]} * double{out[i]};
+    EXPECT_GE(peak + 2, click) << at << " at " << rate;  // nothing before the click itself
+    EXPECT_LE(static_cast<double>(peak - std::min(peak, click)) / rate, 0.0004) << at << " at " << rate;
+    EXPECT_GT(early / total, 0.9) << at << " at " << rate;
   }
-  EXPECT_LT(10.0 * std::log10(error / signal), -70.0) << rate;
 }
 
 // However the output is cut into blocks, the same samples come out, and the input is asked
-// for no further ahead than half the filter: a note mixed now is heard that soon.
+// for no further ahead than kLookAhead samples: a note mixed now is heard that soon.
 TEST_P(StreamResamplerTest, BlocksChangeNothingAndInputIsPulledJustInTime) {
   const int rate = GetParam();
   const std::vector<float> input = testing::Levels(testing::DecayingSine(700.0, 0.5, 4000));
@@ -114,9 +119,9 @@ TEST_P(StreamResamplerTest, BlocksChangeNothingAndInputIsPulledJustInTime) {
       std::fill(in.begin(), in.end(), 0.0F);
       pulled += static_cast<std::int64_t>(in.size());
     });
-    // Output n sits at input n * kNoteRate / rate and needs kTaps / 2 samples past it.
+    // Output n sits at input n * kNoteRate / rate and needs kLookAhead samples past it.
     const std::int64_t position = n * kNoteRate / rate;
-    ASSERT_EQ(pulled, position + StreamResampler::kTaps / 2 + 1) << n << " at " << rate;
+    ASSERT_EQ(pulled, position + StreamResampler::kLookAhead + 1) << n << " at " << rate;
   }
 }
 
