@@ -4,6 +4,7 @@
 #include <numbers>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace velmora::sound {
 
@@ -16,16 +17,24 @@ void FourierTransform(std::span<std::complex<double>> data, bool inverse) {
     j |= bit;
     if (i < j) std::swap(data[i], data[j]);
   }
-  const double sign = inverse ? 1.0 : -1.0;
+  // The twiddle factors of the largest stage, once; each smaller stage takes every
+  // (n / length)-th of them.
+  std::vector<std::complex<double>> twiddles(n / 2);
+  const double angle = (inverse ? 2.0 : -2.0) * std::numbers::pi / static_cast<double>(n);
+  for (std::size_t k = 0; k < twiddles.size(); ++k) {
+    twiddles[k] = std::polar(1.0, angle * static_cast<double>(k));
+  }
   for (std::size_t length = 2; length <= n; length <<= 1) {
-    const double angle = sign * 2.0 * std::numbers::pi / static_cast<double>(length);
     const std::size_t half = length / 2;
-    for (std::size_t k = 0; k < half; ++k) {
-      // Each twiddle factor once per length, from the angle rather than by repeated
-      // multiplication, which would drift over 2^16 points.
-      const std::complex<double> w = std::polar(1.0, angle * static_cast<double>(k));
-      for (std::size_t start = 0; start < n; start += length) {
-        const std::complex<double> odd = data[start + k + half] * w;
+    const std::size_t stride = n / length;
+    for (std::size_t start = 0; start < n; start += length) {
+      for (std::size_t k = 0; k < half; ++k) {
+        // Multiplied out by hand: the library's operator also mends infinities, at the price
+        // of a call per product.
+        const std::complex<double> a = data[start + k + half];
+        const std::complex<double> w = twiddles[k * stride];
+        const std::complex<double> odd(a.real() * w.real() - a.imag() * w.imag(),
+                                       a.real() * w.imag() + a.imag() * w.real());
         data[start + k + half] = data[start + k] - odd;
         data[start + k] += odd;
       }

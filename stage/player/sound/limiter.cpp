@@ -13,8 +13,8 @@ constexpr double kAttackTimeConstants = 5.0;
 // Beside the exponential approach the gain also falls by this much a sample while it is
 // above its target, so that it arrives there rather than only coming ever closer.
 constexpr float kAttackStep = 1e-4F;
-// The gain aims just under full scale (by 0.001 dB): a peak times its gain, rounded, then
-// never lands above it.
+// The gain aims just under the threshold (by 0.001 dB): a held peak times its gain,
+// rounded, then never lands above it.
 constexpr float kAim = 0.99988F;
 
 }  // namespace
@@ -28,8 +28,8 @@ Limiter::Limiter(int rate)
 void Limiter::Process(std::span<float> samples) {
   for (float& sample : samples) {
     const float magnitude = std::fabs(sample);
-    // Within full scale and not recovering from an overload: the common case costs one test.
-    if (magnitude <= kCeiling && envelope_ <= kCeiling) continue;
+    // Below the threshold and not recovering from an overload: the common case costs a test.
+    if (magnitude <= kThreshold && envelope_ <= kThreshold) continue;
     if (magnitude >= envelope_) {
       envelope_ = magnitude;
       hold_left_ = hold_;
@@ -38,7 +38,7 @@ void Limiter::Process(std::span<float> samples) {
     } else {
       envelope_ = std::max(magnitude, envelope_ * release_);
     }
-    const float target = envelope_ > kCeiling ? kAim * kCeiling / envelope_ : 1.0F;
+    const float target = envelope_ > kThreshold ? kAim * kThreshold / envelope_ : 1.0F;
     // Down within the attack; up as fast as the followed peak level falls.
     gain_ = target < gain_ ? std::max(target, gain_ + (target - gain_) * attack_ - kAttackStep)
                            : target;

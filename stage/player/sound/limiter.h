@@ -8,16 +8,19 @@ namespace velmora::sound {
 
 // A peak limiter without look-ahead, so it adds no latency. It follows the mix's peak level
 // (at once upwards; held for the longest period of a note, then down at the release rate,
-// so that the gain does not wobble between a low note's peaks) and, while that level would
-// pass full scale,
-// brings the gain down to fit within about a millisecond; the gain then rises again with the
-// peaks. A chord keeps its waveform, only quieter for a moment. What still passes full scale
-// during the first millisecond of an overload is clipped there, so nothing ever exceeds it.
-// Below full scale nothing is touched at all: a note played alone comes out as it is.
+// so that the gain does not wobble between a low note's peaks) and, while that level passes
+// kThreshold, brings the gain down within kAttackSeconds to hold the peaks there. A chord
+// keeps its waveform, only quieter for a moment. The threshold lies a little under full
+// scale, so that a peak rising faster than the gain can follow still fits; what would pass
+// full scale even so is clipped there, so nothing ever exceeds it. Below the threshold
+// nothing is touched at all: a note played alone comes out as it is.
 class Limiter {
  public:
   static constexpr float kCeiling = 1.0F;  // full scale
-  static constexpr double kAttackSeconds = 0.001;
+  // -0.3 dB: above the loudest stored note's peak as played (-0.4 dB, J), so that no single
+  // note is ever touched.
+  static constexpr float kThreshold = 0.966F;
+  static constexpr double kAttackSeconds = 0.0005;
   static constexpr double kHoldSeconds = 0.01;  // the lowest note, C3, repeats every 8.3 ms
   static constexpr double kReleaseSeconds = 0.1;
 
@@ -26,8 +29,8 @@ class Limiter {
   // Limits `samples` in place, going on from where the last call ended.
   void Process(std::span<float> samples);
 
-  // True when the gain is back at one and the next sample within full scale passes as it is.
-  bool at_rest() const { return envelope_ <= kCeiling; }
+  // True when the gain is back at one and the next sample below the threshold passes as it is.
+  bool at_rest() const { return envelope_ <= kThreshold; }
 
   // Samples since the start whose gain was turned down, and those clipped at full scale.
   std::uint64_t samples_quieted() const { return samples_quieted_; }

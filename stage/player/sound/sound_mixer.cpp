@@ -23,7 +23,24 @@ bool SoundMixer::Start(std::size_t note) {
   }
   starts_accepted_.store(starts_accepted_.load(std::memory_order_relaxed) + 1,
                          std::memory_order_relaxed);
+  starts_signalled_.fetch_add(1, std::memory_order_release);
+  starts_signalled_.notify_one();
   return true;
+}
+
+void SoundMixer::WaitForStart() {
+  while (!waiting_stopped_.load(std::memory_order_acquire)) {
+    // A start queued after this read moves the signal on, so the wait cannot miss it.
+    const std::uint32_t seen = starts_signalled_.load(std::memory_order_acquire);
+    if (!queue_.Empty()) return;
+    starts_signalled_.wait(seen, std::memory_order_acquire);
+  }
+}
+
+void SoundMixer::StopWaiting() {
+  waiting_stopped_.store(true, std::memory_order_release);
+  starts_signalled_.fetch_add(1, std::memory_order_release);
+  starts_signalled_.notify_all();
 }
 
 void SoundMixer::Render(std::span<float> out) {
@@ -40,7 +57,12 @@ void SoundMixer::Render(std::span<float> out) {
     voices_.Mix(out);
   }
   // After resampling, so that the filter's ripple cannot take a limited mix past full scale.
-  if (!silent) limiter_.Process(out);
+  if (silent) {
+    silence_rendered_ += out.size();
+  } else {
+    limiter_.Process(out);
+    silence_rendered_ = 0;
+  }
   instances_started_.store(voices_.instances_started(), std::memory_order_relaxed);
   instances_cut_.store(voices_.instances_cut(), std::memory_order_relaxed);
   instances_active_.store(voices_.active(), std::memory_order_relaxed);

@@ -55,6 +55,14 @@ class SoundMixer {
   // Audio thread (or once it has stopped): how the limiter has acted so far.
   const Limiter& limiter() const { return limiter_; }
 
+  // Audio thread: output samples of silence written since something last sounded.
+  std::uint64_t silence_rendered() const { return silence_rendered_; }
+  // Audio thread: sleeps until a start is waiting to be taken, or StopWaiting is called;
+  // returns at once when one is already waiting.
+  void WaitForStart();
+  // Any thread: ends the present wait and every later one at once.
+  void StopWaiting();
+
   // Any thread.
   SoundCounters counters() const;
 
@@ -65,6 +73,9 @@ class SoundMixer {
   std::optional<StreamResampler> resampler_;  // none when the bank is at the output rate
   Limiter limiter_;
   std::atomic<bool> queueing_{true};
+  std::atomic<std::uint32_t> starts_signalled_{0};  // moves on with every start queued
+  std::atomic<bool> waiting_stopped_{false};
+  std::uint64_t silence_rendered_ = 0;
   std::atomic<std::uint64_t> starts_accepted_{0};
   std::atomic<std::uint64_t> starts_dropped_{0};
   std::atomic<std::uint64_t> instances_started_{0};

@@ -17,11 +17,11 @@ namespace {
 constexpr double kCutoff = 0.96;
 constexpr double kBeta = 7.86;
 // The filter is designed at this many points per input sample and read between them by
-// cubic interpolation: its response is so smooth there that the error stays near -120 dB.
-constexpr int kDesignSteps = 32;
-// The transform's length, 16 times the designed response, keeps the folding of its
-// cepstrum far below the stopband.
-constexpr std::size_t kDesignPoints = std::size_t{1} << 15;
+// cubic interpolation, which its smooth response allows.
+constexpr int kDesignSteps = 16;
+// The transform's length, 8 times the designed response, keeps the folding of its
+// cepstrum below the stopband (checked by the tone and image figures of the tests).
+constexpr std::size_t kDesignPoints = std::size_t{1} << 13;
 // The stopband's lowest level taken into the cepstrum (-200 dB): its logarithm stays finite.
 constexpr double kLevelFloor = 1e-10;
 

@@ -77,12 +77,16 @@ std::vector<float> Streamed(const std::vector<float>& note, std::size_t at, int 
   return out;
 }
 
+class StartedNoteTest : public ::testing::TestWithParam<int> {};
+
 // SDL's disk driver writes exactly what the audio callback delivered: a started note must
 // appear in that stream whole, sample for sample as the resampler makes it from the note's
-// own samples, after a stretch of silence, and be followed by silence.
-TEST(AudioDeviceTest, StartedNoteReachesTheDeviceStream) {
-  const std::string path =
-      ::testing::TempDir() + "velmora_disk_audio_" + std::to_string(getpid()) + ".raw";
+// own samples, after a stretch of silence, and be followed by silence. So it must when it
+// comes while the audio thread sleeps, after a long silence.
+TEST_P(StartedNoteTest, StartedNoteReachesTheDeviceStream) {
+  const std::chrono::milliseconds wait_before_start(GetParam());
+  const std::string path = ::testing::TempDir() + "velmora_disk_audio_" + std::to_string(getpid()) +
+                           "_" + std::to_string(GetParam()) + ".raw";
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
   const std::vector<testing::Samples> notes{testing::DecayingSine(600.0, 0.3, 3000),
@@ -97,7 +101,7 @@ TEST(AudioDeviceTest, StartedNoteReachesTheDeviceStream) {
     channels = sound.device().channels();
     buffer_frames = sound.device().buffer_frames();
     EXPECT_LE(sound.device().buffer_frames(), AudioDevice::kPreferredFrames);
-    std::this_thread::sleep_for(30ms);
+    std::this_thread::sleep_for(wait_before_start);
     ASSERT_TRUE(sound.Start(1));
     ASSERT_TRUE(WaitFor([&] { return sound.counters().instances_started == 1; }, 2000ms));
     ASSERT_TRUE(WaitFor([&] { return sound.counters().instances_active == 0; }, 5000ms));
@@ -135,6 +139,11 @@ TEST(AudioDeviceTest, StartedNoteReachesTheDeviceStream) {
   EXPECT_TRUE(found) << "the stream is not the note resampled, for any beginning of the mix";
   EXPECT_GT(heard, 0U);  // silence was streamed before the start
 }
+
+// 30 ms: the audio thread still writes silence; 400 ms: it sleeps (after
+// AudioDevice::kSilenceBeforeSleepSeconds) until the start wakes it.
+INSTANTIATE_TEST_SUITE_P(WaitBeforeTheStart, StartedNoteTest, ::testing::Values(30, 400),
+                         [](const auto& wait) { return std::to_string(wait.param) + "ms"; });
 
 // No usable output: the program runs on, silently, and every start is still taken and
 // counted, however many come.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -30,11 +31,11 @@ std::vector<float> Burst(double quiet, double loud, std::size_t from, std::size_
   return samples;
 }
 
-// Within full scale the limiter is not there: every sample passes as it is, however close
-// to full scale, and it stays at rest.
-TEST(LimiterTest, WithinFullScaleNothingIsTouched) {
-  std::vector<float> samples = Burst(0.5, 1.0, 1000, 20000, 30000);
-  samples[25000] = -1.0F;
+// Up to its threshold the limiter is not there: every sample passes as it is, however close
+// to the threshold, and it stays at rest.
+TEST(LimiterTest, BelowTheThresholdNothingIsTouched) {
+  std::vector<float> samples = Burst(0.5, Limiter::kThreshold, 1000, 20000, 30000);
+  samples[25000] = -Limiter::kThreshold;
   const std::vector<float> given = samples;
   Limiter limiter(kRate);
   limiter.Process(samples);
@@ -45,10 +46,10 @@ TEST(LimiterTest, WithinFullScaleNothingIsTouched) {
 }
 
 // A sum at twice full scale: nothing ever passes full scale; within the attack the gain is
-// down to one half and nothing is clipped after it, so the loud part keeps its waveform
+// down to hold the peaks at the threshold and nothing is clipped after it, so the loud part keeps its waveform
 // (output = gain x input, with a gain that holds still between the peaks); after the
 // overload the gain comes back up over about the release time, and is whole again once the
-// followed peak, held for kHoldSeconds, has fallen to full scale (0.1 s x ln 2 later).
+// followed peak, held for kHoldSeconds, has fallen to the threshold.
 TEST(LimiterTest, OverloadIsTurnedDownWithinTheAttackAndReleasedSmoothly) {
   constexpr std::size_t kFrom = 4800;
   constexpr std::size_t kTo = 24000;
@@ -59,16 +60,17 @@ TEST(LimiterTest, OverloadIsTurnedDownWithinTheAttackAndReleasedSmoothly) {
   limiter.Process(samples);
 
   for (std::size_t i = 0; i < kLength; ++i) ASSERT_LE(std::fabs(samples[i]), 1.0F) << i;
-  const auto attack_end = kFrom + static_cast<std::size_t>(Limiter::kAttackSeconds * kRate);
-  EXPECT_LE(limiter.samples_clipped(), attack_end - kFrom);
-  EXPECT_NEAR(limiter.lowest_gain(), 0.5F, 0.01F);
+  // The attack is over within a millisecond of the first loud peak.
+  const std::size_t attack_end = kFrom + kRate / 1000 + kRate / 250 / 4;
+  EXPECT_LE(limiter.samples_clipped(), static_cast<std::uint64_t>(kRate / 1000));
+  EXPECT_NEAR(limiter.lowest_gain(), Limiter::kThreshold / 2.0F, 0.01F);
   float previous_gain = 1.0F;
   float largest_gain_step = 0.0F;
   for (std::size_t i = attack_end; i < kLength; ++i) {
     if (std::fabs(given[i]) < 0.1F) continue;  // near zero the gain cannot be read
     const float gain = samples[i] / given[i];
     ASSERT_LE(gain, 1.0F) << i;
-    ASSERT_GT(gain, 0.49F) << i;
+    ASSERT_GT(gain, Limiter::kThreshold / 2.0F - 0.01F) << i;
     if (i > attack_end + 200) largest_gain_step = std::max(largest_gain_step, std::fabs(gain - previous_gain));
     previous_gain = gain;
   }
@@ -76,7 +78,9 @@ TEST(LimiterTest, OverloadIsTurnedDownWithinTheAttackAndReleasedSmoothly) {
   EXPECT_LT(largest_gain_step, 0.005F);
   // No clip once the attack is over: every loud peak is the gain times the input.
   const std::size_t recovered =
-      kTo + static_cast<std::size_t>((Limiter::kHoldSeconds + Limiter::kReleaseSeconds * std::numbers::ln2) * kRate) + 2;
+      kTo + static_cast<std::size_t>((Limiter::kHoldSeconds +
+                                      Limiter::kReleaseSeconds * std::log(2.0 / double{Limiter::kThreshold})) *
+                                     kRate) + 2;
   for (std::size_t i = recovered; i < kLength; ++i) ASSERT_EQ(samples[i], given[i]) << i;
   EXPECT_NE(samples[kTo + 2400], given[kTo + 2400]);  // 50 ms after: still released in part
   EXPECT_TRUE(limiter.at_rest());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <ostream>
@@ -225,6 +226,34 @@ TEST(SoundMixerTest, NoteAfterALongSilenceStartsAtOnceAndSoundsTheSame) {
   // Heard in the block that took it: within a millisecond of the block's start.
   const auto heard = std::find_if(again.begin(), again.end(), [](float v) { return std::fabs(v) > 0.01F; });
   EXPECT_LT(heard - again.begin(), kRate / 1000);
+}
+
+// The audio thread may sleep on the mixer while nothing sounds: a start from the stage's
+// thread wakes it, a start already waiting keeps it from sleeping at all, and StopWaiting
+// (the device closing) ends the sleep for good.
+TEST(SoundMixerTest, WaitForStartWakesOnAStartAndEndsOnStopWaiting) {
+  const SoundBank& bank = QuietBank();
+  SoundMixer mixer(bank);
+  std::atomic<bool> woken{false};
+  std::thread audio([&] {
+    mixer.WaitForStart();
+    woken.store(true);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(woken.load());
+  ASSERT_TRUE(mixer.Start(1));
+  audio.join();
+  EXPECT_TRUE(woken.load());
+  mixer.WaitForStart();  // the start is still waiting: no sleep
+  std::vector<float> out(64);
+  mixer.Render(out);
+  EXPECT_EQ(mixer.counters().instances_started, 1U);
+
+  std::thread stopped([&] { mixer.WaitForStart(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  mixer.StopWaiting();
+  stopped.join();
+  mixer.WaitForStart();  // and never again
 }
 
 // 300 starts that all overlap: the 256 newest sound on, the 44 oldest are faded out in a few
