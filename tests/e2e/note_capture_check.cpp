@@ -1,17 +1,23 @@
 // Checks the sound the program wrote through SDL's disk audio driver against the key
-// presses a test sent: every press is heard as its key's own note, about a quarter of a
-// second after the press, at the key's pitch, and nothing else sounds.
+// presses a test sent: every press is heard as its key's own note, within 50 ms of the
+// press, at the key's pitch, and nothing else sounds. Prints each note's time from press
+// to heard.
 //
-// Usage: note_capture_check CAPTURE PRESSES
-//   CAPTURE  the driver's file: mono 32-bit float frames at the rate the program asks for
-//   PRESSES  one line per press that must sound: LETTER BEFORE AFTER, where BEFORE and
-//            AFTER are the capture file's size in bytes just before and just after the
-//            press was sent (the file's growth is the test's clock: the driver does not
-//            keep real time)
+// Usage: note_capture_check CAPTURE CLOCK PRESSES
+//   CAPTURE  the driver's stream: mono 32-bit float frames at the rate the program asks for
+//   CLOCK    stream_recorder's log of when the stream came: BYTES SECONDS a line
+//   PRESSES  one line per press that must sound: LETTER BEFORE AFTER, the wall-clock times
+//            (seconds since 1970) just before xdotool was started to send the press and
+//            just after it ended; it sends the key event at its very end, after some 20 ms
+//            of starting up, so the press is timed from AFTER
+//
+// A frame's time is told by the stream's own pace: the driver does not keep real time (it
+// runs faster), and it writes through a buffer, so a frame was made as long before its
+// piece of the stream arrived as the frames after it in that piece took to make.
 //
 // Each note's template comes from the stored movie itself: the stage is played headless,
 // every key pressed once, and the note it starts is resampled to the capture's rate as the
-// program's own sound bank does it. Notes are found in press order, each by correlation
+// program's own resampler does it. Notes are found in press order, each by correlation
 // with its template, and taken out of the capture, so that later notes are looked at alone
 // and whatever remains at the end is sound that no press accounts for. The program mixes
 // at the notes' own rate and resamples the mix, so a note lands between two capture
@@ -35,6 +41,7 @@
 #include "stage/player/player.h"
 #include "stage/player/sound/audio_device.h"
 #include "stage/player/sound/sound_bank.h"
+#include "stage/player/sound/stream_resampler.h"
 
 namespace {
 
@@ -47,22 +54,67 @@ constexpr std::size_t kFrameBytes = sizeof(float);
 
 // A note counts as heard from its first sample at -40 dB of full scale.
 constexpr float kHeardLevel = 0.01F;
-// Heard between 0.20 and 0.27 s after the note starts (its silent lead-in and attack), and
-// the start follows the press: at once, or as late as a loaded machine delivers the event.
-constexpr double kEarliestDelay = 0.20;
-constexpr double kLatestDelay = 0.27;
-constexpr double kDeliverySlack = 0.15;
-// The driver writes through a stdio buffer, so the file's size lags what was mixed by up
-// to one buffer.
-constexpr std::size_t kWriteBufferFrames = 8192 / kFrameBytes;
+// A generous bound: the program answers within a few milliseconds, the rest is room for a
+// loaded machine.
+constexpr double kHeardWithin = 0.050;
 // Sound left once every pressed note is taken out: 10 ms windows must stay below -30 dB,
 // far under the quietest stored note's loudest block (-17 dB).
 constexpr double kResidualLimit = 0.0316;
 
 struct Press {
   char letter = 0;
-  std::size_t before = 0;  // frames
-  std::size_t after = 0;
+  double before = 0;  // wall-clock seconds
+  double after = 0;
+};
+
+// When the frames of the stream were made, from the recorder's log of when they arrived.
+class StreamClock {
+ public:
+  explicit StreamClock(const char* path) {
+    std::ifstream in(path);
+    std::size_t bytes = 0;
+    double seconds = 0;
+    while (in >> bytes >> seconds) pieces_.push_back({bytes / kFrameBytes, seconds});
+    // Frames made a second, from piece to piece; the median leaves out the pieces in which
+    // the audio thread slept, as it does between notes.
+    std::vector<double> paces;
+    for (std::size_t i = 1; i < pieces_.size(); ++i) {
+      const double span = pieces_[i].seconds - pieces_[i - 1].seconds;
+      if (span > 0) paces.push_back(static_cast<double>(pieces_[i].frames - pieces_[i - 1].frames) / span);
+    }
+    std::sort(paces.begin(), paces.end());
+    pace_ = paces.empty() ? kRate : paces[paces.size() / 2];
+  }
+
+  bool empty() const { return pieces_.size() < 2; }
+  double pace() const { return pace_; }
+
+  // The frames that had arrived by wall-clock time `seconds`: the press came at or after
+  // the last of them.
+  std::size_t FramesBy(double seconds) const {
+    std::size_t frames = 0;
+    for (const Piece& piece : pieces_) {
+      if (piece.seconds > seconds) break;
+      frames = piece.frames;
+    }
+    return frames;
+  }
+
+  // The wall-clock time at which `frame` was made.
+  double TimeOf(std::size_t frame) const {
+    for (const Piece& piece : pieces_) {
+      if (piece.frames > frame) return piece.seconds - static_cast<double>(piece.frames - frame) / pace_;
+    }
+    return pieces_.empty() ? 0.0 : pieces_.back().seconds;
+  }
+
+ private:
+  struct Piece {
+    std::size_t frames;  // arrived so far
+    double seconds;
+  };
+  std::vector<Piece> pieces_;
+  double pace_ = kRate;
 };
 
 // The scale the stage plays: MIDI numbers of C3 .. G6, one key letter each, tuned to A4 at
@@ -86,10 +138,8 @@ std::vector<Press> ReadPresses(const char* path) {
   std::vector<Press> presses;
   std::ifstream in(path);
   std::string letter;
-  std::size_t before = 0, after = 0;
-  while (in >> letter >> before >> after) {
-    presses.push_back({letter.at(0), before / kFrameBytes, after / kFrameBytes});
-  }
+  double before = 0, after = 0;
+  while (in >> letter >> before >> after) presses.push_back({letter.at(0), before, after});
   return presses;
 }
 
@@ -130,13 +180,20 @@ std::vector<std::vector<float>> KeyNotes() {
     if (recorder->started.size() != note_of_key.size() + 1) return {};
     note_of_key.push_back(recorder->started.back());
   }
-  const velmora::sound::SoundBank bank(recorder->notes, kRate);
   std::vector<std::vector<float>> keys;
   for (const std::size_t note : note_of_key) {
-    const auto samples = bank.note(note);
-    std::vector<float>& key = keys.emplace_back(samples.size());
-    std::transform(samples.begin(), samples.end(), key.begin(),
-                   [](int16_t s) { return static_cast<float>(s) * velmora::sound::kSampleScale; });
+    const std::vector<int16_t>& samples = recorder->notes[note];
+    // The note and the filter's ringing after it.
+    std::vector<float>& key = keys.emplace_back(
+        velmora::sound::ResampledLength(samples.size() + velmora::sound::StreamResampler::kTaps, kRate));
+    velmora::sound::StreamResampler resampler(velmora::sound::kNoteRate, kRate);
+    std::size_t next = 0;
+    resampler.Render(key, [&](std::span<float> in) {
+      for (float& sample : in) {
+        sample = next < samples.size() ? static_cast<float>(samples[next]) * velmora::sound::kSampleScale : 0.0F;
+        ++next;
+      }
+    });
   }
   return keys;
 }
@@ -281,12 +338,13 @@ double Fundamental(std::span<const float> span, double around) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: note_capture_check CAPTURE PRESSES\n");
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: note_capture_check CAPTURE CLOCK PRESSES\n");
     return 2;
   }
   std::vector<float> capture = ReadCapture(argv[1]);
-  const std::vector<Press> presses = ReadPresses(argv[2]);
+  const StreamClock clock(argv[2]);
+  const std::vector<Press> presses = ReadPresses(argv[3]);
   const std::vector<std::vector<float>> keys = KeyNotes();
   if (keys.size() != 26) {
     std::fprintf(stderr, "FAIL: the stored movie's keys did not each start one note\n");
@@ -296,10 +354,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "FAIL: no presses given\n");
     return 1;
   }
-  std::printf("capture: %.2f s at %d Hz, %zu presses\n",
-              static_cast<double>(capture.size()) / kRate, kRate, presses.size());
-  std::printf("%-3s %8s %8s %8s %9s %11s %7s\n", "key", "press_s", "delay_s", "start_s",
+  if (clock.empty()) {
+    std::fprintf(stderr, "FAIL: the stream's clock log is empty\n");
+    return 1;
+  }
+  std::printf("capture: %.2f s at %d Hz, made at %.0f frames a second; %zu presses\n",
+              static_cast<double>(capture.size()) / kRate, kRate, clock.pace(), presses.size());
+  std::printf("%-3s %8s %9s %9s %9s %11s %7s\n", "key", "press_s", "heard_ms", "xdotool_ms",
               "own_corr", "other_corr", "gain");
+  std::vector<double> heard_after;
   struct Heard {
     char letter;
     std::size_t onset, start;
@@ -321,17 +384,18 @@ int main(int argc, char** argv) {
     const std::vector<float>& note = keys[k];
     // Notes pressed before have been taken out: the first loud sample after the press is
     // this note's onset.
-    const std::size_t onset = FirstHeard(capture, press.before);
-    const double delay = static_cast<double>(onset - press.before) / kRate;
-    const double latest = static_cast<double>(press.after + kWriteBufferFrames - press.before) / kRate +
-                          kLatestDelay + kDeliverySlack;
+    const std::size_t onset = FirstHeard(capture, clock.FramesBy(press.before));
     if (onset == capture.size()) {
       fail(press.letter, "never heard after its press");
       continue;
     }
-    if (delay < kEarliestDelay || delay > latest) {
-      fail(press.letter, "heard " + std::to_string(delay) + " s after its press, not within " +
-                             std::to_string(kEarliestDelay) + " .. " + std::to_string(latest));
+    const double delay = clock.TimeOf(onset) - press.after;
+    heard_after.push_back(delay);
+    // Before xdotool even started is a sound that no press made (a few milliseconds are the
+    // clock's own error).
+    if (clock.TimeOf(onset) < press.before - 0.005 || delay > kHeardWithin) {
+      fail(press.letter, "heard " + std::to_string(1000 * delay) + " ms after its press, not within " +
+                             std::to_string(1000 * kHeardWithin) + " ms");
     }
     const std::size_t guess = onset - std::min(onset, FirstHeard(note, 0));
     const Match own = BestMatch(capture, note, guess);
@@ -357,10 +421,9 @@ int main(int argc, char** argv) {
       energy += Times(placed[i], placed[i]);
     }
     const double gain = energy > 0 ? dot / energy : 0;
-    std::printf("%-3c %8.3f %8.3f %8.3f %9.3f %7.3f (%c) %7.3f\n", press.letter,
-                static_cast<double>(press.before) / kRate, delay,
-                (static_cast<double>(own.start) - static_cast<double>(press.before)) / kRate,
-                own.correlation, other, other_letter, gain);
+    std::printf("%-3c %8.3f %9.1f %9.1f %9.3f %7.3f (%c) %7.3f\n", press.letter,
+                press.before - presses.front().before, 1000 * delay,
+                1000 * (press.after - press.before), own.correlation, other, other_letter, gain);
     if (own.correlation < 0.95) fail(press.letter, "does not sound like its own note");
     if (other > own.correlation - 0.15) {
       fail(press.letter, std::string("sounds too much like the note of ") + other_letter);
@@ -370,6 +433,12 @@ int main(int argc, char** argv) {
       capture[own.start + i] -= static_cast<float>(gain) * placed[i];
     }
     heard.push_back({press.letter, onset, own.start, gain, placed});
+  }
+  if (!heard_after.empty()) {
+    std::vector<double> sorted = heard_after;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("press to heard (-40 dB): median %.1f ms, fastest %.1f ms, slowest %.1f ms over %zu presses\n",
+                1000 * sorted[sorted.size() / 2], 1000 * sorted.front(), 1000 * sorted.back(), sorted.size());
   }
   // The pitch of each note as it sounds in the capture with every other note taken out, over
   // a fifth of a second from 50 ms after its onset.
