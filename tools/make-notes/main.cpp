@@ -2,7 +2,7 @@
 // writes them as MP3 streams of 58 frames of 104 bytes each.
 //
 // For each key: render the note with fluidsynth (per-key tuning, no effects), bring
-// it to 11,025 Hz mono, shape its lead-in, level and decay, encode it with LAME and
+// it to 11,025 Hz mono, shape its attack, level and decay, encode it with LAME and
 // repack LAME's frames to the fixed frame size. Pitch is measured on the decoded
 // note and corrected in further renders; the envelope is iterated on the decoded
 // note until every target of the key holds.
@@ -42,7 +42,6 @@ constexpr int kVelocity = 100;
 constexpr std::size_t kPlayedOffset = 528;     // encoder input samples before the played part
 constexpr std::size_t kEncoderInput = 32256;   // gives exactly 58 frames
 constexpr std::size_t kPlayed = velmora::player::kNotePlayedSamples;
-constexpr std::size_t kSeek = velmora::player::kNoteSeekSamples;
 constexpr int kUnplayedLimit = 100;  // the decoded samples after the played part stay near silence
 
 // The end of every note fades out smoothly, so its last samples are near zero; the
@@ -134,8 +133,8 @@ Samples resample(const Samples& in) {
 // ---------------------------------------------------------------- shaping
 
 struct Envelope {
-  double onset = 2840;  // played sample where the note's own onset goes
-  double fade_in = 128;  // raised-cosine fade-in length, samples
+  int onset = 0;         // played sample where the rendered onset goes; before 0 it is in the seek samples
+  double fade_in = 8;    // raised-cosine fade-in length, samples
   double gain = 1.0;
   double early = 0.0;    // decay gain slopes, per second (see kDecayFrom)
   double late = 0.0;
@@ -162,21 +161,24 @@ double decay_log_gain(const Envelope& e, double t) {
   return sum;
 }
 
-// The encoder's input: silence, then the note from its onset under the envelope.
+// The encoder's input: silence, then the note from its onset under the envelope. The
+// silence before the played part takes LAME's pre-echo, so the played part starts clean.
 std::vector<std::int16_t> shape(const Samples& source, std::size_t source_onset, const Envelope& e) {
   std::vector<std::int16_t> input(kEncoderInput, 0);
-  const auto onset = static_cast<std::size_t>(std::lround(e.onset));
-  for (std::size_t p = onset; p + kPlayedOffset < kEncoderInput; ++p) {
-    const std::size_t s = source_onset + (p - onset);
+  const auto first = static_cast<std::ptrdiff_t>(kPlayedOffset) + e.onset;
+  if (first < 0) fail("the onset lies before the encoder's input");
+  for (auto i = static_cast<std::size_t>(first); i < kEncoderInput; ++i) {
+    const std::size_t s = source_onset + (i - static_cast<std::size_t>(first));
     if (s >= source.size()) break;
-    const double since = static_cast<double>(p - onset);
-    const double seconds = static_cast<double>(p) / kNoteRate;
+    const double since = static_cast<double>(i - static_cast<std::size_t>(first));
+    const double p = static_cast<double>(i) - static_cast<double>(kPlayedOffset);  // played sample
+    const double seconds = std::max(0.0, p) / kNoteRate;
     double g = e.gain;
     if (e.fade_in > 0) g *= raised_cosine((since + 1.0) / e.fade_in);
     g *= std::exp(decay_log_gain(e, seconds));
-    g *= 1.0 - raised_cosine((static_cast<double>(p) - kEndFadeFrom) / (kEndFadeTo - kEndFadeFrom));
+    g *= 1.0 - raised_cosine((p - kEndFadeFrom) / (kEndFadeTo - kEndFadeFrom));
     const double v = std::clamp(32768.0 * g * static_cast<double>(source[s]), -32768.0, 32767.0);
-    input[p + kPlayedOffset] = static_cast<std::int16_t>(std::lround(v));
+    input[i] = static_cast<std::int16_t>(std::lround(v));
   }
   return input;
 }
@@ -253,34 +255,30 @@ Bytes encode_note(const std::vector<std::int16_t>& input, bool* used_free_format
 
 struct Made {
   Bytes mp3;
+  Envelope envelope;
   NoteMetrics metrics;
   double cents = 0;
-  int unplayed_max = 0;  // after the played part
   bool free_format = false;
 };
 
-// How far, in samples, the lead-in targets are kept: the least distance of the first
-// non-zero sample, the -50 dB point and the peak from the edges of their windows
-// (negative when one lies outside).
+// How far the start rules are kept, in samples of the -50 dB point's lead (a tenth of
+// a dB of the attack's rise or of the start's step, a fortieth of the peak's lead,
+// counting as much); negative when one rule is broken.
 double timing_margin(const NoteMetrics& m) {
-  auto margin = [](std::size_t value, std::size_t lo, std::size_t hi) {
-    const auto v = static_cast<double>(value);
-    return std::min(v - static_cast<double>(lo), static_cast<double>(hi) - v);
-  };
-  return std::min({margin(m.first_sound, kFirstSoundFrom, kFirstSoundTo), margin(m.audible, kAudibleFrom, kAudibleTo),
-                   margin(m.peak_at, kPeakFrom, kPeakTo)});
+  return std::min({static_cast<double>(kAudibleBy) - 1.0 - static_cast<double>(m.audible),
+                   (static_cast<double>(kPeakBy) - 1.0 - static_cast<double>(m.peak_at)) / 40.0,
+                   10.0 * (kAttackRiseAllowedDb - m.attack_rise_db), 10.0 * (m.start_step_db - kStartStepDb)});
 }
 constexpr double kWantedMargin = 15;
 
 Made make(const Samples& source, std::size_t source_onset, const Envelope& e, const NoteTarget& t) {
   Made made;
+  made.envelope = e;
   made.mp3 = encode_note(shape(source, source_onset, e), &made.free_format);
-  const auto played = velmora::player::decode_note(made.mp3);
-  if (!played.ok()) fail("the made note does not decode: " + std::string(to_string(played.error)));
-  made.metrics = measure_note(played.samples, rule_frequency(t.midi));
-  const auto all = velmora::player::decode_note_stream(made.mp3);
-  for (std::size_t i = kSeek + kPlayed; i < all.samples.size(); ++i)
-    made.unplayed_max = std::max(made.unplayed_max, std::abs(static_cast<int>(all.samples[i])));
+  const auto decoded = velmora::player::decode_note_stream(made.mp3);
+  made.metrics = measure_note(decoded.samples, rule_frequency(t.midi));
+  if (!decoded.ok() || made.metrics.decoded_samples != velmora::player::kNoteDecodedSamples)
+    fail("the made note does not decode to a stored note's length");
   made.cents = cents_between(made.metrics.fundamental_hz, rule_frequency(t.midi));
   return made;
 }
@@ -293,11 +291,14 @@ double fall_miss(const Made& m, const NoteTarget& t) {
 }
 
 // How far the levels miss the tool's own tolerances, which are tighter than the
-// checker's so that a remade note does not sit on an edge (0 when all hold).
+// checker's so that a remade note does not sit on an edge (0 when all hold). The peak
+// may fall short of its table value but never pass it: the loudest keys stand within
+// half a dB of full scale, where the player's output must not bend a note played alone.
 double level_miss(const Made& m, const NoteTarget& t) {
-  return 100 * std::max(0.0, std::abs(m.metrics.peak_db - t.peak_db) - 0.15) +
+  const double over = m.metrics.peak_db - t.peak_db;
+  return 100 * (std::max(0.0, over) + std::max(0.0, -over - 0.15)) +
          10 * std::max(0.0, std::abs(m.metrics.tail_db - t.tail_db) - 1.0) +
-         std::max(0, m.metrics.end_max - (kEndLimit - 40)) + std::max(0, m.unplayed_max - kUnplayedLimit) +
+         std::max(0, m.metrics.end_max - (kEndLimit - 40)) + std::max(0, m.metrics.unplayed_max - kUnplayedLimit) +
          10 * fall_miss(m, t);
 }
 
@@ -353,14 +354,18 @@ void fit_levels(const Samples& source, std::size_t onset, Envelope& e, const Not
   }
 }
 
-// Lead-in timing: scan the onset and the fade-in for the widest margin on the first
-// non-zero sample, the -50 dB point and the peak time. At this bit rate the coded
-// peak moves by up to a dB with any change, so trials whose peak strays are avoided.
+// Start timing: scan where the rendered onset goes, a little after the first played
+// sample or up to 2.5 ms before it (the quiet first moments of the hammer's strike then
+// lie in the seek samples), and the fade-in, for the widest margin on the start rules,
+// nearest the first played sample among equals. At this bit rate the coded peak moves
+// by up to a dB with any change, so trials whose peak strays are avoided.
 void fit_timing(const Samples& source, std::size_t onset, Envelope& e, const NoteTarget& t, Made& made) {
   if (timing_margin(made.metrics) >= kWantedMargin) return;
   std::vector<Envelope> trials;
-  for (double fade : {64.0, 128.0, 192.0, 256.0, 320.0, 384.0}) {
-    for (double at = 2780; at <= 2960; at += 4) {
+  for (double fade : {0.0, 4.0, 8.0, 16.0, 32.0}) {
+    for (int step = 0; step <= 56; ++step) {
+      const int at = step % 2 == 0 ? -step / 2 : (step + 1) / 2;  // 0, 1, -1, 2, -2 ..
+      if (at > 4) continue;
       Envelope trial = e;
       trial.onset = at;
       trial.fade_in = fade;
@@ -477,14 +482,14 @@ int main(int argc, char** argv) {
   fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
   fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
   Piano piano(soundfont);
-  std::printf("key  cents   first  -50dB  peak@  peak dB  tail dB  fall dB  end  after  free\n");
+  std::printf("key  onset  fade  cents  -50dB  peak@  rise dB  step dB  peak dB  tail dB  fall dB  end  after  free\n");
   for (const NoteTarget& t : kNoteTargets) {
     if (!only.empty() && only.find(t.letter) == std::string::npos) continue;
     const Made made = make_key(piano, t);
     const auto& m = made.metrics;
-    std::printf("%c   %+6.2f  %5zu  %5zu  %5zu  %+7.2f  %+7.2f  %7.2f  %3d  %5d  %s\n", t.letter, made.cents,
-                m.first_sound, m.audible, m.peak_at, m.peak_db, m.tail_db, m.fall_db, m.end_max, made.unplayed_max,
-                made.free_format ? "yes" : "no");
+    std::printf("%c   %5d  %4.0f  %+6.2f  %5zu  %5zu  %+7.2f  %+7.2f  %+7.2f  %+7.2f  %7.2f  %3d  %5d  %s\n", t.letter, made.envelope.onset,
+                made.envelope.fade_in, made.cents, m.audible, m.peak_at, m.attack_rise_db, m.start_step_db, m.peak_db, m.tail_db, m.fall_db, m.end_max,
+                m.unplayed_max, made.free_format ? "yes" : "no");
     std::fflush(stdout);
     const char name[] = {static_cast<char>(t.letter - 'A' + 'a'), '\0'};
     write_file(out_dir / (std::string(name) + ".mp3"), made.mp3);

@@ -1,5 +1,6 @@
 #include "tools/make-notes/note_metrics.h"
 
+#include "stage/player/sound/note_decoder.h"
 #include "tools/make-notes/note_table.h"
 
 #include <algorithm>
@@ -42,6 +43,13 @@ double span_db(std::span<const std::int16_t> samples, std::size_t from, std::siz
   double energy = 0.0;
   for (std::size_t i = from; i < to; ++i) energy += static_cast<double>(samples[i]) * samples[i];
   return full_scale_db(std::sqrt(energy / static_cast<double>(to - from)));
+}
+
+double span_peak_db(std::span<const std::int16_t> samples, std::size_t from, std::size_t to) {
+  to = std::min(to, samples.size());
+  int peak = 0;
+  for (std::size_t i = from; i < to; ++i) peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+  return full_scale_db(static_cast<double>(peak));
 }
 
 double measure_fundamental(std::span<const std::int16_t> played, double expected_hz) {
@@ -89,16 +97,20 @@ double measure_fundamental(std::span<const std::int16_t> played, double expected
   return expected_hz * std::exp2((lo + hi) / 2.0 / 1200.0);
 }
 
-NoteMetrics measure_note(std::span<const std::int16_t> played, double expected_hz) {
+NoteMetrics measure_note(std::span<const std::int16_t> decoded, double expected_hz) {
+  using player::kNotePlayedSamples;
+  using player::kNoteSeekSamples;
   NoteMetrics m;
+  m.decoded_samples = decoded.size();
+  if (decoded.size() != player::kNoteDecodedSamples) return m;
+  const std::span<const std::int16_t> played = decoded.subspan(kNoteSeekSamples, kNotePlayedSamples);
   const std::size_t n = played.size();
-  m.first_sound = n;
+
   m.audible = n;
   const double audible_level = 32768.0 * std::pow(10.0, kAudibleDb / 20.0);
   int peak = -1;
   for (std::size_t i = 0; i < n; ++i) {
     const int magnitude = std::abs(static_cast<int>(played[i]));
-    if (magnitude != 0 && m.first_sound == n) m.first_sound = i;
     if (static_cast<double>(magnitude) >= audible_level && m.audible == n) m.audible = i;
     if (magnitude > peak) {
       peak = magnitude;
@@ -107,14 +119,31 @@ NoteMetrics measure_note(std::span<const std::int16_t> played, double expected_h
   }
   m.peak_db = full_scale_db(static_cast<double>(peak));
 
-  m.tail_db = span_db(played, n - std::min(n, kTailSamples), n);
-  m.fall_db = span_db(played, 2756, 5513) - span_db(played, 13781, 16538);
+  m.attack_rise_db = span_peak_db(played, 0, kAttackSamples) -
+                     span_peak_db(played, kAttackSamples, kAttackSamples + kAttackFollowSamples);
+  const std::span<const std::int16_t> seek = decoded.first(kNoteSeekSamples);
+  double pre_echo_db = -200.0;
+  for (std::size_t from = kNoteSeekSamples - kPreEchoSamples; from < kNoteSeekSamples; from += kMillisecond)
+    pre_echo_db = std::max(pre_echo_db, span_peak_db(seek, from, from + kMillisecond));
+  m.start_step_db = span_peak_db(played, 0, kMillisecond) - pre_echo_db;
 
-  for (std::size_t i = n - std::min(n, kEndSamples); i < n; ++i)
-    m.end_max = std::max(m.end_max, std::abs(static_cast<int>(played[i])));
+  m.tail_db = span_db(played, n - kTailSamples, n);
+  m.fall_db = span_db(played, 2756, 5513) - span_db(played, 13781, 16538);
+  for (std::size_t i = n - kEndSamples; i < n; ++i) m.end_max = std::max(m.end_max, std::abs(static_cast<int>(played[i])));
+  for (std::size_t i = kNoteSeekSamples + kNotePlayedSamples; i < decoded.size(); ++i)
+    m.unplayed_max = std::max(m.unplayed_max, std::abs(static_cast<int>(decoded[i])));
 
   m.fundamental_hz = measure_fundamental(played, expected_hz);
   return m;
+}
+
+std::vector<std::string_view> broken_start_rules(const NoteMetrics& m) {
+  std::vector<std::string_view> broken;
+  if (m.audible >= kAudibleBy) broken.push_back("-50 dB within 3 ms");
+  if (m.peak_at >= kPeakBy) broken.push_back("peak within 0.15 s");
+  if (m.attack_rise_db > kAttackRiseAllowedDb) broken.push_back("no click in the first 5 ms");
+  if (m.start_step_db < kStartStepDb) broken.push_back("pre-echo in the seek samples");
+  return broken;
 }
 
 }  // namespace velmora::notes

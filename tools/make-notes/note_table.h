@@ -37,13 +37,21 @@ inline double cents_between(double frequency, double reference) {
   return 1200.0 * std::log2(frequency / reference);
 }
 
-// Envelope windows, in samples of the played part at 11,025 Hz.
-inline constexpr std::size_t kFirstSoundFrom = 2437;  // first non-zero sample
-inline constexpr std::size_t kFirstSoundTo = 2536;
-inline constexpr std::size_t kAudibleFrom = 2756;     // first sample at -50 dB: 0.25 s
-inline constexpr std::size_t kAudibleTo = 2866;       // 0.26 s
-inline constexpr std::size_t kPeakFrom = 3087;        // 0.28 s
-inline constexpr std::size_t kPeakTo = 4521;          // 0.41 s
+// The start, in samples of the played part at 11,025 Hz: the note's own attack begins
+// at the first played sample, so a key is heard the moment it is pressed.
+inline constexpr std::size_t kMillisecond = 11;
+inline constexpr std::size_t kAudibleBy = 33;        // first sample at -50 dB: within 3 ms
+inline constexpr std::size_t kPeakBy = 1654;         // the peak: within 0.15 s
+// No click in the first 5 ms: nothing there louder than the attack in the 10 ms after,
+// but for the little a note whose attack is over within 5 ms decays by then.
+inline constexpr std::size_t kAttackSamples = 55;
+inline constexpr std::size_t kAttackFollowSamples = 110;
+inline constexpr double kAttackRiseAllowedDb = 1.0;
+// The encoder smears a sharp onset up to about 40 ms ahead of it (pre-echo). That must
+// lie in the seek samples: the first played millisecond, where the attack already
+// sounds, stands this far above every millisecond of the seek samples' last 40 ms.
+inline constexpr std::size_t kPreEchoSamples = 440;
+inline constexpr double kStartStepDb = 6.0;
 inline constexpr double kPeakAllowedDb = 0.5;
 inline constexpr double kTailAllowedDb = 3.0;
 inline constexpr std::size_t kTailSamples = 2756;     // the last quarter second

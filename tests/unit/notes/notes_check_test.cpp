@@ -46,11 +46,7 @@ const Checked& checked(const NoteTarget& target) {
     Checked& c = it->second;
     c.bytes = read_note_file(target.letter);
     c.decoded = player::decode_note_stream(c.bytes);
-    if (c.decoded.samples.size() == player::kNoteDecodedSamples) {
-      const std::span<const std::int16_t> played(c.decoded.samples.data() + player::kNoteSeekSamples,
-                                                 player::kNotePlayedSamples);
-      c.metrics = measure_note(played, rule_frequency(target.midi));
-    }
+    c.metrics = measure_note(c.decoded.samples, rule_frequency(target.midi));
   }
   return it->second;
 }
@@ -76,16 +72,17 @@ TEST_P(StoredNote, DecodesToTheNoteLength) {
   EXPECT_EQ(c.decoded.samples.size(), player::kNoteDecodedSamples);
 }
 
-TEST_P(StoredNote, LeadInAndAttackFallInTheirWindows) {
+// A key is heard the moment it is pressed: the note's own attack begins at its first
+// played sample, clean of the encoder's pre-echo and of any click.
+TEST_P(StoredNote, AttackBeginsAtTheFirstPlayedSample) {
   const Checked& c = checked(GetParam());
   ASSERT_EQ(c.decoded.samples.size(), player::kNoteDecodedSamples);
   const NoteMetrics& m = c.metrics;
-  EXPECT_GE(m.first_sound, kFirstSoundFrom);
-  EXPECT_LE(m.first_sound, kFirstSoundTo);
-  EXPECT_GE(m.audible, kAudibleFrom);
-  EXPECT_LE(m.audible, kAudibleTo);
-  EXPECT_GE(m.peak_at, kPeakFrom);
-  EXPECT_LE(m.peak_at, kPeakTo);
+  std::string broken;
+  for (const std::string_view rule : broken_start_rules(m)) broken += std::string(rule) + "; ";
+  EXPECT_EQ(broken, "") << "-50 dB at played sample " << m.audible << ", peak at " << m.peak_at << ", first 5 ms "
+      << m.attack_rise_db << " dB over the attack after them, first millisecond " << m.start_step_db
+      << " dB over the pre-echo";
 }
 
 TEST_P(StoredNote, PeakAndTailAreAtTheKeysLevels) {
@@ -109,10 +106,7 @@ TEST_P(StoredNote, EndsWithoutAClick) {
   const Checked& c = checked(GetParam());
   ASSERT_EQ(c.decoded.samples.size(), player::kNoteDecodedSamples);
   EXPECT_LE(c.metrics.end_max, kEndLimit);
-  int after = 0;
-  for (std::size_t i = player::kNoteSeekSamples + player::kNotePlayedSamples; i < c.decoded.samples.size(); ++i)
-    after = std::max(after, std::abs(static_cast<int>(c.decoded.samples[i])));
-  EXPECT_LE(after, kUnplayedLimit) << "past the played part";
+  EXPECT_LE(c.metrics.unplayed_max, kUnplayedLimit) << "past the played part";
 }
 
 TEST_P(StoredNote, FundamentalIsWhereTheKeyIsTuned) {
