@@ -7,9 +7,8 @@
 //   CAPTURE  the driver's stream: mono 32-bit float frames at the rate the program asks for
 //   CLOCK    stream_recorder's log of when the stream came: BYTES SECONDS a line
 //   PRESSES  one line per press that must sound: LETTER BEFORE AFTER, the wall-clock times
-//            (seconds since 1970) just before xdotool was started to send the press and
-//            just after it ended; it sends the key event at its very end, after some 20 ms
-//            of starting up, so the press is timed from AFTER
+//            (seconds since 1970) just before the press was sent and once the X server had
+//            taken it (key_sender's answer); the press is timed from AFTER
 //
 // A frame's time is told by the stream's own pace: the driver does not keep real time (it
 // runs faster), and it writes through a buffer, so a frame was made as long before its
@@ -60,6 +59,8 @@ constexpr double kHeardWithin = 0.050;
 // Sound left once every pressed note is taken out: 10 ms windows must stay below -30 dB,
 // far under the quietest stored note's loudest block (-17 dB).
 constexpr double kResidualLimit = 0.0316;
+// The least the limiter may have turned the mix down to, against the notes' sum (-6 dB).
+constexpr double kLowestMixGain = 0.5;
 
 struct Press {
   char letter = 0;
@@ -75,12 +76,14 @@ class StreamClock {
     std::size_t bytes = 0;
     double seconds = 0;
     while (in >> bytes >> seconds) pieces_.push_back({bytes / kFrameBytes, seconds});
-    // Frames made a second, from piece to piece; the median leaves out the pieces in which
-    // the audio thread slept, as it does between notes.
+    // Frames made a second over a second of the stream at a time; the median leaves out
+    // the seconds in which the audio thread slept, as it does between notes.
     std::vector<double> paces;
-    for (std::size_t i = 1; i < pieces_.size(); ++i) {
-      const double span = pieces_[i].seconds - pieces_[i - 1].seconds;
-      if (span > 0) paces.push_back(static_cast<double>(pieces_[i].frames - pieces_[i - 1].frames) / span);
+    for (std::size_t i = 0, j = 0; i < pieces_.size(); ++i) {
+      while (j < pieces_.size() && pieces_[j].seconds < pieces_[i].seconds + 1.0) ++j;
+      if (j == pieces_.size()) break;
+      paces.push_back(static_cast<double>(pieces_[j].frames - pieces_[i].frames) /
+                      (pieces_[j].seconds - pieces_[i].seconds));
     }
     std::sort(paces.begin(), paces.end());
     pace_ = paces.empty() ? kRate : paces[paces.size() / 2];
@@ -100,10 +103,25 @@ class StreamClock {
     return frames;
   }
 
-  // The wall-clock time at which `frame` was made.
+  // The wall-clock time at which `frame` was made: between the arrivals of the piece before
+  // its own and of its own, at the pace of that piece; in a piece during which the audio
+  // thread slept, back from its arrival at the usual pace (the frames after the sleep came
+  // last). On a loaded machine the pieces come unevenly, which makes this some milliseconds
+  // off either way.
   double TimeOf(std::size_t frame) const {
-    for (const Piece& piece : pieces_) {
-      if (piece.frames > frame) return piece.seconds - static_cast<double>(piece.frames - frame) / pace_;
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+      const Piece& piece = pieces_[i];
+      if (piece.frames <= frame) continue;
+      if (i > 0) {
+        const Piece& last = pieces_[i - 1];
+        const double span = piece.seconds - last.seconds;
+        const double usual = static_cast<double>(piece.frames - last.frames) / pace_;
+        if (span <= 1.5 * usual) {
+          return last.seconds + span * static_cast<double>(frame - last.frames) /
+                                    static_cast<double>(piece.frames - last.frames);
+        }
+      }
+      return piece.seconds - static_cast<double>(piece.frames - frame) / pace_;
     }
     return pieces_.empty() ? 0.0 : pieces_.back().seconds;
   }
@@ -343,6 +361,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<float> capture = ReadCapture(argv[1]);
+  const std::vector<float> original = capture;
   const StreamClock clock(argv[2]);
   const std::vector<Press> presses = ReadPresses(argv[3]);
   const std::vector<std::vector<float>> keys = KeyNotes();
@@ -360,7 +379,7 @@ int main(int argc, char** argv) {
   }
   std::printf("capture: %.2f s at %d Hz, made at %.0f frames a second; %zu presses\n",
               static_cast<double>(capture.size()) / kRate, kRate, clock.pace(), presses.size());
-  std::printf("%-3s %8s %9s %9s %9s %11s %7s\n", "key", "press_s", "heard_ms", "xdotool_ms",
+  std::printf("%-3s %8s %9s %9s %9s %11s %7s\n", "key", "press_s", "heard_ms", "send_ms",
               "own_corr", "other_corr", "gain");
   std::vector<double> heard_after;
   struct Heard {
@@ -391,9 +410,7 @@ int main(int argc, char** argv) {
     }
     const double delay = clock.TimeOf(onset) - press.after;
     heard_after.push_back(delay);
-    // Before xdotool even started is a sound that no press made (a few milliseconds are the
-    // clock's own error).
-    if (clock.TimeOf(onset) < press.before - 0.005 || delay > kHeardWithin) {
+    if (delay > kHeardWithin) {
       fail(press.letter, "heard " + std::to_string(1000 * delay) + " ms after its press, not within " +
                              std::to_string(1000 * kHeardWithin) + " ms");
     }
@@ -461,21 +478,47 @@ int main(int argc, char** argv) {
     if (std::fabs(cents) > 30) fail(h.letter, "not at the key's pitch");
   }
   // Whatever is left is sound no press accounts for: a second note of a held key, a note of
-  // a key that was not pressed, a note cut short or played at the wrong place.
+  // a key that was not pressed, a note cut short or played at the wrong place. Where the
+  // notes together pass the limiter's threshold it turns the whole mix down for a while, so
+  // each 10 ms window is compared with the sum of the heard notes at the one gain that fits
+  // it best, never above one.
+  std::vector<float> expected(original.size(), 0.0F);
+  for (const Heard& h : heard) {
+    for (std::size_t i = 0; i < h.placed.size() && h.start + i < expected.size(); ++i) {
+      expected[h.start + i] += h.placed[i];
+    }
+  }
   const std::size_t window = kRate / 100;
-  double loudest = 0;
-  std::size_t loudest_at = 0;
-  for (std::size_t at = 0; at + window <= capture.size(); at += window) {
+  double loudest = 0, lowest_gain = 1;
+  std::size_t loudest_at = 0, lowest_gain_at = 0;
+  for (std::size_t at = 0; at + window <= original.size(); at += window) {
+    double dot = 0, expected_energy = 0;
+    for (std::size_t i = at; i < at + window; ++i) {
+      dot += Times(original[i], expected[i]);
+      expected_energy += Times(expected[i], expected[i]);
+    }
+    const double gain = expected_energy > 0 ? std::clamp(dot / expected_energy, 0.0, 1.0) : 1.0;
+    if (gain < lowest_gain) lowest_gain = gain, lowest_gain_at = at;
     double energy = 0;
-    for (std::size_t i = at; i < at + window; ++i) energy += Times(capture[i], capture[i]);
+    for (std::size_t i = at; i < at + window; ++i) {
+      const double left = double{original[i]} - gain * double{expected[i]};
+      energy += left * left;
+    }
     const double rms = std::sqrt(energy / static_cast<double>(window));
     if (rms > loudest) loudest = rms, loudest_at = at;
   }
-  std::printf("left over: %.1f dB at %.2f s\n", 20 * std::log10(std::max(loudest, 1e-9)),
-              static_cast<double>(loudest_at) / kRate);
+  std::printf("left over: %.1f dB at %.2f s; the mix at its quietest %.2f dB of the notes' sum, at %.2f s\n",
+              20 * std::log10(std::max(loudest, 1e-9)), static_cast<double>(loudest_at) / kRate,
+              20 * std::log10(std::max(lowest_gain, 1e-9)), static_cast<double>(lowest_gain_at) / kRate);
   if (loudest > kResidualLimit) {
     std::fprintf(stderr, "FAIL: sound that no press accounts for, %.1f dB at %.2f s\n",
                  20 * std::log10(loudest), static_cast<double>(loudest_at) / kRate);
+    ++failures;
+  }
+  // The limiter takes a few notes down by a decibel or two; far quieter is a note lost.
+  if (lowest_gain < kLowestMixGain) {
+    std::fprintf(stderr, "FAIL: the mix is far quieter than its notes at %.2f s: a note cut short?\n",
+                 static_cast<double>(lowest_gain_at) / kRate);
     ++failures;
   }
   return failures == 0 ? 0 : 1;

@@ -4,12 +4,13 @@
 # as its own key's note at its pitch, and nothing else); it prints each note's time from
 # press to heard. A held key with auto-repeat sounds once; a key-up makes every key look up,
 # even one still held.
-# Usage: typed_notes.sh VELMORA NOTE_CAPTURE_CHECK STREAM_RECORDER
+# Usage: typed_notes.sh VELMORA NOTE_CAPTURE_CHECK STREAM_RECORDER KEY_SENDER
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 exe=$1
 check=$2
 recorder=$3
+sender=$4
 out=$(mktemp -d)
 export TMPDIR=$out/tmp
 mkdir "$TMPDIR"
@@ -21,15 +22,19 @@ export SDL_DISKAUDIOFILE=$out/stream.fifo
 mkfifo "$SDL_DISKAUDIOFILE"
 pid=""
 recorder_pid=""
-trap 'kill $pid $recorder_pid 2>/dev/null; rm -rf "$out"' EXIT
+sender_pid=""
+trap 'kill $pid $recorder_pid $sender_pid 2>/dev/null; rm -rf "$out"' EXIT
 "$recorder" "$SDL_DISKAUDIOFILE" "$out/capture.f32" "$out/clock" &
 recorder_pid=$!
 
-# The press's moment: the wall-clock time just before and just after it is sent.
+# The presses that must sound go through one key sender, which says when each was sent.
+coproc SENDER { "$sender"; }
+sender_pid=$SENDER_PID
 press() {
-  local before=$EPOCHREALTIME
-  xdotool "$1" "$2"
-  echo "${2^^} $before $EPOCHREALTIME" >>"$out/presses"
+  local sent
+  echo "$1 $2" >&"${SENDER[1]}"
+  read -r sent <&"${SENDER[0]}" || fail "the key sender ended"
+  echo "${2^^} $sent" >>"$out/presses"
 }
 
 xset r on
@@ -71,8 +76,16 @@ sleep 0.4
 import -window "$WID" "$out/released.png"
 xdotool keyup e
 xset r on
-# Every note to its end.
-sleep 3.2
+# Every note to its end: the stream, which on a loaded machine is made slower than real
+# time, stops growing once the audio thread sleeps after the last note.
+sleep 2.8
+grown=-1
+for _ in $(seq 1 100); do
+  size=$(stat -c %s "$out/capture.f32")
+  [ "$size" = "$grown" ] && break
+  grown=$size
+  sleep 0.3
+done
 
 xdotool key Escape
 wait_exit "$pid" 5
