@@ -5,7 +5,11 @@
 //
 // Usage: note_capture_check CAPTURE CLOCK PRESSES
 //   CAPTURE  the driver's stream: mono 32-bit float frames at the rate the program asks for
-//   CLOCK    stream_recorder's log of when the stream came: BYTES SECONDS a line
+//   CLOCK    stream_recorder's log of when the stream came: BYTES SECONDS a line; or "-"
+//            when the driver wrote a plain file, and PRESSES then gives, instead of times,
+//            the file's size in bytes just before and just after each press was sent (the
+//            file lags what was made by up to one stdio buffer, so only the least possible
+//            time from press to heard is known)
 //   PRESSES  one line per press that must sound: LETTER BEFORE AFTER, the wall-clock times
 //            (seconds since 1970) just before the press was sent and once the X server had
 //            taken it (key_sender's answer); the press is timed from AFTER
@@ -71,7 +75,8 @@ struct Press {
 // When the frames of the stream were made, from the recorder's log of when they arrived.
 class StreamClock {
  public:
-  explicit StreamClock(const char* path) {
+  explicit StreamClock(const std::string& path) : by_size_(path == "-") {
+    if (by_size_) return;
     std::ifstream in(path);
     std::size_t bytes = 0;
     double seconds = 0;
@@ -89,8 +94,25 @@ class StreamClock {
     pace_ = paces.empty() ? kRate : paces[paces.size() / 2];
   }
 
-  bool empty() const { return pieces_.size() < 2; }
+  bool empty() const { return !by_size_ && pieces_.size() < 2; }
   double pace() const { return pace_; }
+
+  // A press's BEFORE or AFTER as seconds: of the wall clock, or of the stream.
+  double Seconds(double press_value) const {
+    return by_size_ ? press_value / kFrameBytes / kRate : press_value;
+  }
+
+  // Where the onset of a press's note is looked for: at or before the press.
+  std::size_t SearchFrom(const Press& press) const {
+    return by_size_ ? static_cast<std::size_t>(press.before) / kFrameBytes : FramesBy(press.before);
+  }
+
+  // The time from a press to its note's onset at `frame`.
+  double HeardAfter(const Press& press, std::size_t frame) const {
+    if (!by_size_) return TimeOf(frame) - press.after;
+    constexpr double kWriteBufferFrames = 8192 / kFrameBytes;
+    return (static_cast<double>(frame) - press.after / kFrameBytes - kWriteBufferFrames) / kRate;
+  }
 
   // The frames that had arrived by wall-clock time `seconds`: the press came at or after
   // the last of them.
@@ -131,6 +153,7 @@ class StreamClock {
     std::size_t frames;  // arrived so far
     double seconds;
   };
+  bool by_size_;
   std::vector<Piece> pieces_;
   double pace_ = kRate;
 };
@@ -403,12 +426,12 @@ int main(int argc, char** argv) {
     const std::vector<float>& note = keys[k];
     // Notes pressed before have been taken out: the first loud sample after the press is
     // this note's onset.
-    const std::size_t onset = FirstHeard(capture, clock.FramesBy(press.before));
+    const std::size_t onset = FirstHeard(capture, clock.SearchFrom(press));
     if (onset == capture.size()) {
       fail(press.letter, "never heard after its press");
       continue;
     }
-    const double delay = clock.TimeOf(onset) - press.after;
+    const double delay = clock.HeardAfter(press, onset);
     heard_after.push_back(delay);
     if (delay > kHeardWithin) {
       fail(press.letter, "heard " + std::to_string(1000 * delay) + " ms after its press, not within " +
@@ -439,8 +462,8 @@ int main(int argc, char** argv) {
     }
     const double gain = energy > 0 ? dot / energy : 0;
     std::printf("%-3c %8.3f %9.1f %9.1f %9.3f %7.3f (%c) %7.3f\n", press.letter,
-                press.before - presses.front().before, 1000 * delay,
-                1000 * (press.after - press.before), own.correlation, other, other_letter, gain);
+                clock.Seconds(press.before) - clock.Seconds(presses.front().before), 1000 * delay,
+                1000 * (clock.Seconds(press.after) - clock.Seconds(press.before)), own.correlation, other, other_letter, gain);
     if (own.correlation < 0.95) fail(press.letter, "does not sound like its own note");
     if (other > own.correlation - 0.15) {
       fail(press.letter, std::string("sounds too much like the note of ") + other_letter);

@@ -200,7 +200,7 @@ xdotool key a
 echo "A $before $(size)" >"$out/presses"
 expected=$((expected + 1))
 sleep 3.2
-"$check" "$SDL_DISKAUDIOFILE" "$out/presses" >"$out/check" 2>&1 ||
+"$check" "$SDL_DISKAUDIOFILE" - "$out/presses" >"$out/check" 2>&1 ||
   fail "the key typed after the run: $(cat "$out/check")"
 
 xdotool key Escape
