@@ -36,6 +36,7 @@
 #include "stage/player/sound/sound_mixer.h"
 #include "stage/player/sound/stream_resampler.h"
 #include "stage/player/sound/voice_mixer.h"
+#include "tests/unit/sound/tone_amplitude.h"
 
 namespace {
 
@@ -167,20 +168,6 @@ std::vector<float> Levels(std::span<const std::int16_t> note) {
 
 double Db(double ratio) { return 20.0 * std::log10(ratio); }
 
-// The level of the `hz` component of `samples`, as an amplitude (Goertzel's recurrence).
-double Amplitude(std::span<const float> samples, double hz, int rate) {
-  const double w = 2.0 * std::numbers::pi * hz / rate;
-  double s1 = 0.0;
-  double s2 = 0.0;
-  for (const float x : samples) {
-    const double s0 = static_cast<double>(x) + 2.0 * std::cos(w) * s1 - s2;
-    s2 = s1;
-    s1 = s0;
-  }
-  return 2.0 * std::sqrt(s1 * s1 + s2 * s2 - 2.0 * std::cos(w) * s1 * s2) /
-         static_cast<double>(samples.size());
-}
-
 // The magnitude spectrum of `samples`, zero-padded to a power of two.
 std::vector<double> Magnitudes(std::span<const float> samples) {
   std::size_t size = 1;
@@ -215,9 +202,9 @@ void ResamplerAgainstSoxr(const std::vector<NoteSamples>& notes, const SoundBank
     const auto middle = [](const std::vector<float>& v) {
       return std::span<const float>(v).subspan(v.size() / 4, v.size() / 2);
     };
-    std::printf("  %8.0f %12.4f %12.4f %14.1f\n", hz, Db(Amplitude(middle(streamed), hz, kRate) / 0.5),
-                Db(Amplitude(middle(soxr), hz, kRate) / 0.5),
-                Db(Amplitude(middle(streamed), kNoteRate - hz, kRate) / 0.5));
+    std::printf("  %8.0f %12.4f %12.4f %14.1f\n", hz, Db(velmora::sound::testing::ToneAmplitude(middle(streamed), hz, kRate) / 0.5),
+                Db(velmora::sound::testing::ToneAmplitude(middle(soxr), hz, kRate) / 0.5),
+                Db(velmora::sound::testing::ToneAmplitude(middle(streamed), kNoteRate - hz, kRate) / 0.5));
   }
   double worst_magnitude = -1000.0, sum_magnitude = 0.0, worst_samples = -1000.0;
   for (std::size_t n = 0; n < notes.size(); ++n) {

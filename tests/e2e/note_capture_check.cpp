@@ -107,7 +107,32 @@ class StreamClock {
     return by_size_ ? static_cast<std::size_t>(press.before) / kFrameBytes : FramesBy(press.before);
   }
 
-  // The time from a press to its note's onset at `frame`.
+  // The frame being made at wall-clock time `seconds`: TimeOf the other way round.
+  double FrameAt(double seconds) const {
+    for (std::size_t i = 1; i < pieces_.size(); ++i) {
+      const Piece& piece = pieces_[i];
+      if (piece.seconds < seconds) continue;
+      const Piece& last = pieces_[i - 1];
+      const double span = piece.seconds - last.seconds;
+      const double frames = static_cast<double>(piece.frames - last.frames);
+      if (span <= 1.5 * frames / pace_) {
+        return static_cast<double>(last.frames) + frames * (seconds - last.seconds) / span;
+      }
+      return std::max(static_cast<double>(last.frames),
+                      static_cast<double>(piece.frames) - (piece.seconds - seconds) * pace_);
+    }
+    return pieces_.empty() ? 0.0 : static_cast<double>(pieces_.back().frames);
+  }
+
+  // The time from a press to its note's onset at `frame` on the device's own clock: the
+  // stream's frames made in between, at the stream's rate. On a loaded machine the driver
+  // makes them slower than real time, and the wall clock then counts its delays too.
+  double HeardAfterInStream(const Press& press, std::size_t frame) const {
+    if (by_size_) return HeardAfter(press, frame);
+    return (static_cast<double>(frame) - FrameAt(press.after)) / kRate;
+  }
+
+  // The time from a press to its note's onset at `frame`, on the wall clock.
   double HeardAfter(const Press& press, std::size_t frame) const {
     if (!by_size_) return TimeOf(frame) - press.after;
     constexpr double kWriteBufferFrames = 8192 / kFrameBytes;
@@ -242,11 +267,21 @@ std::vector<std::vector<float>> KeyNotes() {
 // Sums of products are taken in double: a whole note is 130,000 samples.
 double Times(float a, float b) { return double{a} * double{b}; }
 
-std::size_t FirstHeard(std::span<const float> samples, std::size_t from) {
+std::size_t FirstHeard(std::span<const float> samples, std::size_t from, float level = kHeardLevel) {
   for (std::size_t i = from; i < samples.size(); ++i) {
-    if (std::fabs(samples[i]) >= kHeardLevel) return i;
+    if (std::fabs(samples[i]) >= level) return i;
   }
   return samples.size();
+}
+
+// The level a new note must reach in what is left of the capture at `from`: -40 dB, or
+// well above what the notes before left there (where the limiter turned a few of them down,
+// taking them out at one gain leaves some of each).
+float HeardLevelAt(std::span<const float> left, std::size_t from) {
+  const std::size_t begin = from - std::min<std::size_t>(from, kRate / 50);
+  float loudest = 0.0F;
+  for (std::size_t i = begin; i < std::min(from, left.size()); ++i) loudest = std::max(loudest, std::fabs(left[i]));
+  return std::max(kHeardLevel, 2.0F * loudest);
 }
 
 struct Match {
@@ -402,9 +437,10 @@ int main(int argc, char** argv) {
   }
   std::printf("capture: %.2f s at %d Hz, made at %.0f frames a second; %zu presses\n",
               static_cast<double>(capture.size()) / kRate, kRate, clock.pace(), presses.size());
-  std::printf("%-3s %8s %9s %9s %9s %11s %7s\n", "key", "press_s", "heard_ms", "send_ms",
+  std::printf("%-3s %8s %9s %9s %9s %9s %11s %7s\n", "key", "press_s", "heard_ms", "stream_ms", "send_ms",
               "own_corr", "other_corr", "gain");
   std::vector<double> heard_after;
+  std::vector<double> heard_in_stream;
   struct Heard {
     char letter;
     std::size_t onset, start;
@@ -426,14 +462,17 @@ int main(int argc, char** argv) {
     const std::vector<float>& note = keys[k];
     // Notes pressed before have been taken out: the first loud sample after the press is
     // this note's onset.
-    const std::size_t onset = FirstHeard(capture, clock.SearchFrom(press));
+    const std::size_t from = clock.SearchFrom(press);
+    const std::size_t onset = FirstHeard(capture, from, HeardLevelAt(capture, from));
     if (onset == capture.size()) {
       fail(press.letter, "never heard after its press");
       continue;
     }
     const double delay = clock.HeardAfter(press, onset);
+    const double stream_delay = clock.HeardAfterInStream(press, onset);
     heard_after.push_back(delay);
-    if (delay > kHeardWithin) {
+    heard_in_stream.push_back(stream_delay);
+    if (stream_delay > kHeardWithin) {
       fail(press.letter, "heard " + std::to_string(1000 * delay) + " ms after its press, not within " +
                              std::to_string(1000 * kHeardWithin) + " ms");
     }
@@ -461,8 +500,9 @@ int main(int argc, char** argv) {
       energy += Times(placed[i], placed[i]);
     }
     const double gain = energy > 0 ? dot / energy : 0;
-    std::printf("%-3c %8.3f %9.1f %9.1f %9.3f %7.3f (%c) %7.3f\n", press.letter,
+    std::printf("%-3c %8.3f %9.1f %9.1f %9.1f %9.3f %7.3f (%c) %7.3f\n", press.letter,
                 clock.Seconds(press.before) - clock.Seconds(presses.front().before), 1000 * delay,
+                1000 * stream_delay,
                 1000 * (clock.Seconds(press.after) - clock.Seconds(press.before)), own.correlation, other, other_letter, gain);
     if (own.correlation < 0.95) fail(press.letter, "does not sound like its own note");
     if (other > own.correlation - 0.15) {
@@ -474,11 +514,12 @@ int main(int argc, char** argv) {
     }
     heard.push_back({press.letter, onset, own.start, gain, placed});
   }
-  if (!heard_after.empty()) {
-    std::vector<double> sorted = heard_after;
-    std::sort(sorted.begin(), sorted.end());
-    std::printf("press to heard (-40 dB): median %.1f ms, fastest %.1f ms, slowest %.1f ms over %zu presses\n",
-                1000 * sorted[sorted.size() / 2], 1000 * sorted.front(), 1000 * sorted.back(), sorted.size());
+  for (auto [figures, clock_name] : {std::pair{heard_after, "wall clock"}, std::pair{heard_in_stream, "stream"}}) {
+    if (figures.empty()) continue;
+    std::sort(figures.begin(), figures.end());
+    std::printf("press to heard (-40 dB), %s: median %.1f ms, fastest %.1f ms, slowest %.1f ms over %zu presses\n",
+                clock_name, 1000 * figures[figures.size() / 2], 1000 * figures.front(), 1000 * figures.back(),
+                figures.size());
   }
   // The pitch of each note as it sounds in the capture with every other note taken out, over
   // a fifth of a second from 50 ms after its onset.

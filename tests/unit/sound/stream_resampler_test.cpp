@@ -10,6 +10,7 @@
 
 #include "stage/player/sound/sound_bank.h"
 #include "tests/unit/sound/synthetic_notes.h"
+#include "tests/unit/sound/tone_amplitude.h"
 
 namespace velmora::sound {
 namespace {
@@ -27,20 +28,6 @@ std::vector<float> Stream(const std::vector<float>& input, int to_rate, std::siz
     });
   }
   return out;
-}
-
-// The level of the `hz` component of `samples`, as an amplitude (Goertzel's recurrence).
-double Amplitude(std::span<const float> samples, double hz, int rate) {
-  const double w = 2.0 * std::numbers::pi * hz / rate;
-  double s1 = 0.0;
-  double s2 = 0.0;
-  for (const float x : samples) {
-    const double s0 = static_cast<double>(x) + 2.0 * std::cos(w) * s1 - s2;
-    s2 = s1;
-    s1 = s0;
-  }
-  const double power = s1 * s1 + s2 * s2 - 2.0 * std::cos(w) * s1 * s2;
-  return 2.0 * std::sqrt(power) / static_cast<double>(samples.size());
 }
 
 double Db(double ratio) { return 20.0 * std::log10(ratio); }
@@ -64,11 +51,11 @@ TEST_P(StreamResamplerTest, KeepsTonesAndRemovesTheirImages) {
     const std::vector<float> out =
         Stream(testing::Levels(testing::Sine(tone.hz, 0.5, 20000)), rate, length);
     const auto middle = std::span<const float>(out).subspan(length / 4, length / 2);
-    EXPECT_NEAR(Db(Amplitude(middle, tone.hz, rate) / 0.5), 0.0, tone.level_db)
+    EXPECT_NEAR(Db(testing::ToneAmplitude(middle, tone.hz, rate) / 0.5), 0.0, tone.level_db)
         << tone.hz << " Hz at " << rate;
     const double image = kNoteRate - tone.hz;
     if (image < rate / 2.0) {
-      EXPECT_LT(Db(Amplitude(middle, image, rate) / 0.5), tone.image_db)
+      EXPECT_LT(Db(testing::ToneAmplitude(middle, image, rate) / 0.5), tone.image_db)
           << tone.hz << " Hz at " << rate;
     }
   }
