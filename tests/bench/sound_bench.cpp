@@ -1,17 +1,21 @@
 // Measures the sound path and prints the figures; run by hand (not a test):
-//   build/default/tests/bench/sound_bench [block frames, default 128]
-// Decoding is timed on the committed notes; the mixer figures use the decoded notes.
+//   build/default/tests/bench/sound_bench [block frames, default 64]
+// Decoding is timed on the committed notes; the mixer figures use the decoded notes. The
+// start-to-sound figures go through the real stage: the stored movie played by the player,
+// its key presses, the start queue, the mixer, the resampler and a device clock.
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <complex>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <numbers>
 #include <random>
@@ -20,15 +24,27 @@
 #include <utility>
 #include <vector>
 
+#include "stage/movie/stored_movie.h"
+#include "stage/player/movie_sound.h"
+#include "stage/player/player.h"
+#include "stage/player/sound/audio_device.h"
+#include "stage/player/sound/fft.h"
+#include "stage/player/sound/limiter.h"
 #include "stage/player/sound/note_decoder.h"
+#include "stage/player/sound/offline_render.h"
 #include "stage/player/sound/sound_bank.h"
 #include "stage/player/sound/sound_mixer.h"
 #include "stage/player/sound/stream_resampler.h"
+#include "stage/player/sound/voice_mixer.h"
+#include "tests/unit/sound/tone_amplitude.h"
 
 namespace {
 
+using velmora::sound::kNoteRate;
+using velmora::sound::kSampleScale;
 using velmora::sound::SoundBank;
 using velmora::sound::SoundMixer;
+using velmora::sound::StreamResampler;
 using Clock = std::chrono::steady_clock;
 using NoteSamples = std::vector<std::int16_t>;
 
@@ -115,7 +131,7 @@ void BankResampleTime(const std::vector<NoteSamples>& notes) {
 void MixerCost(const SoundBank& bank, std::size_t block) {
   std::vector<float> out(block);
   std::printf("mixer with the notes at %d Hz, output at %d Hz:\n", bank.rate(), kRate);
-  for (const std::size_t voices : {1U, 16U, 64U, 256U}) {
+  for (const std::size_t voices : {0U, 1U, 16U, 64U, 256U}) {
     std::vector<double> times;
     for (int run = 0; run < 7; ++run) {
       SoundMixer mixer(bank, kRate);
@@ -132,28 +148,164 @@ void MixerCost(const SoundBank& bank, std::size_t block) {
   }
 }
 
-// The audio device is stood in for by a thread that takes one block every block period on an
-// exact clock, as a sound card's interrupt would, and calls the same Render as SDL's callback.
-// A stage thread starts notes at random moments. Each note is a single click on its first
-// sample, so its first sample is seen in the produced stream; its time is the moment the
-// device took the block that begins with it.
-void StartLatency(std::size_t block) {
-  std::vector<NoteSamples> clicks(kNoteCount, NoteSamples(8, 0));
-  for (NoteSamples& click : clicks) click[0] = 16000;
-  const SoundBank bank(clicks, kRate);
-  if (bank.note(0)[0] == 0) {
-    std::printf("latency: a click note does not begin on its first sample\n");
+// `input` (then silence) through the streaming resampler at `rate`, from its first sample
+// on: `length` output samples.
+std::vector<float> Streamed(std::span<const float> input, int rate, std::size_t length) {
+  StreamResampler resampler(kNoteRate, rate);
+  std::vector<float> out(length);
+  std::size_t next = 0;
+  resampler.Render(out, [&](std::span<float> in) {
+    for (float& sample : in) sample = next < input.size() ? input[next++] : 0.0F;
+  });
+  return out;
+}
+
+std::vector<float> Levels(std::span<const std::int16_t> note) {
+  std::vector<float> levels(note.size());
+  for (std::size_t i = 0; i < note.size(); ++i) levels[i] = static_cast<float>(note[i]) * kSampleScale;
+  return levels;
+}
+
+double Db(double ratio) { return 20.0 * std::log10(ratio); }
+
+// The magnitude spectrum of `samples`, zero-padded to a power of two.
+std::vector<double> Magnitudes(std::span<const float> samples) {
+  std::size_t size = 1;
+  while (size < samples.size()) size <<= 1;
+  std::vector<std::complex<double>> spectrum(size);
+  for (std::size_t i = 0; i < samples.size(); ++i) spectrum[i] = samples[i];
+  velmora::sound::FourierTransform(spectrum, false);
+  std::vector<double> magnitudes(size / 2);
+  for (std::size_t k = 0; k < magnitudes.size(); ++k) magnitudes[k] = std::abs(spectrum[k]);
+  return magnitudes;
+}
+
+// The program's streaming resampler against libsoxr at high quality (each note resampled
+// once, as SoundBank does for offline renders). Flatness: the level of steady tones through
+// both, and the images left above the notes' Nyquist frequency. Error: over every committed
+// note, the difference of the two results' magnitude spectra against the note's own; the
+// filter is of minimum phase, so the samples themselves also differ by its phase, which is
+// printed apart.
+void ResamplerAgainstSoxr(const std::vector<NoteSamples>& notes, const SoundBank& bank) {
+  std::printf("resampler against libsoxr (high quality), %d Hz to %d Hz:\n", kNoteRate, kRate);
+  std::printf("  %8s %12s %12s %14s\n", "tone Hz", "stream dB", "soxr dB", "stream image dB");
+  for (const double hz : {120.18, 440.0, 1440.58, 3000.0, 4000.0, 4500.0, 5000.0, 5300.0}) {
+    NoteSamples tone(20000);
+    for (std::size_t i = 0; i < tone.size(); ++i) {
+      tone[i] = static_cast<std::int16_t>(std::lround(
+          16384.0 * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / kNoteRate)));
+    }
+    const std::vector<NoteSamples> one{tone};
+    const SoundBank once(one, kRate);
+    const std::vector<float> soxr = Levels(once.note(0));
+    const std::vector<float> streamed = Streamed(Levels(tone), kRate, soxr.size());
+    const auto middle = [](const std::vector<float>& v) {
+      return std::span<const float>(v).subspan(v.size() / 4, v.size() / 2);
+    };
+    std::printf("  %8.0f %12.4f %12.4f %14.1f\n", hz, Db(velmora::sound::testing::ToneAmplitude(middle(streamed), hz, kRate) / 0.5),
+                Db(velmora::sound::testing::ToneAmplitude(middle(soxr), hz, kRate) / 0.5),
+                Db(velmora::sound::testing::ToneAmplitude(middle(streamed), kNoteRate - hz, kRate) / 0.5));
+  }
+  double worst_magnitude = -1000.0, sum_magnitude = 0.0, worst_samples = -1000.0;
+  for (std::size_t n = 0; n < notes.size(); ++n) {
+    const std::vector<float> soxr = Levels(bank.note(n));
+    const std::vector<float> streamed = Streamed(Levels(notes[n]), kRate, soxr.size());
+    const std::vector<double> a = Magnitudes(streamed);
+    const std::vector<double> b = Magnitudes(soxr);
+    double signal = 0.0, error = 0.0;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+      signal += b[k] * b[k];
+      error += (a[k] - b[k]) * (a[k] - b[k]);
+    }
+    const double db = 10.0 * std::log10(error / signal);
+    worst_magnitude = std::max(worst_magnitude, db);
+    sum_magnitude += db;
+    double sample_signal = 0.0, sample_error = 0.0;
+    for (std::size_t i = 0; i < soxr.size(); ++i) {
+      sample_signal += double{soxr[i]} * double{soxr[i]};
+      const double d = double{streamed[i]} - double{soxr[i]};
+      sample_error += d * d;
+    }
+    worst_samples = std::max(worst_samples, 10.0 * std::log10(sample_error / sample_signal));
+  }
+  std::printf(
+      "  26 notes, magnitude spectrum streamed against soxr: error %.1f dB on average, %.1f dB "
+      "at worst\n  (sample for sample, phase included: %.1f dB at worst)\n",
+      sum_magnitude / static_cast<double>(notes.size()), worst_magnitude, worst_samples);
+
+  std::vector<double> times;
+  for (int run = 0; run < 9; ++run) {
+    const auto begin = Clock::now();
+    const StreamResampler resampler(kNoteRate, kRate);
+    times.push_back(Milliseconds(Clock::now() - begin));
+  }
+  std::printf("  setting up the resampler (its filter designed): median %.2f ms\n", Percentile(times, 0.5));
+}
+
+// The note output the stage's key presses reach: the program's mixer on a bank of clicks,
+// one a note, so that each start shows in the stream as one sharp peak.
+class ClickOutput final : public velmora::player::NoteOutput {
+ public:
+  ClickOutput() : clicks_(kNoteCount, NoteSamples(8, 0)) {
+    for (NoteSamples& click : clicks_) click[0] = 16000;
+    bank_ = std::make_unique<SoundBank>(SoundBank::Borrowing(clicks_));
+    mixer_ = std::make_unique<SoundMixer>(*bank_, kRate);
+  }
+  void Start(std::size_t note, std::uint64_t) override { mixer_->Start(note); }
+  std::uint64_t starts_taken() const override { return mixer_->counters().starts_accepted; }
+  SoundMixer& mixer() { return *mixer_; }
+
+ private:
+  std::vector<NoteSamples> clicks_;
+  std::unique_ptr<SoundBank> bank_;
+  std::unique_ptr<SoundMixer> mixer_;
+};
+
+// From a key press given to the stage to its note in the device stream. The stored movie
+// runs in the player on this thread; each press goes through the stage's key listener and
+// key object to the start queue. The audio device is stood in for by a thread that takes one
+// block every block period on an exact clock, as a sound card's interrupt would, and calls
+// the mixer as the device's callback does: after AudioDevice::kSilenceBeforeSleepSeconds of
+// silence it sleeps until the next start, then takes a block at once, as a device that ran
+// dry does. A note is in the stream at the peak of its click, the resampler's delay
+// included; stream sample n is due at the moment its block was taken plus its place in the
+// block. Presses `gap_ms` apart: a few milliseconds keep the device awake, a few hundred
+// let it sleep before each.
+void StartLatency(std::size_t block, std::size_t presses, int gap_min_ms, int gap_max_ms) {
+  ClickOutput* output = nullptr;
+  velmora::player::MovieSound sound(
+      [](const std::string& line) { std::printf("stage: %s\n", line.c_str()); },
+      [&](std::span<const std::vector<std::int16_t>>) {
+        auto made = std::make_unique<ClickOutput>();
+        output = made.get();
+        return made;
+      });
+  velmora::player::PlayerHost host;
+  host.sound = &sound;
+  velmora::player::Player player(host);
+  const auto stored = velmora::movie::StoredStageMovie();
+  if (!player.OpenBytes({stored.begin(), stored.end()})) {
+    std::printf("latency: the stored movie does not open\n");
     return;
   }
-  SoundMixer mixer(bank);
+  player.SetViewport(550, 400);
+  player.SetFocus(true);
+  player.StepFrame();
+  player.StepFrame();
+  if (output == nullptr) {
+    std::printf("latency: the stage made no note output\n");
+    return;
+  }
+  SoundMixer& mixer = output->mixer();
 
-  constexpr std::size_t kRequests = 2000;
   const auto period = std::chrono::duration_cast<Clock::duration>(
       std::chrono::duration<double>(static_cast<double>(block) / kRate));
+  const auto silence_before_sleep = static_cast<std::uint64_t>(
+      velmora::sound::AudioDevice::kSilenceBeforeSleepSeconds * kRate);
   std::vector<Clock::time_point> request_times;
-  request_times.reserve(kRequests);
-  // Room for far more blocks than needed: the device runs until the last start is in.
-  const std::size_t capacity = kRequests * 20 * kRate / 1000 / block;
+  request_times.reserve(presses);
+  // Room for every block the device can take while the presses go on.
+  const std::size_t capacity = presses * static_cast<std::size_t>(gap_max_ms + 20) * kRate / 1000 / block;
   std::vector<Clock::time_point> block_times;
   block_times.reserve(capacity);
   std::vector<std::uint64_t> started_by_block;  // instances begun up to and with block b
@@ -165,6 +317,10 @@ void StartLatency(std::size_t block) {
     Clock::time_point due = Clock::now();
     std::size_t blocks_after_last_start = 0;
     for (std::size_t b = 0; b < capacity && blocks_after_last_start < 50; ++b) {
+      if (mixer.silence_rendered() >= silence_before_sleep) {
+        mixer.WaitForStart();
+        due = Clock::now();
+      }
       std::this_thread::sleep_until(due);
       block_times.push_back(Clock::now());
       mixer.Render(std::span<float>(stream).subspan(b * block, block));
@@ -174,81 +330,101 @@ void StartLatency(std::size_t block) {
     }
   });
   std::mt19937 random(12345);
-  // More than one block period apart, so no two clicks fall on one sample.
-  std::uniform_int_distribution<int> gap_us(3000, 7000);
+  std::uniform_int_distribution<int> gap_us(gap_min_ms * 1000, gap_max_ms * 1000);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  for (std::size_t i = 0; i < kRequests; ++i) {
+  for (std::size_t i = 0; i < presses; ++i) {
+    // Alternate keys: a key held down would not sound again.
+    const int letter = 'A' + static_cast<int>(i % kNoteCount);
     request_times.push_back(Clock::now());
-    mixer.Start(i % kNoteCount);
+    player.KeyDown(letter);
+    player.KeyUp(letter);
     std::this_thread::sleep_for(std::chrono::microseconds(gap_us(random)));
   }
   starting.store(false);
+  mixer.StopWaiting();
   device.join();
   stream.resize(block_times.size() * block);
+  if (mixer.counters().instances_started != presses) {
+    std::printf("latency: %llu of %zu presses started a note\n",
+                static_cast<unsigned long long>(mixer.counters().instances_started), presses);
+    return;
+  }
 
   // Starts are taken in order, so start j begins in the first block by which more than j
-  // instances have begun, on that block's first sample; the click there confirms it.
+  // instances have begun; its click's peak is the loudest sample within 2 ms of that block's
+  // start (the presses are further apart than the click rings).
+  const auto due_at = [&](std::size_t n) {
+    return block_times[n / block] + std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<double>(static_cast<double>(n % block) / kRate));
+  };
   std::vector<double> latencies;
+  std::vector<double> filter_delays;
   std::size_t b = 0;
-  for (std::size_t j = 0; j < kRequests; ++j) {
+  for (std::size_t j = 0; j < presses; ++j) {
     while (b < started_by_block.size() && started_by_block[b] <= j) ++b;
-    if (b == started_by_block.size() || stream[b * block] == 0.0F) {
+    const std::size_t from = b * block;
+    const std::size_t to = std::min(stream.size(), from + static_cast<std::size_t>(kRate / 500));
+    if (b == started_by_block.size() || from >= to) {
       std::printf("latency: start %zu not found in the stream\n", j);
       return;
     }
-    latencies.push_back(Milliseconds(block_times[b] - request_times[j]));
+    std::size_t peak = from;
+    for (std::size_t n = from; n < to; ++n) {
+      if (std::fabs(stream[n]) > std::fabs(stream[peak])) peak = n;
+    }
+    latencies.push_back(Milliseconds(due_at(peak) - request_times[j]));
+    filter_delays.push_back(1000.0 * static_cast<double>(peak - from) / kRate);
   }
   std::printf(
-      "start to first sample in the stream, %zu-frame blocks at %d Hz (%zu starts): "
-      "median %.2f ms, 99th percentile %.2f ms, worst %.2f ms\n",
-      block, kRate, kRequests, Percentile(latencies, 0.5), Percentile(latencies, 0.99),
-      Percentile(latencies, 1.0));
-  std::printf(
-      "  (plus the device's own buffering after it takes a block; the note's silent "
-      "lead-in is not counted)\n");
+      "key press to its note in the stream, %zu-frame blocks at %d Hz, %zu presses %d..%d ms "
+      "apart: median %.2f ms, 99th percentile %.2f ms, worst %.2f ms\n",
+      block, kRate, presses, gap_min_ms, gap_max_ms, Percentile(latencies, 0.5),
+      Percentile(latencies, 0.99), Percentile(latencies, 1.0));
+  std::printf("  of which from the block's start to the note's peak (look-ahead and filter): median %.2f ms\n",
+              Percentile(filter_delays, 0.5));
 }
 
-// How far the program's path (the notes at their rate, the mix resampled as it plays) is
-// from each note resampled once with soxr at high quality: the error's energy against the
-// note's, over the whole note, for every committed note.
-void StreamedAgainstResampledOnce(const std::vector<NoteSamples>& notes, const SoundBank& bank) {
-  double worst = -1000.0;
-  double sum = 0.0;
-  for (std::size_t n = 0; n < notes.size(); ++n) {
-    const std::span<const std::int16_t> once = bank.note(n);
-    std::vector<float> streamed(once.size());
-    velmora::sound::StreamResampler resampler(velmora::sound::kNoteRate, kRate);
-    std::size_t next = 0;
-    resampler.Render(streamed, [&](std::span<float> in) {
-      for (float& sample : in) {
-        sample = next < notes[n].size()
-                     ? static_cast<float>(notes[n][next]) * velmora::sound::kSampleScale
-                     : 0.0F;
-        ++next;
-      }
-    });
-    double signal = 0.0;
-    double error = 0.0;
-    for (std::size_t i = 0; i < once.size(); ++i) {
-      const double want = static_cast<double>(once[i]) * static_cast<double>(velmora::sound::kSampleScale);
-      const double difference = static_cast<double>(streamed[i]) - want;
-      signal += want * want;
-      error += difference * difference;
+// The mix of `letters` struck together, as the device hears it before the limiter: the notes
+// mixed at their rate and streamed through the resampler.
+std::vector<float> ChordBeforeLimiting(const SoundBank& own_rate, const std::string& letters) {
+  velmora::sound::VoiceMixer voices(own_rate);
+  for (const char letter : letters) voices.Start(static_cast<std::size_t>(letter - 'A'));
+  std::vector<float> mix(kPlayed + 200);
+  voices.Mix(mix);
+  return Streamed(mix, kRate, mix.size() * kRate / kNoteRate);
+}
+
+// Loud chords: the samples the former static soft clip (knee at 0.95 of full scale) bent,
+// against what the limiter does: how many samples it turns down (keeping their shape), the
+// deepest it goes, and how many it still clips in its first millisecond.
+void ChordBends(const SoundBank& own_rate) {
+  std::printf("loud chords at %d Hz, struck together:\n", kRate);
+  std::printf("  %-9s %8s %18s %18s %14s %10s\n", "keys", "peak", "soft clip bent", "limiter quieted",
+              "lowest gain", "clipped");
+  constexpr float kKnee = 0.95F;
+  const auto ms = [](std::uint64_t samples) { return 1000.0 * static_cast<double>(samples) / kRate; };
+  for (const char* letters : {"A", "J", "JK", "AJ", "AJK", "AJKS", "ACEH", "JKQS"}) {
+    std::vector<float> mix = ChordBeforeLimiting(own_rate, letters);
+    std::uint64_t bent = 0;
+    float peak = 0.0F;
+    for (const float sample : mix) {
+      peak = std::max(peak, std::fabs(sample));
+      if (std::fabs(sample) > kKnee) ++bent;
     }
-    const double db = 10.0 * std::log10(error / signal);
-    worst = std::max(worst, db);
-    sum += db;
+    velmora::sound::Limiter limiter(kRate);
+    limiter.Process(mix);
+    std::printf("  %-9s %5.2f dB %6llu (%5.1f ms) %6llu (%6.1f ms) %9.2f dB %4llu (%.2f ms)\n", letters,
+                Db(peak), static_cast<unsigned long long>(bent), ms(bent),
+                static_cast<unsigned long long>(limiter.samples_quieted()), ms(limiter.samples_quieted()),
+                Db(limiter.lowest_gain()), static_cast<unsigned long long>(limiter.samples_clipped()),
+                ms(limiter.samples_clipped()));
   }
-  std::printf(
-      "streamed resampling against each note resampled once (soxr, high quality): error "
-      "%.1f dB on average, %.1f dB at worst\n",
-      sum / static_cast<double>(notes.size()), worst);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::size_t block = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 128;
+  const std::size_t block = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 64;
   if (block == 0) {
     std::fprintf(stderr, "usage: sound_bench [block frames]\n");
     return 2;
@@ -263,14 +439,12 @@ int main(int argc, char** argv) {
               static_cast<double>(kNoteCount * kPlayed * sizeof(std::int16_t)) / 1048576.0,
               velmora::sound::kNoteRate,
               static_cast<double>(samples * sizeof(std::int16_t)) / 1048576.0, kRate);
-  StreamedAgainstResampledOnce(notes, bank);
+  ResamplerAgainstSoxr(notes, bank);
   MixerCost(bank, block);
   MixerCost(own_rate, block);
-  StartLatency(block);
-  std::printf(
-      "  with the notes at %d Hz (the program), every start is heard %.2f ms later still: the "
-      "resampler's look-ahead\n",
-      velmora::sound::kNoteRate,
-      1000.0 * (velmora::sound::StreamResampler::kTaps / 2) / velmora::sound::kNoteRate);
+  ChordBends(own_rate);
+  StartLatency(block, 2000, 3, 7);
+  StartLatency(block, 60, 150, 250);
+  std::printf("  (the device's own buffering after it takes a block is not counted)\n");
   return 0;
 }

@@ -1,17 +1,26 @@
 // Checks the sound the program wrote through SDL's disk audio driver against the key
-// presses a test sent: every press is heard as its key's own note, about a quarter of a
-// second after the press, at the key's pitch, and nothing else sounds.
+// presses a test sent: every press is heard as its key's own note, within 50 ms of the
+// press, at the key's pitch, and nothing else sounds. Prints each note's time from press
+// to heard.
 //
-// Usage: note_capture_check CAPTURE PRESSES
-//   CAPTURE  the driver's file: mono 32-bit float frames at the rate the program asks for
-//   PRESSES  one line per press that must sound: LETTER BEFORE AFTER, where BEFORE and
-//            AFTER are the capture file's size in bytes just before and just after the
-//            press was sent (the file's growth is the test's clock: the driver does not
-//            keep real time)
+// Usage: note_capture_check CAPTURE CLOCK PRESSES
+//   CAPTURE  the driver's stream: mono 32-bit float frames at the rate the program asks for
+//   CLOCK    stream_recorder's log of when the stream came: BYTES SECONDS a line; or "-"
+//            when the driver wrote a plain file, and PRESSES then gives, instead of times,
+//            the file's size in bytes just before and just after each press was sent (the
+//            file lags what was made by up to one stdio buffer, so only the least possible
+//            time from press to heard is known)
+//   PRESSES  one line per press that must sound: LETTER BEFORE AFTER, the wall-clock times
+//            (seconds since 1970) just before the press was sent and once the X server had
+//            taken it (key_sender's answer); the press is timed from AFTER
+//
+// A frame's time is told by the stream's own pace: the driver does not keep real time (it
+// runs faster), and it writes through a buffer, so a frame was made as long before its
+// piece of the stream arrived as the frames after it in that piece took to make.
 //
 // Each note's template comes from the stored movie itself: the stage is played headless,
 // every key pressed once, and the note it starts is resampled to the capture's rate as the
-// program's own sound bank does it. Notes are found in press order, each by correlation
+// program's own resampler does it. Notes are found in press order, each by correlation
 // with its template, and taken out of the capture, so that later notes are looked at alone
 // and whatever remains at the end is sound that no press accounts for. The program mixes
 // at the notes' own rate and resamples the mix, so a note lands between two capture
@@ -34,8 +43,8 @@
 #include "stage/player/movie_sound.h"
 #include "stage/player/player.h"
 #include "stage/player/sound/audio_device.h"
-#include "stage/player/sound/soft_clip.h"
 #include "stage/player/sound/sound_bank.h"
+#include "stage/player/sound/stream_resampler.h"
 
 namespace {
 
@@ -48,22 +57,133 @@ constexpr std::size_t kFrameBytes = sizeof(float);
 
 // A note counts as heard from its first sample at -40 dB of full scale.
 constexpr float kHeardLevel = 0.01F;
-// Heard between 0.20 and 0.27 s after the note starts (its silent lead-in and attack), and
-// the start follows the press: at once, or as late as a loaded machine delivers the event.
-constexpr double kEarliestDelay = 0.20;
-constexpr double kLatestDelay = 0.27;
-constexpr double kDeliverySlack = 0.15;
-// The driver writes through a stdio buffer, so the file's size lags what was mixed by up
-// to one buffer.
-constexpr std::size_t kWriteBufferFrames = 8192 / kFrameBytes;
+// A generous bound: the program answers within a few milliseconds, the rest is room for a
+// loaded machine.
+constexpr double kHeardWithin = 0.050;
+// How far after its press a note's onset is looked for: well past the bound, so that a note
+// heard too late is reported as late rather than as never heard.
+constexpr double kSearchWithin = 0.200;
 // Sound left once every pressed note is taken out: 10 ms windows must stay below -30 dB,
 // far under the quietest stored note's loudest block (-17 dB).
 constexpr double kResidualLimit = 0.0316;
+// The least the limiter may have turned the mix down to, against the notes' sum (-6 dB).
+constexpr double kLowestMixGain = 0.5;
 
 struct Press {
   char letter = 0;
-  std::size_t before = 0;  // frames
-  std::size_t after = 0;
+  double before = 0;  // wall-clock seconds
+  double after = 0;
+};
+
+// When the frames of the stream were made, from the recorder's log of when they arrived.
+class StreamClock {
+ public:
+  explicit StreamClock(const std::string& path) : by_size_(path == "-") {
+    if (by_size_) return;
+    std::ifstream in(path);
+    std::size_t bytes = 0;
+    double seconds = 0;
+    while (in >> bytes >> seconds) pieces_.push_back({bytes / kFrameBytes, seconds});
+    // Frames made a second over a second of the stream at a time; the median leaves out
+    // the seconds in which the audio thread slept, as it does between notes.
+    std::vector<double> paces;
+    for (std::size_t i = 0, j = 0; i < pieces_.size(); ++i) {
+      while (j < pieces_.size() && pieces_[j].seconds < pieces_[i].seconds + 1.0) ++j;
+      if (j == pieces_.size()) break;
+      paces.push_back(static_cast<double>(pieces_[j].frames - pieces_[i].frames) /
+                      (pieces_[j].seconds - pieces_[i].seconds));
+    }
+    std::sort(paces.begin(), paces.end());
+    pace_ = paces.empty() ? kRate : paces[paces.size() / 2];
+  }
+
+  bool empty() const { return !by_size_ && pieces_.size() < 2; }
+  double pace() const { return pace_; }
+
+  // A press's BEFORE or AFTER as seconds: of the wall clock, or of the stream.
+  double Seconds(double press_value) const {
+    return by_size_ ? press_value / kFrameBytes / kRate : press_value;
+  }
+
+  // Where the onset of a press's note is looked for: at or before the press.
+  std::size_t SearchFrom(const Press& press) const {
+    return by_size_ ? static_cast<std::size_t>(press.before) / kFrameBytes : FramesBy(press.before);
+  }
+
+  // The frame being made at wall-clock time `seconds`: TimeOf the other way round.
+  double FrameAt(double seconds) const {
+    for (std::size_t i = 1; i < pieces_.size(); ++i) {
+      const Piece& piece = pieces_[i];
+      if (piece.seconds < seconds) continue;
+      const Piece& last = pieces_[i - 1];
+      const double span = piece.seconds - last.seconds;
+      const double frames = static_cast<double>(piece.frames - last.frames);
+      if (span <= 1.5 * frames / pace_) {
+        return static_cast<double>(last.frames) + frames * (seconds - last.seconds) / span;
+      }
+      return std::max(static_cast<double>(last.frames),
+                      static_cast<double>(piece.frames) - (piece.seconds - seconds) * pace_);
+    }
+    return pieces_.empty() ? 0.0 : static_cast<double>(pieces_.back().frames);
+  }
+
+  // The time from a press to its note's onset at `frame` on the device's own clock: the
+  // stream's frames made in between, at the stream's rate. On a loaded machine the driver
+  // makes them slower than real time, and the wall clock then counts its delays too.
+  double HeardAfterInStream(const Press& press, std::size_t frame) const {
+    if (by_size_) return HeardAfter(press, frame);
+    return (static_cast<double>(frame) - FrameAt(press.after)) / kRate;
+  }
+
+  // The time from a press to its note's onset at `frame`, on the wall clock.
+  double HeardAfter(const Press& press, std::size_t frame) const {
+    if (!by_size_) return TimeOf(frame) - press.after;
+    constexpr double kWriteBufferFrames = 8192 / kFrameBytes;
+    return (static_cast<double>(frame) - press.after / kFrameBytes - kWriteBufferFrames) / kRate;
+  }
+
+  // The frames that had arrived by wall-clock time `seconds`: the press came at or after
+  // the last of them.
+  std::size_t FramesBy(double seconds) const {
+    std::size_t frames = 0;
+    for (const Piece& piece : pieces_) {
+      if (piece.seconds > seconds) break;
+      frames = piece.frames;
+    }
+    return frames;
+  }
+
+  // The wall-clock time at which `frame` was made: between the arrivals of the piece before
+  // its own and of its own, at the pace of that piece; in a piece during which the audio
+  // thread slept, back from its arrival at the usual pace (the frames after the sleep came
+  // last). On a loaded machine the pieces come unevenly, which makes this some milliseconds
+  // off either way.
+  double TimeOf(std::size_t frame) const {
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+      const Piece& piece = pieces_[i];
+      if (piece.frames <= frame) continue;
+      if (i > 0) {
+        const Piece& last = pieces_[i - 1];
+        const double span = piece.seconds - last.seconds;
+        const double usual = static_cast<double>(piece.frames - last.frames) / pace_;
+        if (span <= 1.5 * usual) {
+          return last.seconds + span * static_cast<double>(frame - last.frames) /
+                                    static_cast<double>(piece.frames - last.frames);
+        }
+      }
+      return piece.seconds - static_cast<double>(piece.frames - frame) / pace_;
+    }
+    return pieces_.empty() ? 0.0 : pieces_.back().seconds;
+  }
+
+ private:
+  struct Piece {
+    std::size_t frames;  // arrived so far
+    double seconds;
+  };
+  bool by_size_;
+  std::vector<Piece> pieces_;
+  double pace_ = kRate;
 };
 
 // The scale the stage plays: MIDI numbers of C3 .. G6, one key letter each, tuned to A4 at
@@ -87,10 +207,8 @@ std::vector<Press> ReadPresses(const char* path) {
   std::vector<Press> presses;
   std::ifstream in(path);
   std::string letter;
-  std::size_t before = 0, after = 0;
-  while (in >> letter >> before >> after) {
-    presses.push_back({letter.at(0), before / kFrameBytes, after / kFrameBytes});
-  }
+  double before = 0, after = 0;
+  while (in >> letter >> before >> after) presses.push_back({letter.at(0), before, after});
   return presses;
 }
 
@@ -131,13 +249,20 @@ std::vector<std::vector<float>> KeyNotes() {
     if (recorder->started.size() != note_of_key.size() + 1) return {};
     note_of_key.push_back(recorder->started.back());
   }
-  const velmora::sound::SoundBank bank(recorder->notes, kRate);
   std::vector<std::vector<float>> keys;
   for (const std::size_t note : note_of_key) {
-    const auto samples = bank.note(note);
-    std::vector<float>& key = keys.emplace_back(samples.size());
-    std::transform(samples.begin(), samples.end(), key.begin(),
-                   [](int16_t s) { return static_cast<float>(s) * velmora::sound::kSampleScale; });
+    const std::vector<int16_t>& samples = recorder->notes[note];
+    // The note and the filter's ringing after it.
+    std::vector<float>& key = keys.emplace_back(
+        velmora::sound::ResampledLength(samples.size() + velmora::sound::StreamResampler::kTaps, kRate));
+    velmora::sound::StreamResampler resampler(velmora::sound::kNoteRate, kRate);
+    std::size_t next = 0;
+    resampler.Render(key, [&](std::span<float> in) {
+      for (float& sample : in) {
+        sample = next < samples.size() ? static_cast<float>(samples[next]) * velmora::sound::kSampleScale : 0.0F;
+        ++next;
+      }
+    });
   }
   return keys;
 }
@@ -308,13 +433,14 @@ double Fundamental(std::span<const float> span, double around) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: note_capture_check CAPTURE PRESSES\n");
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: note_capture_check CAPTURE CLOCK PRESSES\n");
     return 2;
   }
   std::vector<float> capture = ReadCapture(argv[1]);
-  const std::vector<float> as_captured = capture;
-  const std::vector<Press> presses = ReadPresses(argv[2]);
+  const std::vector<float> original = capture;
+  const StreamClock clock(argv[2]);
+  const std::vector<Press> presses = ReadPresses(argv[3]);
   const std::vector<std::vector<float>> keys = KeyNotes();
   if (keys.size() != 26) {
     std::fprintf(stderr, "FAIL: the stored movie's keys did not each start one note\n");
@@ -324,10 +450,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "FAIL: no presses given\n");
     return 1;
   }
-  std::printf("capture: %.2f s at %d Hz, %zu presses\n",
-              static_cast<double>(capture.size()) / kRate, kRate, presses.size());
-  std::printf("%-3s %8s %8s %8s %9s %11s %7s\n", "key", "press_s", "delay_s", "start_s",
+  if (clock.empty()) {
+    std::fprintf(stderr, "FAIL: the stream's clock log is empty\n");
+    return 1;
+  }
+  std::printf("capture: %.2f s at %d Hz, made at %.0f frames a second; %zu presses\n",
+              static_cast<double>(capture.size()) / kRate, kRate, clock.pace(), presses.size());
+  std::printf("%-3s %8s %9s %9s %9s %9s %11s %7s\n", "key", "press_s", "heard_ms", "stream_ms", "send_ms",
               "own_corr", "other_corr", "gain");
+  std::vector<double> heard_after;
+  std::vector<double> heard_in_stream;
   struct Heard {
     char letter;
     std::size_t onset, start;
@@ -348,29 +480,31 @@ int main(int argc, char** argv) {
     }
     const std::size_t k = static_cast<std::size_t>(press.letter - 'A');
     const std::vector<float>& note = keys[k];
-    const double latest = static_cast<double>(press.after + kWriteBufferFrames - press.before) / kRate +
-                          kLatestDelay + kDeliverySlack;
-    // The note's onset: where its template fits best, anywhere its onset may lie after the
-    // press. (The first loud sample after the press would do if the notes pressed before
-    // were taken out exactly; but where several overlap, the mix is softly clipped and what
-    // is left of them can pass -40 dB, and the note would then be looked for at its press.)
-    // No later than the next press of the same key can be heard: that one is its own.
-    std::size_t latest_onset = press.before + static_cast<std::size_t>(latest * kRate);
+    // The note's onset: where its template fits best, anywhere it may lie from the press to
+    // the bound on hearing it (with room to fail that bound measurably). The first loud
+    // sample after the press would do if the notes pressed before were taken out exactly;
+    // but where several overlap, the limiter has turned the mix down and what is left of
+    // them can pass the heard level, and the note would then be looked for at its press. No
+    // later than the next press of the same key can be heard: that one is its own.
+    const std::size_t from = clock.SearchFrom(press);
+    std::size_t latest_onset = from + static_cast<std::size_t>(kSearchWithin * kRate);
     for (std::size_t q = p + 1; q < presses.size(); ++q) {
       if (presses[q].letter != press.letter) continue;
-      latest_onset = std::min(latest_onset,
-                              presses[q].before + static_cast<std::size_t>(kEarliestDelay * kRate) - 1);
+      latest_onset = std::min(latest_onset, std::max(from, clock.SearchFrom(presses[q])));
       break;
     }
-    const std::size_t onset = OnsetAfter(capture, note, press.before, latest_onset);
+    const std::size_t onset = OnsetAfter(capture, note, from, latest_onset);
     if (onset >= capture.size()) {
       fail(press.letter, "never heard after its press");
       continue;
     }
-    const double delay = static_cast<double>(onset - press.before) / kRate;
-    if (delay < kEarliestDelay || delay > latest) {
-      fail(press.letter, "heard " + std::to_string(delay) + " s after its press, not within " +
-                             std::to_string(kEarliestDelay) + " .. " + std::to_string(latest));
+    const double delay = clock.HeardAfter(press, onset);
+    const double stream_delay = clock.HeardAfterInStream(press, onset);
+    heard_after.push_back(delay);
+    heard_in_stream.push_back(stream_delay);
+    if (stream_delay > kHeardWithin) {
+      fail(press.letter, "heard " + std::to_string(1000 * delay) + " ms after its press, not within " +
+                             std::to_string(1000 * kHeardWithin) + " ms");
     }
     const std::size_t guess = onset - std::min(onset, FirstHeard(note, 0));
     const Match own = BestMatch(capture, note, guess);
@@ -396,10 +530,10 @@ int main(int argc, char** argv) {
       energy += Times(placed[i], placed[i]);
     }
     const double gain = energy > 0 ? dot / energy : 0;
-    std::printf("%-3c %8.3f %8.3f %8.3f %9.3f %7.3f (%c) %7.3f\n", press.letter,
-                static_cast<double>(press.before) / kRate, delay,
-                (static_cast<double>(own.start) - static_cast<double>(press.before)) / kRate,
-                own.correlation, other, other_letter, gain);
+    std::printf("%-3c %8.3f %9.1f %9.1f %9.1f %9.3f %7.3f (%c) %7.3f\n", press.letter,
+                clock.Seconds(press.before) - clock.Seconds(presses.front().before), 1000 * delay,
+                1000 * stream_delay,
+                1000 * (clock.Seconds(press.after) - clock.Seconds(press.before)), own.correlation, other, other_letter, gain);
     if (own.correlation < 0.95) fail(press.letter, "does not sound like its own note");
     if (other > own.correlation - 0.15) {
       fail(press.letter, std::string("sounds too much like the note of ") + other_letter);
@@ -409,6 +543,13 @@ int main(int argc, char** argv) {
       capture[own.start + i] -= static_cast<float>(gain) * placed[i];
     }
     heard.push_back({press.letter, onset, own.start, gain, placed});
+  }
+  for (auto [figures, clock_name] : {std::pair{heard_after, "wall clock"}, std::pair{heard_in_stream, "stream"}}) {
+    if (figures.empty()) continue;
+    std::sort(figures.begin(), figures.end());
+    std::printf("press to heard (-40 dB), %s: median %.1f ms, fastest %.1f ms, slowest %.1f ms over %zu presses\n",
+                clock_name, 1000 * figures[figures.size() / 2], 1000 * figures.front(), 1000 * figures.back(),
+                figures.size());
   }
   // The pitch of each note as it sounds in the capture with every other note taken out, over
   // a fifth of a second from 50 ms after its onset.
@@ -431,28 +572,47 @@ int main(int argc, char** argv) {
     if (std::fabs(cents) > 30) fail(h.letter, "not at the key's pitch");
   }
   // Whatever is left is sound no press accounts for: a second note of a held key, a note of
-  // a key that was not pressed, a note cut short or played at the wrong place. Where notes
-  // added up past the soft clip's knee, the mix was bent and cannot be taken apart exactly:
-  // what is left there is no sound of its own.
-  const std::size_t window = kRate / 100;
-  double loudest = 0;
-  std::size_t loudest_at = 0;
-  for (std::size_t at = 0; at + window <= capture.size(); at += window) {
-    const auto block = std::span(as_captured).subspan(at, window);
-    if (std::any_of(block.begin(), block.end(),
-                    [](float s) { return std::fabs(s) > velmora::sound::kSoftClipKnee; })) {
-      continue;
+  // a key that was not pressed, a note cut short or played at the wrong place. Where the
+  // notes together pass the limiter's threshold it turns the whole mix down for a while, so
+  // each 10 ms window is compared with the sum of the heard notes at the one gain that fits
+  // it best, never above one.
+  std::vector<float> expected(original.size(), 0.0F);
+  for (const Heard& h : heard) {
+    for (std::size_t i = 0; i < h.placed.size() && h.start + i < expected.size(); ++i) {
+      expected[h.start + i] += h.placed[i];
     }
+  }
+  const std::size_t window = kRate / 100;
+  double loudest = 0, lowest_gain = 1;
+  std::size_t loudest_at = 0, lowest_gain_at = 0;
+  for (std::size_t at = 0; at + window <= original.size(); at += window) {
+    double dot = 0, expected_energy = 0;
+    for (std::size_t i = at; i < at + window; ++i) {
+      dot += Times(original[i], expected[i]);
+      expected_energy += Times(expected[i], expected[i]);
+    }
+    const double gain = expected_energy > 0 ? std::clamp(dot / expected_energy, 0.0, 1.0) : 1.0;
+    if (gain < lowest_gain) lowest_gain = gain, lowest_gain_at = at;
     double energy = 0;
-    for (std::size_t i = at; i < at + window; ++i) energy += Times(capture[i], capture[i]);
+    for (std::size_t i = at; i < at + window; ++i) {
+      const double left = double{original[i]} - gain * double{expected[i]};
+      energy += left * left;
+    }
     const double rms = std::sqrt(energy / static_cast<double>(window));
     if (rms > loudest) loudest = rms, loudest_at = at;
   }
-  std::printf("left over: %.1f dB at %.2f s\n", 20 * std::log10(std::max(loudest, 1e-9)),
-              static_cast<double>(loudest_at) / kRate);
+  std::printf("left over: %.1f dB at %.2f s; the mix at its quietest %.2f dB of the notes' sum, at %.2f s\n",
+              20 * std::log10(std::max(loudest, 1e-9)), static_cast<double>(loudest_at) / kRate,
+              20 * std::log10(std::max(lowest_gain, 1e-9)), static_cast<double>(lowest_gain_at) / kRate);
   if (loudest > kResidualLimit) {
     std::fprintf(stderr, "FAIL: sound that no press accounts for, %.1f dB at %.2f s\n",
                  20 * std::log10(loudest), static_cast<double>(loudest_at) / kRate);
+    ++failures;
+  }
+  // The limiter takes a few notes down by a decibel or two; far quieter is a note lost.
+  if (lowest_gain < kLowestMixGain) {
+    std::fprintf(stderr, "FAIL: the mix is far quieter than its notes at %.2f s: a note cut short?\n",
+                 static_cast<double>(lowest_gain_at) / kRate);
     ++failures;
   }
   return failures == 0 ? 0 : 1;

@@ -1,29 +1,40 @@
 #!/usr/bin/env bash
 # Letters typed into the real program sound their keys' notes: the audio is captured with
-# SDL's disk driver and checked by note_capture_check (each press heard once, about a
-# quarter of a second later, as its own key's note at its pitch, and nothing else). A held
-# key with auto-repeat sounds once; a key-up makes every key look up, even one still held.
-# Usage: typed_notes.sh VELMORA NOTE_CAPTURE_CHECK
+# SDL's disk driver and checked by note_capture_check (each press heard once, within 50 ms,
+# as its own key's note at its pitch, and nothing else); it prints each note's time from
+# press to heard. A held key with auto-repeat sounds once; a key-up makes every key look up,
+# even one still held.
+# Usage: typed_notes.sh VELMORA NOTE_CAPTURE_CHECK STREAM_RECORDER KEY_SENDER
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 exe=$1
 check=$2
+recorder=$3
+sender=$4
 out=$(mktemp -d)
 export TMPDIR=$out/tmp
 mkdir "$TMPDIR"
+export LC_ALL=C  # a decimal point in $EPOCHREALTIME
 export SDL_AUDIODRIVER=disk
-export SDL_DISKAUDIOFILE=$out/capture.f32
+# The driver writes into a pipe, and the recorder notes when each piece of the stream came:
+# the stream's own clock, against which the presses are timed.
+export SDL_DISKAUDIOFILE=$out/stream.fifo
+mkfifo "$SDL_DISKAUDIOFILE"
 pid=""
-trap 'kill $pid 2>/dev/null; rm -rf "$out"' EXIT
+recorder_pid=""
+sender_pid=""
+trap 'kill $pid $recorder_pid $sender_pid 2>/dev/null; rm -rf "$out"' EXIT
+"$recorder" "$SDL_DISKAUDIOFILE" "$out/capture.f32" "$out/clock" &
+recorder_pid=$!
 
-# The press's place in the sound: the capture's size just before and just after it is sent.
-# The disk driver runs ahead of real time, so the file, not the clock, times the presses.
-size() { stat -c %s "$SDL_DISKAUDIOFILE"; }
+# The presses that must sound go through one key sender, which says when each was sent.
+coproc SENDER { "$sender"; }
+sender_pid=$SENDER_PID
 press() {
-  local before
-  before=$(size)
-  xdotool "$1" "$2"
-  echo "${2^^} $before $(size)" >>"$out/presses"
+  local sent
+  echo "$1 $2" >&"${SENDER[1]}"
+  read -r sent <&"${SENDER[0]}" || fail "the key sender ended"
+  echo "${2^^} $sent" >>"$out/presses"
 }
 
 xset r on
@@ -34,7 +45,7 @@ wait_velmora_window "$out/stderr"
 # Past the reveal and the focus click, which gives the stage the keyboard.
 sleep 2.4
 kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$out/stderr")"
-[ -s "$SDL_DISKAUDIOFILE" ] || fail "no sound captured: $(cat "$out/stderr")"
+[ -s "$out/capture.f32" ] || fail "no sound captured: $(cat "$out/stderr")"
 import -window "$WID" "$out/rest.png"
 
 # Single letters, with uneven gaps so that notes overlap in several ways; the octaves A, H,
@@ -65,13 +76,23 @@ sleep 0.4
 import -window "$WID" "$out/released.png"
 xdotool keyup e
 xset r on
-# Every note to its end.
-sleep 3.2
+# Every note to its end: the stream, which on a loaded machine is made slower than real
+# time, stops growing once the audio thread sleeps after the last note.
+sleep 2.8
+grown=-1
+for _ in $(seq 1 100); do
+  size=$(stat -c %s "$out/capture.f32")
+  [ "$size" = "$grown" ] && break
+  grown=$size
+  sleep 0.3
+done
 
 xdotool key Escape
 wait_exit "$pid" 5
 [ "$RC" = 0 ] || fail "exit code after Esc: $RC; standard error: $(tail -n 20 "$out/stderr")"
 pid=""
+wait "$recorder_pid"
+recorder_pid=""
 
 down=$(differing "$out/held.png" "$out/rest.png")
 [ "$down" -ge 50 ] || fail "two held keys changed only $down pixels of the window"
@@ -79,5 +100,5 @@ up=$(differing "$out/released.png" "$out/rest.png")
 [ "$up" -le 20 ] || fail "after a key-up, $up pixels still differ from the keys at rest"
 echo "held keys: $down pixels differ from rest; after the key-up: $up"
 
-"$check" "$SDL_DISKAUDIOFILE" "$out/presses" || fail "the captured notes (presses: $(tr '\n' ' ' <"$out/presses"))"
+"$check" "$out/capture.f32" "$out/clock" "$out/presses" || fail "the captured notes (presses: $(tr '\n' ' ' <"$out/presses"))"
 echo "typed notes: ok"

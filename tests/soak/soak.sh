@@ -193,14 +193,18 @@ left=$(differing "$out/end-keys.png" "$out/rest-keys.png")
 
 # Still answering: a typed key sounds, heard in a capture that held silence before it.
 sleep 3
+# The file is emptied, but the driver goes on writing where it was: while its thread sleeps
+# (nothing has sounded for a while) that is the size before, otherwise the size after.
+still=$(size)
 truncate -s 0 "$SDL_DISKAUDIOFILE"
 sleep 0.5
 before=$(size)
+[ "$before" -ge "$still" ] || before=$still
 xdotool key a
 echo "A $before $(size)" >"$out/presses"
 expected=$((expected + 1))
 sleep 3.2
-"$check" "$SDL_DISKAUDIOFILE" "$out/presses" >"$out/check" 2>&1 ||
+"$check" "$SDL_DISKAUDIOFILE" - "$out/presses" >"$out/check" 2>&1 ||
   fail "the key typed after the run: $(cat "$out/check")"
 
 xdotool key Escape

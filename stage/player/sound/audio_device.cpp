@@ -30,6 +30,7 @@ AudioDevice::AudioDevice() {
   rate_ = have.freq;
   channels_ = have.channels;
   frames_ = have.samples;
+  silence_before_sleep_ = static_cast<std::uint64_t>(kSilenceBeforeSleepSeconds * rate_);
   mono_.resize(have.samples);
 }
 
@@ -52,6 +53,9 @@ bool AudioDevice::running() const {
 
 void AudioDevice::Close() {
   if (id_ == 0) return;
+  // SDL takes the callback's lock before it ends the thread: a callback asleep on the mixer
+  // must wake first, and not sleep again.
+  if (mixer_ != nullptr) mixer_->StopWaiting();
   SDL_CloseAudioDevice(id_);  // waits for the audio thread to finish
   id_ = 0;
   mixer_ = nullptr;
@@ -77,6 +81,9 @@ void AudioDevice::Fill(void* self, std::uint8_t* stream, int bytes) {
   auto& device = *static_cast<AudioDevice*>(self);
   std::memset(stream, 0, static_cast<std::size_t>(bytes));
   if (device.mixer_ == nullptr || device.mono_.empty()) return;
+  if (device.mixer_->silence_rendered() >= device.silence_before_sleep_) {
+    device.mixer_->WaitForStart();
+  }
   const std::size_t frame_bytes = sizeof(float) * static_cast<std::size_t>(device.channels_);
   std::size_t frames = static_cast<std::size_t>(bytes) / frame_bytes;
   while (frames > 0) {

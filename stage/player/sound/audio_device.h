@@ -14,7 +14,12 @@ class SoundMixer;
 class AudioDevice {
  public:
   static constexpr int kPreferredRate = 48000;
-  static constexpr int kPreferredFrames = 128;
+  // One block is the least delay the device adds to a note: 1.3 ms at 48 kHz.
+  static constexpr int kPreferredFrames = 64;
+  // After this much silence the audio thread sleeps until the next start, instead of waking
+  // every block to write more silence; the device, open all the while, runs dry and plays
+  // the next block the moment it comes.
+  static constexpr double kSilenceBeforeSleepSeconds = 0.1;
 
   // Opens the default output, paused, at the device's own rate where SDL tells it.
   AudioDevice();
@@ -28,8 +33,8 @@ class AudioDevice {
   int channels() const { return channels_; }
   int buffer_frames() const { return frames_; }
 
-  // Starts the audio thread, which from now on asks `mixer` for every buffer. `mixer` must
-  // outlive the device or Close.
+  // Starts the audio thread, which from now on asks `mixer` for every buffer (and waits on it
+  // while nothing sounds). `mixer` must outlive the device or Close.
   void Play(SoundMixer& mixer);
   // True while the audio thread runs; false without a device or after it was lost.
   bool running() const;
@@ -43,6 +48,7 @@ class AudioDevice {
   int rate_ = kPreferredRate;
   int channels_ = 1;
   int frames_ = 0;
+  std::uint64_t silence_before_sleep_ = 0;  // output frames
   SoundMixer* mixer_ = nullptr;
   std::vector<float> mono_;  // one buffer of the mix before it is spread over the channels
 };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "stage/player/sound/soft_clip.h"
+#include "stage/player/sound/limiter.h"
 
 namespace velmora::sound {
 
@@ -18,7 +18,7 @@ void RenderOffline(VoiceMixer& voices, std::span<const TimedStart> starts, std::
     voices.Start(start.note);
   }
   voices.Mix(out.subspan(done));
-  SoftClip(out);
+  Limiter(voices.rate()).Process(out);
 }
 
 std::vector<float> RenderOffline(const SoundBank& bank, std::span<const TimedStart> starts,

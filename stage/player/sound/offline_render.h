@@ -16,7 +16,7 @@ struct TimedStart {
 };
 
 // Headless output: mixes `starts` (in any order) into `out` as the device would hear them,
-// each instance beginning exactly at its sample, softly clipped. `voices` keeps its counters
+// each instance beginning exactly at its sample, limited to full scale. `voices` keeps its counters
 // for the caller to look at.
 void RenderOffline(VoiceMixer& voices, std::span<const TimedStart> starts, std::span<float> out);
 

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "stage/player/sound/limiter.h"
 #include "stage/player/sound/sound_bank.h"
 #include "stage/player/sound/spsc_queue.h"
 #include "stage/player/sound/stream_resampler.h"
@@ -31,7 +32,8 @@ class SoundMixer {
   // Renders at the bank's rate.
   explicit SoundMixer(const SoundBank& bank);
   // Renders at `output_rate`: the notes are mixed at the bank's rate and the mix resampled,
-  // which delays every start by the same StreamResampler::kTaps / 2 samples of the bank.
+  // which delays every start by the same StreamResampler::kLookAhead samples of the bank
+  // (and the filter's own fraction of a millisecond).
   SoundMixer(const SoundBank& bank, int output_rate);
 
   int output_rate() const { return resampler_ ? resampler_->output_rate() : bank_.rate(); }
@@ -46,8 +48,20 @@ class SoundMixer {
   void StopQueueing() { queueing_.store(false, std::memory_order_relaxed); }
 
   // Audio thread: takes the waiting starts, then writes the next out.size() samples of the
-  // mix, softly clipped to full scale.
+  // mix, limited to full scale. While nothing sounds it only writes silence, so an open
+  // device costs next to nothing between notes, and the next start is still taken at once.
   void Render(std::span<float> out);
+
+  // Audio thread (or once it has stopped): how the limiter has acted so far.
+  const Limiter& limiter() const { return limiter_; }
+
+  // Audio thread: output samples of silence written since something last sounded.
+  std::uint64_t silence_rendered() const { return silence_rendered_; }
+  // Audio thread: sleeps until a start is waiting to be taken, or StopWaiting is called;
+  // returns at once when one is already waiting.
+  void WaitForStart();
+  // Any thread: ends the present wait and every later one at once.
+  void StopWaiting();
 
   // Any thread.
   SoundCounters counters() const;
@@ -57,7 +71,11 @@ class SoundMixer {
   SpscQueue<std::uint16_t, kQueueCapacity> queue_;
   VoiceMixer voices_;
   std::optional<StreamResampler> resampler_;  // none when the bank is at the output rate
+  Limiter limiter_;
   std::atomic<bool> queueing_{true};
+  std::atomic<std::uint32_t> starts_signalled_{0};  // moves on with every start queued
+  std::atomic<bool> waiting_stopped_{false};
+  std::uint64_t silence_rendered_ = 0;
   std::atomic<std::uint64_t> starts_accepted_{0};
   std::atomic<std::uint64_t> starts_dropped_{0};
   std::atomic<std::uint64_t> instances_started_{0};

@@ -33,6 +33,11 @@ class SpscQueue {
     return true;
   }
 
+  // Consumer side: true when nothing is waiting.
+  bool Empty() const {
+    return head_.load(std::memory_order_relaxed) == tail_.load(std::memory_order_acquire);
+  }
+
   // Consumer side. Empty when nothing is waiting.
   std::optional<T> TryPop() {
     const std::size_t head = head_.load(std::memory_order_relaxed);

@@ -8,16 +8,21 @@
 
 namespace velmora::sound {
 
-// Converts a mono stream from one rate to another while it plays: a windowed-sinc filter,
+// Converts a mono stream from one rate to another while it plays: a low-pass filter,
 // evaluated at each output sample's exact position in the input. The mix of all notes goes
 // through one such filter, so the notes can stay at their own rate (a quarter of the memory
 // of a bank at 48 kHz) and the cost does not grow with the number of notes sounding.
+// The filter is the minimum-phase form of a Kaiser-windowed sinc: the same level at every
+// frequency, but its response comes almost at once instead of half the filter's length
+// later, so a note mixed now is heard within a fraction of a millisecond.
 // Render never allocates: it runs in the audio callback.
 class StreamResampler {
  public:
-  // Taps at the input rate. The input is asked for half of them ahead of the output: at
-  // 11,025 Hz, 2.9 ms.
+  // Taps at the input rate: the filter's reach into the past.
   static constexpr int kTaps = 64;
+  // Input samples the filter reads beyond an output's position: the one the position is
+  // moving towards, so that the response can be interpolated between two input samples.
+  static constexpr int kLookAhead = 1;
   // Filter positions kept between two input samples; others are interpolated.
   static constexpr int kPhases = 1024;
   // The most input samples asked for at once.
@@ -30,16 +35,18 @@ class StreamResampler {
 
   // Writes the next out.size() output samples. `pull(std::span<float>)` must fill the span
   // it is given with the next input samples. Before each run of outputs it is asked for
-  // exactly the input those outputs need, so what it mixes now is heard within kTaps / 2
-  // input samples after the previous output.
+  // exactly the input those outputs need, so what it mixes now is heard kLookAhead input
+  // samples after the previous output, plus the filter's short delay.
   template <typename Pull>
   void Render(std::span<float> out, Pull&& pull) {
     while (!out.empty()) {
       const std::size_t n = std::min(out.size(), outputs_per_pull_);
       const std::size_t needed = MakeRoom(n);
       if (needed > 0) {
-        pull(std::span<float>(history_.data() + history_count_, needed));
+        const std::span<float> in(history_.data() + history_count_, needed);
+        pull(in);
         history_count_ += needed;
+        NoteSound(in);
       }
       for (std::size_t i = 0; i < n; ++i) {
         out[i] = Filter();
@@ -49,9 +56,23 @@ class StreamResampler {
     }
   }
 
+  // True when every input sample the next output reads is silent, and so is all input
+  // already taken beyond it: the output stays silent until the input sounds again.
+  bool silent() const { return last_sound_ < base_ - (kTaps - 1 - kLookAhead); }
+
+  // The same as Render of `outputs` samples from a silent input, when silent() holds, at
+  // almost no cost: the position moves on and the input is taken as if it had been pulled.
+  void SkipSilence(std::size_t outputs);
+
  private:
   float Filter() const;
   void Advance();
+  // The input sample at or just before the position `outputs` outputs from now.
+  std::int64_t BaseAfter(std::size_t outputs) const {
+    return base_ + (remainder_ + static_cast<std::int64_t>(outputs) * in_step_) / out_step_;
+  }
+  // Remembers the newest sounding sample of input just taken.
+  void NoteSound(std::span<const float> in);
   // Drops the input samples no later output needs, keeping the rest at the front, and
   // returns how many more the next n outputs need.
   std::size_t MakeRoom(std::size_t n);
@@ -69,6 +90,7 @@ class StreamResampler {
   std::vector<float> history_;    // input samples from history_start_ on
   std::int64_t history_start_;
   std::size_t history_count_;
+  std::int64_t last_sound_ = -1;  // the newest input sample taken that was not zero
 };
 
 }  // namespace velmora::sound

@@ -26,6 +26,7 @@ class VoiceMixer {
   // Writes the next out.size() samples of the sum of all instances (not clipped).
   void Mix(std::span<float> out);
 
+  int rate() const { return bank_.rate(); }
   // Instances still sounding, those fading out included.
   std::size_t active() const { return count_; }
   std::uint64_t instances_started() const { return instances_started_; }

@@ -12,7 +12,6 @@
 #include "stage/player/movie_sound.h"
 #include "stage/player/sound/note_decoder.h"
 #include "stage/player/sound/offline_render.h"
-#include "stage/player/sound/soft_clip.h"
 #include "stage/player/sound/sound_bank.h"
 #include "stage/player/sound/voice_mixer.h"
 #include "tests/unit/movie/stage_fixture.h"
@@ -94,7 +93,7 @@ TEST(StageNote, ATenMillisecondPressSoundsTheWholeNote) {
   std::size_t differing = 0;
   std::size_t first_differing = note.size();
   for (std::size_t i = 0; i < note.size(); ++i) {
-    const float want = sound::SoftClip(static_cast<float>(note[i]) * sound::kSampleScale);
+    const float want = static_cast<float>(note[i]) * sound::kSampleScale;
     if (out[begin + i] != want) {
       if (differing++ == 0) first_differing = i;
     }

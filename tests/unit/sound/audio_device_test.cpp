@@ -77,12 +77,16 @@ std::vector<float> Streamed(const std::vector<float>& note, std::size_t at, int 
   return out;
 }
 
+class StartedNoteTest : public ::testing::TestWithParam<int> {};
+
 // SDL's disk driver writes exactly what the audio callback delivered: a started note must
 // appear in that stream whole, sample for sample as the resampler makes it from the note's
-// own samples, after a stretch of silence, and be followed by silence.
-TEST(AudioDeviceTest, StartedNoteReachesTheDeviceStream) {
-  const std::string path =
-      ::testing::TempDir() + "velmora_disk_audio_" + std::to_string(getpid()) + ".raw";
+// own samples, after a stretch of silence, and be followed by silence. So it must when it
+// comes while the audio thread sleeps, after a long silence.
+TEST_P(StartedNoteTest, StartedNoteReachesTheDeviceStream) {
+  const std::chrono::milliseconds wait_before_start(GetParam());
+  const std::string path = ::testing::TempDir() + "velmora_disk_audio_" + std::to_string(getpid()) +
+                           "_" + std::to_string(GetParam()) + ".raw";
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
   const std::vector<testing::Samples> notes{testing::DecayingSine(600.0, 0.3, 3000),
@@ -97,7 +101,7 @@ TEST(AudioDeviceTest, StartedNoteReachesTheDeviceStream) {
     channels = sound.device().channels();
     buffer_frames = sound.device().buffer_frames();
     EXPECT_LE(sound.device().buffer_frames(), AudioDevice::kPreferredFrames);
-    std::this_thread::sleep_for(30ms);
+    std::this_thread::sleep_for(wait_before_start);
     ASSERT_TRUE(sound.Start(1));
     ASSERT_TRUE(WaitFor([&] { return sound.counters().instances_started == 1; }, 2000ms));
     ASSERT_TRUE(WaitFor([&] { return sound.counters().instances_active == 0; }, 5000ms));
@@ -116,23 +120,30 @@ TEST(AudioDeviceTest, StartedNoteReachesTheDeviceStream) {
   ASSERT_LT(heard, first_channel.size());
   // While paused, SDL streams whole buffers of silence without asking the mixer; the mix
   // itself begins after some of them. For each such beginning the note-rate sample the start
-  // fell on follows from the first sound heard: its second sample (the first is 0) enters
-  // the filter's newest tap there. One beginning must give the stream exactly.
+  // fell on follows, within a sample, from the first sound heard: the note's second sample
+  // (the first is 0) reaches the filter's newest taps there. One beginning and one of those
+  // samples must give the stream exactly.
   const std::vector<float> note = testing::Levels(notes[1]);
   ASSERT_EQ(note[0], 0.0F);
   const auto buffer = static_cast<std::size_t>(buffer_frames);
   bool found = false;
   for (std::size_t begin = 0; begin <= heard && !found; begin += buffer) {
-    const std::size_t at = (heard - begin) * kNoteRate / static_cast<std::size_t>(rate) +
-                           StreamResampler::kTaps / 2 - 1;
-    std::vector<float> expected(begin, 0.0F);
-    const std::vector<float> mix = Streamed(note, at, rate, first_channel.size() - begin);
-    expected.insert(expected.end(), mix.begin(), mix.end());
-    found = expected == first_channel;
+    const std::size_t near = (heard - begin) * kNoteRate / static_cast<std::size_t>(rate);
+    for (std::size_t at = near - std::min<std::size_t>(near, 2); at <= near + 1 && !found; ++at) {
+      std::vector<float> expected(begin, 0.0F);
+      const std::vector<float> mix = Streamed(note, at, rate, first_channel.size() - begin);
+      expected.insert(expected.end(), mix.begin(), mix.end());
+      found = expected == first_channel;
+    }
   }
   EXPECT_TRUE(found) << "the stream is not the note resampled, for any beginning of the mix";
   EXPECT_GT(heard, 0U);  // silence was streamed before the start
 }
+
+// 30 ms: the audio thread still writes silence; 400 ms: it sleeps (after
+// AudioDevice::kSilenceBeforeSleepSeconds) until the start wakes it.
+INSTANTIATE_TEST_SUITE_P(WaitBeforeTheStart, StartedNoteTest, ::testing::Values(30, 400),
+                         [](const auto& wait) { return std::to_string(wait.param) + "ms"; });
 
 // No usable output: the program runs on, silently, and every start is still taken and
 // counted, however many come.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <ostream>
@@ -151,15 +152,16 @@ TEST(SoundMixerTest, AtAnotherRateTheMixIsResampledAsItPlays) {
   SoundMixer mixer(bank, kRate);
   EXPECT_EQ(mixer.output_rate(), kRate);
   constexpr std::size_t kBlock = 128;
+  // The last start comes after a second of silence, once the first three have ended.
   const std::vector<std::pair<std::size_t, std::size_t>> starts_before_block{
-      {3, 0}, {40, 1}, {41, 0}};
+      {3, 0}, {40, 1}, {41, 0}, {500, 1}};
   // A resampler of its own counts the note-rate samples asked for before each block.
   StreamResampler counter(kNoteRate, kRate);
   std::size_t pulled = 0;
   std::vector<float> scratch(kBlock);
   std::vector<TimedStart> expected_starts;
   std::vector<float> out;
-  for (std::size_t block = 0; block < 200; ++block) {
+  for (std::size_t block = 0; block < 600; ++block) {
     for (const auto& [at, note] : starts_before_block) {
       if (at == block) {
         ASSERT_TRUE(mixer.Start(note));
@@ -180,7 +182,78 @@ TEST(SoundMixerTest, AtAnotherRateTheMixIsResampledAsItPlays) {
   ExpectSameSamples(out, expected);
   EXPECT_TRUE(std::all_of(out.begin(), out.begin() + 3 * kBlock, [](float v) { return v == 0.0F; }));
   EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](float v) { return v > 0.05F; }));
-  EXPECT_EQ(mixer.counters().instances_started, 3U);
+  EXPECT_EQ(mixer.counters().instances_started, 4U);
+}
+
+// Between notes the mixer only writes silence and moves on; a note started after a long
+// silence must start at once and sound exactly as it would have without the pause. At
+// 48 kHz the notes' rate repeats its phase every 640 output samples, so a start a whole
+// number of such spans after the first comes out sample for sample the same as the first.
+TEST(SoundMixerTest, NoteAfterALongSilenceStartsAtOnceAndSoundsTheSame) {
+  const std::vector<testing::Samples> notes{DecayingSine(961.47, 0.5, 3000)};
+  const SoundBank bank(notes, kNoteRate);
+  SoundMixer mixer(bank, kRate);
+  constexpr std::size_t kBlock = 64;
+  constexpr std::size_t kPhaseSpan = 640;  // ten blocks
+  constexpr std::size_t kMinute = 60 * kRate / kPhaseSpan * kPhaseSpan;
+  // The note and the filter's ringing after it, and a few blocks more.
+  constexpr std::size_t kHeard =
+      ((3000 + StreamResampler::kTaps) * kRate / kNoteRate / kBlock + 4) * kBlock;
+  std::size_t rendered = 0;
+  const auto render = [&](std::span<float> out) {
+    for (std::size_t done = 0; done < out.size(); done += kBlock) {
+      mixer.Render(out.subspan(done, kBlock));
+      rendered += kBlock;
+    }
+  };
+  std::vector<float> out(kPhaseSpan);
+  render(out);  // the stream runs a while before the first start, as the device's does
+  std::vector<float> first(kHeard);
+  ASSERT_TRUE(mixer.Start(0));
+  render(first);
+  EXPECT_EQ(mixer.counters().instances_active, 0U);
+  bool silent = true;
+  out.resize(kBlock);
+  while (rendered < kPhaseSpan + kMinute) {
+    render(out);
+    silent = silent && std::all_of(out.begin(), out.end(), [](float v) { return v == 0.0F; });
+  }
+  EXPECT_TRUE(silent);
+  std::vector<float> again(kHeard);
+  ASSERT_TRUE(mixer.Start(0));
+  render(again);
+  ExpectSameSamples(again, first);
+  // Heard in the block that took it: within a millisecond of the block's start.
+  const auto heard = std::find_if(again.begin(), again.end(), [](float v) { return std::fabs(v) > 0.01F; });
+  EXPECT_LT(heard - again.begin(), kRate / 1000);
+}
+
+// The audio thread may sleep on the mixer while nothing sounds: a start from the stage's
+// thread wakes it, a start already waiting keeps it from sleeping at all, and StopWaiting
+// (the device closing) ends the sleep for good.
+TEST(SoundMixerTest, WaitForStartWakesOnAStartAndEndsOnStopWaiting) {
+  const SoundBank& bank = QuietBank();
+  SoundMixer mixer(bank);
+  std::atomic<bool> woken{false};
+  std::thread audio([&] {
+    mixer.WaitForStart();
+    woken.store(true);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(woken.load());
+  ASSERT_TRUE(mixer.Start(1));
+  audio.join();
+  EXPECT_TRUE(woken.load());
+  mixer.WaitForStart();  // the start is still waiting: no sleep
+  std::vector<float> out(64);
+  mixer.Render(out);
+  EXPECT_EQ(mixer.counters().instances_started, 1U);
+
+  std::thread stopped([&] { mixer.WaitForStart(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  mixer.StopWaiting();
+  stopped.join();
+  mixer.WaitForStart();  // and never again
 }
 
 // 300 starts that all overlap: the 256 newest sound on, the 44 oldest are faded out in a few

@@ -6,22 +6,48 @@
 #include <vector>
 
 #include "stage/player/sound/note_decoder.h"
-#include "stage/player/sound/soft_clip.h"
 #include "stage/player/sound/sound_bank.h"
+#include "stage/player/sound/sound_mixer.h"
+#include "stage/player/sound/stream_resampler.h"
 #include "tests/unit/notes/note_file.h"
 
 namespace velmora::sound {
 namespace {
 
-TEST(StoredNotes, EachNotePlayedAloneIsNeverBentByTheSoftClip) {
+// Each note alone, through the program's path at 48 kHz (mixed at the notes' rate, resampled
+// as it plays, limited), comes out exactly as the resampler alone makes it: the limiter never
+// touches a single note, even at the peaks the resampling adds between stored samples.
+TEST(StoredNotes, EachNotePlayedAloneIsNeverTouchedByTheLimiter) {
+  constexpr int kRate = 48000;
+  std::vector<std::vector<std::int16_t>> notes;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    const player::NoteSamples note = player::decode_note(notes::testing::read_note_file(letter));
+    player::NoteSamples note = player::decode_note(notes::testing::read_note_file(letter));
     ASSERT_TRUE(note.ok()) << letter;
-    int peak = 0;
-    for (std::int16_t s : note.samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
-    const float level = static_cast<float>(peak) * kSampleScale;
-    EXPECT_LT(level, kSoftClipKnee) << "key " << letter;
-    EXPECT_EQ(SoftClip(level), level) << "key " << letter;
+    notes.push_back(std::move(note.samples));
+  }
+  const SoundBank bank = SoundBank::Borrowing(notes);
+  for (std::size_t k = 0; k < notes.size(); ++k) {
+    const char letter = static_cast<char>('A' + k);
+    SoundMixer mixer(bank, kRate);
+    ASSERT_TRUE(mixer.Start(k));
+    std::vector<float> played(notes[k].size() * kRate / kNoteRate + 256);
+    for (std::size_t done = 0; done < played.size(); done += 64) {
+      mixer.Render(std::span<float>(played).subspan(done, std::min<std::size_t>(64, played.size() - done)));
+    }
+    // The same note through a resampler of its own, from its first input sample on, where
+    // the mixer's first block took it.
+    StreamResampler resampler(kNoteRate, kRate);
+    std::vector<float> resampled(played.size());
+    std::size_t next = 0;
+    resampler.Render(resampled, [&](std::span<float> in) {
+      for (float& sample : in) {
+        sample = next < notes[k].size() ? static_cast<float>(notes[k][next]) * kSampleScale : 0.0F;
+        ++next;
+      }
+    });
+    EXPECT_EQ(mixer.limiter().samples_quieted(), 0U) << "key " << letter;
+    EXPECT_EQ(mixer.limiter().samples_clipped(), 0U) << "key " << letter;
+    EXPECT_TRUE(played == resampled) << "key " << letter;
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "stage/player/sound/sound_bank.h"
 #include "tests/unit/sound/synthetic_notes.h"
+#include "tests/unit/sound/tone_amplitude.h"
 
 namespace velmora::sound {
 namespace {
@@ -27,20 +28,6 @@ std::vector<float> Stream(const std::vector<float>& input, int to_rate, std::siz
     });
   }
   return out;
-}
-
-// The level of the `hz` component of `samples`, as an amplitude (Goertzel's recurrence).
-double Amplitude(std::span<const float> samples, double hz, int rate) {
-  const double w = 2.0 * std::numbers::pi * hz / rate;
-  double s1 = 0.0;
-  double s2 = 0.0;
-  for (const float x : samples) {
-    const double s0 = static_cast<double>(x) + 2.0 * std::cos(w) * s1 - s2;
-    s2 = s1;
-    s1 = s0;
-  }
-  const double power = s1 * s1 + s2 * s2 - 2.0 * std::cos(w) * s1 * s2;
-  return 2.0 * std::sqrt(power) / static_cast<double>(samples.size());
 }
 
 double Db(double ratio) { return 20.0 * std::log10(ratio); }
@@ -64,40 +51,45 @@ TEST_P(StreamResamplerTest, KeepsTonesAndRemovesTheirImages) {
     const std::vector<float> out =
         Stream(testing::Levels(testing::Sine(tone.hz, 0.5, 20000)), rate, length);
     const auto middle = std::span<const float>(out).subspan(length / 4, length / 2);
-    EXPECT_NEAR(Db(Amplitude(middle, tone.hz, rate) / 0.5), 0.0, tone.level_db)
+    EXPECT_NEAR(Db(testing::ToneAmplitude(middle, tone.hz, rate) / 0.5), 0.0, tone.level_db)
         << tone.hz << " Hz at " << rate;
     const double image = kNoteRate - tone.hz;
     if (image < rate / 2.0) {
-      EXPECT_LT(Db(Amplitude(middle, image, rate) / 0.5), tone.image_db)
+      EXPECT_LT(Db(testing::ToneAmplitude(middle, image, rate) / 0.5), tone.image_db)
           << tone.hz << " Hz at " << rate;
     }
   }
 }
 
-// Sample for sample close to the bank resampled once with soxr: streaming it changes nothing
-// that can be heard. Output n is the input at n * input_rate / output_rate in both.
-TEST_P(StreamResamplerTest, MatchesTheBankResampledOnce) {
+// The filter is of minimum phase: a click comes out at once, not half the filter's length
+// (2.8 ms) later. Its response peaks within 0.4 ms and has given 90 % of its energy within
+// a millisecond (the rest rings at the cutoff), at whatever fraction of an output sample
+// the click falls.
+TEST_P(StreamResamplerTest, ClickIsHeardWithinAMillisecond) {
   const int rate = GetParam();
-  testing::Samples note = testing::DecayingSine(261.63, 0.3, 30528);
-  const testing::Samples overtone = testing::DecayingSine(2093.0, 0.2, 30528);
-  for (std::size_t i = 0; i < note.size(); ++i) note[i] = static_cast<std::int16_t>(note[i] + overtone[i]);
-  const std::vector<testing::Samples> notes{note};
-  const SoundBank bank(notes, rate);
-  const std::vector<float> once = testing::Levels(bank.note(0));
-  const std::vector<float> streamed = Stream(testing::Levels(note), rate, once.size());
-  double signal = 0.0;
-  double error = 0.0;
-  for (std::size_t i = 0; i < once.size(); ++i) {
-    const double want = once[i];
-    const double difference = static_cast<double>(streamed[i]) - want;
-    signal += want * want;
-    error += difference * difference;
+  for (const std::size_t at : {100U, 101U, 102U, 117U}) {
+    std::vector<float> input(400, 0.0F);
+    input[at] = 1.0F;
+    const std::vector<float> out = Stream(input, rate, 400 * static_cast<std::size_t>(rate) / kNoteRate);
+    // The output sample at or just after the click's own position.
+    const auto click = static_cast<std::size_t>(
+        std::ceil(static_cast<double>(at) * rate / kNoteRate));
+    std::size_t peak = 0;
+    double total = 0.0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      total += double{out[i]} * double{out[i]};
+      if (std::fabs(out[i]) > std::fabs(out[peak])) peak = i;
+    }
+    double early = 0.0;
+    for (std::size_t i = 0; i < click + static_cast<std::size_t>(rate / 1000); ++i) early += double{out[i]} * double{out[i]};
+    EXPECT_GE(peak + 2, click) << at << " at " << rate;  // nothing before the click itself
+    EXPECT_LE(static_cast<double>(peak - std::min(peak, click)) / rate, 0.0004) << at << " at " << rate;
+    EXPECT_GT(early / total, 0.9) << at << " at " << rate;
   }
-  EXPECT_LT(10.0 * std::log10(error / signal), -70.0) << rate;
 }
 
 // However the output is cut into blocks, the same samples come out, and the input is asked
-// for no further ahead than half the filter: a note mixed now is heard that soon.
+// for no further ahead than kLookAhead samples: a note mixed now is heard that soon.
 TEST_P(StreamResamplerTest, BlocksChangeNothingAndInputIsPulledJustInTime) {
   const int rate = GetParam();
   const std::vector<float> input = testing::Levels(testing::DecayingSine(700.0, 0.5, 4000));
@@ -114,9 +106,9 @@ TEST_P(StreamResamplerTest, BlocksChangeNothingAndInputIsPulledJustInTime) {
       std::fill(in.begin(), in.end(), 0.0F);
       pulled += static_cast<std::int64_t>(in.size());
     });
-    // Output n sits at input n * kNoteRate / rate and needs kTaps / 2 samples past it.
+    // Output n sits at input n * kNoteRate / rate and needs kLookAhead samples past it.
     const std::int64_t position = n * kNoteRate / rate;
-    ASSERT_EQ(pulled, position + StreamResampler::kTaps / 2 + 1) << n << " at " << rate;
+    ASSERT_EQ(pulled, position + StreamResampler::kLookAhead + 1) << n << " at " << rate;
   }
 }
 
