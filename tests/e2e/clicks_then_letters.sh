@@ -50,5 +50,5 @@ xdotool key Escape
 wait_exit "$pid" 5
 [ "$RC" = 0 ] || fail "exit code after Esc: $RC; standard error: $(tail -n 20 "$out/stderr")"
 pid=""
-"$check" "$SDL_DISKAUDIOFILE" "$out/presses" || fail "the captured notes (presses: $(tr '\n' ' ' <"$out/presses"))"
+"$check" "$SDL_DISKAUDIOFILE" - "$out/presses" || fail "the captured notes (presses: $(tr '\n' ' ' <"$out/presses"))"
 echo "clicks then letters: ok"

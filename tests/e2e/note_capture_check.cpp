@@ -60,14 +60,13 @@ constexpr float kHeardLevel = 0.01F;
 // A generous bound: the program answers within a few milliseconds, the rest is room for a
 // loaded machine.
 constexpr double kHeardWithin = 0.050;
-// How far after its press a note's onset is looked for: well past the bound, so that a note
-// heard too late is reported as late rather than as never heard.
-constexpr double kSearchWithin = 0.200;
 // Sound left once every pressed note is taken out: 10 ms windows must stay below -30 dB,
 // far under the quietest stored note's loudest block (-17 dB).
 constexpr double kResidualLimit = 0.0316;
 // The least the limiter may have turned the mix down to, against the notes' sum (-6 dB).
 constexpr double kLowestMixGain = 0.5;
+// Below this gain (-0.25 dB) a window is one the limiter was turning down.
+constexpr double kLimitedGain = 0.97;
 
 struct Press {
   char letter = 0;
@@ -270,11 +269,21 @@ std::vector<std::vector<float>> KeyNotes() {
 // Sums of products are taken in double: a whole note is 130,000 samples.
 double Times(float a, float b) { return double{a} * double{b}; }
 
-std::size_t FirstHeard(std::span<const float> samples, std::size_t from) {
+std::size_t FirstHeard(std::span<const float> samples, std::size_t from, float level = kHeardLevel) {
   for (std::size_t i = from; i < samples.size(); ++i) {
-    if (std::fabs(samples[i]) >= kHeardLevel) return i;
+    if (std::fabs(samples[i]) >= level) return i;
   }
   return samples.size();
+}
+
+// The level a new note must reach in what is left of the capture at `from`: -40 dB, or
+// well above what the notes before left there (where the limiter turned a few of them down,
+// taking them out at one gain leaves some of each).
+float HeardLevelAt(std::span<const float> left, std::size_t from) {
+  const std::size_t begin = from - std::min<std::size_t>(from, kRate / 50);
+  float loudest = 0.0F;
+  for (std::size_t i = begin; i < std::min(from, left.size()); ++i) loudest = std::max(loudest, std::fabs(left[i]));
+  return std::max(kHeardLevel, 2.0F * loudest);
 }
 
 struct Match {
@@ -317,32 +326,6 @@ Match BestMatch(std::span<const float> capture, std::span<const float> note, std
 }
 
 // `note` delayed by `shift` frames (-1 .. 1), from a Blackman-windowed sinc of 32 taps.
-// The capture frame where `note` is heard (its first sample at -40 dB) if it starts where its
-// attack fits the capture best, searched over onsets from frame `press` to `latest`:
-// coarsely in steps of a quarter of a millisecond, then exactly around the best step.
-// capture.size() when the note does not fit there at all.
-std::size_t OnsetAfter(std::span<const float> capture, std::span<const float> note,
-                       std::size_t press, std::size_t latest) {
-  const std::size_t lead = FirstHeard(note, 0);
-  const auto [from, to] = AttackOf(note);
-  const std::size_t first = press - std::min(press, lead);
-  const std::size_t last = latest - std::min(latest, lead);
-  constexpr std::size_t kStep = kRate / 4000;
-  double best = 0;
-  std::size_t best_start = capture.size();
-  for (std::size_t start = first; start <= last && start + to <= capture.size(); start += kStep) {
-    double dot = 0, energy = 0;
-    for (std::size_t i = from; i < to; ++i) {
-      dot += Times(capture[start + i], note[i]);
-      energy += Times(capture[start + i], capture[start + i]);
-    }
-    const double fit = energy > 0 ? dot / std::sqrt(energy) : 0;
-    if (fit > best) best = fit, best_start = start;
-  }
-  if (best_start == capture.size()) return capture.size();
-  return BestMatch(capture, note, best_start).start + lead;
-}
-
 std::vector<float> Shifted(std::span<const float> note, double shift) {
   constexpr int kHalf = 16;
   constexpr double kPi = 3.14159265358979323846;
@@ -472,29 +455,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "FAIL: %c: %s\n", letter, what.c_str());
     ++failures;
   };
-  for (std::size_t p = 0; p < presses.size(); ++p) {
-    const Press& press = presses[p];
+  for (const Press& press : presses) {
     if (press.letter < 'A' || press.letter > 'Z') {
       fail(press.letter, "not a key letter");
       continue;
     }
     const std::size_t k = static_cast<std::size_t>(press.letter - 'A');
     const std::vector<float>& note = keys[k];
-    // The note's onset: where its template fits best, anywhere it may lie from the press to
-    // the bound on hearing it (with room to fail that bound measurably). The first loud
-    // sample after the press would do if the notes pressed before were taken out exactly;
-    // but where several overlap, the limiter has turned the mix down and what is left of
-    // them can pass the heard level, and the note would then be looked for at its press. No
-    // later than the next press of the same key can be heard: that one is its own.
+    // Notes pressed before have been taken out: the first loud sample after the press is
+    // this note's onset.
     const std::size_t from = clock.SearchFrom(press);
-    std::size_t latest_onset = from + static_cast<std::size_t>(kSearchWithin * kRate);
-    for (std::size_t q = p + 1; q < presses.size(); ++q) {
-      if (presses[q].letter != press.letter) continue;
-      latest_onset = std::min(latest_onset, std::max(from, clock.SearchFrom(presses[q])));
-      break;
-    }
-    const std::size_t onset = OnsetAfter(capture, note, from, latest_onset);
-    if (onset >= capture.size()) {
+    const std::size_t onset = FirstHeard(capture, from, HeardLevelAt(capture, from));
+    if (onset == capture.size()) {
       fail(press.letter, "never heard after its press");
       continue;
     }
@@ -575,7 +547,10 @@ int main(int argc, char** argv) {
   // a key that was not pressed, a note cut short or played at the wrong place. Where the
   // notes together pass the limiter's threshold it turns the whole mix down for a while, so
   // each 10 ms window is compared with the sum of the heard notes at the one gain that fits
-  // it best, never above one.
+  // it best, never above one. Where the limiter is at work its gain moves within a window
+  // (down within half a millisecond), so one gain cannot take the notes out exactly: those
+  // windows are not judged for what is left. A stray note still shows, as it rings on for
+  // seconds, far longer than the limiter holds a chord down.
   std::vector<float> expected(original.size(), 0.0F);
   for (const Heard& h : heard) {
     for (std::size_t i = 0; i < h.placed.size() && h.start + i < expected.size(); ++i) {
@@ -591,8 +566,15 @@ int main(int argc, char** argv) {
       dot += Times(original[i], expected[i]);
       expected_energy += Times(expected[i], expected[i]);
     }
-    const double gain = expected_energy > 0 ? std::clamp(dot / expected_energy, 0.0, 1.0) : 1.0;
+    // Only where the notes are heard does the mix's level against them tell anything: the
+    // last milliseconds of a note's tail may or may not have been made before the audio
+    // thread went to sleep.
+    const bool heard_here =
+        std::sqrt(expected_energy / static_cast<double>(window)) >= double{kHeardLevel};
+    const double gain =
+        heard_here ? std::clamp(dot / expected_energy, 0.0, 1.0) : 1.0;
     if (gain < lowest_gain) lowest_gain = gain, lowest_gain_at = at;
+    if (gain < kLimitedGain) continue;
     double energy = 0;
     for (std::size_t i = at; i < at + window; ++i) {
       const double left = double{original[i]} - gain * double{expected[i]};

@@ -77,14 +77,21 @@ import -window "$WID" "$out/released.png"
 xdotool keyup e
 xset r on
 # Every note to its end: the stream, which on a loaded machine is made slower than real
-# time, stops growing once the audio thread sleeps after the last note.
+# time, stops growing once the audio thread sleeps after the last note. A loaded machine can
+# also stall the stream for a moment, so it must stand still for a whole second.
 sleep 2.8
 grown=-1
-for _ in $(seq 1 100); do
+still=0
+for _ in $(seq 1 200); do
   size=$(stat -c %s "$out/capture.f32")
-  [ "$size" = "$grown" ] && break
+  if [ "$size" = "$grown" ]; then
+    still=$((still + 1))
+    [ "$still" -ge 4 ] && break
+  else
+    still=0
+  fi
   grown=$size
-  sleep 0.3
+  sleep 0.25
 done
 
 xdotool key Escape

@@ -172,8 +172,6 @@ for chunk in "$out"/chunk-*; do
   now=$(date +%s)
   if [ $((now - last_sample)) -ge 10 ]; then
     last_sample=$now
-    # The capture is emptied as it goes (the driver writes on at its offset, into a hole).
-    truncate -s 0 "$SDL_DISKAUDIOFILE"
     samples+=("$((now - started))s:$(rss_mb)MB")
   fi
 done
@@ -191,20 +189,19 @@ keys_area "$out/end.png" "$out/end-keys.png"
 left=$(differing "$out/end-keys.png" "$out/rest-keys.png")
 [ "$left" -le 20 ] || fail "after the last key-up the keys differ from rest in $left pixels"
 
-# Still answering: a typed key sounds, heard in a capture that held silence before it.
+# Still answering: a typed key sounds, heard in the capture from just before its press on
+# (nothing has sounded for three seconds, so only its own note may be there). The capture
+# is kept whole through the run: while the audio thread sleeps its size is where the next
+# note will be written, which an emptied file would no longer tell.
 sleep 3
-# The file is emptied, but the driver goes on writing where it was: while its thread sleeps
-# (nothing has sounded for a while) that is the size before, otherwise the size after.
-still=$(size)
-truncate -s 0 "$SDL_DISKAUDIOFILE"
-sleep 0.5
 before=$(size)
-[ "$before" -ge "$still" ] || before=$still
 xdotool key a
-echo "A $before $(size)" >"$out/presses"
+after=$(size)
 expected=$((expected + 1))
 sleep 3.2
-"$check" "$SDL_DISKAUDIOFILE" - "$out/presses" >"$out/check" 2>&1 ||
+tail -c +$((before + 1)) "$SDL_DISKAUDIOFILE" >"$out/last.f32"
+echo "A 0 $((after - before))" >"$out/presses"
+"$check" "$out/last.f32" - "$out/presses" >"$out/check" 2>&1 ||
   fail "the key typed after the run: $(cat "$out/check")"
 
 xdotool key Escape
