@@ -816,7 +816,12 @@ void LinuxPlatform::Dispatch(const SDL_Event& e) {
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-      if (e.key.windowID != window_id_) break;
+      // The X server sends key events only to the window that has the keyboard focus, and
+      // the popup menu takes its keys on a connection of its own: a key event here is the
+      // main window's, also when SDL has no window as its keyboard focus (window id 0), as
+      // happens when the focus comes back by a way SDL does not follow (no window manager,
+      // the focus reverting to the pointer).
+      if (e.key.windowID != window_id_ && e.key.windowID != 0) break;
       const KeyEvent key{VirtualKeyOf(Letters(), e.key.keysym.scancode, e.key.keysym.sym),
                          e.key.repeat != 0, ModifiersFrom(e.key.keysym.mod), std::nullopt};
       if (e.type == SDL_KEYDOWN) {

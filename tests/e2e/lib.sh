@@ -40,6 +40,13 @@ activate() {
   else
     xdotool windowactivate --sync "$1"
   fi
+  # A window manager may name the window active a moment before it gives it the keyboard
+  # (metacity does): keys typed in between would go to the window that had it.
+  local i
+  for ((i = 0; i < 100; i++)); do
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return
+    sleep 0.02
+  done
 }
 caps_from_xset() { xset q | sed -n 's/.*Caps Lock: *\([a-z]*\).*/\1/p'; }
 # Waits up to $2 seconds for child process $1 to end and sets RC to its exit code, or to
