@@ -679,7 +679,12 @@ void LinuxPlatform::FinishPendingMove() {
   const Point want = *pending_outer_;
   pending_outer_.reset();
   const Rect now = WindowFrame();
-  if (now.left != want.x || now.top != want.y) {
+  // The manager put the frame's corner or the client's at the point asked for. Anywhere
+  // else, someone moved the window while its frame was unknown (the user, by the caption):
+  // it stays where they put it.
+  const bool as_placed = now.left <= want.x && now.left >= want.x - left && now.top <= want.y &&
+                         now.top >= want.y - top;
+  if (as_placed && (now.left != want.x || now.top != want.y)) {
     SDL_SetWindowPosition(window_, want.x + left, want.y + top);
   }
 }

@@ -69,6 +69,7 @@ xset r off
 press keydown g
 sleep 0.2
 press keydown e
+last_press_size=$(stat -c %s "$out/capture.f32")
 sleep 0.4
 import -window "$WID" "$out/held.png"
 xdotool keyup g
@@ -77,14 +78,18 @@ import -window "$WID" "$out/released.png"
 xdotool keyup e
 xset r on
 # Every note to its end: the stream, which on a loaded machine is made slower than real
-# time, stops growing once the audio thread sleeps after the last note. A loaded machine can
-# also stall the stream for a moment, so it must stand still for a whole second.
+# time, holds the last note whole (2.8 s of frames after its press), then stops growing once
+# the audio thread sleeps. A loaded machine can also stall the stream for a moment, so it
+# must then stand still for a whole second.
 sleep 2.8
+whole=$((last_press_size + 48000 * 4 * 28 / 10))
 grown=-1
 still=0
 for _ in $(seq 1 200); do
   size=$(stat -c %s "$out/capture.f32")
-  if [ "$size" = "$grown" ]; then
+  if [ "$size" -lt "$whole" ]; then
+    still=0
+  elif [ "$size" = "$grown" ]; then
     still=$((still + 1))
     [ "$still" -ge 4 ] && break
   else
