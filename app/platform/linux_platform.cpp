@@ -665,10 +665,10 @@ Rect LinuxPlatform::WindowFrame() {
 void LinuxPlatform::MoveWindow(Point outer_top_left) {
   if (window_ == nullptr) return;
   pending_outer_ = outer_top_left;
-  FinishPendingMove();
+  FinishPendingMove(/*asked_now=*/true);
 }
 
-void LinuxPlatform::FinishPendingMove() {
+void LinuxPlatform::FinishPendingMove(bool asked_now) {
   if (!pending_outer_ || window_ == nullptr) return;
   int top = 0, left = 0, bottom = 0, right = 0;
   if (!BordersKnown(top, left, bottom, right)) {
@@ -679,12 +679,12 @@ void LinuxPlatform::FinishPendingMove() {
   const Point want = *pending_outer_;
   pending_outer_.reset();
   const Rect now = WindowFrame();
-  // The manager put the frame's corner or the client's at the point asked for. Anywhere
-  // else, someone moved the window while its frame was unknown (the user, by the caption):
-  // it stays where they put it.
+  // A move asked for before the frame was known is finished here, once it is: the manager
+  // put the frame's corner or the client's at the point asked for. Anywhere else, someone
+  // moved the window in the meantime (the user, by the caption): it stays where they put it.
   const bool as_placed = now.left <= want.x && now.left >= want.x - left && now.top <= want.y &&
                          now.top >= want.y - top;
-  if (as_placed && (now.left != want.x || now.top != want.y)) {
+  if ((asked_now || as_placed) && (now.left != want.x || now.top != want.y)) {
     SDL_SetWindowPosition(window_, want.x + left, want.y + top);
   }
 }
@@ -736,7 +736,7 @@ void LinuxPlatform::PumpEvents(int timeout_ms) {
     while (SDL_PollEvent(&e) != 0) Dispatch(e);
   }
   FireTimerIfDue();
-  FinishPendingMove();
+  FinishPendingMove(/*asked_now=*/false);
 }
 
 // Waits on the X connection itself rather than in SDL_WaitEventTimeout: SDL's wait arms a

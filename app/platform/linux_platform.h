@@ -61,7 +61,9 @@ class LinuxPlatform final : public Platform {
 
   LinuxPlatform();
   void Dispatch(const SDL_Event& event);
-  void FinishPendingMove();
+  // Places the frame as a pending move asked, once the frame is known; `asked_now` for a
+  // move asked for this very moment rather than one waiting since before.
+  void FinishPendingMove(bool asked_now);
   // The caption drag where no window manager does it: the window follows the pointer from
   // `start` until the left button is up.
   void FollowPointerWhileHeld(int start_x, int start_y);
