@@ -8,15 +8,11 @@ set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 exe=$1
 check=$2
-out=$(mktemp -d)
-export TMPDIR=$out/tmp
-mkdir "$TMPDIR"
-export SDL_AUDIODRIVER=disk
-export SDL_DISKAUDIOFILE=$out/capture.f32
+make_work_folder
+capture_sound_to $out/capture.f32
 pid=""
 trap 'kill $pid 2>/dev/null; rm -rf "$out"' EXIT
 
-size() { stat -c %s "$SDL_DISKAUDIOFILE"; }
 # Sends xdotool's arguments and notes the press of letter $1 with the capture's size just
 # before and just after.
 press() {

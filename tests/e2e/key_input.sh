@@ -9,11 +9,8 @@
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 exe=$1
-out=$(mktemp -d)
-export TMPDIR=$out/tmp
-mkdir "$TMPDIR"
-export SDL_AUDIODRIVER=disk
-export SDL_DISKAUDIOFILE=$out/capture.f32
+make_work_folder
+capture_sound_to $out/capture.f32
 export VELMORA_TRACE_START=1
 pid=""
 other_pid=""

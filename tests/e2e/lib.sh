@@ -134,3 +134,18 @@ finish_window_probe() {
   [ "$rc" -eq 0 ] || { echo "--- probe stderr:" >&2; cat "$out/stderr" >&2; }
   rm -rf "$out"
 }
+
+# A folder of the test's own, $out, holding the program's temporary folder: the stage movie
+# is written there, never into the machine's.
+make_work_folder() {
+  out=$(mktemp -d)
+  export TMPDIR=$out/tmp
+  mkdir "$TMPDIR"
+}
+# The program's sound goes through SDL's disk driver into $1 (a file, a pipe, /dev/null).
+capture_sound_to() {
+  export SDL_AUDIODRIVER=disk
+  export SDL_DISKAUDIOFILE=$1
+}
+# How much of the sound the driver has written, in bytes: where the next note will be.
+size() { stat -c %s "$SDL_DISKAUDIOFILE"; }

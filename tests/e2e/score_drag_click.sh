@@ -6,11 +6,8 @@
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 exe=$1
-out=$(mktemp -d)
-export TMPDIR=$out/tmp
-mkdir "$TMPDIR"
-export SDL_AUDIODRIVER=disk
-export SDL_DISKAUDIOFILE=/dev/null
+make_work_folder
+capture_sound_to /dev/null
 export VELMORA_TRACE_START=1
 pid=""
 trap 'kill $pid 2>/dev/null; rm -rf "$out"' EXIT

@@ -8,9 +8,7 @@ set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 exe=$1
 stored=$2
-out=$(mktemp -d)
-export TMPDIR=$out/tmp
-mkdir "$TMPDIR"
+make_work_folder
 movie=$TMPDIR/vlmr.swf
 pid=""
 probe_pid=""

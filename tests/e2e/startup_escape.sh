@@ -7,9 +7,8 @@
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 exe=$1
-out=$(mktemp -d)
-export TMPDIR=$out/tmp SDL_AUDIODRIVER=dummy
-mkdir "$TMPDIR"
+make_work_folder
+export SDL_AUDIODRIVER=dummy
 pid=""
 under_pid=""
 trap 'kill $pid $under_pid 2>/dev/null; rm -rf "$out"' EXIT

@@ -11,14 +11,11 @@ exe=$1
 check=$2
 recorder=$3
 sender=$4
-out=$(mktemp -d)
-export TMPDIR=$out/tmp
-mkdir "$TMPDIR"
+make_work_folder
 export LC_ALL=C  # a decimal point in $EPOCHREALTIME
-export SDL_AUDIODRIVER=disk
 # The driver writes into a pipe, and the recorder notes when each piece of the stream came:
 # the stream's own clock, against which the presses are timed.
-export SDL_DISKAUDIOFILE=$out/stream.fifo
+capture_sound_to "$out/stream.fifo"
 mkfifo "$SDL_DISKAUDIOFILE"
 pid=""
 recorder_pid=""

@@ -12,9 +12,8 @@ set -uo pipefail
 exe=$1
 golden=$2
 keep=$3
-out=$(mktemp -d)
-export TMPDIR=$out/tmp SDL_AUDIODRIVER=dummy
-mkdir "$TMPDIR"
+make_work_folder
+export SDL_AUDIODRIVER=dummy
 rm -rf "$keep"
 mkdir -p "$keep"
 pid=""

@@ -15,18 +15,14 @@ exe=$1
 check=$2
 events=${3:-10000}
 seed=${4:-$RANDOM}
-out=$(mktemp -d)
-export TMPDIR=$out/tmp
-mkdir "$TMPDIR"
-export SDL_AUDIODRIVER=disk
-export SDL_DISKAUDIOFILE=$out/capture.f32
+make_work_folder
+capture_sound_to $out/capture.f32
 export VELMORA_TRACE_START=1
 pid=""
 probe_pid=""
 trap 'kill $pid $probe_pid 2>/dev/null; rm -rf "$out"' EXIT
 
 rss_mb() { awk '$1 == "VmRSS:" {printf "%.1f", $2 / 1024}' "/proc/$pid/status"; }
-size() { stat -c %s "$SDL_DISKAUDIOFILE"; }
 # The 26 keys at rest, as the window shows them (client area).
 keys_area() { convert "$1" -crop 700x80+20+315 +repage "$2"; }
 
