@@ -21,7 +21,7 @@
 #include "app/startup.h"
 #include "app/toolkit/fonts.h"
 #include "stage/movie/stored_movie.h"
-#include "stage/player/movie_sound.h"
+#include "stage/sound/movie_sound.h"
 
 namespace {
 

@@ -25,17 +25,17 @@
 #include <vector>
 
 #include "stage/movie/stored_movie.h"
-#include "stage/player/movie_sound.h"
+#include "stage/sound/movie_sound.h"
 #include "stage/player/player.h"
-#include "stage/player/sound/audio_device.h"
-#include "stage/player/sound/fft.h"
-#include "stage/player/sound/limiter.h"
-#include "stage/player/sound/note_decoder.h"
-#include "stage/player/sound/offline_render.h"
-#include "stage/player/sound/sound_bank.h"
-#include "stage/player/sound/sound_mixer.h"
-#include "stage/player/sound/stream_resampler.h"
-#include "stage/player/sound/voice_mixer.h"
+#include "stage/sound/audio_device.h"
+#include "stage/sound/fft.h"
+#include "stage/sound/limiter.h"
+#include "stage/sound/note_decoder.h"
+#include "stage/sound/offline_render.h"
+#include "stage/sound/sound_bank.h"
+#include "stage/sound/sound_mixer.h"
+#include "stage/sound/stream_resampler.h"
+#include "stage/sound/voice_mixer.h"
 #include "tests/unit/sound/tone_amplitude.h"
 
 namespace {

@@ -40,11 +40,11 @@
 #include <vector>
 
 #include "stage/movie/stored_movie.h"
-#include "stage/player/movie_sound.h"
+#include "stage/sound/movie_sound.h"
 #include "stage/player/player.h"
-#include "stage/player/sound/audio_device.h"
-#include "stage/player/sound/sound_bank.h"
-#include "stage/player/sound/stream_resampler.h"
+#include "stage/sound/audio_device.h"
+#include "stage/sound/sound_bank.h"
+#include "stage/sound/stream_resampler.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "stage/player/sound/note_decoder.h"
+#include "stage/sound/note_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace velmora::player;

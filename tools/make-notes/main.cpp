@@ -7,7 +7,7 @@
 // note and corrected in further renders; the envelope is iterated on the decoded
 // note until every target of the key holds.
 
-#include "stage/player/sound/note_decoder.h"
+#include "stage/sound/note_decoder.h"
 #include "tools/make-notes/mp3_frames.h"
 #include "tools/make-notes/note_metrics.h"
 #include "tools/make-notes/note_table.h"

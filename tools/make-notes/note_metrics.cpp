@@ -1,6 +1,6 @@
 #include "tools/make-notes/note_metrics.h"
 
-#include "stage/player/sound/note_decoder.h"
+#include "stage/sound/note_decoder.h"
 #include "tools/make-notes/note_table.h"
 
 #include <algorithm>

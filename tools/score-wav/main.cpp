@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "songbook/catalogue.h"
-#include "stage/player/sound/note_decoder.h"
-#include "stage/player/sound/offline_render.h"
-#include "stage/player/sound/sound_bank.h"
+#include "stage/sound/note_decoder.h"
+#include "stage/sound/offline_render.h"
+#include "stage/sound/sound_bank.h"
 #include "tools/score-wav/score_timing.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "stage/movie/key_table.h"
-#include "stage/player/movie_sound.h"
-#include "stage/player/sound/note_decoder.h"
-#include "stage/player/sound/offline_render.h"
-#include "stage/player/sound/sound_bank.h"
-#include "stage/player/sound/voice_mixer.h"
+#include "stage/sound/movie_sound.h"
+#include "stage/sound/note_decoder.h"
+#include "stage/sound/offline_render.h"
+#include "stage/sound/sound_bank.h"
+#include "stage/sound/voice_mixer.h"
 #include "tests/unit/movie/stage_fixture.h"
 
 namespace velmora::movie {

@@ -1,6 +1,6 @@
 #include "tools/make-notes/mp3_frames.h"
 
-#include "stage/player/sound/note_decoder.h"
+#include "stage/sound/note_decoder.h"
 #include "tests/unit/notes/note_file.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "stage/player/sound/note_decoder.h"
+#include "stage/sound/note_decoder.h"
 
 #include "tests/unit/notes/note_file.h"
 

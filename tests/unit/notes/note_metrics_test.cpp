@@ -2,7 +2,7 @@
 // streams: one that keeps them, and one for each way a note's start can go wrong.
 #include "tools/make-notes/note_metrics.h"
 
-#include "stage/player/sound/note_decoder.h"
+#include "stage/sound/note_decoder.h"
 
 #include <gtest/gtest.h>
 

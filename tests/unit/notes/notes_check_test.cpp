@@ -1,7 +1,7 @@
 // The checker of the committed notes: each file against the stored-note format and
 // against every target its key has in the note table.
 
-#include "stage/player/sound/note_decoder.h"
+#include "stage/sound/note_decoder.h"
 #include "tests/unit/notes/note_file.h"
 #include "tools/make-notes/note_metrics.h"
 #include "tools/make-notes/note_table.h"

@@ -1,4 +1,4 @@
-#include "stage/player/sound/audio_device.h"
+#include "stage/sound/audio_device.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "stage/player/sound/event_sound.h"
-#include "stage/player/sound/sound_bank.h"
-#include "stage/player/sound/stream_resampler.h"
+#include "stage/sound/event_sound.h"
+#include "stage/sound/sound_bank.h"
+#include "stage/sound/stream_resampler.h"
 #include "tests/unit/sound/synthetic_notes.h"
 
 namespace velmora::sound {

@@ -1,4 +1,4 @@
-#include "stage/player/sound/limiter.h"
+#include "stage/sound/limiter.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <numbers>
 #include <vector>
 
-#include "stage/player/sound/offline_render.h"
-#include "stage/player/sound/sound_bank.h"
+#include "stage/sound/offline_render.h"
+#include "stage/sound/sound_bank.h"
 #include "tests/unit/sound/synthetic_notes.h"
 
 namespace velmora::sound {

@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "stage/player/sound/offline_render.h"
-#include "stage/player/sound/sound_bank.h"
-#include "stage/player/sound/sound_mixer.h"
-#include "stage/player/sound/stream_resampler.h"
-#include "stage/player/sound/voice_mixer.h"
+#include "stage/sound/offline_render.h"
+#include "stage/sound/sound_bank.h"
+#include "stage/sound/sound_mixer.h"
+#include "stage/sound/stream_resampler.h"
+#include "stage/sound/voice_mixer.h"
 #include "tests/unit/sound/synthetic_notes.h"
 
 namespace velmora::sound {

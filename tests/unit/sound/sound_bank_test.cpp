@@ -1,4 +1,4 @@
-#include "stage/player/sound/sound_bank.h"
+#include "stage/sound/sound_bank.h"
 
 #include <gtest/gtest.h>
 

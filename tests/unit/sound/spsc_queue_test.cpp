@@ -1,4 +1,4 @@
-#include "stage/player/sound/spsc_queue.h"
+#include "stage/sound/spsc_queue.h"
 
 #include <gtest/gtest.h>
 

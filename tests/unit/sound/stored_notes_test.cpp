@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "stage/player/sound/note_decoder.h"
-#include "stage/player/sound/sound_bank.h"
-#include "stage/player/sound/sound_mixer.h"
-#include "stage/player/sound/stream_resampler.h"
+#include "stage/sound/note_decoder.h"
+#include "stage/sound/sound_bank.h"
+#include "stage/sound/sound_mixer.h"
+#include "stage/sound/stream_resampler.h"
 #include "tests/unit/notes/note_file.h"
 
 namespace velmora::sound {

@@ -1,4 +1,4 @@
-#include "stage/player/sound/stream_resampler.h"
+#include "stage/sound/stream_resampler.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "stage/player/sound/sound_bank.h"
+#include "stage/sound/sound_bank.h"
 #include "tests/unit/sound/synthetic_notes.h"
 #include "tests/unit/sound/tone_amplitude.h"
 

@@ -4,8 +4,8 @@
 #include <span>
 #include <vector>
 
-#include "stage/player/sound/sound_bank.h"
-#include "stage/player/sound/voice_mixer.h"
+#include "stage/sound/sound_bank.h"
+#include "stage/sound/voice_mixer.h"
 
 namespace velmora::sound {
 

@@ -5,9 +5,9 @@
 #include <span>
 #include <vector>
 
-#include "stage/player/sound/audio_device.h"
-#include "stage/player/sound/sound_bank.h"
-#include "stage/player/sound/sound_mixer.h"
+#include "stage/sound/audio_device.h"
+#include "stage/sound/sound_bank.h"
+#include "stage/sound/sound_mixer.h"
 
 namespace velmora::sound {
 

@@ -1,4 +1,4 @@
-#include "stage/player/sound/voice_mixer.h"
+#include "stage/sound/voice_mixer.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "stage/player/movie_sound.h"
+#include "stage/sound/movie_sound.h"
 
 #include <set>
 
@@ -7,8 +7,8 @@
 #include <malloc.h>
 #endif
 
-#include "stage/player/sound/event_sound.h"
-#include "stage/player/sound/note_decoder.h"
+#include "stage/sound/event_sound.h"
+#include "stage/sound/note_decoder.h"
 
 namespace velmora::player {
 

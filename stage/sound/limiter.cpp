@@ -1,4 +1,4 @@
-#include "stage/player/sound/limiter.h"
+#include "stage/sound/limiter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "stage/player/sound/audio_device.h"
+#include "stage/sound/audio_device.h"
 
 #include <SDL.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <span>
 
-#include "stage/player/sound/sound_mixer.h"
+#include "stage/sound/sound_mixer.h"
 
 namespace velmora::sound {
 

@@ -7,11 +7,11 @@
 #include <span>
 #include <vector>
 
-#include "stage/player/sound/limiter.h"
-#include "stage/player/sound/sound_bank.h"
-#include "stage/player/sound/spsc_queue.h"
-#include "stage/player/sound/stream_resampler.h"
-#include "stage/player/sound/voice_mixer.h"
+#include "stage/sound/limiter.h"
+#include "stage/sound/sound_bank.h"
+#include "stage/sound/spsc_queue.h"
+#include "stage/sound/stream_resampler.h"
+#include "stage/sound/voice_mixer.h"
 
 namespace velmora::sound {
 

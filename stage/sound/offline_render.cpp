@@ -1,8 +1,8 @@
-#include "stage/player/sound/offline_render.h"
+#include "stage/sound/offline_render.h"
 
 #include <algorithm>
 
-#include "stage/player/sound/limiter.h"
+#include "stage/sound/limiter.h"
 
 namespace velmora::sound {
 

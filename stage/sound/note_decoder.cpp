@@ -1,11 +1,11 @@
-#include "stage/player/sound/note_decoder.h"
+#include "stage/sound/note_decoder.h"
 
 #include <mpg123.h>
 
 #include <algorithm>
 #include <memory>
 
-#include "stage/player/sound/share_work.h"
+#include "stage/sound/share_work.h"
 
 namespace velmora::player {
 namespace {

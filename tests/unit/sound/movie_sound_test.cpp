@@ -10,10 +10,10 @@
 #include <thread>
 
 #include "stage/movie/stored_movie.h"
-#include "stage/player/movie_sound.h"
-#include "stage/player/sound/note_decoder.h"
-#include "stage/player/sound/offline_render.h"
-#include "stage/player/sound/sound_bank.h"
+#include "stage/sound/movie_sound.h"
+#include "stage/sound/note_decoder.h"
+#include "stage/sound/offline_render.h"
+#include "stage/sound/sound_bank.h"
 #include "tests/unit/player/test_movie.h"
 
 namespace velmora::player {

@@ -1,4 +1,4 @@
-#include "stage/player/sound/sound_mixer.h"
+#include "stage/sound/sound_mixer.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "stage/player/sound/sound_bank.h"
+#include "stage/sound/sound_bank.h"
 
 namespace velmora::sound {
 

@@ -1,4 +1,4 @@
-#include "stage/player/sound/fft.h"
+#include "stage/sound/fft.h"
 
 #include <cmath>
 #include <numbers>

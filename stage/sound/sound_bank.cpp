@@ -1,8 +1,8 @@
-#include "stage/player/sound/sound_bank.h"
+#include "stage/sound/sound_bank.h"
 
 #include <soxr.h>
 
-#include "stage/player/sound/share_work.h"
+#include "stage/sound/share_work.h"
 
 #include <algorithm>
 #include <stdexcept>

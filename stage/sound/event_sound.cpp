@@ -1,4 +1,4 @@
-#include "stage/player/sound/event_sound.h"
+#include "stage/sound/event_sound.h"
 
 namespace velmora::sound {
 

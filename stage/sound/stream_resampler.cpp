@@ -1,4 +1,4 @@
-#include "stage/player/sound/stream_resampler.h"
+#include "stage/sound/stream_resampler.h"
 
 #include <cmath>
 #include <complex>
@@ -6,7 +6,7 @@
 #include <numeric>
 #include <stdexcept>
 
-#include "stage/player/sound/fft.h"
+#include "stage/sound/fft.h"
 
 namespace velmora::sound {
 
