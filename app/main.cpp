@@ -58,7 +58,7 @@ int main() {
   }
   // The stage and its sounds outlive the window that hosts them.
   const auto log = [](const std::string& line) { std::fprintf(stderr, "velmora: %s\n", line.c_str()); };
-  velmora::player::MovieSound sound(log);
+  velmora::sound::MovieSound sound(log);
   velmora::app::StageView stage(log, &sound);
   // Benchmarks and soak runs ask for a trace on standard error: the wall-clock moment the
   // playable stage (frame 4) is first drawn into the window, and the notes started in all.
@@ -81,7 +81,7 @@ int main() {
   }
   window->Run();
   if (trace) {
-    const velmora::player::NoteOutput* output = sound.output();
+    const velmora::sound::NoteOutput* output = sound.output();
     std::fprintf(stderr, "velmora: notes started %llu\n",
                  static_cast<unsigned long long>(output != nullptr ? output->starts_taken() : 0));
   }

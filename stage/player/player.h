@@ -42,7 +42,7 @@ struct SoundStart {
   uint64_t frame = 0;  // frame ticks since the movie opened (0: during the open)
 };
 
-// Where sound starts go: the mixer, or a recorder in tests.
+// Where sound starts go: the program's sound backend, or a recorder in tests.
 class SoundSink {
  public:
   virtual ~SoundSink() = default;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <span>
 
-#include "stage/sound/sound_mixer.h"
+#include "stage/sound/live_mix.h"
 
 namespace velmora::sound {
 
@@ -39,10 +39,10 @@ AudioDevice::~AudioDevice() {
   if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void AudioDevice::Play(SoundMixer& mixer) {
+void AudioDevice::Play(LiveMix& mix) {
   if (id_ == 0) return;
   SDL_LockAudioDevice(id_);
-  mixer_ = &mixer;
+  mix_ = &mix;
   SDL_UnlockAudioDevice(id_);
   SDL_PauseAudioDevice(id_, 0);
 }
@@ -53,12 +53,12 @@ bool AudioDevice::running() const {
 
 void AudioDevice::Close() {
   if (id_ == 0) return;
-  // SDL takes the callback's lock before it ends the thread: a callback asleep on the mixer
+  // SDL takes the callback's lock before it ends the thread: a callback asleep on the mix
   // must wake first, and not sleep again.
-  if (mixer_ != nullptr) mixer_->StopWaiting();
+  if (mix_ != nullptr) mix_->StopWaiting();
   SDL_CloseAudioDevice(id_);  // waits for the audio thread to finish
   id_ = 0;
-  mixer_ = nullptr;
+  mix_ = nullptr;
 }
 
 std::uint8_t* WriteFrames(std::span<const float> mono, int channels, std::uint8_t* stream) {
@@ -80,16 +80,16 @@ std::uint8_t* WriteFrames(std::span<const float> mono, int channels, std::uint8_
 void AudioDevice::Fill(void* self, std::uint8_t* stream, int bytes) {
   auto& device = *static_cast<AudioDevice*>(self);
   std::memset(stream, 0, static_cast<std::size_t>(bytes));
-  if (device.mixer_ == nullptr || device.mono_.empty()) return;
-  if (device.mixer_->silence_rendered() >= device.silence_before_sleep_) {
-    device.mixer_->WaitForStart();
+  if (device.mix_ == nullptr || device.mono_.empty()) return;
+  if (device.mix_->silence_rendered() >= device.silence_before_sleep_) {
+    device.mix_->WaitForStart();
   }
   const std::size_t frame_bytes = sizeof(float) * static_cast<std::size_t>(device.channels_);
   std::size_t frames = static_cast<std::size_t>(bytes) / frame_bytes;
   while (frames > 0) {
     const std::size_t n = std::min(frames, device.mono_.size());
     const std::span<float> mono(device.mono_.data(), n);
-    device.mixer_->Render(mono);
+    device.mix_->Render(mono);
     stream = WriteFrames(mono, device.channels_, stream);
     frames -= n;
   }

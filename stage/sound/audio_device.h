@@ -1,3 +1,4 @@
+// The SDL audio output, which asks the live mix for every buffer it plays.
 #pragma once
 
 #include <cstdint>
@@ -6,9 +7,9 @@
 
 namespace velmora::sound {
 
-class SoundMixer;
+class LiveMix;
 
-// The SDL audio output. Opening never fails loudly: without a device (a headless machine,
+// Opening never fails loudly: without a device (a headless machine,
 // SDL_AUDIODRIVER=dummy with nothing behind it, no sound server) the device is simply not
 // open and nothing is heard.
 class AudioDevice {
@@ -33,9 +34,9 @@ class AudioDevice {
   int channels() const { return channels_; }
   int buffer_frames() const { return frames_; }
 
-  // Starts the audio thread, which from now on asks `mixer` for every buffer (and waits on it
-  // while nothing sounds). `mixer` must outlive the device or Close.
-  void Play(SoundMixer& mixer);
+  // Starts the audio thread, which from now on asks `mix` for every buffer (and waits on it
+  // while nothing sounds). `mix` must outlive the device or Close.
+  void Play(LiveMix& mix);
   // True while the audio thread runs; false without a device or after it was lost.
   bool running() const;
   void Close();
@@ -49,7 +50,7 @@ class AudioDevice {
   int channels_ = 1;
   int frames_ = 0;
   std::uint64_t silence_before_sleep_ = 0;  // output frames
-  SoundMixer* mixer_ = nullptr;
+  LiveMix* mix_ = nullptr;
   std::vector<float> mono_;  // one buffer of the mix before it is spread over the channels
 };
 

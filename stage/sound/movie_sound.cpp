@@ -7,31 +7,16 @@
 #include <malloc.h>
 #endif
 
-#include "stage/sound/event_sound.h"
 #include "stage/sound/note_decoder.h"
 
-namespace velmora::player {
+namespace velmora::sound {
 
 namespace {
-
-class DeviceOutput final : public NoteOutput {
- public:
-  explicit DeviceOutput(std::span<const std::vector<int16_t>> notes) : sound_(notes) {}
-  void Start(std::size_t note, uint64_t) override { sound_.Start(note); }
-  uint64_t starts_taken() const override { return sound_.counters().starts_accepted; }
-
- private:
-  sound::EventSound sound_;
-};
 
 // The SWF rate code of 11,025 Hz.
 constexpr uint8_t kRate11025 = 1;
 
 }  // namespace
-
-std::unique_ptr<NoteOutput> DeviceNoteOutput(std::span<const std::vector<int16_t>> notes) {
-  return std::make_unique<DeviceOutput>(notes);
-}
 
 MovieSound::MovieSound(std::function<void(const std::string&)> log, MakeNoteOutput make_output)
     : log_(std::move(log)), make_output_(std::move(make_output)) {}
@@ -93,10 +78,10 @@ std::optional<std::size_t> MovieSound::NoteOf(uint16_t sound_id) const {
   return it->second;
 }
 
-void MovieSound::StartSound(const SoundStart& start) {
+void MovieSound::StartSound(const player::SoundStart& start) {
   // Sounds that did not decode were logged at open; their starts pass in silence.
   const auto note = NoteOf(start.sound_id);
   if (note && output_) output_->Start(*note, start.frame);
 }
 
-}  // namespace velmora::player
+}  // namespace velmora::sound

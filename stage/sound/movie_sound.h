@@ -1,7 +1,6 @@
+// The player's sound sink: the movie's sounds decoded as notes when it opens, and each of its
+// sound starts played as one new instance of its note.
 #pragma once
-// The stage's event sounds: when a movie opens, its MP3 sound records are decoded as notes
-// into a bank; each StartSound then plays one new instance of its note. There is no stop
-// and no refusal, as the movie's sounds are short notes started over each other.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,35 +13,21 @@
 #include <vector>
 
 #include "stage/player/player.h"
+#include "stage/sound/device_note_output.h"
+#include "stage/sound/note_output.h"
 
-namespace velmora::player {
+namespace velmora::sound {
 
-// Where the notes sound: the audio device in the program, a recorder in tests.
-class NoteOutput {
- public:
-  virtual ~NoteOutput() = default;
-  // One new instance of note `note`, started at frame tick `frame` of the movie.
-  virtual void Start(std::size_t note, uint64_t frame) = 0;
-  // Starts taken so far.
-  virtual uint64_t starts_taken() const = 0;
-};
-
-// The output may keep a view of the notes: they outlive it.
-using MakeNoteOutput =
-    std::function<std::unique_ptr<NoteOutput>(std::span<const std::vector<int16_t>> notes)>;
-
-// The program's output: the notes mixed and played on the audio device (silently counted
-// when there is none).
-std::unique_ptr<NoteOutput> DeviceNoteOutput(std::span<const std::vector<int16_t>> notes);
-
-class MovieSound final : public SoundSink {
+// There is no stop and no refusal, as the movie's sounds are short notes started over each
+// other.
+class MovieSound final : public player::SoundSink {
  public:
   explicit MovieSound(std::function<void(const std::string&)> log,
-                      MakeNoteOutput make_output = DeviceNoteOutput);
+                      MakeNoteOutput make_output = DeviceNoteOutput::Make);
   ~MovieSound() override;
 
   void MovieOpened(const swf::Movie& movie) override;
-  void StartSound(const SoundStart& start) override;
+  void StartSound(const player::SoundStart& start) override;
 
   // The bank of the open movie: its playable sounds in the order they are defined.
   std::size_t note_count() const { return notes_.size(); }
@@ -61,4 +46,4 @@ class MovieSound final : public SoundSink {
   std::unique_ptr<NoteOutput> output_;  // after notes_, so it goes first
 };
 
-}  // namespace velmora::player
+}  // namespace velmora::sound

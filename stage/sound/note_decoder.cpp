@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "stage/sound/share_work.h"
+#include "stage/sound/worker_shares.h"
 
-namespace velmora::player {
+namespace velmora::sound {
 namespace {
 
 struct HandleDeleter {
@@ -86,7 +86,7 @@ NoteSamples decode(std::span<const std::uint8_t> mp3, std::size_t limit) {
       int channels = 0;
       int encoding = 0;
       mpg123_getformat(handle.get(), &rate, &channels, &encoding);
-      if (rate != kNoteSampleRate || channels != 1 || encoding != MPG123_ENC_SIGNED_16)
+      if (rate != kNoteRate || channels != 1 || encoding != MPG123_ENC_SIGNED_16)
         return failed(NoteDecodeError::wrong_format);
       format_seen = true;
     }
@@ -118,8 +118,8 @@ NoteSamples decode_note(std::span<const std::uint8_t> mp3) {
 
 std::vector<NoteSamples> decode_notes(std::span<const std::span<const std::uint8_t>> records) {
   std::vector<NoteSamples> notes(records.size());
-  const std::size_t workers = sound::WorkerCount(records.size());
-  sound::RunShares(workers, [&](std::size_t worker) {
+  const std::size_t workers = WorkerCount(records.size());
+  RunShares(workers, [&](std::size_t worker) {
     for (std::size_t i = worker; i < records.size(); i += workers) notes[i] = decode_note(records[i]);
   });
   // The workers' buffers were sized for decoding and live in the workers' malloc arenas.
@@ -131,4 +131,4 @@ std::vector<NoteSamples> decode_notes(std::span<const std::span<const std::uint8
   return notes;
 }
 
-}  // namespace velmora::player
+}  // namespace velmora::sound

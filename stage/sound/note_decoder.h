@@ -1,3 +1,4 @@
+// Decoding the stored MP3 notes into their played samples.
 #pragma once
 
 #include <cstddef>
@@ -6,17 +7,12 @@
 #include <string_view>
 #include <vector>
 
-namespace velmora::player {
+#include "stage/sound/note_format.h"
 
-// The shape every stored note has: 58 MP3 frames that decode to 33,408 samples of
-// 11,025 Hz mono, of which samples 1,633 .. 32,160 are the note that is played.
-inline constexpr int kNoteSampleRate = 11025;
-inline constexpr std::size_t kNoteDecodedSamples = 33408;
-inline constexpr std::size_t kNoteSeekSamples = 1633;
-inline constexpr std::size_t kNotePlayedSamples = 30528;
+namespace velmora::sound {
 
 // A stream that decodes to more than this (a minute) is refused as not a note.
-inline constexpr std::size_t kMaxStreamSamples = 60 * 11025;
+inline constexpr std::size_t kMaxStreamSamples = 60 * static_cast<std::size_t>(kNoteRate);
 
 enum class NoteDecodeError {
   none,
@@ -49,4 +45,4 @@ NoteSamples decode_note(std::span<const std::uint8_t> mp3);
 // is decoded whole when the movie opens).
 std::vector<NoteSamples> decode_notes(std::span<const std::span<const std::uint8_t>> records);
 
-}  // namespace velmora::player
+}  // namespace velmora::sound

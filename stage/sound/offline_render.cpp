@@ -6,7 +6,7 @@
 
 namespace velmora::sound {
 
-void RenderOffline(VoiceMixer& voices, std::span<const TimedStart> starts, std::span<float> out) {
+void RenderOffline(VoiceMix& voices, std::span<const TimedStart> starts, std::span<float> out) {
   std::vector<TimedStart> ordered(starts.begin(), starts.end());
   std::stable_sort(ordered.begin(), ordered.end(),
                    [](const TimedStart& a, const TimedStart& b) { return a.sample < b.sample; });
@@ -21,10 +21,10 @@ void RenderOffline(VoiceMixer& voices, std::span<const TimedStart> starts, std::
   Limiter(voices.rate()).Process(out);
 }
 
-std::vector<float> RenderOffline(const SoundBank& bank, std::span<const TimedStart> starts,
+std::vector<float> RenderOffline(const NoteBank& bank, std::span<const TimedStart> starts,
                                  std::size_t length) {
   std::vector<float> out(length);
-  VoiceMixer voices(bank);
+  VoiceMix voices(bank);
   RenderOffline(voices, starts, out);
   return out;
 }

@@ -1,11 +1,12 @@
+// The mix rendered headless, each start at an exact sample: for tests and score recordings.
 #pragma once
 
 #include <cstddef>
 #include <span>
 #include <vector>
 
-#include "stage/sound/sound_bank.h"
-#include "stage/sound/voice_mixer.h"
+#include "stage/sound/note_bank.h"
+#include "stage/sound/voice_mix.h"
 
 namespace velmora::sound {
 
@@ -18,9 +19,9 @@ struct TimedStart {
 // Headless output: mixes `starts` (in any order) into `out` as the device would hear them,
 // each instance beginning exactly at its sample, limited to full scale. `voices` keeps its counters
 // for the caller to look at.
-void RenderOffline(VoiceMixer& voices, std::span<const TimedStart> starts, std::span<float> out);
+void RenderOffline(VoiceMix& voices, std::span<const TimedStart> starts, std::span<float> out);
 
-std::vector<float> RenderOffline(const SoundBank& bank, std::span<const TimedStart> starts,
+std::vector<float> RenderOffline(const NoteBank& bank, std::span<const TimedStart> starts,
                                  std::size_t length);
 
 }  // namespace velmora::sound

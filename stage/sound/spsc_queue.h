@@ -1,3 +1,4 @@
+// The lock-free queue that carries note starts to the audio thread.
 #pragma once
 
 #include <array>

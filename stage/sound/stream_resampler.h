@@ -1,3 +1,4 @@
+// The live mix's conversion from the notes' rate to the device's, sample by sample as it plays.
 #pragma once
 
 #include <algorithm>

@@ -32,18 +32,18 @@
 #include "stage/sound/limiter.h"
 #include "stage/sound/note_decoder.h"
 #include "stage/sound/offline_render.h"
-#include "stage/sound/sound_bank.h"
-#include "stage/sound/sound_mixer.h"
+#include "stage/sound/note_bank.h"
+#include "stage/sound/live_mix.h"
 #include "stage/sound/stream_resampler.h"
-#include "stage/sound/voice_mixer.h"
+#include "stage/sound/voice_mix.h"
 #include "tests/unit/sound/tone_amplitude.h"
 
 namespace {
 
 using velmora::sound::kNoteRate;
 using velmora::sound::kSampleScale;
-using velmora::sound::SoundBank;
-using velmora::sound::SoundMixer;
+using velmora::sound::NoteBank;
+using velmora::sound::LiveMix;
 using velmora::sound::StreamResampler;
 using Clock = std::chrono::steady_clock;
 using NoteSamples = std::vector<std::int16_t>;
@@ -80,10 +80,10 @@ std::vector<NoteSamples> DecodeBank() {
     notes.clear();
     const auto begin = Clock::now();
     for (const auto& record : records) {
-      velmora::player::NoteSamples decoded = velmora::player::decode_note(record);
+      velmora::sound::NoteSamples decoded = velmora::sound::decode_note(record);
       if (!decoded.ok()) {
         std::printf("decode: a committed note does not decode: %s\n",
-                    std::string(velmora::player::to_string(decoded.error)).c_str());
+                    std::string(velmora::sound::to_string(decoded.error)).c_str());
         std::exit(1);
       }
       notes.push_back(std::move(decoded.samples));
@@ -99,7 +99,7 @@ std::vector<NoteSamples> DecodeBank() {
   times.clear();
   for (int run = 0; run < 15; ++run) {
     const auto begin = Clock::now();
-    const auto decoded = velmora::player::decode_notes(spans);
+    const auto decoded = velmora::sound::decode_notes(spans);
     times.push_back(Milliseconds(Clock::now() - begin));
   }
   std::printf("bank decode, 26 notes on up to 8 cores (as at movie open): median %.2f ms, best %.2f ms\n",
@@ -114,7 +114,7 @@ void BankResampleTime(const std::vector<NoteSamples>& notes) {
     std::vector<double> times;
     for (int run = 0; run < 15; ++run) {
       const auto begin = Clock::now();
-      const SoundBank bank(notes, rate);
+      const NoteBank bank(notes, rate);
       times.push_back(Milliseconds(Clock::now() - begin));
     }
     const double first = times.front();
@@ -128,13 +128,13 @@ void BankResampleTime(const std::vector<NoteSamples>& notes) {
 
 // `bank` at the output rate (mixing is additions only), or at the notes' rate (the program:
 // the mix is resampled to kRate as it plays).
-void MixerCost(const SoundBank& bank, std::size_t block) {
+void MixerCost(const NoteBank& bank, std::size_t block) {
   std::vector<float> out(block);
   std::printf("mixer with the notes at %d Hz, output at %d Hz:\n", bank.rate(), kRate);
   for (const std::size_t voices : {0U, 1U, 16U, 64U, 256U}) {
     std::vector<double> times;
     for (int run = 0; run < 7; ++run) {
-      SoundMixer mixer(bank, kRate);
+      LiveMix mixer(bank, kRate);
       for (std::size_t v = 0; v < voices; ++v) mixer.Start(v % kNoteCount);
       // One second of audio; every voice sounds all through it (a note lasts 2.77 s).
       const auto begin = Clock::now();
@@ -181,12 +181,12 @@ std::vector<double> Magnitudes(std::span<const float> samples) {
 }
 
 // The program's streaming resampler against libsoxr at high quality (each note resampled
-// once, as SoundBank does for offline renders). Flatness: the level of steady tones through
+// once, as NoteBank does for offline renders). Flatness: the level of steady tones through
 // both, and the images left above the notes' Nyquist frequency. Error: over every committed
 // note, the difference of the two results' magnitude spectra against the note's own; the
 // filter is of minimum phase, so the samples themselves also differ by its phase, which is
 // printed apart.
-void ResamplerAgainstSoxr(const std::vector<NoteSamples>& notes, const SoundBank& bank) {
+void ResamplerAgainstSoxr(const std::vector<NoteSamples>& notes, const NoteBank& bank) {
   std::printf("resampler against libsoxr (high quality), %d Hz to %d Hz:\n", kNoteRate, kRate);
   std::printf("  %8s %12s %12s %14s\n", "tone Hz", "stream dB", "soxr dB", "stream image dB");
   for (const double hz : {120.18, 440.0, 1440.58, 3000.0, 4000.0, 4500.0, 5000.0, 5300.0}) {
@@ -196,7 +196,7 @@ void ResamplerAgainstSoxr(const std::vector<NoteSamples>& notes, const SoundBank
           16384.0 * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / kNoteRate)));
     }
     const std::vector<NoteSamples> one{tone};
-    const SoundBank once(one, kRate);
+    const NoteBank once(one, kRate);
     const std::vector<float> soxr = Levels(once.note(0));
     const std::vector<float> streamed = Streamed(Levels(tone), kRate, soxr.size());
     const auto middle = [](const std::vector<float>& v) {
@@ -244,21 +244,21 @@ void ResamplerAgainstSoxr(const std::vector<NoteSamples>& notes, const SoundBank
 
 // The note output the stage's key presses reach: the program's mixer on a bank of clicks,
 // one a note, so that each start shows in the stream as one sharp peak.
-class ClickOutput final : public velmora::player::NoteOutput {
+class ClickOutput final : public velmora::sound::NoteOutput {
  public:
   ClickOutput() : clicks_(kNoteCount, NoteSamples(8, 0)) {
     for (NoteSamples& click : clicks_) click[0] = 16000;
-    bank_ = std::make_unique<SoundBank>(SoundBank::Borrowing(clicks_));
-    mixer_ = std::make_unique<SoundMixer>(*bank_, kRate);
+    bank_ = std::make_unique<NoteBank>(NoteBank::Borrowing(clicks_));
+    mixer_ = std::make_unique<LiveMix>(*bank_, kRate);
   }
   void Start(std::size_t note, std::uint64_t) override { mixer_->Start(note); }
   std::uint64_t starts_taken() const override { return mixer_->counters().starts_accepted; }
-  SoundMixer& mixer() { return *mixer_; }
+  LiveMix& mixer() { return *mixer_; }
 
  private:
   std::vector<NoteSamples> clicks_;
-  std::unique_ptr<SoundBank> bank_;
-  std::unique_ptr<SoundMixer> mixer_;
+  std::unique_ptr<NoteBank> bank_;
+  std::unique_ptr<LiveMix> mixer_;
 };
 
 // From a key press given to the stage to its note in the device stream. The stored movie
@@ -273,7 +273,7 @@ class ClickOutput final : public velmora::player::NoteOutput {
 // let it sleep before each.
 void StartLatency(std::size_t block, std::size_t presses, int gap_min_ms, int gap_max_ms) {
   ClickOutput* output = nullptr;
-  velmora::player::MovieSound sound(
+  velmora::sound::MovieSound sound(
       [](const std::string& line) { std::printf("stage: %s\n", line.c_str()); },
       [&](std::span<const std::vector<std::int16_t>>) {
         auto made = std::make_unique<ClickOutput>();
@@ -296,7 +296,7 @@ void StartLatency(std::size_t block, std::size_t presses, int gap_min_ms, int ga
     std::printf("latency: the stage made no note output\n");
     return;
   }
-  SoundMixer& mixer = output->mixer();
+  LiveMix& mixer = output->mixer();
 
   const auto period = std::chrono::duration_cast<Clock::duration>(
       std::chrono::duration<double>(static_cast<double>(block) / kRate));
@@ -386,8 +386,8 @@ void StartLatency(std::size_t block, std::size_t presses, int gap_min_ms, int ga
 
 // The mix of `letters` struck together, as the device hears it before the limiter: the notes
 // mixed at their rate and streamed through the resampler.
-std::vector<float> ChordBeforeLimiting(const SoundBank& own_rate, const std::string& letters) {
-  velmora::sound::VoiceMixer voices(own_rate);
+std::vector<float> ChordBeforeLimiting(const NoteBank& own_rate, const std::string& letters) {
+  velmora::sound::VoiceMix voices(own_rate);
   for (const char letter : letters) voices.Start(static_cast<std::size_t>(letter - 'A'));
   std::vector<float> mix(kPlayed + 200);
   voices.Mix(mix);
@@ -397,7 +397,7 @@ std::vector<float> ChordBeforeLimiting(const SoundBank& own_rate, const std::str
 // Loud chords: the samples the former static soft clip (knee at 0.95 of full scale) bent,
 // against what the limiter does: how many samples it turns down (keeping their shape), the
 // deepest it goes, and how many it still clips in its first millisecond.
-void ChordBends(const SoundBank& own_rate) {
+void ChordBends(const NoteBank& own_rate) {
   std::printf("loud chords at %d Hz, struck together:\n", kRate);
   std::printf("  %-9s %8s %18s %18s %14s %10s\n", "keys", "peak", "soft clip bent", "limiter quieted",
               "lowest gain", "clipped");
@@ -431,8 +431,8 @@ int main(int argc, char** argv) {
   }
   const std::vector<NoteSamples> notes = DecodeBank();
   BankResampleTime(notes);
-  const SoundBank bank(notes, kRate);
-  const SoundBank own_rate = SoundBank::Borrowing(notes);
+  const NoteBank bank(notes, kRate);
+  const NoteBank own_rate = NoteBank::Borrowing(notes);
   std::size_t samples = 0;
   for (std::size_t i = 0; i < bank.size(); ++i) samples += bank.note(i).size();
   std::printf("notes' memory: %.2f MB at %d Hz, %.2f MB resampled to %d Hz\n",

@@ -43,7 +43,7 @@
 #include "stage/sound/movie_sound.h"
 #include "stage/player/player.h"
 #include "stage/sound/audio_device.h"
-#include "stage/sound/sound_bank.h"
+#include "stage/sound/note_bank.h"
 #include "stage/sound/stream_resampler.h"
 
 namespace {
@@ -212,7 +212,7 @@ std::vector<Press> ReadPresses(const char* path) {
 }
 
 // Keeps the notes the stage's sound was made with, and which note each start asked for.
-struct StartRecorder final : velmora::player::NoteOutput {
+struct StartRecorder final : velmora::sound::NoteOutput {
   std::vector<std::vector<int16_t>> notes;
   std::vector<std::size_t> started;
   explicit StartRecorder(std::span<const std::vector<int16_t>> n) : notes(n.begin(), n.end()) {}
@@ -224,7 +224,7 @@ struct StartRecorder final : velmora::player::NoteOutput {
 // the stored movie does not play.
 std::vector<std::vector<float>> KeyNotes() {
   StartRecorder* recorder = nullptr;
-  velmora::player::MovieSound sound(
+  velmora::sound::MovieSound sound(
       [](const std::string& line) { std::fprintf(stderr, "stage: %s\n", line.c_str()); },
       [&](std::span<const std::vector<int16_t>> notes) {
         auto made = std::make_unique<StartRecorder>(notes);

@@ -10,7 +10,7 @@
 #include "stage/sound/note_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  using namespace velmora::player;
+  using namespace velmora::sound;
   const std::span<const uint8_t> mp3(data, size);
   const NoteSamples stream = decode_note_stream(mp3);
   const NoteSamples note = decode_note(mp3);

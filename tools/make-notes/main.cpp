@@ -37,11 +37,11 @@ namespace velmora::notes {
 namespace {
 
 constexpr int kRenderRate = 44100;
-constexpr int kNoteRate = 11025;
+using sound::kNoteRate;
 constexpr int kVelocity = 100;
 constexpr std::size_t kPlayedOffset = 528;     // encoder input samples before the played part
 constexpr std::size_t kEncoderInput = 32256;   // gives exactly 58 frames
-constexpr std::size_t kPlayed = velmora::player::kNotePlayedSamples;
+constexpr std::size_t kPlayed = velmora::sound::kNotePlayedSamples;
 constexpr int kUnplayedLimit = 100;  // the decoded samples after the played part stay near silence
 
 // The end of every note fades out smoothly, so its last samples are near zero; the
@@ -241,8 +241,8 @@ Bytes encode_note(const std::vector<std::int16_t>& input, bool* used_free_format
     if (!frames) fail("cannot parse LAME's frames");
     const auto packed = repack_frames(*frames);
     if (!packed) continue;
-    const auto original = velmora::player::decode_note_stream(lame);
-    const auto repacked = velmora::player::decode_note_stream(*packed);
+    const auto original = velmora::sound::decode_note_stream(lame);
+    const auto repacked = velmora::sound::decode_note_stream(*packed);
     if (!original.ok() || !repacked.ok() || original.samples != repacked.samples)
       fail("repacking changed the decoded note");
     *used_free_format = free_format;
@@ -275,9 +275,9 @@ Made make(const Samples& source, std::size_t source_onset, const Envelope& e, co
   Made made;
   made.envelope = e;
   made.mp3 = encode_note(shape(source, source_onset, e), &made.free_format);
-  const auto decoded = velmora::player::decode_note_stream(made.mp3);
+  const auto decoded = velmora::sound::decode_note_stream(made.mp3);
   made.metrics = measure_note(decoded.samples, rule_frequency(t.midi));
-  if (!decoded.ok() || made.metrics.decoded_samples != velmora::player::kNoteDecodedSamples)
+  if (!decoded.ok() || made.metrics.decoded_samples != velmora::sound::kNoteDecodedSamples)
     fail("the made note does not decode to a stored note's length");
   made.cents = cents_between(made.metrics.fundamental_hz, rule_frequency(t.midi));
   return made;
@@ -442,7 +442,7 @@ int write_played(const std::filesystem::path& notes, const std::filesystem::path
     const std::string name(1, static_cast<char>(t.letter - 'A' + 'a'));
     std::ifstream in(notes / (name + ".mp3"), std::ios::binary);
     const Bytes mp3{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const auto played = velmora::player::decode_note(mp3);
+    const auto played = velmora::sound::decode_note(mp3);
     if (!played.ok()) fail(name + ".mp3: " + std::string(to_string(played.error)));
     Bytes out;
     for (const std::int16_t v : played.samples) {

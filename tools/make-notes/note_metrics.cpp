@@ -12,7 +12,7 @@
 namespace velmora::notes {
 namespace {
 
-constexpr double kRate = 11025.0;
+constexpr double kRate = sound::kNoteRate;
 constexpr std::size_t kPitchFrom = 3308;    // 0.3 s
 constexpr std::size_t kPitchLength = 16538; // 1.5 s
 
@@ -98,11 +98,11 @@ double measure_fundamental(std::span<const std::int16_t> played, double expected
 }
 
 NoteMetrics measure_note(std::span<const std::int16_t> decoded, double expected_hz) {
-  using player::kNotePlayedSamples;
-  using player::kNoteSeekSamples;
+  using sound::kNotePlayedSamples;
+  using sound::kNoteSeekSamples;
   NoteMetrics m;
   m.decoded_samples = decoded.size();
-  if (decoded.size() != player::kNoteDecodedSamples) return m;
+  if (decoded.size() != sound::kNoteDecodedSamples) return m;
   const std::span<const std::int16_t> played = decoded.subspan(kNoteSeekSamples, kNotePlayedSamples);
   const std::size_t n = played.size();
 

@@ -21,7 +21,7 @@
 #include "songbook/catalogue.h"
 #include "stage/sound/note_decoder.h"
 #include "stage/sound/offline_render.h"
-#include "stage/sound/sound_bank.h"
+#include "stage/sound/note_bank.h"
 #include "tools/score-wav/score_timing.h"
 
 namespace {
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     files.push_back(ReadFile(notes_dir + "/" + letter + ".mp3"));
   }
   const std::vector<std::span<const std::uint8_t>> records(files.begin(), files.end());
-  std::vector<velmora::player::NoteSamples> decoded = velmora::player::decode_notes(records);
+  std::vector<velmora::sound::NoteSamples> decoded = velmora::sound::decode_notes(records);
   std::vector<std::vector<std::int16_t>> notes;
   for (std::size_t i = 0; i < decoded.size(); ++i) {
     if (!decoded[i].ok()) {
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
       s = static_cast<std::int16_t>(std::clamp(std::lround(s * gain), -32768L, 32767L));
     }
   }
-  const velmora::sound::SoundBank bank(notes, velmora::sound::kNoteRate);
+  const velmora::sound::NoteBank bank(notes, velmora::sound::kNoteRate);
 
   const std::vector<velmora::score_wav::Placement> placed = velmora::score_wav::PlaceNotes(score);
   if (placed.empty()) {

@@ -12,8 +12,8 @@
 #include "stage/sound/movie_sound.h"
 #include "stage/sound/note_decoder.h"
 #include "stage/sound/offline_render.h"
-#include "stage/sound/sound_bank.h"
-#include "stage/sound/voice_mixer.h"
+#include "stage/sound/note_bank.h"
+#include "stage/sound/voice_mix.h"
 #include "tests/unit/movie/stage_fixture.h"
 
 namespace velmora::movie {
@@ -25,7 +25,7 @@ struct Heard {
 };
 
 // Keeps the notes it was made with and every start it is given.
-struct RecordingOutput final : player::NoteOutput {
+struct RecordingOutput final : sound::NoteOutput {
   std::vector<std::vector<int16_t>> notes;
   std::vector<Heard> heard;
   explicit RecordingOutput(std::span<const std::vector<int16_t>> n) : notes(n.begin(), n.end()) {}
@@ -36,7 +36,7 @@ struct RecordingOutput final : player::NoteOutput {
 TEST(StageNote, ATenMillisecondPressSoundsTheWholeNote) {
   RecordingOutput* output = nullptr;
   std::vector<std::string> log;
-  player::MovieSound sound([&](const std::string& s) { log.push_back(s); },
+  sound::MovieSound sound([&](const std::string& s) { log.push_back(s); },
                            [&](std::span<const std::vector<int16_t>> notes) {
                              auto made = std::make_unique<RecordingOutput>(notes);
                              output = made.get();
@@ -71,14 +71,14 @@ TEST(StageNote, ATenMillisecondPressSoundsTheWholeNote) {
   ASSERT_EQ(output->heard.size(), 1u);
   EXPECT_EQ(output->heard[0].note, *s_note);
   const std::vector<int16_t>& note = output->notes[*s_note];
-  ASSERT_EQ(note.size(), player::kNotePlayedSamples);  // 30,528 samples: 2.77 s
+  ASSERT_EQ(note.size(), sound::kNotePlayedSamples);  // 30,528 samples: 2.77 s
   // The note still sounds at its very end, so a cut anywhere would show.
   ASSERT_TRUE(std::any_of(note.end() - 500, note.end(), [](int16_t v) { return v != 0; }));
 
   // Rendered at the notes' own rate, the start at its frame; the key-up came 110 samples
   // (10 ms) after it.
-  const sound::SoundBank bank(output->notes, sound::kNoteRate);
-  sound::VoiceMixer voices(bank);
+  const sound::NoteBank bank(output->notes, sound::kNoteRate);
+  sound::VoiceMix voices(bank);
   const std::size_t begin =
       static_cast<std::size_t>(output->heard[0].frame) * sound::kNoteRate / 12;
   const std::vector<sound::TimedStart> starts{{begin, *s_note}};

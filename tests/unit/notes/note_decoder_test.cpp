@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-namespace velmora::player {
+namespace velmora::sound {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -118,4 +118,4 @@ TEST(NoteDecoder, SurvivesDamagedNotes) {
 }
 
 }  // namespace
-}  // namespace velmora::player
+}  // namespace velmora::sound

@@ -18,8 +18,8 @@
 namespace velmora::notes {
 namespace {
 
-using player::kNoteDecodedSamples;
-using player::kNoteSeekSamples;
+using sound::kNoteDecodedSamples;
+using sound::kNoteSeekSamples;
 
 constexpr double kHz = 404.25;
 

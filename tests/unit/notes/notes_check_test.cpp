@@ -34,7 +34,7 @@ constexpr int kUnplayedLimit = 106;  // the decoded samples after the played par
 
 struct Checked {
   Bytes bytes;
-  player::NoteSamples decoded;
+  sound::NoteSamples decoded;
   NoteMetrics metrics;
 };
 
@@ -45,7 +45,7 @@ const Checked& checked(const NoteTarget& target) {
   if (inserted) {
     Checked& c = it->second;
     c.bytes = read_note_file(target.letter);
-    c.decoded = player::decode_note_stream(c.bytes);
+    c.decoded = sound::decode_note_stream(c.bytes);
     c.metrics = measure_note(c.decoded.samples, rule_frequency(target.midi));
   }
   return it->second;
@@ -69,14 +69,14 @@ TEST_P(StoredNote, HasTheFrameLayoutOfTheSoundRecord) {
 TEST_P(StoredNote, DecodesToTheNoteLength) {
   const Checked& c = checked(GetParam());
   ASSERT_TRUE(c.decoded.ok()) << to_string(c.decoded.error);
-  EXPECT_EQ(c.decoded.samples.size(), player::kNoteDecodedSamples);
+  EXPECT_EQ(c.decoded.samples.size(), sound::kNoteDecodedSamples);
 }
 
 // A key is heard the moment it is pressed: the note's own attack begins at its first
 // played sample, clean of the encoder's pre-echo and of any click.
 TEST_P(StoredNote, AttackBeginsAtTheFirstPlayedSample) {
   const Checked& c = checked(GetParam());
-  ASSERT_EQ(c.decoded.samples.size(), player::kNoteDecodedSamples);
+  ASSERT_EQ(c.decoded.samples.size(), sound::kNoteDecodedSamples);
   const NoteMetrics& m = c.metrics;
   std::string broken;
   for (const std::string_view rule : broken_start_rules(m)) broken += std::string(rule) + "; ";
@@ -88,7 +88,7 @@ TEST_P(StoredNote, AttackBeginsAtTheFirstPlayedSample) {
 TEST_P(StoredNote, PeakAndTailAreAtTheKeysLevels) {
   const NoteTarget& t = GetParam();
   const Checked& c = checked(t);
-  ASSERT_EQ(c.decoded.samples.size(), player::kNoteDecodedSamples);
+  ASSERT_EQ(c.decoded.samples.size(), sound::kNoteDecodedSamples);
   EXPECT_NEAR(c.metrics.peak_db, t.peak_db, kPeakAllowedDb);
   EXPECT_NEAR(c.metrics.tail_db, t.tail_db, kTailAllowedDb);
 }
@@ -96,7 +96,7 @@ TEST_P(StoredNote, PeakAndTailAreAtTheKeysLevels) {
 TEST_P(StoredNote, DecaysByTheKeysRange) {
   const NoteTarget& t = GetParam();
   const Checked& c = checked(t);
-  ASSERT_EQ(c.decoded.samples.size(), player::kNoteDecodedSamples);
+  ASSERT_EQ(c.decoded.samples.size(), sound::kNoteDecodedSamples);
   const DecayFall allowed = decay_fall_allowed(t.letter);
   EXPECT_GE(c.metrics.fall_db, allowed.min_db);
   EXPECT_LE(c.metrics.fall_db, allowed.max_db);
@@ -104,7 +104,7 @@ TEST_P(StoredNote, DecaysByTheKeysRange) {
 
 TEST_P(StoredNote, EndsWithoutAClick) {
   const Checked& c = checked(GetParam());
-  ASSERT_EQ(c.decoded.samples.size(), player::kNoteDecodedSamples);
+  ASSERT_EQ(c.decoded.samples.size(), sound::kNoteDecodedSamples);
   EXPECT_LE(c.metrics.end_max, kEndLimit);
   EXPECT_LE(c.metrics.unplayed_max, kUnplayedLimit) << "past the played part";
 }
@@ -112,7 +112,7 @@ TEST_P(StoredNote, EndsWithoutAClick) {
 TEST_P(StoredNote, FundamentalIsWhereTheKeyIsTuned) {
   const NoteTarget& t = GetParam();
   const Checked& c = checked(t);
-  ASSERT_EQ(c.decoded.samples.size(), player::kNoteDecodedSamples);
+  ASSERT_EQ(c.decoded.samples.size(), sound::kNoteDecodedSamples);
   const double cents = cents_between(c.metrics.fundamental_hz, rule_frequency(t.midi));
   EXPECT_NEAR(cents, t.cents, t.cents_allowed) << c.metrics.fundamental_hz << " Hz";
 }

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "stage/sound/event_sound.h"
-#include "stage/sound/sound_bank.h"
+#include "stage/sound/device_note_output.h"
+#include "stage/sound/note_bank.h"
 #include "stage/sound/stream_resampler.h"
 #include "tests/unit/sound/synthetic_notes.h"
 
@@ -95,7 +95,7 @@ TEST_P(StartedNoteTest, StartedNoteReachesTheDeviceStream) {
   int channels = 0;
   int buffer_frames = 0;
   {
-    EventSound sound(notes);
+    DeviceNoteOutput sound(notes);
     ASSERT_TRUE(sound.audible());
     rate = sound.device().rate();
     channels = sound.device().channels();
@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(WaitBeforeTheStart, StartedNoteTest, ::testing::Values(
 TEST(AudioDeviceTest, WithoutADeviceStartsAreStillAcceptedAndCounted) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   const std::vector<testing::Samples> notes{testing::Click(0, 0.5, 100)};
-  EventSound sound(notes);
+  DeviceNoteOutput sound(notes);
   EXPECT_FALSE(sound.audible());
   for (int i = 0; i < 5000; ++i) ASSERT_TRUE(sound.Start(0)) << "start " << i;
   EXPECT_EQ(sound.counters().starts_accepted, 5000U);
@@ -162,7 +162,7 @@ TEST(AudioDeviceTest, WithoutADeviceStartsAreStillAcceptedAndCounted) {
 TEST(AudioDeviceTest, DummyDriverTakesAndMixesStarts) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   const std::vector<testing::Samples> notes{testing::Click(0, 0.5, 100)};
-  EventSound sound(notes);
+  DeviceNoteOutput sound(notes);
   ASSERT_TRUE(sound.audible());
   for (int i = 0; i < 500; ++i) ASSERT_TRUE(sound.Start(0)) << "start " << i;
   EXPECT_EQ(sound.counters().starts_accepted, 500U);

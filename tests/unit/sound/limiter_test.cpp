@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "stage/sound/offline_render.h"
-#include "stage/sound/sound_bank.h"
+#include "stage/sound/note_bank.h"
 #include "tests/unit/sound/synthetic_notes.h"
 
 namespace velmora::sound {
@@ -90,7 +90,7 @@ TEST(LimiterTest, OverloadIsTurnedDownWithinTheAttackAndReleasedSmoothly) {
 // is, and it never wraps to the other sign as a 16-bit sum would.
 TEST(LimiterTest, ManyLoudNotesNeverExceedFullScale) {
   const std::vector<testing::Samples> notes{testing::Sine(200.0, 0.99, 4000)};
-  const SoundBank bank(notes, kRate);
+  const NoteBank bank(notes, kRate);
   std::vector<TimedStart> starts;
   for (std::size_t i = 0; i < 256; ++i) starts.push_back({0, 0});
   const std::vector<float> out = RenderOffline(bank, starts, 20000);

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "stage/sound/offline_render.h"
-#include "stage/sound/sound_bank.h"
-#include "stage/sound/sound_mixer.h"
+#include "stage/sound/note_bank.h"
+#include "stage/sound/live_mix.h"
 #include "stage/sound/stream_resampler.h"
-#include "stage/sound/voice_mixer.h"
+#include "stage/sound/voice_mix.h"
 #include "tests/unit/sound/synthetic_notes.h"
 
 namespace velmora::sound {
@@ -31,20 +31,20 @@ constexpr std::size_t kPlayed = 30528;  // samples of a real note at the notes' 
 // Three quiet notes of a real note's length, so sums stay below the soft clip's knee and the
 // mix must equal the plain sum of its instances. Note 2 has clicks on its first and last
 // samples, so a late start or an early end of an instance shows at an exact sample.
-const SoundBank& QuietBank() {
-  static const SoundBank bank = [] {
+const NoteBank& QuietBank() {
+  static const NoteBank bank = [] {
     testing::Samples clicks = DecayingSine(300.0, 0.05, kPlayed);
     clicks.front() = testing::ToSample(0.2);
     clicks.back() = testing::ToSample(0.2);
     const std::vector<testing::Samples> notes{DecayingSine(120.18, 0.1, kPlayed),
                                               DecayingSine(961.47, 0.1, kPlayed), clicks};
-    return SoundBank(notes, kRate);
+    return NoteBank(notes, kRate);
   }();
   return bank;
 }
 
 // What the output must be: every instance's samples added at its start, nothing cut.
-std::vector<float> SumOfInstances(const SoundBank& bank, const std::vector<TimedStart>& starts,
+std::vector<float> SumOfInstances(const NoteBank& bank, const std::vector<TimedStart>& starts,
                                   std::size_t length) {
   std::vector<float> sum(length, 0.0F);
   for (const TimedStart& start : starts) {
@@ -79,7 +79,7 @@ class OverlapTest : public ::testing::TestWithParam<OverlapCase> {};
 // Every instance plays from its first to its last sample at the stored level, whatever starts
 // before, with or after it.
 TEST_P(OverlapTest, MixIsTheSumOfWholeInstances) {
-  const SoundBank& bank = QuietBank();
+  const NoteBank& bank = QuietBank();
   const std::vector<TimedStart>& starts = GetParam().starts;
   std::size_t length = 0;
   for (const TimedStart& start : starts) {
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& overlap_case) { return overlap_case.param.name; });
 
 TEST(OverlapTest, SecondStartSoundsATenthOfASecondBehindTheFirst) {
-  const SoundBank& bank = QuietBank();
+  const NoteBank& bank = QuietBank();
   const std::vector<float> note = testing::Levels(bank.note(2));
   constexpr std::size_t kGap = kRate / 10;
   const std::vector<TimedStart> starts{{0, 2}, {kGap, 2}};
@@ -116,9 +116,9 @@ TEST(OverlapTest, SecondStartSoundsATenthOfASecondBehindTheFirst) {
 
 // The same through the thread-crossing path: starts asked for between two rendered blocks
 // begin on the next block's first sample.
-TEST(SoundMixerTest, StartsBeginAtTheNextRenderedBlock) {
-  const SoundBank& bank = QuietBank();
-  SoundMixer mixer(bank);
+TEST(LiveMixTest, StartsBeginAtTheNextRenderedBlock) {
+  const NoteBank& bank = QuietBank();
+  LiveMix mixer(bank);
   constexpr std::size_t kBlock = 128;
   const std::vector<std::pair<std::size_t, std::size_t>> starts_before_block{
       {0, 2}, {37, 2}, {37, 0}, {400, 1}};
@@ -135,7 +135,7 @@ TEST(SoundMixerTest, StartsBeginAtTheNextRenderedBlock) {
     mixer.Render(std::span<float>(out).last(kBlock));
   }
   ExpectSameSamples(out, SumOfInstances(bank, expected_starts, out.size()));
-  const SoundCounters counters = mixer.counters();
+  const LiveMixCounters counters = mixer.counters();
   EXPECT_EQ(counters.starts_accepted, 4U);
   EXPECT_EQ(counters.instances_started, 4U);
   EXPECT_EQ(counters.starts_dropped, 0U);
@@ -145,11 +145,11 @@ TEST(SoundMixerTest, StartsBeginAtTheNextRenderedBlock) {
 // At another output rate the notes are mixed at their own rate and the mix is resampled as
 // it plays: a start taken before a block begins on the first note-rate sample that block asks
 // for, and what comes out is exactly that mix streamed through the resampler.
-TEST(SoundMixerTest, AtAnotherRateTheMixIsResampledAsItPlays) {
+TEST(LiveMixTest, AtAnotherRateTheMixIsResampledAsItPlays) {
   const std::vector<testing::Samples> notes{DecayingSine(120.18, 0.1, 3000),
                                             DecayingSine(961.47, 0.1, 3000)};
-  const SoundBank bank(notes, kNoteRate);
-  SoundMixer mixer(bank, kRate);
+  const NoteBank bank(notes, kNoteRate);
+  LiveMix mixer(bank, kRate);
   EXPECT_EQ(mixer.output_rate(), kRate);
   constexpr std::size_t kBlock = 128;
   // The last start comes after a second of silence, once the first three have ended.
@@ -189,10 +189,10 @@ TEST(SoundMixerTest, AtAnotherRateTheMixIsResampledAsItPlays) {
 // silence must start at once and sound exactly as it would have without the pause. At
 // 48 kHz the notes' rate repeats its phase every 640 output samples, so a start a whole
 // number of such spans after the first comes out sample for sample the same as the first.
-TEST(SoundMixerTest, NoteAfterALongSilenceStartsAtOnceAndSoundsTheSame) {
+TEST(LiveMixTest, NoteAfterALongSilenceStartsAtOnceAndSoundsTheSame) {
   const std::vector<testing::Samples> notes{DecayingSine(961.47, 0.5, 3000)};
-  const SoundBank bank(notes, kNoteRate);
-  SoundMixer mixer(bank, kRate);
+  const NoteBank bank(notes, kNoteRate);
+  LiveMix mixer(bank, kRate);
   constexpr std::size_t kBlock = 64;
   constexpr std::size_t kPhaseSpan = 640;  // ten blocks
   constexpr std::size_t kMinute = 60 * kRate / kPhaseSpan * kPhaseSpan;
@@ -231,9 +231,9 @@ TEST(SoundMixerTest, NoteAfterALongSilenceStartsAtOnceAndSoundsTheSame) {
 // The audio thread may sleep on the mixer while nothing sounds: a start from the stage's
 // thread wakes it, a start already waiting keeps it from sleeping at all, and StopWaiting
 // (the device closing) ends the sleep for good.
-TEST(SoundMixerTest, WaitForStartWakesOnAStartAndEndsOnStopWaiting) {
-  const SoundBank& bank = QuietBank();
-  SoundMixer mixer(bank);
+TEST(LiveMixTest, WaitForStartWakesOnAStartAndEndsOnStopWaiting) {
+  const NoteBank& bank = QuietBank();
+  LiveMix mixer(bank);
   std::atomic<bool> woken{false};
   std::thread audio([&] {
     mixer.WaitForStart();
@@ -264,17 +264,17 @@ TEST(InstanceCapTest, ThreeHundredOverlappingStartsKeepTheNewest) {
   // instances survived: 256 newest make 256 * level, the oldest kept would make more.
   const std::vector<testing::Samples> notes{Plateau(kLevel, 1000, kPlayed),
                                             Plateau(2 * kLevel, 1000, kPlayed)};
-  const SoundBank bank(notes, kRate);
+  const NoteBank bank(notes, kRate);
   std::vector<TimedStart> starts;
   for (std::size_t i = 0; i < 300; ++i) starts.push_back({i * 16, i < 44 ? 1U : 0U});
 
-  VoiceMixer voices(bank);
+  VoiceMix voices(bank);
   std::vector<float> out(60000);
   RenderOffline(voices, starts, out);
 
   EXPECT_EQ(voices.instances_started(), 300U);
   EXPECT_EQ(voices.instances_cut(), 44U);
-  EXPECT_EQ(voices.active(), VoiceMixer::kMaxInstances);
+  EXPECT_EQ(voices.active(), VoiceMix::kMaxInstances);
   const float plateau = static_cast<float>(bank.note(0)[30000]) * kSampleScale;
   EXPECT_NEAR(out[50000], 256.0F * plateau, 1e-4F);
 
@@ -290,51 +290,51 @@ TEST(InstanceCapTest, ThreeHundredOverlappingStartsKeepTheNewest) {
 // the newest 256 and stays within its slots.
 TEST(InstanceCapTest, BurstBeyondTwiceTheCapInOneBlock) {
   const std::vector<testing::Samples> notes{Plateau(0.001, 100, 2000)};
-  const SoundBank bank(notes, kRate);
-  VoiceMixer voices(bank);
+  const NoteBank bank(notes, kRate);
+  VoiceMix voices(bank);
   for (int i = 0; i < 1000; ++i) voices.Start(0);
   EXPECT_EQ(voices.instances_started(), 1000U);
-  EXPECT_EQ(voices.instances_cut(), 1000U - VoiceMixer::kMaxInstances);
-  EXPECT_LE(voices.active(), 2 * VoiceMixer::kMaxInstances);
+  EXPECT_EQ(voices.instances_cut(), 1000U - VoiceMix::kMaxInstances);
+  EXPECT_LE(voices.active(), 2 * VoiceMix::kMaxInstances);
   std::vector<float> out(2000);
   voices.Mix(out);
-  EXPECT_EQ(voices.active(), VoiceMixer::kMaxInstances);
+  EXPECT_EQ(voices.active(), VoiceMix::kMaxInstances);
 }
 
-TEST(SoundMixerTest, FullQueueDropsAndCountsRatherThanBlocks) {
-  const SoundBank& bank = QuietBank();
-  SoundMixer mixer(bank);
-  for (std::size_t i = 0; i < SoundMixer::kQueueCapacity + 5; ++i) mixer.Start(i % 3);
-  SoundCounters counters = mixer.counters();
-  EXPECT_EQ(counters.starts_accepted, SoundMixer::kQueueCapacity);
+TEST(LiveMixTest, FullQueueDropsAndCountsRatherThanBlocks) {
+  const NoteBank& bank = QuietBank();
+  LiveMix mixer(bank);
+  for (std::size_t i = 0; i < LiveMix::kQueueCapacity + 5; ++i) mixer.Start(i % 3);
+  LiveMixCounters counters = mixer.counters();
+  EXPECT_EQ(counters.starts_accepted, LiveMix::kQueueCapacity);
   EXPECT_EQ(counters.starts_dropped, 5U);
   std::vector<float> out(64);
   mixer.Render(out);
   counters = mixer.counters();
-  EXPECT_EQ(counters.instances_started, SoundMixer::kQueueCapacity);
-  EXPECT_EQ(counters.instances_active, VoiceMixer::kMaxInstances * 2);
+  EXPECT_EQ(counters.instances_started, LiveMix::kQueueCapacity);
+  EXPECT_EQ(counters.instances_active, VoiceMix::kMaxInstances * 2);
   // Room again once the audio side has taken the waiting starts.
   EXPECT_TRUE(mixer.Start(0));
 }
 
-TEST(SoundMixerTest, WithoutAnAudioThreadStartsAreCountedNotQueued) {
-  const SoundBank& bank = QuietBank();
-  SoundMixer mixer(bank);
+TEST(LiveMixTest, WithoutAnAudioThreadStartsAreCountedNotQueued) {
+  const NoteBank& bank = QuietBank();
+  LiveMix mixer(bank);
   mixer.StopQueueing();
   for (int i = 0; i < 5000; ++i) EXPECT_TRUE(mixer.Start(1));
-  const SoundCounters counters = mixer.counters();
+  const LiveMixCounters counters = mixer.counters();
   EXPECT_EQ(counters.starts_accepted, 5000U);
   EXPECT_EQ(counters.starts_dropped, 0U);
   EXPECT_EQ(counters.instances_started, 0U);
 }
 
-TEST(SoundMixerTest, NoteOutsideTheBankIsRefused) {
-  const SoundBank& bank = QuietBank();
-  SoundMixer mixer(bank);
+TEST(LiveMixTest, NoteOutsideTheBankIsRefused) {
+  const NoteBank& bank = QuietBank();
+  LiveMix mixer(bank);
   EXPECT_FALSE(mixer.Start(bank.size()));
   std::vector<float> out(64);
   mixer.Render(out);
-  const SoundCounters counters = mixer.counters();
+  const LiveMixCounters counters = mixer.counters();
   EXPECT_EQ(counters.starts_accepted, 0U);
   EXPECT_EQ(counters.starts_dropped, 0U);
   EXPECT_EQ(counters.instances_started, 0U);
@@ -342,10 +342,10 @@ TEST(SoundMixerTest, NoteOutsideTheBankIsRefused) {
 
 // A stage thread starting notes while an audio thread renders: every start is either taken
 // and played, or counted as dropped.
-TEST(SoundMixerTest, StartsFromAnotherThreadAreAllAccountedFor) {
+TEST(LiveMixTest, StartsFromAnotherThreadAreAllAccountedFor) {
   const std::vector<testing::Samples> notes{Click(0, 0.001, 50)};
-  const SoundBank bank(notes, kRate);
-  SoundMixer mixer(bank);
+  const NoteBank bank(notes, kRate);
+  LiveMix mixer(bank);
   constexpr std::uint64_t kStarts = 200000;
   std::atomic<bool> producing{true};
   std::thread stage([&] {
@@ -356,7 +356,7 @@ TEST(SoundMixerTest, StartsFromAnotherThreadAreAllAccountedFor) {
   while (producing.load()) mixer.Render(out);
   stage.join();
   mixer.Render(out);  // the starts pushed after the last render
-  const SoundCounters counters = mixer.counters();
+  const LiveMixCounters counters = mixer.counters();
   EXPECT_EQ(counters.starts_accepted + counters.starts_dropped, kStarts);
   EXPECT_EQ(counters.instances_started, counters.starts_accepted);
 }

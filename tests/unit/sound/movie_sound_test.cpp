@@ -1,4 +1,4 @@
-// The movie's event sounds: MP3 sound records decoded into the bank at open, each
+// The player's sound sink: MP3 sound records decoded into the bank at open, each
 // StartSound one new instance at its frame, records that are not notes logged and skipped.
 #include <gtest/gtest.h>
 
@@ -13,13 +13,20 @@
 #include "stage/sound/movie_sound.h"
 #include "stage/sound/note_decoder.h"
 #include "stage/sound/offline_render.h"
-#include "stage/sound/sound_bank.h"
+#include "stage/sound/note_bank.h"
 #include "tests/unit/player/test_movie.h"
 
 namespace velmora::player {
 namespace {
 
 using namespace testing;
+using sound::decode_note;
+using sound::kNoteDecodedSamples;
+using sound::kNotePlayedSamples;
+using sound::kNoteSeekSamples;
+using sound::MovieSound;
+using sound::NoteOutput;
+using sound::NoteSamples;
 
 std::vector<uint8_t> NoteFile(char letter) {
   const auto path = std::filesystem::path(VELMORA_NOTES_DIR) / (std::string(1, letter) + ".mp3");
@@ -104,7 +111,7 @@ TEST_F(MovieSoundTest, EachStartIsOneNewInstanceAtItsFrame) {
   for (std::size_t i = 0; i < sound.note_count(); ++i) {
     notes.emplace_back(sound.note(i).begin(), sound.note(i).end());
   }
-  const sound::SoundBank bank(notes, sound::kNoteRate);
+  const sound::NoteBank bank(notes, sound::kNoteRate);
   std::vector<sound::TimedStart> starts;
   for (const Heard& h : heard) {
     starts.push_back({static_cast<std::size_t>(h.frame) * sound::kNoteRate / 12, h.note});

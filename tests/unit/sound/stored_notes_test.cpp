@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "stage/sound/note_decoder.h"
-#include "stage/sound/sound_bank.h"
-#include "stage/sound/sound_mixer.h"
+#include "stage/sound/note_bank.h"
+#include "stage/sound/live_mix.h"
 #include "stage/sound/stream_resampler.h"
 #include "tests/unit/notes/note_file.h"
 
@@ -21,14 +21,14 @@ TEST(StoredNotes, EachNotePlayedAloneIsNeverTouchedByTheLimiter) {
   constexpr int kRate = 48000;
   std::vector<std::vector<std::int16_t>> notes;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    player::NoteSamples note = player::decode_note(notes::testing::read_note_file(letter));
+    NoteSamples note = decode_note(notes::testing::read_note_file(letter));
     ASSERT_TRUE(note.ok()) << letter;
     notes.push_back(std::move(note.samples));
   }
-  const SoundBank bank = SoundBank::Borrowing(notes);
+  const NoteBank bank = NoteBank::Borrowing(notes);
   for (std::size_t k = 0; k < notes.size(); ++k) {
     const char letter = static_cast<char>('A' + k);
-    SoundMixer mixer(bank, kRate);
+    LiveMix mixer(bank, kRate);
     ASSERT_TRUE(mixer.Start(k));
     std::vector<float> played(notes[k].size() * kRate / kNoteRate + 256);
     for (std::size_t done = 0; done < played.size(); done += 64) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "stage/sound/sound_bank.h"
+#include "stage/sound/note_bank.h"
 #include "tests/unit/sound/synthetic_notes.h"
 #include "tests/unit/sound/tone_amplitude.h"
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "stage/sound/sound_bank.h"
+#include "stage/sound/note_bank.h"
 
 namespace velmora::sound::testing {
 

@@ -1,3 +1,4 @@
+// The sounding instances of the notes and their sum, on one thread.
 #pragma once
 
 #include <array>
@@ -5,20 +6,20 @@
 #include <cstdint>
 #include <span>
 
-#include "stage/sound/sound_bank.h"
+#include "stage/sound/note_bank.h"
 
 namespace velmora::sound {
 
-// The sounding instances of notes and their sum. Used from one thread only (the audio
+// Used from one thread only (the audio
 // callback, or a test rendering offline). Every start adds an instance that plays its note
 // from the first to the last sample at the stored level; instances never end one another,
 // except that beyond kMaxInstances the oldest is faded out quickly to make room.
-class VoiceMixer {
+class VoiceMix {
  public:
   static constexpr std::size_t kMaxInstances = 256;
   static constexpr int kFadeMilliseconds = 4;
 
-  explicit VoiceMixer(const SoundBank& bank);
+  explicit VoiceMix(const NoteBank& bank);
 
   // Starts note `note` (an index into the bank) at the next mixed sample.
   void Start(std::size_t note);
@@ -46,7 +47,7 @@ class VoiceMixer {
   void DropNearestFadeEnd();
   void Remove(std::size_t slot);
 
-  const SoundBank& bank_;
+  const NoteBank& bank_;
   std::uint32_t fade_samples_;
   // Room for a full set of sounding instances and as many fading ones, so that a burst of
   // starts fades instances out rather than cutting them.

@@ -1,3 +1,5 @@
+// The mix as the device plays it: starts taken across threads, voices summed, resampled and
+// limited on the audio thread.
 #pragma once
 
 #include <atomic>
@@ -8,33 +10,33 @@
 #include <vector>
 
 #include "stage/sound/limiter.h"
-#include "stage/sound/sound_bank.h"
+#include "stage/sound/note_bank.h"
 #include "stage/sound/spsc_queue.h"
 #include "stage/sound/stream_resampler.h"
-#include "stage/sound/voice_mixer.h"
+#include "stage/sound/voice_mix.h"
 
 namespace velmora::sound {
 
-struct SoundCounters {
+struct LiveMixCounters {
   std::uint64_t starts_accepted = 0;    // Start calls taken
   std::uint64_t starts_dropped = 0;     // Start calls lost because the queue was full
-  std::uint64_t instances_started = 0;  // instances the mixer began playing
+  std::uint64_t instances_started = 0;  // instances the mix began playing
   std::uint64_t instances_cut = 0;      // instances faded out early to stay within the cap
   std::uint64_t instances_active = 0;   // instances sounding after the last mixed block
 };
 
 // Carries note starts from the stage's thread to the audio thread and mixes there. Start
 // is called from one thread only, Render from one other thread only; neither ever waits.
-class SoundMixer {
+class LiveMix {
  public:
   static constexpr std::size_t kQueueCapacity = 1024;
 
   // Renders at the bank's rate.
-  explicit SoundMixer(const SoundBank& bank);
+  explicit LiveMix(const NoteBank& bank);
   // Renders at `output_rate`: the notes are mixed at the bank's rate and the mix resampled,
   // which delays every start by the same StreamResampler::kLookAhead samples of the bank
   // (and the filter's own fraction of a millisecond).
-  SoundMixer(const SoundBank& bank, int output_rate);
+  LiveMix(const NoteBank& bank, int output_rate);
 
   int output_rate() const { return resampler_ ? resampler_->output_rate() : bank_.rate(); }
 
@@ -64,12 +66,12 @@ class SoundMixer {
   void StopWaiting();
 
   // Any thread.
-  SoundCounters counters() const;
+  LiveMixCounters counters() const;
 
  private:
-  const SoundBank& bank_;
+  const NoteBank& bank_;
   SpscQueue<std::uint16_t, kQueueCapacity> queue_;
-  VoiceMixer voices_;
+  VoiceMix voices_;
   std::optional<StreamResampler> resampler_;  // none when the bank is at the output rate
   Limiter limiter_;
   std::atomic<bool> queueing_{true};

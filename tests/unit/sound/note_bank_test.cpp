@@ -1,4 +1,4 @@
-#include "stage/sound/sound_bank.h"
+#include "stage/sound/note_bank.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ class ResampleTest : public ::testing::TestWithParam<RateCase> {};
 
 TEST_P(ResampleTest, KeepsLength) {
   const std::vector<testing::Samples> notes{testing::Sine(440.0, 0.5, kPlayed)};
-  const SoundBank bank(notes, GetParam().rate);
+  const NoteBank bank(notes, GetParam().rate);
   EXPECT_EQ(bank.rate(), GetParam().rate);
   EXPECT_EQ(bank.note(0).size(), GetParam().expected_length);
   EXPECT_EQ(ResampledLength(kPlayed, GetParam().rate), GetParam().expected_length);
@@ -63,7 +63,7 @@ TEST_P(ResampleTest, KeepsPitchAndLevelOfSines) {
   const int rate = GetParam().rate;
   for (const double hz : {120.18, 440.0, 1440.58, 4000.0}) {
     const std::vector<testing::Samples> notes{testing::Sine(hz, 0.5, kPlayed)};
-    const SoundBank bank(notes, rate);
+    const NoteBank bank(notes, rate);
     const std::vector<float> note = testing::Levels(bank.note(0));
     EXPECT_NEAR(MeasuredFrequency(note, rate), hz, hz * 1e-5) << hz << " Hz at " << rate;
     const auto middle =
@@ -81,7 +81,7 @@ TEST_P(ResampleTest, KeepsTiming) {
       {100, kPlayed}, {2500, kPlayed}, {kPlayed - 100, kPlayed}, {0, 8}, {5, 8}};
   for (const auto& [at, length] : clicks) {
     const std::vector<testing::Samples> notes{testing::Click(at, 0.9, length)};
-    const SoundBank bank(notes, rate);
+    const NoteBank bank(notes, rate);
     const std::vector<float> note = testing::Levels(bank.note(0));
     std::size_t loudest = 0;
     for (std::size_t i = 0; i < note.size(); ++i) {
@@ -101,10 +101,10 @@ INSTANTIATE_TEST_SUITE_P(DeviceRates, ResampleTest,
                            return std::to_string(rate_case.param.rate);
                          });
 
-TEST(SoundBankTest, KeepsNotesInOrderAndSilenceSilent) {
+TEST(NoteBankTest, KeepsNotesInOrderAndSilenceSilent) {
   const std::vector<testing::Samples> notes{
       testing::Sine(200.0, 0.5, 1000), testing::Samples(2000, 0), testing::Sine(800.0, 0.5, 500)};
-  const SoundBank bank(notes, 48000);
+  const NoteBank bank(notes, 48000);
   ASSERT_EQ(bank.size(), 3U);
   EXPECT_EQ(bank.note(0).size(), ResampledLength(1000, 48000));
   EXPECT_EQ(bank.note(1).size(), ResampledLength(2000, 48000));
@@ -115,12 +115,12 @@ TEST(SoundBankTest, KeepsNotesInOrderAndSilenceSilent) {
 
 // At the notes' own rate nothing is resampled: a bank made there holds the samples exactly,
 // and a borrowing bank shows the caller's own notes, with no copy to double the memory.
-TEST(SoundBankTest, AtTheNoteRateKeepsTheNotesExactly) {
+TEST(NoteBankTest, AtTheNoteRateKeepsTheNotesExactly) {
   const std::vector<testing::Samples> notes{testing::DecayingSine(440.0, 0.5, 3000),
                                             testing::Click(7, 0.9, 20)};
-  const SoundBank made(notes, kNoteRate);
-  const SoundBank borrowing = SoundBank::Borrowing(notes);
-  for (const SoundBank* bank : {&made, &borrowing}) {
+  const NoteBank made(notes, kNoteRate);
+  const NoteBank borrowing = NoteBank::Borrowing(notes);
+  for (const NoteBank* bank : {&made, &borrowing}) {
     EXPECT_EQ(bank->rate(), kNoteRate);
     ASSERT_EQ(bank->size(), notes.size());
     for (std::size_t i = 0; i < notes.size(); ++i) {

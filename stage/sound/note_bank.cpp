@@ -1,8 +1,8 @@
-#include "stage/sound/sound_bank.h"
+#include "stage/sound/note_bank.h"
 
 #include <soxr.h>
 
-#include "stage/sound/share_work.h"
+#include "stage/sound/worker_shares.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -67,7 +67,7 @@ class Resampler {
 
 }  // namespace
 
-SoundBank::SoundBank(std::span<const std::vector<std::int16_t>> notes, int output_rate)
+NoteBank::NoteBank(std::span<const std::vector<std::int16_t>> notes, int output_rate)
     : rate_(output_rate) {
   if (output_rate <= 0) throw std::invalid_argument("output rate must be positive");
   if (output_rate == kNoteRate) {  // kept as they are, sample for sample
@@ -92,8 +92,8 @@ SoundBank::SoundBank(std::span<const std::vector<std::int16_t>> notes, int outpu
   views_.assign(notes_.begin(), notes_.end());
 }
 
-SoundBank SoundBank::Borrowing(std::span<const std::vector<std::int16_t>> notes) {
-  SoundBank bank;
+NoteBank NoteBank::Borrowing(std::span<const std::vector<std::int16_t>> notes) {
+  NoteBank bank;
   bank.views_.assign(notes.begin(), notes.end());
   return bank;
 }

@@ -1,4 +1,4 @@
-#include "stage/sound/voice_mixer.h"
+#include "stage/sound/voice_mix.h"
 
 #include <algorithm>
 
@@ -21,12 +21,12 @@ void AddScaled(const std::int16_t* source, float* out, std::size_t n) {
 
 }  // namespace
 
-VoiceMixer::VoiceMixer(const SoundBank& bank)
+VoiceMix::VoiceMix(const NoteBank& bank)
     : bank_(bank),
       fade_samples_(
           static_cast<std::uint32_t>(std::max(1, bank.rate() * kFadeMilliseconds / 1000))) {}
 
-void VoiceMixer::Start(std::size_t note) {
+void VoiceMix::Start(std::size_t note) {
   const std::span<const std::int16_t> samples = bank_.note(note);
   ++instances_started_;
   if (samples.empty()) return;
@@ -36,7 +36,7 @@ void VoiceMixer::Start(std::size_t note) {
   ++sounding_;
 }
 
-void VoiceMixer::BeginFadeOfOldest() {
+void VoiceMix::BeginFadeOfOldest() {
   // Called with kMaxInstances voices not fading, so one is always found.
   std::size_t oldest = count_;
   for (std::size_t i = 0; i < count_; ++i) {
@@ -52,7 +52,7 @@ void VoiceMixer::BeginFadeOfOldest() {
 
 // Only reached when more than kMaxInstances starts arrive within one fade time: the fading
 // voice that is closest to silence goes at once.
-void VoiceMixer::DropNearestFadeEnd() {
+void VoiceMix::DropNearestFadeEnd() {
   std::size_t nearest = count_;
   for (std::size_t i = 0; i < count_; ++i) {
     const Voice& voice = voices_[i];
@@ -64,12 +64,12 @@ void VoiceMixer::DropNearestFadeEnd() {
   Remove(nearest);
 }
 
-void VoiceMixer::Remove(std::size_t slot) {
+void VoiceMix::Remove(std::size_t slot) {
   if (voices_[slot].fade_left == 0) --sounding_;
   voices_[slot] = voices_[--count_];
 }
 
-void VoiceMixer::Mix(std::span<float> out) {
+void VoiceMix::Mix(std::span<float> out) {
   std::fill(out.begin(), out.end(), 0.0F);
   const float fade_step = kSampleScale / static_cast<float>(fade_samples_ + 1);
   std::size_t slot = count_;

@@ -1,17 +1,17 @@
-#include "stage/sound/sound_mixer.h"
+#include "stage/sound/live_mix.h"
 
 #include <algorithm>
 
 namespace velmora::sound {
 
-SoundMixer::SoundMixer(const SoundBank& bank) : SoundMixer(bank, bank.rate()) {}
+LiveMix::LiveMix(const NoteBank& bank) : LiveMix(bank, bank.rate()) {}
 
-SoundMixer::SoundMixer(const SoundBank& bank, int output_rate)
+LiveMix::LiveMix(const NoteBank& bank, int output_rate)
     : bank_(bank), voices_(bank), limiter_(output_rate) {
   if (output_rate != bank.rate()) resampler_.emplace(bank.rate(), output_rate);
 }
 
-bool SoundMixer::Start(std::size_t note) {
+bool LiveMix::Start(std::size_t note) {
   if (note >= bank_.size()) return false;
   // Each counter has one writer (this thread or the audio thread), so a relaxed
   // read-then-store is exact and cheaper than a locked add.
@@ -28,7 +28,7 @@ bool SoundMixer::Start(std::size_t note) {
   return true;
 }
 
-void SoundMixer::WaitForStart() {
+void LiveMix::WaitForStart() {
   while (!waiting_stopped_.load(std::memory_order_acquire)) {
     // A start queued after this read moves the signal on, so the wait cannot miss it.
     const std::uint32_t seen = starts_signalled_.load(std::memory_order_acquire);
@@ -37,13 +37,13 @@ void SoundMixer::WaitForStart() {
   }
 }
 
-void SoundMixer::StopWaiting() {
+void LiveMix::StopWaiting() {
   waiting_stopped_.store(true, std::memory_order_release);
   starts_signalled_.fetch_add(1, std::memory_order_release);
   starts_signalled_.notify_all();
 }
 
-void SoundMixer::Render(std::span<float> out) {
+void LiveMix::Render(std::span<float> out) {
   while (const std::optional<std::uint16_t> note = queue_.TryPop()) voices_.Start(*note);
   const bool silent = voices_.active() == 0 && (!resampler_ || resampler_->silent()) &&
                       limiter_.at_rest();
@@ -68,8 +68,8 @@ void SoundMixer::Render(std::span<float> out) {
   instances_active_.store(voices_.active(), std::memory_order_relaxed);
 }
 
-SoundCounters SoundMixer::counters() const {
-  return SoundCounters{starts_accepted_.load(std::memory_order_relaxed),
+LiveMixCounters LiveMix::counters() const {
+  return LiveMixCounters{starts_accepted_.load(std::memory_order_relaxed),
                        starts_dropped_.load(std::memory_order_relaxed),
                        instances_started_.load(std::memory_order_relaxed),
                        instances_cut_.load(std::memory_order_relaxed),

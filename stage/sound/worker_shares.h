@@ -1,4 +1,5 @@
-// Spreading the bank's one-off work (decoding, resampling) over a few cores at movie open.
+// Spreading one-off work over a few worker threads: the notes' decoding and resampling at
+// movie open.
 #pragma once
 
 #include <algorithm>
