@@ -14,7 +14,7 @@
 #include "app/platform/linux_platform.h"
 #include "app/platform/popup_menu.h"
 #include "app/toolkit/fonts.h"
-#include "tests/support/pictures.h"
+#include "tests/support/pixels.h"
 #include "tests/support/probe_view.h"
 
 namespace {

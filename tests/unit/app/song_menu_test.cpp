@@ -10,7 +10,7 @@
 #include "app/platform/recording_platform.h"
 #include "app/toolkit/transparent_label.h"
 #include "songbook/catalogue.h"
-#include "tests/support/pictures.h"
+#include "tests/support/pixels.h"
 #include "tests/support/probe_view.h"
 
 namespace velmora::app {
