@@ -282,6 +282,29 @@ int VirtualKeyOf(const LetterLayout& layout, SDL_Scancode position, SDL_Keycode 
   return kPrivateKeyBase + static_cast<int>(position);
 }
 
+int VirtualKeyOfSymbol(XKeySym symbol) {
+  if (const char letter = LatinLetter(symbol)) return letter;
+  // The keypad's navigation symbols, which its keys type with Num Lock off, are the
+  // navigation keys, as Windows reports them.
+  constexpr struct {
+    XKeySym keypad;
+    XKeySym main;
+  } kKeypadNavigation[] = {
+      {XK_KP_Up, XK_Up},       {XK_KP_Down, XK_Down},   {XK_KP_Left, XK_Left},
+      {XK_KP_Right, XK_Right}, {XK_KP_Home, XK_Home},   {XK_KP_End, XK_End},
+      {XK_KP_Prior, XK_Prior}, {XK_KP_Next, XK_Next},   {XK_KP_Insert, XK_Insert},
+      {XK_KP_Delete, XK_Delete},
+  };
+  for (const auto& n : kKeypadNavigation) {
+    if (n.keypad == symbol) symbol = n.main;
+  }
+  if (symbol == NoSymbol) return 0;
+  for (const KeyPlace& p : kKeyPlaces) {
+    if (p.us_symbol == symbol) return p.virtual_key;
+  }
+  return 0;
+}
+
 XKeySym KeySymFromVirtualKey(int virtual_key) {
   for (const KeyPlace& p : kKeyPlaces) {
     if (p.virtual_key == virtual_key) return p.us_symbol;

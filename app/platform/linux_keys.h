@@ -67,6 +67,12 @@ int VirtualKeyOf(const LetterLayout& layout, SDL_Scancode position, SDL_Keycode 
 // from its includers.
 using XKeySym = unsigned long;
 
+// The virtual-key code of the key that types an X key symbol as the US layout has it
+// (either case of a letter is its letter; the keypad's navigation symbols are the
+// navigation keys); 0 for a symbol no key of ours types. For input that comes as symbols,
+// not SDL's key events: the popped-up menu's own connection.
+int VirtualKeyOfSymbol(XKeySym symbol);
+
 // The X key symbol for a virtual-key code, 0 (NoSymbol) when there is none.
 XKeySym KeySymFromVirtualKey(int virtual_key);
 

@@ -20,8 +20,8 @@
 #include "app/platform/files.h"
 #include "app/platform/linux_keys.h"
 #include "app/platform/linux_wm.h"
-#include "app/platform/popup_menu.h"
 #include "app/platform/wait.h"
+#include "app/toolkit/menu_view.h"
 
 namespace velmora::platform {
 
@@ -406,32 +406,19 @@ class MenuInput {
   bool held_ = false;
 };
 
-std::optional<MenuButton> MenuButtonFrom(unsigned int button) {
+std::optional<toolkit::MenuButton> MenuButtonFrom(unsigned int button) {
   switch (button) {
-    case Button1: return MenuButton::kLeft;
-    case Button2: return MenuButton::kMiddle;
-    case Button3: return MenuButton::kRight;
-    case Button4: return MenuButton::kWheelUp;
-    case Button5: return MenuButton::kWheelDown;
-    default: return std::nullopt;
-  }
-}
-
-std::optional<MenuKey> MenuKeyFrom(XKeyEvent& key) {
-  switch (XLookupKeysym(&key, 0)) {
-    case XK_Escape: return MenuKey::kEscape;
-    case XK_Up:
-    case XK_KP_Up: return MenuKey::kUp;
-    case XK_Down:
-    case XK_KP_Down: return MenuKey::kDown;
-    case XK_Return:
-    case XK_KP_Enter: return MenuKey::kReturn;
+    case Button1: return toolkit::MenuButton::kLeft;
+    case Button2: return toolkit::MenuButton::kMiddle;
+    case Button3: return toolkit::MenuButton::kRight;
+    case Button4: return toolkit::MenuButton::kWheelUp;
+    case Button5: return toolkit::MenuButton::kWheelDown;
     default: return std::nullopt;
   }
 }
 
 // Hands one event of the menu's own connection to the menu; true when it must be redrawn.
-bool Feed(PopupMenuTracker& menu, XEvent& x, ::Window popup, ::Window owner) {
+bool Feed(toolkit::MenuTracker& menu, XEvent& x, ::Window popup, ::Window owner) {
   switch (x.type) {
     case ButtonPress:
       if (const auto b = MenuButtonFrom(x.xbutton.button)) {
@@ -446,8 +433,7 @@ bool Feed(PopupMenuTracker& menu, XEvent& x, ::Window popup, ::Window owner) {
     case MotionNotify:
       return menu.PointerMoved({x.xmotion.x_root, x.xmotion.y_root});
     case KeyPress:
-      if (const auto k = MenuKeyFrom(x.xkey)) return menu.KeyPressed(*k);
-      return false;
+      return menu.KeyPressed(VirtualKeyOfSymbol(XLookupKeysym(&x.xkey, 0)));
     case LeaveNotify:
     case FocusOut:
       // The server ended the grab (the crossing or focus event says so): whoever took it
@@ -470,12 +456,12 @@ bool Feed(PopupMenuTracker& menu, XEvent& x, ::Window popup, ::Window owner) {
 std::optional<int> LinuxPlatform::PopUpMenu(const std::vector<MenuEntry>& items) {
   Display* d = x11_->display;
   if (items.empty() || d == nullptr) return std::nullopt;
-  const PopupMenuView view(items);
+  const toolkit::MenuView view(items);
   SDL_Rect usable{};
   const int display = window_ != nullptr ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
   if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
-  PopupMenuTracker menu(view,
-                        view.PlaceAt(PointerPosition(), {usable.x, usable.y, usable.w, usable.h}));
+  toolkit::MenuTracker menu(
+      view, view.PlaceAt(PointerPosition(), {usable.x, usable.y, usable.w, usable.h}));
   const Rect place = menu.place().frame;
 
   // Created hidden and mapped here: SDL's own showing hands the focus to a new window where
@@ -517,19 +503,13 @@ std::optional<int> LinuxPlatform::PopUpMenu(const std::vector<MenuEntry>& items)
                    cairo_image_surface_get_stride(canvas)});
     };
     redraw();
-    using Clock = std::chrono::steady_clock;
-    auto next_scroll = Clock::now();
     while (menu.open()) {
       bool dirty = false;
       // The menu's own input first.
       while (menu.open() && XPending(md) > 0) {
         XEvent x;
         XNextEvent(md, &x);
-        const bool was_scrolling = menu.AutoScrolling();
         dirty = Feed(menu, x, popup_x, x11_->window) || dirty;
-        if (!was_scrolling && menu.AutoScrolling()) {
-          next_scroll = Clock::now() + std::chrono::milliseconds(kMenuScrollStepMs);
-        }
       }
       // Then SDL's: the windows' exposures, and the main window's own events.
       SDL_Event e;
@@ -547,19 +527,14 @@ std::optional<int> LinuxPlatform::PopUpMenu(const std::vector<MenuEntry>& items)
         }
         // SDL's mouse and key events: none come while the menu holds the input.
       }
-      if (menu.open() && menu.AutoScrolling() && Clock::now() >= next_scroll) {
-        dirty = menu.ScrollStep() || dirty;
-        next_scroll = Clock::now() + std::chrono::milliseconds(kMenuScrollStepMs);
-      }
+      dirty = menu.Advance(TickCount()) || dirty;
       if (dirty && menu.open()) redraw();
       FireTimerIfDue();
       if (!menu.open()) break;
 
       // Nothing pending: wait on both connections, until the timer or a scroll step is due.
       int timeout = WaitLimit(-1);
-      if (menu.AutoScrolling()) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(next_scroll - Clock::now());
-        const int until = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+      if (const int until = menu.MillisecondsToNextStep(TickCount()); until >= 0) {
         timeout = timeout < 0 ? until : std::min(timeout, until);
       }
       XFlush(d);

@@ -1,7 +1,8 @@
 // The Linux backend of the platform layer: SDL2 for the window, its events and the pointer;
 // Xlib with XKB and XTest, on SDL's own display connection, for Caps Lock, synthetic
 // input and the window manager's move, and on a connection of its own for a popped-up
-// menu's grab. It works under any window manager and under none.
+// menu's grab; the menu itself is the toolkit's menu view, which this backend only feeds
+// and shows. It works under any window manager and under none.
 #pragma once
 
 #include <chrono>

@@ -1,6 +1,7 @@
-// A menu of items that is only ever popped up, never shown as a menu bar. Each time it
-// opens, the popup is built anew from the items as they are then (texts, check marks), so
-// it always shows the current marks.
+// The toolkit's menu control: a menu of items that is only ever popped up, never shown as a
+// menu bar. Each time it opens, the popup is built anew from the items as they are then
+// (texts, check marks), so it always shows the current marks; the platform pops it up, and
+// menu_view.h is how a popped-up menu looks and answers the user.
 #pragma once
 
 #include <functional>

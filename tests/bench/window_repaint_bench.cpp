@@ -10,7 +10,7 @@
 #include "app/main_window.h"
 #include "app/platform/recording_platform.h"
 #include "app/toolkit/fonts.h"
-#include "tests/support/pictures.h"
+#include "tests/support/pixels.h"
 #include "tests/support/probe_view.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "app/platform/linux_platform.h"
-#include "app/platform/popup_menu.h"
+#include "app/toolkit/menu_view.h"
 
 namespace vp = velmora::platform;
 
@@ -127,7 +127,7 @@ int main() {
       probe.drag_armed = true;
       Probe::Say("armed");
     } else if (command == "menu") {
-      const vp::PopupMenuView view(items);
+      const velmora::toolkit::MenuView view(items);
       const vp::Rect place = view.PlaceAt(platform->PointerPosition(), {0, 0, 1280, 1024}).frame;
       int item_top = 0;
       while (!view.ItemAt({place.width / 2, item_top})) ++item_top;

@@ -20,10 +20,10 @@
 #include "app/main_window.h"
 #include "app/pictures.h"
 #include "app/platform/linux_platform.h"
-#include "app/platform/popup_menu.h"
 #include "app/platform/recording_platform.h"
 #include "app/song_menu.h"
 #include "app/toolkit/fonts.h"
+#include "app/toolkit/menu_view.h"
 #include "songbook/catalogue.h"
 
 namespace {
@@ -63,7 +63,7 @@ int RenderMenu(int position, const char* out) {
   for (const velmora::songbook::SongEntry& song : velmora::songbook::Catalogue()) {
     entries.push_back({std::string(song.menu_text), song.position == position});
   }
-  const velmora::platform::PopupMenuView view(entries);
+  const velmora::toolkit::MenuView view(entries);
   cairo_surface_t* surface =
       cairo_image_surface_create(CAIRO_FORMAT_RGB24, view.size().width, view.size().height);
   cairo_t* cr = cairo_create(surface);

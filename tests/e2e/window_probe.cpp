@@ -12,9 +12,9 @@
 
 #include "app/main_window.h"
 #include "app/platform/linux_platform.h"
-#include "app/platform/popup_menu.h"
 #include "app/toolkit/fonts.h"
-#include "tests/support/pictures.h"
+#include "app/toolkit/menu_view.h"
+#include "tests/support/pixels.h"
 #include "tests/support/probe_view.h"
 
 namespace {
@@ -84,7 +84,7 @@ int main() {
   // scrolls.
   handlers.clicked[std::string(velmora::app::kMenuButton)] = [](MainWindow& w) {
     std::printf("item-height %d\n",
-                velmora::platform::PopupMenuView(w.song_menu().Entries()).item_height());
+                velmora::toolkit::MenuView(w.song_menu().Entries()).item_height());
     std::printf("menu\n");
     std::fflush(stdout);
     w.PopUpMenu(velmora::app::kSongMenu);

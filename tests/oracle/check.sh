@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # check.sh FIXTURES_PROGRAM OUTDIR: writes the fixture files and has the independent
-# parsers check them. Skips (77) when the parsers are not installed (npm ci here).
+# parsers check them. Skips (77) when the parsers are not installed (npm ci here), and
+# fails then under CI.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/tools_missing.sh"
 if [ ! -d "$here/node_modules/swf-parser" ] || [ ! -d "$here/node_modules/avm1-parser" ]; then
-  echo "the independent parsers are not installed: run 'npm ci' in $here" >&2
-  exit 77
+  tools_missing "the independent parsers are not installed: run 'npm ci' in $here"
 fi
 rm -rf "$2"
 mkdir -p "$2"

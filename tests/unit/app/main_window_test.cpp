@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/pictures.h"
@@ -15,7 +16,8 @@
 #include "app/toolkit/picture_box.h"
 #include "app/toolkit/picture_button.h"
 #include "app/toolkit/transparent_label.h"
-#include "tests/support/pictures.h"
+#include "app/window_record.h"
+#include "tests/support/pixels.h"
 #include "tests/support/probe_view.h"
 
 namespace velmora::app {
@@ -170,11 +172,32 @@ TEST_F(MainWindowTest, EventsReachOnlyTheHandlersTheRecordBinds) {
   EXPECT_EQ(platform.last_menu[4].text, "一闪一闪亮菁菁");
 }
 
-// The real pictures, once they are in: the menu button's picture is the panel's roller.
+// The program carries every picture the window record names, each one a PNG it can read:
+// a picture left out of the embedding fails here rather than showing a blank control.
+TEST(EmbeddedPicturesTest, EveryPictureOfTheWindowIsCarriedAndReadable) {
+  std::vector<std::string_view> names;
+  for (const RecordObject& o : kWindowRecord) {
+    if (const auto* w = std::get_if<WindowKind>(&o.settings)) names.push_back(w->icon);
+    if (const auto* b = std::get_if<PictureBoxKind>(&o.settings)) names.push_back(b->picture);
+    if (const auto* b = std::get_if<PictureButtonKind>(&o.settings)) {
+      names.insert(names.end(), {b->normal, b->hover, b->pressed, b->disabled});
+    }
+  }
+  std::erase(names, std::string_view());
+  ASSERT_EQ(names.size(), 5u) << "icon, panel, menu button, contact button and its hover";
+  for (const std::string_view name : names) {
+    const auto bytes = EmbeddedPicture(name);
+    ASSERT_FALSE(bytes.empty()) << name << " is not carried";
+    EXPECT_TRUE(toolkit::DecodePng(bytes)) << name << " does not decode";
+  }
+  EXPECT_TRUE(EmbeddedPicture("no_such_picture.png").empty());
+}
+
+// The menu button's picture is the panel's roller.
 TEST(EmbeddedPicturesTest, TheMenuButtonIsThePanelPictureAtColumn11Row5) {
   const auto panel = toolkit::DecodePng(EmbeddedPicture("panel.png"));
   const auto button = toolkit::DecodePng(EmbeddedPicture("menu_button.png"));
-  if (!panel || !button) GTEST_SKIP() << "the window's pictures are not in assets/pictures yet";
+  ASSERT_TRUE(panel && button);
   ASSERT_EQ(panel->width, 242);
   ASSERT_EQ(panel->height, 312);
   ASSERT_EQ(button->width, 99);

@@ -15,7 +15,7 @@
 #include "app/song_menu.h"
 #include "app/toolkit/transparent_label.h"
 #include "songbook/catalogue.h"
-#include "tests/support/pictures.h"
+#include "tests/support/pixels.h"
 #include "tests/support/probe_view.h"
 
 namespace velmora::app {

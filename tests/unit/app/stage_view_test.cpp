@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/support/pictures.h"
+#include "tests/support/pixels.h"
 #include "tests/unit/player/test_movie.h"
 #include "tests/unit/toolkit/toolkit_fixture.h"
 

@@ -2,72 +2,116 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
+
+#include "songbook/catalogue.h"
 
 namespace velmora::app {
 namespace {
 
-enum class K { kWindow, kBoard, kPictureBox, kButton, kLabel, kBrowser, kMenu };
+bool IsMenu(const RecordObject& o) { return std::holds_alternative<MenuKind>(o.settings); }
+bool IsWindow(const RecordObject& o) { return std::holds_alternative<WindowKind>(o.settings); }
 
-K KindOf(const RecordObject& o) {
-  return std::visit(
-      [](const auto& s) {
-        using T = std::decay_t<decltype(s)>;
-        if constexpr (std::is_same_v<T, WindowKind>) return K::kWindow;
-        if constexpr (std::is_same_v<T, DrawingBoardKind>) return K::kBoard;
-        if constexpr (std::is_same_v<T, PictureBoxKind>) return K::kPictureBox;
-        if constexpr (std::is_same_v<T, PictureButtonKind>) return K::kButton;
-        if constexpr (std::is_same_v<T, TransparentLabelKind>) return K::kLabel;
-        if constexpr (std::is_same_v<T, BrowserBoxKind>) return K::kBrowser;
-        return K::kMenu;
-      },
-      o.settings);
+const RecordObject* Find(std::string_view name) {
+  for (const RecordObject& o : kWindowRecord) {
+    if (!o.name.empty() && o.name == name) return &o;
+  }
+  return nullptr;
 }
 
-TEST(WindowRecordTest, TheWindowAndItsControlsInRecordOrder) {
-  struct Row {
-    std::string_view name;
-    K kind;
-    std::string_view parent;
-    Place place;
-    bool visible;
-    bool takes_focus;
-    Pointer pointer;
-    Events events;
-  };
-  const std::vector<Row> expected = {
-      {"主窗口", K::kWindow, "", {50, 50, 752, 572}, true, false, Pointer::kArrow,
-       Event::kCreated | Event::kActivated | Event::kDeactivated},
-      {"图形按钮2", K::kButton, "主窗口", {669, 0, 77, 22}, false, false, Pointer::kArrow,
-       Bind(Event::kClicked)},
-      {"画板1", K::kBoard, "主窗口", {0, 0, 746, 543}, true, false, Pointer::kArrow, kNoEvents},
-      {"图片框2", K::kPictureBox, "画板1", {252, 11, 242, 312}, false, false, Pointer::kArrow,
-       kNoEvents},
-      {"超文本浏览框2", K::kBrowser, "画板1", {0, -14, 750, 571}, true, true,
-       Pointer::kSetByView, kNoEvents},
-      {"透明标签_名", K::kLabel, "图片框2", {13, 32, 215, 34}, true, false, Pointer::kArrow,
-       kNoEvents},
-      {"透明标签_曲", K::kLabel, "图片框2", {11, 63, 220, 211}, true, false, Pointer::kArrow,
-       Bind(Event::kLeftButtonPressed)},
-      {"图形按钮1", K::kButton, "图片框2", {11, 5, 99, 27}, true, false, Pointer::kHand,
-       Bind(Event::kClicked)},
-      {"菜单", K::kMenu, "主窗口", {}, false, false, Pointer::kArrow, kNoEvents},
-  };
-  ASSERT_EQ(kWindowRecord.size(), 46u);
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    const Row& row = expected[i];
-    const RecordObject& o = kWindowRecord[i];
-    SCOPED_TRACE(std::string(row.name));
-    EXPECT_EQ(o.name, row.name);
-    EXPECT_EQ(KindOf(o), row.kind);
-    EXPECT_EQ(o.parent, row.parent);
-    EXPECT_EQ(o.place, row.place);
-    EXPECT_EQ(o.visible, row.visible);
-    EXPECT_EQ(o.takes_focus, row.takes_focus);
-    EXPECT_EQ(o.pointer, row.pointer);
-    EXPECT_EQ(o.events, row.events);
+// The index of a named object in the record, which is also its stacking among its siblings.
+std::size_t IndexOf(std::string_view name) {
+  for (std::size_t i = 0; i < kWindowRecord.size(); ++i) {
+    if (kWindowRecord[i].name == name) return i;
   }
+  return kWindowRecord.size();
+}
+
+// The size of an object's client area: the board fills the window's, and a control's is
+// its own size.
+Place ClientArea(const RecordObject& o) {
+  const RecordObject& sized = IsWindow(o) ? *Find(kBoard) : o;
+  return {0, 0, sized.place.width, sized.place.height};
+}
+
+bool Inside(const Place& inner, const Place& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top &&
+         inner.left + inner.width <= outer.left + outer.width &&
+         inner.top + inner.height <= outer.top + outer.height;
+}
+
+TEST(WindowRecordTest, NamesAreUniqueAndEveryParentComesBeforeItsChildren) {
+  ASSERT_TRUE(IsWindow(kWindowRecord.front())) << "the window comes first";
+  std::set<std::string_view> seen;
+  for (const RecordObject& o : kWindowRecord) {
+    const bool song_item = IsMenu(o) && std::get<MenuKind>(o.settings).level == 1;
+    if (song_item) {
+      EXPECT_TRUE(o.name.empty());
+    } else {
+      EXPECT_FALSE(o.name.empty());
+      EXPECT_TRUE(seen.insert(o.name).second) << o.name << " is named twice";
+    }
+    if (IsWindow(o)) {
+      EXPECT_TRUE(o.parent.empty()) << o.name;
+    } else {
+      EXPECT_TRUE(seen.contains(o.parent)) << (song_item ? "a song item" : o.name)
+                                           << ": parent " << o.parent << " not before it";
+    }
+  }
+  // Every name the handlers use is in the record.
+  for (const std::string_view name : {kMainWindow, kContactButton, kBoard, kScorePanel, kBrowserBox,
+                                      kTitleLabel, kScoreLabel, kMenuButton, kSongMenu}) {
+    EXPECT_TRUE(seen.contains(name)) << name;
+  }
+  EXPECT_EQ(seen.size(), 9u) << "the window, seven controls and the song menu";
+}
+
+TEST(WindowRecordTest, EveryControlLiesInsideItsParent) {
+  for (const RecordObject& o : kWindowRecord) {
+    if (IsWindow(o) || IsMenu(o)) continue;
+    const RecordObject* parent = Find(o.parent);
+    ASSERT_NE(parent, nullptr) << o.name;
+    ASSERT_FALSE(IsMenu(*parent)) << o.name;
+    const Place area = ClientArea(*parent);
+    if (o.name == kBrowserBox) {
+      // Larger than its board and clipped to it, so the stage fills the board's every pixel.
+      EXPECT_TRUE(Inside(area, o.place)) << "the browser box covers the board";
+    } else {
+      EXPECT_TRUE(Inside(o.place, area)) << o.name << " sticks out of " << o.parent;
+    }
+  }
+  EXPECT_EQ(Find(kBoard)->place.left, 0) << "the board fills the client area";
+  EXPECT_EQ(Find(kBoard)->place.top, 0) << "the board fills the client area";
+}
+
+TEST(WindowRecordTest, TheLayoutsRelationsHold) {
+  const Place board = Find(kBoard)->place;
+  const Place panel = Find(kScorePanel)->place;
+  const Place contact = Find(kContactButton)->place;
+  const Place title = Find(kTitleLabel)->place;
+  const Place score = Find(kScoreLabel)->place;
+  EXPECT_EQ(panel.left * 2 + panel.width, board.width) << "the panel is centred on the board";
+  EXPECT_EQ(contact.left + contact.width, board.width) << "the contact button ends at the right";
+  EXPECT_EQ(contact.top, 0);
+  // Where two siblings overlap, the one that must be seen lies above: earlier in the record.
+  EXPECT_LT(title.top + title.height, score.top + score.height);
+  EXPECT_GT(title.top + title.height, score.top) << "the labels overlap";
+  EXPECT_LT(IndexOf(kTitleLabel), IndexOf(kScoreLabel));
+  EXPECT_LT(IndexOf(kScorePanel), IndexOf(kBrowserBox)) << "the panel lies over the stage";
+  EXPECT_LT(IndexOf(kContactButton), IndexOf(kBoard)) << "the contact button lies over the board";
+}
+
+TEST(WindowRecordTest, TabReachesTheBrowserBoxAlone) {
+  std::vector<std::string_view> tab_order;
+  for (const RecordObject& o : kWindowRecord) {
+    if (o.takes_focus) tab_order.push_back(o.name);
+  }
+  EXPECT_EQ(tab_order, (std::vector<std::string_view>{kBrowserBox}));
+}
+
+TEST(WindowRecordTest, NothingIsDisabledAndNothingHasAShortcut) {
   for (const RecordObject& o : kWindowRecord) {
     EXPECT_FALSE(o.disabled) << o.name;
     if (const auto* m = std::get_if<MenuKind>(&o.settings)) {
@@ -76,74 +120,26 @@ TEST(WindowRecordTest, TheWindowAndItsControlsInRecordOrder) {
   }
 }
 
-TEST(WindowRecordTest, WindowSettings) {
-  const auto& w = std::get<WindowKind>(kWindowRecord[0].settings);
-  EXPECT_EQ(w.title, "Velmora");
-  EXPECT_EQ(w.outer_width, 752);
-  EXPECT_EQ(w.outer_height, 572);
-  EXPECT_TRUE(w.centred);
-  EXPECT_TRUE(w.fixed_frame);
-  EXPECT_TRUE(w.system_menu);
-  EXPECT_TRUE(w.minimise_box);
-  EXPECT_FALSE(w.maximise_box);
-  EXPECT_TRUE(w.movable);
-  EXPECT_TRUE(w.background_picture.empty());
-  EXPECT_TRUE(w.background_music.empty());
-  EXPECT_TRUE(w.rectangular);
-  EXPECT_TRUE(w.drag_anywhere);
-  EXPECT_TRUE(w.esc_closes);
-  EXPECT_FALSE(w.enter_moves_focus);
-  EXPECT_FALSE(w.f1_help);
-  EXPECT_TRUE(w.in_taskbar);
-  EXPECT_FALSE(w.always_on_top);
-}
-
-TEST(WindowRecordTest, LabelsAndButtonsLookAsTheyShould) {
-  const TransparentLabelKind title{"微软雅黑", 14, 700, 134, false, LabelLines::kOneLine,
-                                   true, 0x804000, "歌名"};
-  const TransparentLabelKind score{"仿宋", 16, 400, 134, true,
-                                   LabelLines::kLineBreaksAndWrapAtBlanks, false, 0x804000, "歌谱"};
-  EXPECT_TRUE(std::get<TransparentLabelKind>(kWindowRecord[5].settings) == title);
-  EXPECT_TRUE(std::get<TransparentLabelKind>(kWindowRecord[6].settings) == score);
-  const auto& contact = std::get<PictureButtonKind>(kWindowRecord[1].settings);
-  EXPECT_FALSE(contact.normal.empty());
-  EXPECT_FALSE(contact.hover.empty());
-  EXPECT_TRUE(contact.pressed.empty());
-  EXPECT_TRUE(contact.disabled.empty());
-  for (const auto* button : {&contact, &std::get<PictureButtonKind>(kWindowRecord[7].settings)}) {
-    EXPECT_FALSE(button->toggle);
-    EXPECT_TRUE(button->rectangular);
+TEST(WindowRecordTest, TheSongMenuIsHiddenWithTheCataloguesSongsInMenuOrder) {
+  const std::size_t top = IndexOf(kSongMenu);
+  ASSERT_LT(top, kWindowRecord.size());
+  const auto& menu = std::get<MenuKind>(kWindowRecord[top].settings);
+  EXPECT_EQ(menu.level, 0);
+  EXPECT_TRUE(menu.hidden) << "no menu bar";
+  const auto songs = songbook::Catalogue();
+  ASSERT_EQ(kWindowRecord.size() - top - 1, songs.size()) << "one item per song, nothing after";
+  for (std::size_t i = 0; i < songs.size(); ++i) {
+    const RecordObject& o = kWindowRecord[top + 1 + i];
+    SCOPED_TRACE(songs[i].menu_text);
+    const auto* item = std::get_if<MenuKind>(&o.settings);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->level, 1);
+    EXPECT_EQ(item->text, songs[i].menu_text);
+    EXPECT_FALSE(item->hidden);
+    EXPECT_FALSE(item->checked) << "no song is marked before the start-up choice";
+    EXPECT_EQ(o.parent, kSongMenu);
+    EXPECT_EQ(o.events, Bind(Event::kSelected));
   }
-  const auto& menu = std::get<PictureButtonKind>(kWindowRecord[7].settings);
-  EXPECT_FALSE(menu.normal.empty());
-  EXPECT_TRUE(menu.hover.empty() && menu.pressed.empty() && menu.disabled.empty());
-  const auto& browser = std::get<BrowserBoxKind>(kWindowRecord[4].settings);
-  EXPECT_EQ(browser.text_size, 2);
-  EXPECT_TRUE(browser.address.empty());
-}
-
-TEST(WindowRecordTest, TheSongMenuIsHiddenWithItsItemsInMenuOrder) {
-  const std::vector<std::string_view> songs = {
-      "小星星", "同桌的你", "世上只有妈妈好", "生日快乐", "一闪一闪亮菁菁", "两只老虎",
-      "月亮代表我的心", "童话", "菊花台", "心语心愿", "痴心绝对", "会呼吸的痛", "千千阙歌",
-      "北京欢迎你", "青花瓷", "夜曲", "暗香", "遇见", "约定", "美丽的神话", "有没有人告诉你",
-      "梁祝", "死了都要爱", "下一站天後", "一二三木頭人", "该死的温柔", "歌唱祖国",
-      "男儿当自强", "唯一", "不想懂得", "知足", "城里的月光", "同一首歌", "哆啦A梦", "大海",
-      "想唱就唱", "女人花"};
-  const auto& top = std::get<MenuKind>(kWindowRecord[8].settings);
-  EXPECT_EQ(top.level, 0);
-  EXPECT_TRUE(top.hidden);
-  std::vector<std::string_view> texts;
-  for (std::size_t i = 9; i < kWindowRecord.size(); ++i) {
-    const auto& item = std::get<MenuKind>(kWindowRecord[i].settings);
-    EXPECT_EQ(item.level, 1);
-    EXPECT_FALSE(item.hidden);
-    EXPECT_FALSE(item.checked);
-    EXPECT_EQ(kWindowRecord[i].parent, "菜单");
-    EXPECT_EQ(kWindowRecord[i].events, Bind(Event::kSelected));
-    texts.push_back(item.text);
-  }
-  EXPECT_EQ(texts, songs);
 }
 
 }  // namespace

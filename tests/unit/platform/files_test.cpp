@@ -1,12 +1,16 @@
 #include "app/platform/files.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -38,6 +42,43 @@ class FilesTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << text;
   }
 
+  // Runs `body` as an unprivileged user and returns its answer. Permission bits bind no
+  // root, and CI runs the tests as root: there `body` runs in a child process as "nobody",
+  // who is handed the test folder first, so that the folder is that user's own, as it is
+  // ours otherwise.
+  std::string AsUnprivilegedUser(const std::function<std::string()>& body) const {
+    if (::geteuid() != 0) return body();
+    const passwd* nobody = ::getpwnam("nobody");
+    const uid_t uid = nobody != nullptr ? nobody->pw_uid : 65534;
+    const gid_t gid = nobody != nullptr ? nobody->pw_gid : 65534;
+    EXPECT_EQ(::chown(dir_.c_str(), uid, gid), 0);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir_)) {
+      EXPECT_EQ(::lchown(entry.path().c_str(), uid, gid), 0) << entry.path();
+    }
+    int answer_pipe[2];
+    if (::pipe(answer_pipe) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(answer_pipe[0]);
+      if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(2);
+      const std::string answer = body();
+      const ssize_t size = static_cast<ssize_t>(answer.size());
+      const bool written = ::write(answer_pipe[1], answer.data(), answer.size()) == size;
+      ::_exit(written ? 0 : 3);
+    }
+    ::close(answer_pipe[1]);
+    std::string answer;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(answer_pipe[0], buffer, sizeof buffer)) > 0;) {
+      answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(answer_pipe[0]);
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the unprivileged run failed";
+    return answer;
+  }
+
   fs::path dir_;
 };
 
@@ -60,11 +101,12 @@ TEST_F(FilesTest, TemporaryFolderFallsBackWhenTmpdirIsUnusable) {
 }
 
 TEST_F(FilesTest, TemporaryFolderSkipsAFolderWeCannotWrite) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
   fs::create_directory(Path("locked"));
   fs::permissions(Path("locked"), fs::perms::owner_read | fs::perms::owner_exec);
   const std::string fallback = dir_.string();
-  EXPECT_EQ(TemporaryFolderFrom(Path("locked").c_str(), fallback.c_str()), fallback + "/");
+  const std::string locked = Path("locked");
+  const auto folder = [&] { return TemporaryFolderFrom(locked.c_str(), fallback.c_str()); };
+  EXPECT_EQ(AsUnprivilegedUser(folder), fallback + "/");
 }
 
 TEST_F(FilesTest, TemporaryFolderIsEmptyWhenNothingIsUsable) {
@@ -128,10 +170,12 @@ TEST_F(FilesTest, WriteNewFileFailsWhereItCannotCreate) {
 }
 
 TEST_F(FilesTest, WriteNewFileFailsInAFolderWeCannotWrite) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
   fs::create_directory(Path("locked"));
   fs::permissions(Path("locked"), fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_FALSE(WriteNewFile(Path("locked/vlmr.swf"), kBytes));
+  const std::string target = Path("locked/vlmr.swf");
+  const auto write = [&] { return WriteNewFile(target, kBytes) ? "written" : "refused"; };
+  EXPECT_EQ(AsUnprivilegedUser(write), "refused");
+  EXPECT_FALSE(fs::exists(target));
 }
 
 }  // namespace

@@ -66,6 +66,22 @@ TEST(LinuxKeys, SyntheticPressesFindTheirSymbols) {
   EXPECT_EQ(KeySymFromVirtualKey(kPrivateKeyBase + 7), XKeySym{0});
 }
 
+TEST(LinuxKeys, SymbolsFindTheirKeys) {
+  const struct {
+    XKeySym symbol;
+    int virtual_key;
+  } cases[] = {
+      {XK_Escape, vk::kEscape}, {XK_Return, vk::kReturn}, {XK_KP_Enter, vk::kReturn},
+      {XK_Up, vk::kUp},         {XK_Down, vk::kDown},     {XK_KP_Up, vk::kUp},
+      {XK_KP_Down, vk::kDown},  {XK_KP_Home, 0x24},       {XK_q, 'Q'},
+      {XK_Q, 'Q'},              {XK_comma, 0xBC},         {XK_KP_8, 0x68},
+      {XK_Cyrillic_a, 0},       {0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(VirtualKeyOfSymbol(c.symbol), c.virtual_key) << "symbol " << c.symbol;
+  }
+}
+
 // A layout as the X server describes it: the keys of the letter rows and the row below,
 // each with XKB's name for its place and its symbol at the first level. X key codes as
 // evdev gives them (US A is 38).

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/toolkit/drawing_board.h"
-#include "tests/support/pictures.h"
+#include "tests/support/pixels.h"
 #include "tests/support/probe_view.h"
 #include "tests/unit/toolkit/toolkit_fixture.h"
 

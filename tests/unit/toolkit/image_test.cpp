@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/pictures.h"
+#include "tests/support/pixels.h"
 
 namespace velmora::toolkit {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/toolkit/drawing_board.h"
-#include "tests/support/pictures.h"
+#include "tests/support/pixels.h"
 #include "tests/unit/toolkit/toolkit_fixture.h"
 
 namespace velmora::toolkit {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/toolkit/picture_box.h"
-#include "tests/support/pictures.h"
+#include "tests/support/pixels.h"
 #include "tests/unit/toolkit/toolkit_fixture.h"
 
 namespace velmora::toolkit {

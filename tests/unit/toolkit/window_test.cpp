@@ -14,7 +14,7 @@
 #include "app/toolkit/picture_box.h"
 #include "app/toolkit/picture_button.h"
 #include "app/toolkit/transparent_label.h"
-#include "tests/support/pictures.h"
+#include "tests/support/pixels.h"
 #include "tests/support/probe_view.h"
 #include "tests/unit/toolkit/toolkit_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "tests/support/pictures.h"
+#include "tests/support/pixels.h"
 
 namespace velmora::test {
 namespace {

@@ -1,11 +1,11 @@
-#include "app/platform/popup_menu.h"
+#include "app/toolkit/menu_view.h"
 
 #include <algorithm>
 #include <memory>
 
 #include <pango/pangocairo.h>
 
-namespace velmora::platform {
+namespace velmora::toolkit {
 namespace {
 
 constexpr int kBorder = 1;       // frame line around the menu
@@ -33,7 +33,7 @@ LayoutPtr MakeLayout(cairo_t* cr, const std::string& text) {
 
 }  // namespace
 
-PopupMenuView::PopupMenuView(const std::vector<MenuEntry>& items) : items_(items) {
+MenuView::MenuView(const std::vector<MenuEntry>& items) : items_(items) {
   // Measure on a scratch surface: text extents do not depend on the target.
   cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   cairo_t* cr = cairo_create(scratch);
@@ -56,15 +56,15 @@ PopupMenuView::PopupMenuView(const std::vector<MenuEntry>& items) : items_(items
            2 * (kBorder + kPadY) + count * item_height_};
 }
 
-MenuPlacement PopupMenuView::Unscrolled() const {
+MenuPlacement MenuView::Unscrolled() const {
   return {{0, 0, size_.width, size_.height}, item_count(), false};
 }
 
-int PopupMenuView::ItemsTop(const MenuPlacement& place) const {
+int MenuView::ItemsTop(const MenuPlacement& place) const {
   return place.scrolls ? kBorder + kArrowHeight : kBorder + kPadY;
 }
 
-MenuPlacement PopupMenuView::PlaceAt(Point pointer, Rect usable) const {
+MenuPlacement MenuView::PlaceAt(Point pointer, Rect usable) const {
   MenuPlacement place = Unscrolled();
   if (size_.height > usable.height) {
     place.scrolls = true;
@@ -83,7 +83,7 @@ MenuPlacement PopupMenuView::PlaceAt(Point pointer, Rect usable) const {
   return place;
 }
 
-MenuHit PopupMenuView::HitAt(const MenuPlacement& place, int first, Point p) const {
+MenuHit MenuView::HitAt(const MenuPlacement& place, int first, Point p) const {
   const int w = place.frame.width;
   const int h = place.frame.height;
   if (p.x < kBorder || p.x >= w - kBorder || p.y < kBorder || p.y >= h - kBorder) return {};
@@ -97,7 +97,7 @@ MenuHit PopupMenuView::HitAt(const MenuPlacement& place, int first, Point p) con
   return {MenuHit::Part::kItem, item};
 }
 
-std::optional<int> PopupMenuView::ItemAt(Point p) const {
+std::optional<int> MenuView::ItemAt(Point p) const {
   const MenuHit hit = HitAt(Unscrolled(), 0, p);
   if (hit.part != MenuHit::Part::kItem) return std::nullopt;
   return hit.item;
@@ -126,11 +126,11 @@ void DrawArrow(cairo_t* cr, double width, double band_top, bool up, bool live) {
 
 }  // namespace
 
-void PopupMenuView::Draw(cairo_t* cr, std::optional<int> highlighted) const {
+void MenuView::Draw(cairo_t* cr, std::optional<int> highlighted) const {
   Draw(cr, Unscrolled(), 0, highlighted);
 }
 
-void PopupMenuView::Draw(cairo_t* cr, const MenuPlacement& place, int first,
+void MenuView::Draw(cairo_t* cr, const MenuPlacement& place, int first,
                          std::optional<int> highlighted) const {
   const double w = place.frame.width;
   const double h = place.frame.height;
@@ -176,12 +176,12 @@ void PopupMenuView::Draw(cairo_t* cr, const MenuPlacement& place, int first,
 
 // --- What the user does with an open menu ---
 
-MenuHit PopupMenuTracker::HitAtScreen(Point screen) const {
+MenuHit MenuTracker::HitAtScreen(Point screen) const {
   return view_.HitAt(place_, first_,
                      {screen.x - place_.frame.left, screen.y - place_.frame.top});
 }
 
-bool PopupMenuTracker::ScrollBy(int rows) {
+bool MenuTracker::ScrollBy(int rows) {
   const int last_first = std::max(0, view_.item_count() - place_.rows);
   const int next = std::clamp(first_ + rows, 0, last_first);
   if (next == first_) return false;
@@ -190,7 +190,7 @@ bool PopupMenuTracker::ScrollBy(int rows) {
   return true;
 }
 
-void PopupMenuTracker::Reveal(int item) {
+void MenuTracker::Reveal(int item) {
   if (item < first_) {
     first_ = item;
   } else if (item >= first_ + place_.rows) {
@@ -198,13 +198,14 @@ void PopupMenuTracker::Reveal(int item) {
   }
 }
 
-void PopupMenuTracker::FollowPointer() {
+void MenuTracker::FollowPointer() {
   if (!pointer_) return;
   const MenuHit hit = HitAtScreen(*pointer_);
   if (hit.part == MenuHit::Part::kItem) highlighted_ = hit.item;
 }
 
-bool PopupMenuTracker::PointerMoved(Point screen) {
+bool MenuTracker::PointerMoved(Point screen) {
+  const RestWatch watch(*this);
   pointer_ = screen;
   const MenuHit hit = HitAtScreen(screen);
   const std::optional<int> under =
@@ -214,7 +215,8 @@ bool PopupMenuTracker::PointerMoved(Point screen) {
   return true;
 }
 
-bool PopupMenuTracker::ButtonPressed(Point screen, MenuButton button) {
+bool MenuTracker::ButtonPressed(Point screen, MenuButton button) {
+  const RestWatch watch(*this);
   pointer_ = screen;
   const MenuHit hit = HitAtScreen(screen);
   if (!place_.frame.Contains(screen)) {
@@ -231,7 +233,7 @@ bool PopupMenuTracker::ButtonPressed(Point screen, MenuButton button) {
   return false;
 }
 
-bool PopupMenuTracker::ButtonReleased(Point screen, MenuButton button) {
+bool MenuTracker::ButtonReleased(Point screen, MenuButton button) {
   if (button != MenuButton::kLeft && button != MenuButton::kRight) return false;
   const MenuHit hit = HitAtScreen(screen);
   if (hit.part != MenuHit::Part::kItem) return false;
@@ -240,31 +242,33 @@ bool PopupMenuTracker::ButtonReleased(Point screen, MenuButton button) {
   return false;
 }
 
-bool PopupMenuTracker::KeyPressed(MenuKey key) {
+bool MenuTracker::KeyPressed(int virtual_key) {
+  const RestWatch watch(*this);
   const int count = view_.item_count();
   if (count == 0) return false;
-  switch (key) {
-    case MenuKey::kEscape:
+  switch (virtual_key) {
+    case platform::vk::kEscape:
       open_ = false;
       return false;
-    case MenuKey::kReturn:
+    case platform::vk::kReturn:
       if (highlighted_) {
         chosen_ = highlighted_;
         open_ = false;
       }
       return false;
-    case MenuKey::kDown:
+    case platform::vk::kDown:
       highlighted_ = highlighted_ ? (*highlighted_ + 1) % count : 0;
       break;
-    case MenuKey::kUp:
+    case platform::vk::kUp:
       highlighted_ = highlighted_ ? (*highlighted_ + count - 1) % count : count - 1;
       break;
+    default: return false;
   }
   Reveal(*highlighted_);
   return true;
 }
 
-bool PopupMenuTracker::AutoScrolling() const {
+bool MenuTracker::AutoScrolling() const {
   if (!pointer_ || !place_.scrolls) return false;
   const MenuHit hit = HitAtScreen(*pointer_);
   if (hit.part == MenuHit::Part::kScrollUp) return first_ > 0;
@@ -272,9 +276,42 @@ bool PopupMenuTracker::AutoScrolling() const {
   return false;
 }
 
-bool PopupMenuTracker::ScrollStep() {
+bool MenuTracker::ScrollStep() {
   if (!AutoScrolling()) return false;
   return ScrollBy(HitAtScreen(*pointer_).part == MenuHit::Part::kScrollUp ? -1 : 1);
 }
 
-}  // namespace velmora::platform
+namespace {
+
+// True once `now` has reached `due`, on a tick count that wraps at 2^32.
+bool Reached(std::uint32_t now, std::uint32_t due) {
+  return static_cast<std::int32_t>(now - due) >= 0;
+}
+
+}  // namespace
+
+bool MenuTracker::Advance(std::uint32_t now_ms) {
+  if (!open_ || !AutoScrolling()) {
+    next_step_ms_.reset();
+    rest_began_ = false;
+    return false;
+  }
+  if (rest_began_ || !next_step_ms_) {
+    rest_began_ = false;
+    next_step_ms_ = now_ms + kMenuScrollStepMs;
+    return false;
+  }
+  if (!Reached(now_ms, *next_step_ms_)) return false;
+  const bool moved = ScrollStep();
+  next_step_ms_ = now_ms + kMenuScrollStepMs;
+  return moved;
+}
+
+int MenuTracker::MillisecondsToNextStep(std::uint32_t now_ms) const {
+  if (!open_ || !AutoScrolling()) return -1;
+  if (rest_began_ || !next_step_ms_) return kMenuScrollStepMs;
+  if (Reached(now_ms, *next_step_ms_)) return 0;
+  return static_cast<int>(*next_step_ms_ - now_ms);
+}
+
+}  // namespace velmora::toolkit

@@ -1,9 +1,11 @@
-// The look, geometry and behaviour of a popped-up menu, apart from any window system: where
-// it opens, how large its items are, which item a point hits, how it scrolls when it is
-// taller than the screen, what each press, release, key and wheel turn does, and how it is
-// drawn with cairo.
+// A popped-up menu as our toolkit draws and runs it, apart from any window system: where it
+// opens, how large its items are, which item a point hits, how it scrolls when it is taller
+// than the screen, what each press, release, key, wheel turn and resting pointer does, and
+// how it is drawn with cairo. A backend opens a window where it says, hands it the input
+// and draws it when it asks; all the menu's behaviour lives here, shared by every backend.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -11,7 +13,12 @@
 
 #include "app/platform/platform.h"
 
-namespace velmora::platform {
+namespace velmora::toolkit {
+
+using platform::MenuEntry;
+using platform::Point;
+using platform::Rect;
+using platform::Size;
 
 // Where a popped-up menu lies on the screen and how many of its items show at a time. A menu
 // taller than the usable area shows a scroll arrow above and below its items.
@@ -30,9 +37,9 @@ struct MenuHit {
   bool operator==(const MenuHit&) const = default;
 };
 
-class PopupMenuView {
+class MenuView {
  public:
-  explicit PopupMenuView(const std::vector<MenuEntry>& items);
+  explicit MenuView(const std::vector<MenuEntry>& items);
 
   // The size with every item shown.
   Size size() const { return size_; }
@@ -70,16 +77,14 @@ inline constexpr int kMenuScrollStepMs = 60;
 inline constexpr int kMenuWheelRows = 3;
 
 enum class MenuButton { kLeft, kMiddle, kRight, kWheelUp, kWheelDown };
-enum class MenuKey { kEscape, kUp, kDown, kReturn };
 
 // One open menu and what the user does with it, in screen coordinates. It ends chosen (a
 // release of the left or right button on an item, or Return on the highlighted one) or
 // cancelled (Esc, a press anywhere outside it, or Cancel when the system takes it away).
 // Each input answers whether the menu must be drawn anew.
-class PopupMenuTracker {
+class MenuTracker {
  public:
-  PopupMenuTracker(const PopupMenuView& view, MenuPlacement place)
-      : view_(view), place_(place) {}
+  MenuTracker(const MenuView& view, MenuPlacement place) : view_(view), place_(place) {}
 
   const MenuPlacement& place() const { return place_; }
   int first() const { return first_; }
@@ -90,18 +95,42 @@ class PopupMenuTracker {
   bool PointerMoved(Point screen);
   bool ButtonPressed(Point screen, MenuButton button);
   bool ButtonReleased(Point screen, MenuButton button);
-  bool KeyPressed(MenuKey key);
+  // A key pressed, by its virtual-key code: Up and Down move the highlight round the ends,
+  // bringing it into view; Return chooses the highlighted item, Esc closes. Other keys do
+  // nothing.
+  bool KeyPressed(int virtual_key);
   // Closes the menu without a choice.
   void Cancel() { open_ = false; }
-  // True while the pointer rests on a scroll arrow that can still scroll; each
-  // kMenuScrollStepMs the host then calls ScrollStep.
+  // True while the pointer rests on a scroll arrow that can still scroll.
   bool AutoScrolling() const;
-  bool ScrollStep();
+  // The time has come to `now_ms` (the platform's tick count): a resting pointer scrolls
+  // one row each kMenuScrollStepMs, the first one step after it came to rest.
+  bool Advance(std::uint32_t now_ms);
+  // How long the backend may wait for input before it calls Advance again; negative when
+  // nothing is timed.
+  int MillisecondsToNextStep(std::uint32_t now_ms) const;
 
   void Draw(cairo_t* cr) const { view_.Draw(cr, place_, first_, highlighted_); }
 
  private:
+  // Notes, over one input, whether the pointer came to rest on an arrow: the scroll steps
+  // are then timed from the next Advance.
+  class RestWatch {
+   public:
+    explicit RestWatch(MenuTracker& menu) : menu_(menu), was_(menu.AutoScrolling()) {}
+    ~RestWatch() {
+      if (!was_ && menu_.AutoScrolling()) menu_.rest_began_ = true;
+    }
+    RestWatch(const RestWatch&) = delete;
+    RestWatch& operator=(const RestWatch&) = delete;
+
+   private:
+    MenuTracker& menu_;
+    bool was_;
+  };
+
   MenuHit HitAtScreen(Point screen) const;
+  bool ScrollStep();
   // Scrolls by `rows` (negative: up), within the items; true if it moved.
   bool ScrollBy(int rows);
   // Scrolls as little as needed for `item` to show.
@@ -109,13 +138,15 @@ class PopupMenuTracker {
   // The highlight follows the pointer's last place after the items moved under it.
   void FollowPointer();
 
-  const PopupMenuView& view_;
+  const MenuView& view_;
   MenuPlacement place_;
   int first_ = 0;
   std::optional<int> highlighted_;
   std::optional<Point> pointer_;
   bool open_ = true;
   std::optional<int> chosen_;
+  bool rest_began_ = false;
+  std::optional<std::uint32_t> next_step_ms_;  // while a resting pointer scrolls
 };
 
-}  // namespace velmora::platform
+}  // namespace velmora::toolkit

@@ -1,4 +1,5 @@
-// Small pictures made on the spot for tests, and pixel reading.
+// Pixels for tests: small PNG files made on the spot, and reading and counting the pixels
+// of a drawn surface.
 #pragma once
 
 #include <cairo.h>

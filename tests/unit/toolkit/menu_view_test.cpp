@@ -1,11 +1,14 @@
-#include "app/platform/popup_menu.h"
+#include "app/toolkit/menu_view.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-namespace velmora::platform {
+namespace velmora::toolkit {
+
+namespace vk = platform::vk;
 namespace {
 
 std::vector<MenuEntry> Items(int count, int checked = -1) {
@@ -14,14 +17,14 @@ std::vector<MenuEntry> Items(int count, int checked = -1) {
   return items;
 }
 
-TEST(PopupMenuView, OpensThreePixelsRightOfAndBelowThePointer) {
-  const PopupMenuView view(Items(5));
+TEST(MenuView, OpensThreePixelsRightOfAndBelowThePointer) {
+  const MenuView view(Items(5));
   const Rect r = view.PlaceAt({100, 200}, {0, 0, 1280, 1024}).frame;
   EXPECT_EQ(r, (Rect{103, 203, view.size().width, view.size().height}));
 }
 
-TEST(PopupMenuView, StaysInsideTheUsableArea) {
-  const PopupMenuView view(Items(37));
+TEST(MenuView, StaysInsideTheUsableArea) {
+  const MenuView view(Items(37));
   const Size s = view.size();
   ASSERT_GT(s.height, 600);
   const Rect screen{0, 0, 1280, 1024};
@@ -43,8 +46,8 @@ TEST(PopupMenuView, StaysInsideTheUsableArea) {
   }
 }
 
-TEST(PopupMenuView, AMenuThatFitsDoesNotScroll) {
-  const PopupMenuView view(Items(37));
+TEST(MenuView, AMenuThatFitsDoesNotScroll) {
+  const MenuView view(Items(37));
   const MenuPlacement place = view.PlaceAt({100, 20}, {0, 0, 1280, 1024});
   EXPECT_FALSE(place.scrolls);
   EXPECT_EQ(place.rows, 37);
@@ -65,8 +68,8 @@ const ShortScreen kShortScreens[] = {
     {"640 x 480", {10, 10}, {0, 0, 640, 480}},
 };
 
-TEST(PopupMenuView, AMenuTallerThanTheWorkAreaScrollsWithinIt) {
-  const PopupMenuView view(Items(37));
+TEST(MenuView, AMenuTallerThanTheWorkAreaScrollsWithinIt) {
+  const MenuView view(Items(37));
   for (const ShortScreen& screen : kShortScreens) {
     const MenuPlacement place = view.PlaceAt(screen.pointer, screen.usable);
     const Rect& f = place.frame;
@@ -86,7 +89,7 @@ TEST(PopupMenuView, AMenuTallerThanTheWorkAreaScrollsWithinIt) {
 }
 
 // The screen point of the middle of the row where item `item` shows, if it does.
-std::optional<Point> WhereItemShows(const PopupMenuView& view, const PopupMenuTracker& menu,
+std::optional<Point> WhereItemShows(const MenuView& view, const MenuTracker& menu,
                                     int item) {
   const Rect& f = menu.place().frame;
   for (int y = 0; y < f.height; ++y) {
@@ -98,19 +101,19 @@ std::optional<Point> WhereItemShows(const PopupMenuView& view, const PopupMenuTr
   return std::nullopt;
 }
 
-TEST(PopupMenuTracker, EveryItemCanBeChosenByMouseOnAShortScreen) {
+TEST(MenuTracker, EveryItemCanBeChosenByMouseOnAShortScreen) {
   // Resting on the lower arrow scrolls down to each item in turn; then a click chooses it.
-  const PopupMenuView view(Items(37));
+  const MenuView view(Items(37));
   for (const ShortScreen& screen : kShortScreens) {
     for (int item = 0; item < 37; ++item) {
-      PopupMenuTracker menu(view, view.PlaceAt(screen.pointer, screen.usable));
+      MenuTracker menu(view, view.PlaceAt(screen.pointer, screen.usable));
       const Rect& f = menu.place().frame;
       const Point down_arrow{f.left + f.width / 2, f.top + f.height - 3};
       menu.PointerMoved(down_arrow);
-      int steps = 0;
-      while (!WhereItemShows(view, menu, item) && menu.AutoScrolling() && steps < 100) {
-        menu.ScrollStep();
-        ++steps;
+      std::uint32_t now = 1000;
+      for (int ticks = 0; !WhereItemShows(view, menu, item) && ticks < 1000; ++ticks) {
+        menu.Advance(now);
+        now += 20;
       }
       const std::optional<Point> at = WhereItemShows(view, menu, item);
       ASSERT_TRUE(at) << screen.name << ": item " << item << " never shows";
@@ -124,9 +127,9 @@ TEST(PopupMenuTracker, EveryItemCanBeChosenByMouseOnAShortScreen) {
   }
 }
 
-TEST(PopupMenuTracker, ScrollsByArrowWheelAndKeysWithinTheItems) {
-  const PopupMenuView view(Items(37));
-  PopupMenuTracker menu(view, view.PlaceAt({700, 40}, {0, 0, 1366, 768}));
+TEST(MenuTracker, ScrollsByArrowWheelAndKeysWithinTheItems) {
+  const MenuView view(Items(37));
+  MenuTracker menu(view, view.PlaceAt({700, 40}, {0, 0, 1366, 768}));
   const Rect& f = menu.place().frame;
   const int rows = menu.place().rows;
   const Point up_arrow{f.left + f.width / 2, f.top + 2};
@@ -150,18 +153,58 @@ TEST(PopupMenuTracker, ScrollsByArrowWheelAndKeysWithinTheItems) {
 
   // The keys bring the highlighted item into view, round the ends.
   menu.PointerMoved({0, 0});
-  menu.KeyPressed(MenuKey::kDown);  // none highlighted: the first
+  menu.KeyPressed(vk::kDown);  // none highlighted: the first
   EXPECT_EQ(menu.highlighted(), 0);
   EXPECT_EQ(menu.first(), 0);
-  menu.KeyPressed(MenuKey::kUp);  // round to the last
+  menu.KeyPressed(vk::kUp);  // round to the last
   EXPECT_EQ(menu.highlighted(), 36);
   EXPECT_EQ(menu.first(), 37 - rows);
-  menu.KeyPressed(MenuKey::kReturn);
+  for (const int other : {int{'A'}, vk::kSpace, vk::kLeft, 0}) {
+    EXPECT_FALSE(menu.KeyPressed(other)) << other;
+    EXPECT_EQ(menu.highlighted(), 36) << other;
+    EXPECT_TRUE(menu.open()) << other;
+  }
+  menu.KeyPressed(vk::kReturn);
   EXPECT_EQ(menu.chosen(), 36);
 }
 
-TEST(PopupMenuTracker, ClosesWithoutAChoiceOnEscOrAPressAnywhereElse) {
-  const PopupMenuView view(Items(5));
+TEST(MenuTracker, APointerRestingOnAnArrowScrollsOneRowEachStep) {
+  const MenuView view(Items(37));
+  MenuTracker menu(view, view.PlaceAt({700, 40}, {0, 0, 1366, 768}));
+  const Rect& f = menu.place().frame;
+  const Point down_arrow{f.left + f.width / 2, f.top + f.height - 3};
+  const Point middle{f.left + f.width / 2, f.top + f.height / 2};
+  constexpr int kStep = kMenuScrollStepMs;
+  const std::uint32_t t0 = 0xFFFFFFF0u;  // the tick count wraps during the rest
+
+  EXPECT_EQ(menu.MillisecondsToNextStep(t0), -1) << "nothing is timed before a rest";
+  menu.PointerMoved(down_arrow);
+  EXPECT_FALSE(menu.Advance(t0)) << "the rest begins: no row yet";
+  EXPECT_EQ(menu.MillisecondsToNextStep(t0), kStep);
+  EXPECT_FALSE(menu.Advance(t0 + kStep - 1));
+  EXPECT_EQ(menu.MillisecondsToNextStep(t0 + kStep - 1), 1);
+  EXPECT_EQ(menu.first(), 0);
+  EXPECT_TRUE(menu.Advance(t0 + kStep));
+  EXPECT_EQ(menu.first(), 1);
+  EXPECT_TRUE(menu.Advance(t0 + 2 * kStep + 5)) << "a late tick still scrolls one row";
+  EXPECT_EQ(menu.first(), 2);
+
+  // Off the arrow and back again between two ticks: the rest begins anew.
+  menu.PointerMoved(middle);
+  menu.PointerMoved(down_arrow);
+  EXPECT_FALSE(menu.Advance(t0 + 4 * kStep));
+  EXPECT_EQ(menu.first(), 2);
+  EXPECT_TRUE(menu.Advance(t0 + 5 * kStep));
+  EXPECT_EQ(menu.first(), 3);
+
+  menu.PointerMoved(middle);
+  EXPECT_EQ(menu.MillisecondsToNextStep(t0 + 6 * kStep), -1);
+  EXPECT_FALSE(menu.Advance(t0 + 9 * kStep));
+  EXPECT_EQ(menu.first(), 3) << "off the arrows nothing scrolls";
+}
+
+TEST(MenuTracker, ClosesWithoutAChoiceOnEscOrAPressAnywhereElse) {
+  const MenuView view(Items(5));
   const MenuPlacement place = view.PlaceAt({100, 100}, {0, 0, 1280, 1024});
   const Rect& f = place.frame;
   const Point on_item{f.left + f.width / 2, f.top + 3 + view.item_height() / 2};
@@ -177,20 +220,20 @@ TEST(PopupMenuTracker, ClosesWithoutAChoiceOnEscOrAPressAnywhereElse) {
       {"a wheel turn elsewhere", {5, 5}, MenuButton::kWheelDown},
   };
   for (const Case& c : presses) {
-    PopupMenuTracker menu(view, place);
+    MenuTracker menu(view, place);
     menu.PointerMoved(on_item);
     menu.ButtonPressed(c.at, c.button);
     EXPECT_FALSE(menu.open()) << c.name;
     EXPECT_EQ(menu.chosen(), std::nullopt) << c.name;
   }
-  PopupMenuTracker escaped(view, place);
+  MenuTracker escaped(view, place);
   escaped.PointerMoved(on_item);
-  escaped.KeyPressed(MenuKey::kEscape);
+  escaped.KeyPressed(vk::kEscape);
   EXPECT_FALSE(escaped.open());
   EXPECT_EQ(escaped.chosen(), std::nullopt);
 
   // Either button chooses on its release; the middle one and a release off the items do not.
-  PopupMenuTracker menu(view, place);
+  MenuTracker menu(view, place);
   EXPECT_FALSE(menu.ButtonReleased({f.left + f.width / 2, f.top + 1}, MenuButton::kLeft));
   menu.ButtonReleased(on_item, MenuButton::kMiddle);
   EXPECT_TRUE(menu.open());
@@ -198,8 +241,8 @@ TEST(PopupMenuTracker, ClosesWithoutAChoiceOnEscOrAPressAnywhereElse) {
   EXPECT_EQ(menu.chosen(), 0);
 }
 
-TEST(PopupMenuView, EveryItemHasItsOwnRowInOrder) {
-  const PopupMenuView view(Items(37));
+TEST(MenuView, EveryItemHasItsOwnRowInOrder) {
+  const MenuView view(Items(37));
   const Size s = view.size();
   ASSERT_GT(s.height, 37 * 10);
   std::optional<int> previous;
@@ -218,14 +261,14 @@ TEST(PopupMenuView, EveryItemHasItsOwnRowInOrder) {
   EXPECT_EQ(view.ItemAt({s.width / 2, 0}), std::nullopt) << "the frame is no item";
 }
 
-TEST(PopupMenuView, IsWideEnoughForTheLongestText) {
-  const PopupMenuView narrow({{"短", false}});
-  const PopupMenuView wide({{"短", false}, {"一个很长很长很长的菜单项目", false}});
+TEST(MenuView, IsWideEnoughForTheLongestText) {
+  const MenuView narrow({{"短", false}});
+  const MenuView wide({{"短", false}, {"一个很长很长很长的菜单项目", false}});
   EXPECT_GT(wide.size().width, narrow.size().width + 100);
 }
 
 // Renders the menu and counts dark pixels in the check-mark column of each row.
-std::vector<int> DarkPixelsInCheckColumn(const PopupMenuView& view, int rows,
+std::vector<int> DarkPixelsInCheckColumn(const MenuView& view, int rows,
                                          std::optional<int> lit = std::nullopt) {
   const Size s = view.size();
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, s.width, s.height);
@@ -247,8 +290,8 @@ std::vector<int> DarkPixelsInCheckColumn(const PopupMenuView& view, int rows,
   return dark;
 }
 
-TEST(PopupMenuView, DrawsACheckMarkOnlyOnTheCheckedItem) {
-  const std::vector<int> dark = DarkPixelsInCheckColumn(PopupMenuView(Items(6, 3)), 6);
+TEST(MenuView, DrawsACheckMarkOnlyOnTheCheckedItem) {
+  const std::vector<int> dark = DarkPixelsInCheckColumn(MenuView(Items(6, 3)), 6);
   for (int i = 0; i < 6; ++i) {
     if (i == 3) {
       EXPECT_GT(dark[3], 5);
@@ -259,4 +302,4 @@ TEST(PopupMenuView, DrawsACheckMarkOnlyOnTheCheckedItem) {
 }
 
 }  // namespace
-}  // namespace velmora::platform
+}  // namespace velmora::toolkit
