@@ -23,7 +23,8 @@ esac
 shortcut="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Velmora.lnk"
 registered() { wine reg query "$key" /v "$1" "$view" 2>/dev/null | sed -n "s/^ *$1 *REG_SZ *//p" | tr -d '\r'; }
 pid=""
-trap 'kill $pid 2>/dev/null; wineserver --kill 2>/dev/null' EXIT
+log=$(mktemp)
+trap 'kill $pid 2>/dev/null; wineserver --kill 2>/dev/null; rm -f "$log"' EXIT
 
 # What an earlier run that failed half-way may have left.
 rm -rf "$dir" "$shortcut"
@@ -46,23 +47,15 @@ uninstall=$(registered UninstallString)
 expect_eq "$uninstall" "\"$(winepath -w "$dir")\\uninstall.exe\"" "the uninstall entry's command"
 
 # The installed program, started as the shortcut starts it.
-wine "$dir/velmora.exe" >/dev/null 2>"$dir.stderr" &
+wine "$dir/velmora.exe" >/dev/null 2>"$log" &
 pid=$!
-WID=""
-for _ in $(seq 1 600); do
-  WID=$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | head -n1)
-  [ -n "$WID" ] && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.05
-done
-[ -n "$WID" ] || fail "the installed program showed no window: $(cat "$dir.stderr")"
+wait_velmora_window "$log" 30
 sleep 1
 activate "$WID"
 xdotool key Escape
 wait_exit "$pid" 10
 expect_eq "$RC" 0 "the installed program's exit code after Esc"
 pid=""
-rm -f "$dir.stderr"
 
 # The uninstaller copies itself away and runs from there: it is done once Wine has no
 # process left.

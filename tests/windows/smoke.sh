@@ -31,14 +31,7 @@ xset r off
 wine "$exe" >"$out/stdout" 2>"$out/stderr" &
 pid=$!
 # A first start in a new prefix takes Wine a few seconds more than later ones.
-WID=""
-for _ in $(seq 1 600); do
-  WID=$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | head -n1)
-  [ -n "$WID" ] && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.05
-done
-[ -n "$WID" ] || fail "no window titled Velmora was shown: $(cat "$out/stderr")"
+wait_velmora_window "$out/stderr" 30
 
 # --- The fixed frame ---
 # Wine lets the window manager draw the frame and sizes the X window as the client area:
@@ -91,27 +84,20 @@ title_area() { convert "$1" -crop 215x34+265+43 +repage "$2"; }
 import -window "$WID" "$out/before.png"
 title_area "$out/before.png" "$out/before-title.png"
 read -r cx cy < <(client_origin "$WID")
-xdotool mousemove $((cx + 252 + 40)) $((cy + 11 + 15)) click 1
-popup=""
-for _ in $(seq 1 60); do
-  popup=$(popup_window 300)
-  [ -n "$popup" ] && break
-  sleep 0.05
-done
-[ -n "$popup" ] || fail "the menu button popped up no menu"
-sleep 0.3
+open_menu() {
+  xdotool mousemove $((cx + 252 + 40)) $((cy + 11 + 15)) click 1
+  wait_menu_popup
+  popup=$POPUP
+  sleep 0.3
+}
+open_menu
 read -r px py < <(client_origin "$popup")
 psize=$(client_size "$popup")
 ph=${psize#*x}
 # Two choices a row apart: whichever song started, one of them is another song.
 changed=0
 for row in 20 21; do
-  [ -n "$popup" ] || {
-    xdotool mousemove $((cx + 252 + 40)) $((cy + 11 + 15)) click 1
-    for _ in $(seq 1 60); do popup=$(popup_window 300); [ -n "$popup" ] && break; sleep 0.05; done
-    [ -n "$popup" ] || fail "the menu did not open a second time"
-    sleep 0.3
-  }
+  [ -n "$popup" ] || open_menu
   xdotool mousemove --sync $((px + 30)) $((py + 3 + (ph - 6) * (2 * row - 1) / 74)) click 1
   for _ in $(seq 1 60); do [ -z "$(popup_window 300)" ] && break; sleep 0.05; done
   [ -z "$(popup_window 300)" ] || fail "choosing a song left the menu open"
