@@ -8,7 +8,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 exe=$(realpath "$1")
 . "$here/../windows/wine_env.sh"
-wine_prefix "$(dirname "$exe")/../../wine-e2e-prefix"
+wine_prefix "$(dirname "$exe")/../../wine-prefix"
 # One start first, outside the figures: Wine's first start in a prefix sets it up further.
 VELMORA_BENCH_LAUNCHER=wine "$here/startup_bench.sh" "$exe" 1 >/dev/null 2>&1 || true
 VELMORA_BENCH_LAUNCHER=wine exec "$here/startup_bench.sh" "$exe" "${@:2}"
