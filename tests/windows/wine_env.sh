@@ -33,6 +33,11 @@ wine_prefix() {
   local dir=$1
   mkdir -p "$dir"
   dir=$(cd "$dir" && pwd)
+  # An unfinished prefix is made anew, so never take over a folder that holds other things.
+  if [ ! -e "$dir/.lock" ] && [ -n "$(ls -A "$dir")" ]; then
+    echo "wine_env: $dir is not a test prefix: not touched" >&2
+    return 1
+  fi
   export WINEPREFIX=$dir
   (
     flock 9
