@@ -18,6 +18,8 @@ if [ -z "${VELMORA_BENCH_IN_X:-}" ]; then
   VELMORA_BENCH_IN_X=1 exec "$(dirname "$0")/../e2e/with-x" "$0" "$@"
 fi
 exe=$(realpath "$1")
+# A command that runs the program, such as wine (tests/bench/startup_bench_wine.sh).
+read -ra launcher <<<"${VELMORA_BENCH_LAUNCHER:-}"
 runs=${2:-5}
 work=$(mktemp -d)
 export TMPDIR=$work
@@ -37,7 +39,7 @@ printf '%-4s %12s %12s %10s %10s\n' run shown_ms stage4_ms rss_mb pss_mb
 for run in $(seq 1 "$runs"); do
   rm -f "$work/exec" "$work/stderr"
   start=$(now_us)
-  VELMORA_TRACE_START=1 bash -c 'echo "$EPOCHREALTIME" >"$0"; exec "$1"' "$work/exec" "$exe" \
+  VELMORA_TRACE_START=1 bash -c 'echo "$EPOCHREALTIME" >"$0"; exec "$@"' "$work/exec" "${launcher[@]}" "$exe" \
     >/dev/null 2>"$work/stderr" &
   pid=$!
   # Polls as fast as xdotool can be run (a few ms each): the figure is at most that late.
@@ -70,7 +72,7 @@ fi
 # With gdb at hand, glibc's own count of the heap in use, which smaps cannot tell.
 memory_breakdown() {
   local log="$work/breakdown.log"
-  "$exe" >/dev/null 2>"$log" &
+  "${launcher[@]}" "$exe" >/dev/null 2>"$log" &
   pid=$!
   until xdotool search --onlyvisible --name '^Velmora$' >/dev/null 2>&1; do
     kill -0 "$pid" 2>/dev/null || { echo "the program ended before showing its window" >&2; return 1; }
@@ -98,7 +100,8 @@ memory_breakdown() {
       printf "  %-28s %8.1f\n", "  of anon: the main heap", heap / 1024
     }' "/proc/$pid/smaps"
   echo "  threads: $(ls "/proc/$pid/task" | wc -l)"
-  if command -v gdb >/dev/null 2>&1; then
+  # glibc's heap is not the program's under Wine.
+  if [ ${#launcher[@]} -eq 0 ] && command -v gdb >/dev/null 2>&1; then
     gdb -p "$pid" -batch -ex 'call (void) malloc_stats()' >/dev/null 2>&1
     sleep 0.2
     awk '/^Total/ { total = 1 } total && /in use bytes/ { printf "  malloc in use (all arenas and mapped blocks): %.1f\n", $5 / 1048576; exit }

@@ -83,6 +83,18 @@ popup_window() {
     [ "$(awk '/^ *Height:/ {print $NF}' <<<"$info")" -gt "$min" ] && { echo "$w"; return; }
   done
 }
+# Waits up to 3 s for a shown popup (see popup_window) more than 300 pixels high, the song
+# menu, and sets POPUP to it.
+wait_menu_popup() {
+  local i
+  POPUP=""
+  for ((i = 0; i < 60; i++)); do
+    POPUP=$(popup_window 300)
+    [ -n "$POPUP" ] && return 0
+    sleep 0.05
+  done
+  fail "the menu button popped up no menu"
+}
 # Waits up to 5 s until a popup (override-redirect) window with its top-left corner at
 # screen point ($1, $2) is mapped; other override-redirect windows (the window manager's
 # own) may come and go meanwhile.
@@ -101,11 +113,11 @@ wait_popup_at() {
   fail "no popup window at $1,$2"
 }
 
-# Waits up to 8 s until the program's window is viewable and sets WID; $1 is the file that
-# holds the program's standard error, quoted when it never shows.
+# Waits up to $2 seconds (8 by default) until the program's window is viewable and sets WID;
+# $1 is the file that holds the program's standard error, quoted when it never shows.
 wait_velmora_window() {
   WID=""
-  for _ in $(seq 1 400); do
+  for _ in $(seq 1 $((${2:-8} * 50))); do
     WID=$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | head -n1)
     [ -n "$WID" ] && return 0
     sleep 0.02

@@ -49,13 +49,8 @@ n=$(differing "$out/before-title.png" "$out/want-start.png")
 # --- Open the menu and close it without a choice: nothing changes ---
 open_menu() {
   xdotool mousemove $((cx + 252 + 40)) $((cy + 11 + 15)) click 1
-  popup=""
-  for _ in $(seq 1 60); do
-    popup=$(popup_window 300)
-    [ -n "$popup" ] && break
-    sleep 0.05
-  done
-  [ -n "$popup" ] || fail "the menu button popped up no menu"
+  wait_menu_popup
+  popup=$POPUP
   read -r px py < <(client_origin "$popup")
   psize=$(client_size "$popup")
   ph=${psize#*x}
