@@ -41,7 +41,8 @@ struct Interpreter::Activation {
     stack.pop_back();
     return v;
   }
-  void Push(Value v) { stack.push_back(std::move(v)); }
+  template <typename V>
+  void Push(V&& v) { stack.emplace_back(std::forward<V>(v)); }
   double PopNumber() { return ToNumber(Pop()); }
   // Where timeline actions act, or null after a SetTarget that found nothing.
   DisplayObject* TargetClip() const { return target_valid ? target : nullptr; }
