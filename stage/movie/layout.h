@@ -32,6 +32,26 @@ struct ArtworkPlace {
   std::string_view file;  // its drawing in assets/stage; a row that reuses an id reuses it
 };
 
+// The objects the builder takes out of the artwork rows' order, and the keyboard group
+// (qing: the piano's body, keys and rail) they stand around. The key rail lies over the
+// keys, so it is defined after them and placed last in the group; the stage frame covers
+// everything, so it is defined after the group; the group stands just above the left
+// bamboo clump.
+struct StageRoles {
+  uint16_t key_rail_id;
+  uint16_t qing_id;
+  uint16_t stage_frame_id;
+  uint16_t qing_depth;
+  uint16_t below_qing_depth;  // the left bamboo clump's
+};
+inline constexpr StageRoles kStageRoles{
+    .key_rail_id = 142,
+    .qing_id = 143,
+    .stage_frame_id = 144,
+    .qing_depth = 432,
+    .below_qing_depth = 431,
+};
+
 inline constexpr Placement kInQing{0.73551, 0, 0, 0.73551, -202.081495, -156.516623};
 
 // Playable stage (frame 4), bottom to top within each parent. An id that comes again
@@ -42,7 +62,7 @@ inline constexpr std::array<ArtworkPlace, 20> kStageArtwork = {{
     {"flower pot, right", 27, 8, Parent::kStage, {}, {407.8, 635.6, 215.8, 418.2}, "pot_right.svg"},
     {"bamboo clump, right", 28, 218, Parent::kStage, {}, {317.7, 582.6, -6.7, 228.8}, "bamboo.svg"},
     {"flower pot, left", 29, 221, Parent::kStage, {}, {-111.4, 105.0, 205.6, 401.5}, "pot_left.svg"},
-    {"bamboo clump, left", 28, 431, Parent::kStage, {1, 0, 0, 1, -414.3, -10.3}, {-96.6, 168.3, -17.0, 218.5}, "bamboo.svg"},
+    {"bamboo clump, left", 28, kStageRoles.below_qing_depth, Parent::kStage, {1, 0, 0, 1, -414.3, -10.3}, {-96.6, 168.3, -17.0, 218.5}, "bamboo.svg"},
     {"floor shadows", 30, 3, Parent::kQing, kInQing, {-69.4, 272.0, 378.6, 584.0}, "floor_shadows.svg"},
     {"front leg, left", 31, 4, Parent::kQing, kInQing, {66.4, 106.6, 254.4, 466.7}, "leg.svg"},
     {"cheek, left", 32, 5, Parent::kQing, kInQing, {6.2, 96.7, 191.0, 329.7}, "cheek.svg"},
@@ -55,12 +75,10 @@ inline constexpr std::array<ArtworkPlace, 20> kStageArtwork = {{
     {"floor shadow, middle", 36, 13, Parent::kQing, kInQing, {277.5, 403.6, 441.2, 569.8}, "floor_shadow_middle.svg"},
     {"pedal lyre, right half", 35, 14, Parent::kQing, {-0.73551, 0, 0, 0.73551, 203.552515, -156.516623}, {275.75, 313.1, 305.5, 455.1}, "lyre_half.svg"},
     {"lid and case", 37, 17, Parent::kQing, kInQing, {44.8, 505.3, -41.3, 207.0}, "lid_case.svg"},
-    {"key rail", 142, 71, Parent::kQing, kInQing, {23.0, 529.7, 278.6, 317.8}, "key_rail.svg"},
-    {"stage frame", 144, 504, Parent::kStage, {}, {-315.9, 924.6, -157.4, 607.5}, "stage_frame.svg"},
+    {"key rail", kStageRoles.key_rail_id, 71, Parent::kQing, kInQing, {23.0, 529.7, 278.6, 317.8}, "key_rail.svg"},
+    {"stage frame", kStageRoles.stage_frame_id, 504, Parent::kStage, {}, {-315.9, 924.6, -157.4, 607.5}, "stage_frame.svg"},
 }};
 
-inline constexpr uint16_t kQingId = 143;
-inline constexpr uint16_t kQingDepth = 432;
 // The stage frame's hole: what of the room shows.
 inline constexpr Box kStageHole{0.0, 549.0, 0.0, 400.65};
 

@@ -57,6 +57,14 @@ swf::PlaceObject2 PlaceAt(uint16_t depth, uint16_t id, const swf::Matrix& matrix
   return place;
 }
 
+// The first row of an artwork id: the one its drawing is made for.
+constexpr const ArtworkPlace& ArtworkRow(uint16_t id) {
+  return *std::find_if(kStageArtwork.begin(), kStageArtwork.end(),
+                       [id](const ArtworkPlace& place) { return place.id == id; });
+}
+static_assert(ArtworkRow(kStageRoles.key_rail_id).id == kStageRoles.key_rail_id);
+static_assert(ArtworkRow(kStageRoles.stage_frame_id).id == kStageRoles.stage_frame_id);
+
 swf::Result<std::vector<uint8_t>> ReadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return swf::Error{"cannot read " + path};
@@ -243,12 +251,18 @@ swf::Result<swf::Movie> BuildStageMovie(const MovieSources& src) {
   t.insert(t.end(), {swf::DoAction{std::move(*decide)}, swf::ShowFrame{}, swf::ShowFrame{}});
 
   // Frame 4: the playable stage. Drawings first (each id once), then the keys.
+  auto drawing_of = [&src](const ArtworkPlace& place) {
+    return StageDrawing(place.id, src.art_dir + "/" + std::string(place.file));
+  };
+  const auto is_late = [](const ArtworkPlace& place) {
+    return place.id == kStageRoles.key_rail_id || place.id == kStageRoles.stage_frame_id;
+  };
   std::vector<uint16_t> drawn;
   for (const auto& place : kStageArtwork) {
-    if (place.id == 142 || place.id == 144) continue;  // after the keys, in id order
+    if (is_late(place)) continue;  // the rail after the keys, the frame after the group
     if (std::find(drawn.begin(), drawn.end(), place.id) != drawn.end()) continue;
     drawn.push_back(place.id);
-    auto drawing = StageDrawing(place.id, src.art_dir + "/" + std::string(place.file));
+    auto drawing = drawing_of(place);
     if (!drawing.ok()) return drawing.error();
     t.emplace_back(std::move(*drawing));
   }
@@ -270,9 +284,9 @@ swf::Result<swf::Movie> BuildStageMovie(const MovieSources& src) {
     t.insert(t.end(), {UpArtwork(*key), DownArtwork(*key), std::move(sound), KeySprite(*key)});
   }
 
-  swf::DefineSprite qing{kQingId, 1, {}};
+  swf::DefineSprite qing{kStageRoles.qing_id, 1, {}};
   for (const auto& place : kStageArtwork) {
-    if (place.parent == Parent::kQing && place.id != 142) {
+    if (place.parent == Parent::kQing && !is_late(place)) {
       qing.tags.emplace_back(Place(place.depth, place.id, place.placement));
     }
   }
@@ -281,22 +295,16 @@ swf::Result<swf::Movie> BuildStageMovie(const MovieSources& src) {
     p.name = std::string(1, static_cast<char>(key.letter - 'A' + 'a'));
     qing.tags.emplace_back(p);
   }
-  for (const auto& place : kStageArtwork) {
-    if (place.id == 142) {
-      auto rail = StageDrawing(place.id, src.art_dir + "/" + std::string(place.file));
-      if (!rail.ok()) return rail.error();
-      t.emplace_back(std::move(*rail));
-      qing.tags.emplace_back(Place(place.depth, place.id, place.placement));
-    }
-  }
+  const ArtworkPlace& rail = ArtworkRow(kStageRoles.key_rail_id);
+  auto rail_drawing = drawing_of(rail);
+  if (!rail_drawing.ok()) return rail_drawing.error();
+  t.emplace_back(std::move(*rail_drawing));
+  qing.tags.emplace_back(Place(rail.depth, rail.id, rail.placement));
   qing.tags.insert(qing.tags.end(), {swf::ShowFrame{}, swf::EndTag{}});
   t.emplace_back(std::move(qing));
-  for (const auto& place : kStageArtwork) {
-    if (place.id != 144) continue;
-    auto frame = StageDrawing(place.id, src.art_dir + "/" + std::string(place.file));
-    if (!frame.ok()) return frame.error();
-    t.emplace_back(std::move(*frame));
-  }
+  auto frame_drawing = drawing_of(ArtworkRow(kStageRoles.stage_frame_id));
+  if (!frame_drawing.ok()) return frame_drawing.error();
+  t.emplace_back(std::move(*frame_drawing));
 
   for (uint16_t depth : {kCreditDepth, kLinkDepth, kBarDepth, kAnimationDepth, kPercentDepth, kOverlayDepth}) {
     t.emplace_back(swf::RemoveObject2{depth});
@@ -308,8 +316,9 @@ swf::Result<swf::Movie> BuildStageMovie(const MovieSources& src) {
     } else {
       t.emplace_back(Place(place.depth, place.id, place.placement));
     }
-    if (place.depth == 431) {  // the keyboard group stands between the bamboo and the frame
-      t.emplace_back(Named(PlaceAt(kQingDepth, kQingId, QingMatrix()), "qing"));
+    if (place.depth == kStageRoles.below_qing_depth) {
+      t.emplace_back(
+          Named(PlaceAt(kStageRoles.qing_depth, kStageRoles.qing_id, QingMatrix()), "qing"));
     }
   }
   t.insert(t.end(), {swf::DoAction{std::move(*startup)}, swf::ShowFrame{}, swf::EndTag{}});

@@ -1,9 +1,12 @@
 #include "stage/player/interpreter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <limits>
+#include <initializer_list>
 #include <utility>
+
+#include "stage/player/interpreter_activation.h"
 
 namespace velmora::player {
 
@@ -11,65 +14,13 @@ namespace {
 
 using swf::ActionCode;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr std::size_t kBranchRecordSize = 5;  // code, 16-bit length, 16-bit offset
 constexpr int kMaxFunction2Registers = 256;
 
 bool IsPath(const std::string& name) {
   return name.find_first_of("./:") != std::string::npos;
 }
 
-std::string Utf8(uint32_t code) {
-  std::string s;
-  if (code < 0x80) {
-    s += static_cast<char>(code);
-  } else if (code < 0x800) {
-    s += static_cast<char>(0xC0 | (code >> 6));
-    s += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    code = std::min<uint32_t>(code, 0xFFFF);
-    s += static_cast<char>(0xE0 | (code >> 12));
-    s += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (code & 0x3F));
-  }
-  return s;
-}
-
-// Properties by the index GetProperty and SetProperty use.
-const char* const kPropertyNames[] = {
-    "_x",       "_y",      "_xscale",      "_yscale", "_currentframe", "_totalframes",
-    "_alpha",   "_visible", "_width",      "_height", "_rotation",     "_target",
-    "_framesloaded", "_name", "_droptarget", "_url",  "_highquality",  "_focusrect",
-    "_soundbuftime", "_quality", "_xmouse", "_ymouse"};
-
 }  // namespace
-
-// Branch targets of one action list, resolved once: byte offset -> record index.
-struct Interpreter::Code {
-  std::unordered_map<uint32_t, std::size_t> index_of_offset;
-  uint32_t last_offset = 0;
-};
-
-struct Interpreter::Activation {
-  Scope* scope = nullptr;
-  std::shared_ptr<const std::vector<std::string>> constants;
-  Value this_value;
-  DisplayObject* base_clip = nullptr;  // the timeline the code belongs to
-  DisplayObject* target = nullptr;     // where Stop, Play, Goto... act (SetTarget)
-  bool target_valid = true;
-  Object* locals = nullptr;            // null on a timeline: DefineLocal sets the clip
-  std::vector<Value> registers;
-  std::vector<Value> stack;
-  bool returning = false;
-  Value return_value;
-
-  Value Pop() {
-    if (stack.empty()) return Value();
-    Value v = std::move(stack.back());
-    stack.pop_back();
-    return v;
-  }
-};
 
 Interpreter::Interpreter(Heap& heap, ScriptHost& host, ScriptLimits limits)
     : heap_(heap), host_(host), limits_(limits), event_remaining_(limits.event_budget) {
@@ -427,649 +378,85 @@ void Interpreter::Execute(const std::vector<swf::Action>& code, Activation& act)
   }
 }
 
-void Interpreter::GotoValue(Activation& act, DisplayObject* clip, const Value& frame, bool play,
-                            int bias) {
-  if (clip == nullptr || !act.target_valid) return;
-  if (frame.is_string()) {
-    // "path:frame" or a label; a numeric string is a frame number.
-    std::string s = frame.as_string();
-    const auto colon = s.rfind(':');
-    if (colon != std::string::npos) {
-      clip = dynamic_cast<DisplayObject*>(ResolvePath(act, s.substr(0, colon)));
-      s = s.substr(colon + 1);
-      if (clip == nullptr) return;
-    }
-    const double n = StringToNumber(s);
-    if (std::isnan(n)) {
-      host_.GotoLabel(*clip, s, play);
-      return;
-    }
-    host_.GotoFrame(*clip, static_cast<int>(std::clamp(ToInteger(n), -1e6, 1e6)) + bias, play);
-    return;
-  }
-  const double n = ToNumber(frame);
-  if (std::isnan(n)) return;
-  host_.GotoFrame(*clip, static_cast<int>(std::clamp(ToInteger(n), -1e6, 1e6)) + bias, play);
-}
+// ---- the dispatcher ----
+
+namespace {
+
+// Which handler family runs each action code; codes of none are skipped (unknown, or
+// with no effect here: EndDrag, StopSounds, ToggleQuality).
+enum class ActionFamily : uint8_t {
+  kSkipped,
+  kTimeline,
+  kHost,
+  kStack,
+  kArithmetic,
+  kVariables,
+  kObjects,
+  kControl,
+};
+
+constexpr std::array<ActionFamily, 256> kFamilyOf = [] {
+  std::array<ActionFamily, 256> of{};
+  auto put = [&of](ActionFamily family, std::initializer_list<ActionCode> codes) {
+    for (ActionCode code : codes) of[static_cast<uint8_t>(code)] = family;
+  };
+  put(ActionFamily::kTimeline, {
+      ActionCode::NextFrame, ActionCode::PreviousFrame, ActionCode::Play, ActionCode::Stop,
+      ActionCode::GotoFrame, ActionCode::GotoFrame2, ActionCode::GoToLabel,
+      ActionCode::SetTarget, ActionCode::SetTarget2, ActionCode::WaitForFrame,
+      ActionCode::WaitForFrame2, ActionCode::CloneSprite, ActionCode::RemoveSprite,
+      ActionCode::Call, ActionCode::StartDrag});
+  put(ActionFamily::kHost, {
+      ActionCode::GetUrl, ActionCode::GetUrl2, ActionCode::Trace, ActionCode::GetTime,
+      ActionCode::RandomNumber});
+  put(ActionFamily::kStack, {
+      ActionCode::Push, ActionCode::Pop, ActionCode::PushDuplicate, ActionCode::StackSwap,
+      ActionCode::ConstantPool, ActionCode::StoreRegister});
+  put(ActionFamily::kArithmetic, {
+      ActionCode::Add, ActionCode::Subtract, ActionCode::Multiply, ActionCode::Divide,
+      ActionCode::Modulo, ActionCode::Increment, ActionCode::Decrement, ActionCode::Add2,
+      ActionCode::ToInteger, ActionCode::ToNumber, ActionCode::ToString, ActionCode::BitAnd,
+      ActionCode::BitOr, ActionCode::BitXor, ActionCode::BitLShift, ActionCode::BitRShift,
+      ActionCode::BitURShift, ActionCode::Equals, ActionCode::Less, ActionCode::Less2,
+      ActionCode::Greater, ActionCode::Equals2, ActionCode::StrictEquals, ActionCode::And,
+      ActionCode::Or, ActionCode::Not, ActionCode::StringEquals, ActionCode::StringLess,
+      ActionCode::StringGreater, ActionCode::StringAdd, ActionCode::StringLength,
+      ActionCode::MBStringLength, ActionCode::StringExtract, ActionCode::MBStringExtract,
+      ActionCode::CharToAscii, ActionCode::MBCharToAscii, ActionCode::AsciiToChar,
+      ActionCode::MBAsciiToChar, ActionCode::TypeOf});
+  put(ActionFamily::kVariables, {
+      ActionCode::GetVariable, ActionCode::SetVariable, ActionCode::DefineLocal,
+      ActionCode::DefineLocal2, ActionCode::GetMember, ActionCode::SetMember,
+      ActionCode::Delete, ActionCode::Delete2, ActionCode::GetProperty,
+      ActionCode::SetProperty, ActionCode::TargetPath});
+  put(ActionFamily::kObjects, {
+      ActionCode::NewObject, ActionCode::NewMethod, ActionCode::InitObject,
+      ActionCode::InitArray, ActionCode::CallFunction, ActionCode::CallMethod,
+      ActionCode::DefineFunction, ActionCode::DefineFunction2, ActionCode::InstanceOf,
+      ActionCode::Enumerate, ActionCode::Enumerate2, ActionCode::Extends,
+      ActionCode::CastOp, ActionCode::ImplementsOp});
+  put(ActionFamily::kControl, {
+      ActionCode::End, ActionCode::Return, ActionCode::With, ActionCode::Try,
+      ActionCode::Throw, ActionCode::Jump, ActionCode::If});
+  return of;
+}();
+
+}  // namespace
 
 // One instruction. Returns false when the list ends (Return, a bad branch).
 bool Interpreter::Step(const swf::Action& action, Activation& act, const Code& code,
                        std::size_t& pc) {
-  auto pop = [&act] { return act.Pop(); };
-  auto push = [&act](Value v) { act.stack.push_back(std::move(v)); };
-  auto pop_number = [&act] { return ToNumber(act.Pop()); };
-  auto target_clip = [&act]() -> DisplayObject* {
-    return act.target_valid ? act.target : nullptr;
-  };
-  auto pop_args = [&act](double count_value) {
-    std::vector<Value> args;
-    const double n = std::clamp(ToInteger(count_value), 0.0, 65535.0);
-    for (std::size_t i = 0; i < static_cast<std::size_t>(n) && !act.stack.empty(); ++i) {
-      args.push_back(act.Pop());
-    }
-    return args;
-  };
-
-  switch (action.code) {
-    case ActionCode::End:
-      return false;
-
-    // -- timeline control --
-    case ActionCode::NextFrame:
-      if (auto* clip = target_clip()) host_.GotoFrame(*clip, clip->current_frame() + 1, false);
-      return true;
-    case ActionCode::PreviousFrame:
-      if (auto* clip = target_clip()) host_.GotoFrame(*clip, clip->current_frame() - 1, false);
-      return true;
-    case ActionCode::Play:
-      if (auto* clip = target_clip()) host_.SetPlaying(*clip, true);
-      return true;
-    case ActionCode::Stop:
-      if (auto* clip = target_clip()) host_.SetPlaying(*clip, false);
-      return true;
-    case ActionCode::GotoFrame:
-      if (const auto* op = std::get_if<swf::GotoFrameOp>(&action.operands)) {
-        if (auto* clip = target_clip()) host_.GotoFrame(*clip, op->frame + 1, false);
-      }
-      return true;
-    case ActionCode::GotoFrame2: {
-      const auto* op = std::get_if<swf::GotoFrame2Op>(&action.operands);
-      const Value frame = pop();
-      const int bias = op && op->scene_bias ? *op->scene_bias : 0;
-      GotoValue(act, target_clip(), frame, op && op->play, bias);
-      return true;
-    }
-    case ActionCode::GoToLabel:
-      if (const auto* op = std::get_if<swf::StringOp>(&action.operands)) {
-        if (auto* clip = target_clip()) host_.GotoLabel(*clip, op->value, false);
-      }
-      return true;
-    case ActionCode::SetTarget:
-      if (const auto* op = std::get_if<swf::StringOp>(&action.operands)) {
-        if (op->value.empty()) {
-          act.target = act.base_clip;
-          act.target_valid = true;
-        } else {
-          act.target = dynamic_cast<DisplayObject*>(ResolvePath(act, op->value));
-          act.target_valid = act.target != nullptr;
-        }
-      }
-      return true;
-    case ActionCode::SetTarget2: {
-      const Value t = pop();
-      if (t.is_string() && t.as_string().empty()) {
-        act.target = act.base_clip;
-        act.target_valid = true;
-      } else {
-        act.target = ResolveClipTarget(act, t);
-        act.target_valid = act.target != nullptr;
-      }
-      return true;
-    }
-    case ActionCode::GetUrl:
-      if (const auto* op = std::get_if<swf::GetUrlOp>(&action.operands)) {
-        host_.GetUrl(op->url, op->target);
-      }
-      return true;
-    case ActionCode::GetUrl2: {
-      const auto* op = std::get_if<swf::GetUrl2Op>(&action.operands);
-      const std::string target = ToString(pop());
-      const std::string url = ToString(pop());
-      // Loading into a clip or loading variables would read the network: never done.
-      if (op && !op->load_target && !op->load_variables) host_.GetUrl(url, target);
-      return true;
-    }
-    case ActionCode::WaitForFrame:
-    case ActionCode::WaitForFrame2:
-      // A local movie is loaded whole: every frame is there, nothing is skipped.
-      if (action.code == ActionCode::WaitForFrame2) pop();
-      return true;
-
-    // -- stack --
-    case ActionCode::Push:
-      if (const auto* op = std::get_if<swf::PushOp>(&action.operands)) {
-        for (const swf::PushValue& pv : op->values) {
-          std::visit(
-              [&](const auto& x) {
-                using T = std::decay_t<decltype(x)>;
-                if constexpr (std::is_same_v<T, std::string>) {
-                  push(Value(x));
-                } else if constexpr (std::is_same_v<T, float>) {
-                  push(Value(static_cast<double>(x)));
-                } else if constexpr (std::is_same_v<T, swf::PushNull>) {
-                  push(Value(Null{}));
-                } else if constexpr (std::is_same_v<T, swf::PushUndefined>) {
-                  push(Value());
-                } else if constexpr (std::is_same_v<T, swf::PushRegister>) {
-                  push(x.index < act.registers.size() ? act.registers[x.index] : Value());
-                } else if constexpr (std::is_same_v<T, bool>) {
-                  push(Value(x));
-                } else if constexpr (std::is_same_v<T, double>) {
-                  push(Value(x));
-                } else if constexpr (std::is_same_v<T, int32_t>) {
-                  push(Value(static_cast<double>(x)));
-                } else if constexpr (std::is_same_v<T, swf::PushConstant>) {
-                  const auto& pool = *act.constants;
-                  push(x.index < pool.size() ? Value(pool[x.index]) : Value());
-                }
-              },
-              pv);
-        }
-      }
-      return true;
-    case ActionCode::Pop:
-      pop();
-      return true;
-    case ActionCode::PushDuplicate:
-      push(act.stack.empty() ? Value() : act.stack.back());
-      return true;
-    case ActionCode::StackSwap: {
-      Value a = pop();
-      Value b = pop();
-      push(std::move(a));
-      push(std::move(b));
-      return true;
-    }
-    case ActionCode::ConstantPool:
-      if (const auto* op = std::get_if<swf::ConstantPoolOp>(&action.operands)) {
-        act.constants = std::make_shared<std::vector<std::string>>(op->constants);
-      }
-      return true;
-    case ActionCode::StoreRegister:
-      if (const auto* op = std::get_if<swf::StoreRegisterOp>(&action.operands)) {
-        if (op->index < act.registers.size()) {
-          act.registers[op->index] = act.stack.empty() ? Value() : act.stack.back();
-        }
-      }
-      return true;
-
-    // -- arithmetic --
-    case ActionCode::Add: {
-      const double b = pop_number();
-      push(pop_number() + b);
-      return true;
-    }
-    case ActionCode::Subtract: {
-      const double b = pop_number();
-      push(pop_number() - b);
-      return true;
-    }
-    case ActionCode::Multiply: {
-      const double b = pop_number();
-      push(pop_number() * b);
-      return true;
-    }
-    case ActionCode::Divide: {
-      const double b = pop_number();
-      push(pop_number() / b);
-      return true;
-    }
-    case ActionCode::Modulo: {
-      const double b = pop_number();
-      push(std::fmod(pop_number(), b));
-      return true;
-    }
-    case ActionCode::Increment:
-      push(pop_number() + 1);
-      return true;
-    case ActionCode::Decrement:
-      push(pop_number() - 1);
-      return true;
-    case ActionCode::Add2: {
-      const Value b = pop();
-      const Value a = pop();
-      if (a.is_string() || b.is_string() || a.is_object() || b.is_object()) {
-        push(ToString(a) + ToString(b));
-      } else {
-        push(ToNumber(a) + ToNumber(b));
-      }
-      return true;
-    }
-    case ActionCode::ToInteger:
-      push(ToInteger(pop_number()));
-      return true;
-    case ActionCode::ToNumber:
-      push(pop_number());
-      return true;
-    case ActionCode::ToString:
-      push(ToString(pop()));
-      return true;
-    case ActionCode::BitAnd:
-    case ActionCode::BitOr:
-    case ActionCode::BitXor:
-    case ActionCode::BitLShift:
-    case ActionCode::BitRShift:
-    case ActionCode::BitURShift: {
-      const int32_t b = ToInt32(pop_number());
-      const int32_t a = ToInt32(pop_number());
-      const auto ua = static_cast<uint32_t>(a);
-      const auto shift = static_cast<uint32_t>(b) & 31u;
-      double r = 0;
-      switch (action.code) {
-        case ActionCode::BitAnd: r = a & b; break;
-        case ActionCode::BitOr: r = a | b; break;
-        case ActionCode::BitXor: r = a ^ b; break;
-        case ActionCode::BitLShift: r = static_cast<int32_t>(ua << shift); break;
-        case ActionCode::BitRShift: r = a >> shift; break;
-        default: r = ua >> shift; break;
-      }
-      push(r);
-      return true;
-    }
-
-    // -- comparison and logic --
-    case ActionCode::Equals: {
-      const double b = pop_number();
-      push(pop_number() == b);
-      return true;
-    }
-    case ActionCode::Less: {
-      const double b = pop_number();
-      push(pop_number() < b);
-      return true;
-    }
-    case ActionCode::Less2:
-    case ActionCode::Greater: {
-      Value b = pop();
-      Value a = pop();
-      if (action.code == ActionCode::Greater) std::swap(a, b);  // a > b is b < a
-      if (a.is_string() && b.is_string()) {
-        push(a.as_string() < b.as_string());
-      } else {
-        const double x = ToNumber(a), y = ToNumber(b);
-        if (std::isnan(x) || std::isnan(y)) push(Value());
-        else push(x < y);
-      }
-      return true;
-    }
-    case ActionCode::Equals2: {
-      const Value b = pop();
-      push(LooseEquals(pop(), b));
-      return true;
-    }
-    case ActionCode::StrictEquals: {
-      const Value b = pop();
-      push(StrictEquals(pop(), b));
-      return true;
-    }
-    case ActionCode::And: {
-      const bool b = ToBoolean(pop());
-      push(ToBoolean(pop()) && b);
-      return true;
-    }
-    case ActionCode::Or: {
-      const bool b = ToBoolean(pop());
-      push(ToBoolean(pop()) || b);
-      return true;
-    }
-    case ActionCode::Not:
-      push(!ToBoolean(pop()));
-      return true;
-
-    // -- strings --
-    case ActionCode::StringEquals: {
-      const std::string b = ToString(pop());
-      push(ToString(pop()) == b);
-      return true;
-    }
-    case ActionCode::StringLess:
-    case ActionCode::StringGreater: {
-      const std::string b = ToString(pop());
-      const std::string a = ToString(pop());
-      push(action.code == ActionCode::StringLess ? a < b : a > b);
-      return true;
-    }
-    case ActionCode::StringAdd: {
-      const std::string b = ToString(pop());
-      push(ToString(pop()) + b);
-      return true;
-    }
-    case ActionCode::StringLength:
-    case ActionCode::MBStringLength:
-      push(static_cast<double>(ToString(pop()).size()));
-      return true;
-    case ActionCode::StringExtract:
-    case ActionCode::MBStringExtract: {
-      const double count = ToInteger(pop_number());
-      const double index = ToInteger(pop_number());  // 1-based
-      const std::string s = ToString(pop());
-      const double from = std::clamp(index - 1, 0.0, static_cast<double>(s.size()));
-      const double n = count < 0 ? static_cast<double>(s.size()) : count;
-      push(s.substr(static_cast<std::size_t>(from),
-                    static_cast<std::size_t>(std::min(n, static_cast<double>(s.size())))));
-      return true;
-    }
-    case ActionCode::CharToAscii:
-    case ActionCode::MBCharToAscii: {
-      const std::string s = ToString(pop());
-      push(s.empty() ? kNaN : static_cast<double>(static_cast<unsigned char>(s[0])));
-      return true;
-    }
-    case ActionCode::AsciiToChar:
-    case ActionCode::MBAsciiToChar:
-      push(Utf8(static_cast<uint32_t>(std::clamp(ToInteger(pop_number()), 0.0, 65535.0))));
-      return true;
-    case ActionCode::TypeOf:
-      push(TypeOf(pop()));
-      return true;
-
-    // -- variables and members --
-    case ActionCode::GetVariable:
-      push(GetVariable(act, ToString(pop())));
-      return true;
-    case ActionCode::SetVariable: {
-      Value v = pop();
-      SetVariable(act, ToString(pop()), v);
-      return true;
-    }
-    case ActionCode::DefineLocal:
-    case ActionCode::DefineLocal2: {
-      Value v = action.code == ActionCode::DefineLocal ? pop() : Value();
-      const std::string name = ToString(pop());
-      Object* holder = act.locals ? act.locals : static_cast<Object*>(act.base_clip);
-      if (action.code == ActionCode::DefineLocal2 && holder->HasOwn(name)) return true;
-      SetMember(holder, name, v);
-      return true;
-    }
-    case ActionCode::GetMember: {
-      const Value name = pop();
-      const Value object = pop();
-      if (object.is_string() && ToString(name) == "length") {
-        push(static_cast<double>(object.as_string().size()));
-      } else {
-        push(GetMember(object.as_object(), ToString(name)));
-      }
-      return true;
-    }
-    case ActionCode::SetMember: {
-      Value v = pop();
-      const std::string name = ToString(pop());
-      SetMember(pop().as_object(), name, v);
-      return true;
-    }
-    case ActionCode::Delete: {
-      const std::string name = ToString(pop());
-      Object* o = pop().as_object();
-      push(o != nullptr && o->DeleteOwn(name));
-      return true;
-    }
-    case ActionCode::Delete2: {
-      const std::string name = ToString(pop());
-      bool deleted = false;
-      for (Scope* s = act.scope; s != nullptr && !deleted; s = s->parent) {
-        deleted = s->object->DeleteOwn(name);
-      }
-      push(deleted);
-      return true;
-    }
-    case ActionCode::GetProperty: {
-      const double index = ToInteger(pop_number());
-      DisplayObject* clip = ResolveClipTarget(act, pop());
-      if (clip == nullptr || index < 0 || index >= std::size(kPropertyNames)) {
-        push(Value());
-      } else {
-        push(GetMember(clip, kPropertyNames[static_cast<std::size_t>(index)]));
-      }
-      return true;
-    }
-    case ActionCode::SetProperty: {
-      Value v = pop();
-      const double index = ToInteger(pop_number());
-      DisplayObject* clip = ResolveClipTarget(act, pop());
-      if (clip != nullptr && index >= 0 && index < std::size(kPropertyNames)) {
-        SetMember(clip, kPropertyNames[static_cast<std::size_t>(index)], v);
-      }
-      return true;
-    }
-    case ActionCode::TargetPath: {
-      auto* clip = dynamic_cast<DisplayObject*>(pop().as_object());
-      push(clip ? Value(clip->TargetPath()) : Value());
-      return true;
-    }
-
-    // -- objects and functions --
-    case ActionCode::NewObject: {
-      const Value ctor = GetVariable(act, ToString(pop()));
-      const auto args = pop_args(pop_number());
-      push(Construct(ctor, args));
-      return true;
-    }
-    case ActionCode::NewMethod: {
-      const Value name = pop();
-      const Value object = pop();
-      const auto args = pop_args(pop_number());
-      const std::string method = name.is_undefined() ? "" : ToString(name);
-      push(Construct(method.empty() ? object : GetMember(object.as_object(), method), args));
-      return true;
-    }
-    case ActionCode::InitObject: {
-      const double count = std::clamp(ToInteger(pop_number()), 0.0, 65535.0);
-      Object* o = NewObject();
-      for (int i = 0; i < static_cast<int>(count) && !act.stack.empty(); ++i) {
-        Value v = pop();
-        const std::string name = ToString(pop());
-        if (o) o->SetOwn(name, v);
-      }
-      push(Value(o));
-      return true;
-    }
-    case ActionCode::InitArray:
-      push(Value(NewArray(pop_args(pop_number()))));
-      return true;
-    case ActionCode::CallFunction: {
-      const std::string name = ToString(pop());
-      const auto args = pop_args(pop_number());
-      const Value fn = GetVariable(act, name);
-      push(Call(fn, Value(static_cast<Object*>(act.target ? act.target : act.base_clip)), args));
-      return true;
-    }
-    case ActionCode::CallMethod: {
-      const Value name = pop();
-      const Value object = pop();
-      const auto args = pop_args(pop_number());
-      const std::string method = name.is_undefined() ? "" : ToString(name);
-      if (method.empty()) {
-        push(Call(object, Value(), args));
-      } else {
-        push(Call(GetMember(object.as_object(), method), object, args));
-      }
-      return true;
-    }
-    case ActionCode::Return:
-      act.return_value = pop();
-      act.returning = true;
-      return false;
-    case ActionCode::DefineFunction:
-    case ActionCode::DefineFunction2: {
-      ScriptFunction f;
-      std::string name;
-      if (const auto* op = std::get_if<swf::DefineFunctionOp>(&action.operands)) {
-        f.body = &op->body;
-        for (const auto& p : op->params) f.params.push_back({0, p});
-        name = op->name;
-      } else if (const auto* op2 = std::get_if<swf::DefineFunction2Op>(&action.operands)) {
-        f.body = &op2->body;
-        f.params = op2->params;
-        f.is_function2 = true;
-        f.register_count = op2->register_count;
-        f.flags = op2->flags;
-        name = op2->name;
-      } else {
-        return true;
-      }
-      f.scope = act.scope;
-      f.constants = act.constants;
-      f.base_clip = act.base_clip;
-      FunctionObject* fn = heap_.Make<FunctionObject>(std::move(f));
-      if (fn == nullptr) {
-        Abort("out of memory");
-        return false;
-      }
-      fn->proto = function_proto_;
-      if (Object* prototype = NewObject()) {
-        prototype->SetOwn("constructor", Value(fn));
-        fn->SetOwn("prototype", Value(prototype));
-      }
-      if (name.empty()) {
-        push(Value(fn));
-      } else {
-        Object* holder = act.locals ? act.locals : static_cast<Object*>(act.base_clip);
-        SetMember(holder, name, Value(fn));
-      }
-      return true;
-    }
-    case ActionCode::InstanceOf: {
-      Object* ctor = pop().as_object();
-      Object* o = pop().as_object();
-      const Object* prototype = ctor ? GetMember(ctor, "prototype").as_object() : nullptr;
-      bool found = false;
-      for (int hops = 0; o != nullptr && prototype != nullptr && hops < 64; ++hops) {
-        o = o->proto;
-        if (o == prototype) found = true;
-      }
-      push(found);
-      return true;
-    }
-    case ActionCode::Enumerate:
-    case ActionCode::Enumerate2: {
-      const Value v = pop();
-      Object* o = action.code == ActionCode::Enumerate ? GetVariable(act, ToString(v)).as_object()
-                                                        : v.as_object();
-      push(Value(Null{}));  // end marker
-      if (o != nullptr) {
-        for (const auto& key : o->OwnKeys()) push(key);
-        if (auto* clip = dynamic_cast<DisplayObject*>(o)) {
-          for (const auto& [depth, child] : clip->children()) {
-            if (!child->name.empty()) push(child->name);
-          }
-        }
-      }
-      return true;
-    }
-    case ActionCode::With: {
-      Object* o = pop().as_object();
-      const auto* op = std::get_if<swf::WithOp>(&action.operands);
-      if (o == nullptr || op == nullptr) return true;
-      Scope* saved = act.scope;
-      act.scope = heap_.MakeScope(ScopeKind::kWith, o, saved);
-      if (act.scope == nullptr) {
-        act.scope = saved;
-        return true;
-      }
-      Execute(op->body, act);
-      act.scope = saved;
-      // A Return inside the block returns from the enclosing code.
-      return !act.returning;
-    }
-    case ActionCode::Try: {
-      const auto* op = std::get_if<swf::TryOp>(&action.operands);
-      if (op == nullptr) return true;
-      Execute(op->try_body, act);
-      const bool returning = act.returning;
-      act.returning = false;
-      if (op->finally_body) Execute(*op->finally_body, act);
-      act.returning = act.returning || returning;
-      return !act.returning;
-    }
-    case ActionCode::Throw:
-      Abort("uncaught throw");
-      return false;
-
-    // -- branches --
-    case ActionCode::Jump:
-    case ActionCode::If: {
-      const auto* op = std::get_if<swf::BranchOp>(&action.operands);
-      if (action.code == ActionCode::If && !ToBoolean(pop())) return true;
-      if (op == nullptr) return true;
-      const int64_t target =
-          static_cast<int64_t>(action.offset) + static_cast<int64_t>(kBranchRecordSize) + op->offset;
-      if (target < 0) return false;
-      auto it = code.index_of_offset.find(static_cast<uint32_t>(target));
-      if (it != code.index_of_offset.end()) {
-        pc = it->second;
-        return true;
-      }
-      // Past the last record is the end of the list; into the middle of one is invalid.
-      return false;
-    }
-
-    // -- host services --
-    case ActionCode::Trace:
-      host_.Trace(ToString(pop()));
-      return true;
-    case ActionCode::GetTime:
-      push(host_.Milliseconds());
-      return true;
-    case ActionCode::RandomNumber: {
-      const double max = ToInteger(pop_number());
-      push(max <= 0 ? 0.0 : std::floor(std::fmod(host_.Milliseconds() * 7919.0, max)));
-      return true;
-    }
-
-    // Operands are consumed so the stack stays balanced; the effects are not ours.
-    case ActionCode::CloneSprite:
-      pop(), pop(), pop();
-      return true;
-    case ActionCode::RemoveSprite:
-    case ActionCode::Call:
-      pop();
-      return true;
-    case ActionCode::StartDrag: {
-      pop();
-      pop();
-      if (ToBoolean(pop())) pop(), pop(), pop(), pop();
-      return true;
-    }
-    case ActionCode::CastOp: {
-      Value o = pop();
-      pop();
-      push(o);
-      return true;
-    }
-    case ActionCode::ImplementsOp: {
-      pop();
-      pop_args(pop_number());
-      return true;
-    }
-    case ActionCode::Extends: {
-      Object* super_class = pop().as_object();
-      Object* sub_class = pop().as_object();
-      if (super_class && sub_class) {
-        Object* prototype = NewObject();
-        if (prototype) {
-          prototype->proto = GetMember(super_class, "prototype").as_object();
-          prototype->SetOwn("constructor", Value(super_class));
-          sub_class->SetOwn("prototype", Value(prototype));
-        }
-      }
-      return true;
-    }
-    case ActionCode::EndDrag:
-    case ActionCode::StopSounds:
-    case ActionCode::ToggleQuality:
-    default:
-      return true;  // unknown or not needed: skipped
+  switch (kFamilyOf[static_cast<uint8_t>(action.code)]) {
+    case ActionFamily::kTimeline: return StepTimeline(action, act);
+    case ActionFamily::kHost: return StepHost(action, act);
+    case ActionFamily::kStack: return StepStack(action, act);
+    case ActionFamily::kArithmetic: return StepArithmetic(action, act);
+    case ActionFamily::kVariables: return StepVariables(action, act);
+    case ActionFamily::kObjects: return StepObjects(action, act);
+    case ActionFamily::kControl: return StepControl(action, act, code, pc);
+    case ActionFamily::kSkipped: break;
   }
+  return true;
 }
 
 }  // namespace velmora::player

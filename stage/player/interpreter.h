@@ -99,6 +99,16 @@ class Interpreter {
   Value CallScript(const FunctionObject& fn, const Value& self, std::span<const Value> args);
   void Execute(const std::vector<swf::Action>& code, Activation& act);
   bool Step(const swf::Action& action, Activation& act, const Code& code, std::size_t& pc);
+  // The handler families Step dispatches to, one file each (interpreter_*.cpp). Each
+  // returns false when the list ends.
+  bool StepTimeline(const swf::Action& action, Activation& act);
+  bool StepHost(const swf::Action& action, Activation& act);
+  bool StepStack(const swf::Action& action, Activation& act);
+  bool StepArithmetic(const swf::Action& action, Activation& act);
+  bool StepVariables(const swf::Action& action, Activation& act);
+  bool StepObjects(const swf::Action& action, Activation& act);
+  bool StepControl(const swf::Action& action, Activation& act, const Code& code,
+                   std::size_t& pc);
   void BeginRun();
   Activation TimelineActivation(DisplayObject* clip);
   void EndRun(const char* what);

@@ -1,5 +1,6 @@
 #include "stage/swf/assembler.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cfloat>
@@ -120,6 +121,23 @@ constexpr std::array kNames = {
     Named{ActionCode::If, "if"},
     Named{ActionCode::Call, "call"},
     Named{ActionCode::GotoFrame2, "goto_frame2"},
+};
+
+// DefineFunction2's flags by their names in the notation, in stored bit order.
+struct Function2Flag {
+  std::string_view name;
+  bool Function2Flags::*member;
+};
+constexpr std::array kFunction2Flags = {
+    Function2Flag{"preload_parent", &Function2Flags::preload_parent},
+    Function2Flag{"preload_root", &Function2Flags::preload_root},
+    Function2Flag{"suppress_super", &Function2Flags::suppress_super},
+    Function2Flag{"preload_super", &Function2Flags::preload_super},
+    Function2Flag{"suppress_arguments", &Function2Flags::suppress_arguments},
+    Function2Flag{"preload_arguments", &Function2Flags::preload_arguments},
+    Function2Flag{"suppress_this", &Function2Flags::suppress_this},
+    Function2Flag{"preload_this", &Function2Flags::preload_this},
+    Function2Flag{"preload_global", &Function2Flags::preload_global},
 };
 
 std::optional<ActionCode> code_of(std::string_view name) {
@@ -395,231 +413,244 @@ class Assembler {
   Result<Action> instruction(int depth, std::vector<Fixup>& fixups, std::size_t index) {
     auto name_or = word();
     if (!name_or) return name_or.error();
-    std::string name = lower(*name_or);
-    auto code = code_of(name);
+    auto code = code_of(lower(*name_or));
     if (!code) return error("unknown instruction '" + *name_or + "'");
+    auto operands = operands_of(*code, depth, fixups, index);
+    if (!operands) return operands.error();
+    if (auto st = end_of_line(); !st) return st.error();
     Action a;
     a.code = *code;
-    switch (*code) {
-      case ActionCode::Push: {
-        PushOp op;
-        while (more()) {
-          auto v = push_value();
-          if (!v) return v.error();
-          op.values.push_back(std::move(v.value()));
-        }
-        if (op.values.empty()) return error("push needs at least one value");
-        a.operands = std::move(op);
-        break;
-      }
-      case ActionCode::ConstantPool: {
-        ConstantPoolOp op;
-        while (more()) {
-          auto s = string();
-          if (!s) return s.error();
-          op.constants.push_back(*s);
-        }
-        a.operands = std::move(op);
-        break;
-      }
+    a.operands = std::move(operands.value());
+    return a;
+  }
+
+  // What follows the instruction's name, by the kind of its operands.
+  Result<ActionOperands> operands_of(ActionCode code, int depth, std::vector<Fixup>& fixups,
+                                     std::size_t index) {
+    switch (code) {
+      case ActionCode::Push: return push_op();
+      case ActionCode::ConstantPool: return constant_pool_op();
       case ActionCode::Jump:
-      case ActionCode::If: {
-        if (more() && toks()[cur_].type == Token::Type::Number) {
-          auto v = integer<int16_t>(-32768, 32767);
-          if (!v) return v.error();
-          a.operands = BranchOp{*v};
-        } else {
-          auto target = word();
-          if (!target) return target.error();
-          a.operands = BranchOp{};
-          fixups.push_back({index, *target, line_no()});
-        }
-        break;
-      }
-      case ActionCode::GotoFrame: {
-        auto v = integer<uint16_t>(0, 65535);
-        if (!v) return v.error();
-        a.operands = GotoFrameOp{*v};
-        break;
-      }
-      case ActionCode::GetUrl: {
-        auto url = string();
-        if (!url) return url.error();
-        auto target = string();
-        if (!target) return target.error();
-        a.operands = GetUrlOp{*url, *target};
-        break;
-      }
-      case ActionCode::StoreRegister: {
-        auto v = integer<uint8_t>(0, 255);
-        if (!v) return v.error();
-        a.operands = StoreRegisterOp{*v};
-        break;
-      }
-      case ActionCode::WaitForFrame: {
-        auto frame = integer<uint16_t>(0, 65535);
-        if (!frame) return frame.error();
-        auto skip = integer<uint8_t>(0, 255);
-        if (!skip) return skip.error();
-        a.operands = WaitForFrameOp{*frame, *skip};
-        break;
-      }
-      case ActionCode::WaitForFrame2: {
-        auto skip = integer<uint8_t>(0, 255);
-        if (!skip) return skip.error();
-        a.operands = WaitForFrame2Op{*skip};
-        break;
-      }
+      case ActionCode::If: return branch_op(fixups, index);
+      case ActionCode::GotoFrame: return number_op<GotoFrameOp, uint16_t>(0, 65535);
+      case ActionCode::StoreRegister: return number_op<StoreRegisterOp, uint8_t>(0, 255);
+      case ActionCode::WaitForFrame2: return number_op<WaitForFrame2Op, uint8_t>(0, 255);
+      case ActionCode::WaitForFrame: return wait_for_frame_op();
+      case ActionCode::GetUrl: return get_url_op();
       case ActionCode::SetTarget:
       case ActionCode::GoToLabel: {
         auto s = string();
         if (!s) return s.error();
-        a.operands = StringOp{*s};
-        break;
+        return ActionOperands{StringOp{*s}};
       }
-      case ActionCode::GetUrl2: {
-        auto method = integer<uint8_t>(0, 3);
-        if (!method) return method.error();
-        GetUrl2Op op;
-        op.send_vars_method = *method;
-        while (more()) {
-          auto w = word();
-          if (!w) return w.error();
-          if (lower(*w) == "target") {
-            op.load_target = true;
-          } else if (lower(*w) == "variables") {
-            op.load_variables = true;
-          } else {
-            return error("unknown get_url2 flag '" + *w + "'");
-          }
-        }
-        a.operands = op;
-        break;
-      }
-      case ActionCode::GotoFrame2: {
-        auto w = word();
-        if (!w || (lower(*w) != "play" && lower(*w) != "stop"))
-          return error("goto_frame2 needs 'play' or 'stop'");
-        GotoFrame2Op op;
-        op.play = lower(*w) == "play";
-        if (more()) {
-          auto bias = integer<uint16_t>(0, 65535);
-          if (!bias) return bias.error();
-          op.scene_bias = *bias;
-        }
-        a.operands = op;
-        break;
-      }
-      case ActionCode::DefineFunction: {
-        DefineFunctionOp op;
-        if (more() && toks()[cur_].type == Token::Type::Word) op.name = toks()[cur_++].text;
-        if (auto st = punct("("); !st) return st.error();
-        while (!peek_punct(")")) {
-          auto p = word();
-          if (!p) return p.error();
-          op.params.push_back(*p);
-        }
-        ++cur_;
-        auto b = body(depth);
-        if (!b) return b.error();
-        op.body = std::move(b.value());
-        a.operands = std::move(op);
-        break;
-      }
-      case ActionCode::DefineFunction2: {
-        DefineFunction2Op op;
-        if (more() && toks()[cur_].type == Token::Type::Word) op.name = toks()[cur_++].text;
-        if (auto st = punct("("); !st) return st.error();
-        while (!peek_punct(")")) {
-          auto p = word();
-          if (!p) return p.error();
-          RegisterParam param;
-          // "r3:name" puts the parameter in register 3.
-          if (peek_punct(":") && p->size() > 1 && (*p)[0] == 'r') {
-            ++cur_;
-            int reg = 0;
-            auto r = std::from_chars(p->data() + 1, p->data() + p->size(), reg);
-            if (r.ec != std::errc{} || r.ptr != p->data() + p->size() || reg < 1 || reg > 255)
-              return error("bad register '" + *p + "'");
-            param.reg = static_cast<uint8_t>(reg);
-            auto n = word();
-            if (!n) return n.error();
-            param.name = *n;
-          } else {
-            param.name = *p;
-          }
-          op.params.push_back(std::move(param));
-        }
-        ++cur_;
-        while (!peek_punct("{")) {
-          auto w = word();
-          if (!w) return w.error();
-          std::string flag = lower(*w);
-          auto& f = op.flags;
-          if (flag == "regs") {
-            auto n = integer<uint8_t>(0, 255);
-            if (!n) return n.error();
-            op.register_count = *n;
-          } else if (flag == "preload_parent") { f.preload_parent = true;
-          } else if (flag == "preload_root") { f.preload_root = true;
-          } else if (flag == "suppress_super") { f.suppress_super = true;
-          } else if (flag == "preload_super") { f.preload_super = true;
-          } else if (flag == "suppress_arguments") { f.suppress_arguments = true;
-          } else if (flag == "preload_arguments") { f.preload_arguments = true;
-          } else if (flag == "suppress_this") { f.suppress_this = true;
-          } else if (flag == "preload_this") { f.preload_this = true;
-          } else if (flag == "preload_global") { f.preload_global = true;
-          } else {
-            return error("unknown function2 flag '" + *w + "'");
-          }
-        }
-        auto b = body(depth);
-        if (!b) return b.error();
-        op.body = std::move(b.value());
-        a.operands = std::move(op);
-        break;
-      }
+      case ActionCode::GetUrl2: return get_url2_op();
+      case ActionCode::GotoFrame2: return goto_frame2_op();
+      case ActionCode::DefineFunction: return function_op(depth);
+      case ActionCode::DefineFunction2: return function2_op(depth);
       case ActionCode::With: {
         auto b = body(depth);
         if (!b) return b.error();
-        a.operands = WithOp{std::move(b.value())};
-        break;
+        return ActionOperands{WithOp{std::move(b.value())}};
       }
-      case ActionCode::Try: {
-        TryOp op;
-        if (more() && toks()[cur_].type == Token::Type::String) {
-          op.catch_target = toks()[cur_++].text;
-        } else {
-          auto w = word();
-          if (!w || lower(*w) != "r") return error("try needs a catch variable or r:N");
-          if (auto st = punct(":"); !st) return st.error();
-          auto reg = integer<uint8_t>(0, 255);
-          if (!reg) return reg.error();
-          op.catch_target = *reg;
-        }
-        auto b = body(depth);
-        if (!b) return b.error();
-        op.try_body = std::move(b.value());
-        for (const char* part : {"catch", "finally"}) {
-          if (!more() || toks()[cur_].type != Token::Type::Word || lower(toks()[cur_].text) != part)
-            continue;
-          ++cur_;
-          auto block_body = body(depth);
-          if (!block_body) return block_body.error();
-          if (std::string_view(part) == "catch") {
-            op.catch_body = std::move(block_body.value());
-          } else {
-            op.finally_body = std::move(block_body.value());
-          }
-        }
-        a.operands = std::move(op);
-        break;
-      }
-      default:
-        break;
+      case ActionCode::Try: return try_op(depth);
+      default: return ActionOperands{};
     }
-    if (auto st = end_of_line(); !st) return st.error();
-    return a;
+  }
+
+  // One whole number in [low, high] as the whole operand.
+  template <typename Op, typename T>
+  Result<ActionOperands> number_op(long low, long high) {
+    auto v = integer<T>(low, high);
+    if (!v) return v.error();
+    return ActionOperands{Op{*v}};
+  }
+
+  Result<ActionOperands> push_op() {
+    PushOp op;
+    while (more()) {
+      auto v = push_value();
+      if (!v) return v.error();
+      op.values.push_back(std::move(v.value()));
+    }
+    if (op.values.empty()) return error("push needs at least one value");
+    return ActionOperands{std::move(op)};
+  }
+
+  Result<ActionOperands> constant_pool_op() {
+    ConstantPoolOp op;
+    while (more()) {
+      auto s = string();
+      if (!s) return s.error();
+      op.constants.push_back(*s);
+    }
+    return ActionOperands{std::move(op)};
+  }
+
+  // A raw byte offset, or a label resolved when its block is complete.
+  Result<ActionOperands> branch_op(std::vector<Fixup>& fixups, std::size_t index) {
+    if (more() && toks()[cur_].type == Token::Type::Number) {
+      auto v = integer<int16_t>(-32768, 32767);
+      if (!v) return v.error();
+      return ActionOperands{BranchOp{*v}};
+    }
+    auto target = word();
+    if (!target) return target.error();
+    fixups.push_back({index, *target, line_no()});
+    return ActionOperands{BranchOp{}};
+  }
+
+  Result<ActionOperands> wait_for_frame_op() {
+    auto frame = integer<uint16_t>(0, 65535);
+    if (!frame) return frame.error();
+    auto skip = integer<uint8_t>(0, 255);
+    if (!skip) return skip.error();
+    return ActionOperands{WaitForFrameOp{*frame, *skip}};
+  }
+
+  Result<ActionOperands> get_url_op() {
+    auto url = string();
+    if (!url) return url.error();
+    auto target = string();
+    if (!target) return target.error();
+    return ActionOperands{GetUrlOp{*url, *target}};
+  }
+
+  Result<ActionOperands> get_url2_op() {
+    auto method = integer<uint8_t>(0, 3);
+    if (!method) return method.error();
+    GetUrl2Op op;
+    op.send_vars_method = *method;
+    while (more()) {
+      auto w = word();
+      if (!w) return w.error();
+      if (lower(*w) == "target") {
+        op.load_target = true;
+      } else if (lower(*w) == "variables") {
+        op.load_variables = true;
+      } else {
+        return error("unknown get_url2 flag '" + *w + "'");
+      }
+    }
+    return ActionOperands{op};
+  }
+
+  Result<ActionOperands> goto_frame2_op() {
+    auto w = word();
+    if (!w || (lower(*w) != "play" && lower(*w) != "stop"))
+      return error("goto_frame2 needs 'play' or 'stop'");
+    GotoFrame2Op op;
+    op.play = lower(*w) == "play";
+    if (more()) {
+      auto bias = integer<uint16_t>(0, 65535);
+      if (!bias) return bias.error();
+      op.scene_bias = *bias;
+    }
+    return ActionOperands{op};
+  }
+
+  // The optional name of a function, before its parameter list.
+  std::string function_name() {
+    if (more() && toks()[cur_].type == Token::Type::Word) return toks()[cur_++].text;
+    return {};
+  }
+
+  Result<ActionOperands> function_op(int depth) {
+    DefineFunctionOp op;
+    op.name = function_name();
+    if (auto st = punct("("); !st) return st.error();
+    while (!peek_punct(")")) {
+      auto p = word();
+      if (!p) return p.error();
+      op.params.push_back(*p);
+    }
+    ++cur_;
+    auto b = body(depth);
+    if (!b) return b.error();
+    op.body = std::move(b.value());
+    return ActionOperands{std::move(op)};
+  }
+
+  // "name", or "r3:name" for a parameter in register 3.
+  Result<RegisterParam> register_param() {
+    auto p = word();
+    if (!p) return p.error();
+    RegisterParam param;
+    if (!(peek_punct(":") && p->size() > 1 && (*p)[0] == 'r')) {
+      param.name = *p;
+      return param;
+    }
+    ++cur_;
+    int reg = 0;
+    auto r = std::from_chars(p->data() + 1, p->data() + p->size(), reg);
+    if (r.ec != std::errc{} || r.ptr != p->data() + p->size() || reg < 1 || reg > 255)
+      return error("bad register '" + *p + "'");
+    param.reg = static_cast<uint8_t>(reg);
+    auto n = word();
+    if (!n) return n.error();
+    param.name = *n;
+    return param;
+  }
+
+  Result<ActionOperands> function2_op(int depth) {
+    DefineFunction2Op op;
+    op.name = function_name();
+    if (auto st = punct("("); !st) return st.error();
+    while (!peek_punct(")")) {
+      auto param = register_param();
+      if (!param) return param.error();
+      op.params.push_back(std::move(param.value()));
+    }
+    ++cur_;
+    while (!peek_punct("{")) {
+      auto w = word();
+      if (!w) return w.error();
+      const std::string flag = lower(*w);
+      if (flag == "regs") {
+        auto n = integer<uint8_t>(0, 255);
+        if (!n) return n.error();
+        op.register_count = *n;
+        continue;
+      }
+      auto known = std::find_if(kFunction2Flags.begin(), kFunction2Flags.end(),
+                                [&](const Function2Flag& f) { return f.name == flag; });
+      if (known == kFunction2Flags.end()) return error("unknown function2 flag '" + *w + "'");
+      op.flags.*known->member = true;
+    }
+    auto b = body(depth);
+    if (!b) return b.error();
+    op.body = std::move(b.value());
+    return ActionOperands{std::move(op)};
+  }
+
+  // try "e" { ... } or try r:N { ... }, then an optional catch and finally block.
+  Result<ActionOperands> try_op(int depth) {
+    TryOp op;
+    if (more() && toks()[cur_].type == Token::Type::String) {
+      op.catch_target = toks()[cur_++].text;
+    } else {
+      auto w = word();
+      if (!w || lower(*w) != "r") return error("try needs a catch variable or r:N");
+      if (auto st = punct(":"); !st) return st.error();
+      auto reg = integer<uint8_t>(0, 255);
+      if (!reg) return reg.error();
+      op.catch_target = *reg;
+    }
+    auto b = body(depth);
+    if (!b) return b.error();
+    op.try_body = std::move(b.value());
+    for (const char* part : {"catch", "finally"}) {
+      if (!more() || toks()[cur_].type != Token::Type::Word || lower(toks()[cur_].text) != part)
+        continue;
+      ++cur_;
+      auto block_body = body(depth);
+      if (!block_body) return block_body.error();
+      if (std::string_view(part) == "catch") {
+        op.catch_body = std::move(block_body.value());
+      } else {
+        op.finally_body = std::move(block_body.value());
+      }
+    }
+    return ActionOperands{std::move(op)};
   }
 
   std::vector<Line> lines_;
@@ -749,15 +780,8 @@ void disassemble_block(const std::vector<Action>& actions, int indent, std::stri
                 (p2.reg != 0 ? "r" + std::to_string(p2.reg) + ":" : std::string()) + p2.name;
       }
       line += ") regs " + std::to_string(fn2->register_count);
-      const auto& f = fn2->flags;
-      std::pair<bool, const char*> flags[] = {
-          {f.preload_parent, "preload_parent"},     {f.preload_root, "preload_root"},
-          {f.suppress_super, "suppress_super"},     {f.preload_super, "preload_super"},
-          {f.suppress_arguments, "suppress_arguments"}, {f.preload_arguments, "preload_arguments"},
-          {f.suppress_this, "suppress_this"},       {f.preload_this, "preload_this"},
-          {f.preload_global, "preload_global"}};
-      for (auto& [on, flag_name] : flags)
-        if (on) line += std::string(" ") + flag_name;
+      for (const Function2Flag& flag : kFunction2Flags)
+        if (fn2->flags.*flag.member) line += " " + std::string(flag.name);
       line += " {";
       bodies.push_back(&fn2->body);
     } else if (auto* with = std::get_if<WithOp>(&ops)) {

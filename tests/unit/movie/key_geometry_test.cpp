@@ -7,6 +7,7 @@
 #include <map>
 
 #include "stage/movie/key_table.h"
+#include "stage/movie/layout.h"
 #include "tests/unit/movie/stage_fixture.h"
 
 namespace velmora::movie {
@@ -66,7 +67,7 @@ class KeyGeometry : public ::testing::Test {
   std::vector<Face> Faces(const KeyRow& key, int frame) {
     const std::string name(1, static_cast<char>(key.letter - 'A' + 'a'));
     const swf::PlaceObject2* in_qing = nullptr;
-    for (const auto& tag : sprites_.at(143)->tags) {
+    for (const auto& tag : sprites_.at(kStageRoles.qing_id)->tags) {
       if (auto* p = tag.get<swf::PlaceObject2>(); p && p->name == name) in_qing = p;
     }
     EXPECT_NE(in_qing, nullptr);

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "stage/movie/layout.h"
 #include "stage/movie/stage_movie.h"
 #include "tests/unit/movie/stage_fixture.h"
 
@@ -140,26 +141,31 @@ TEST(StageTimelineFrames, EachFramePlacesRemovesAndRunsWhatItShould) {
   EXPECT_TRUE(frames[2].scripts.empty());
   EXPECT_TRUE(frames[2].removed.empty());
 
+  const StageRoles& roles = kStageRoles;
   check(frames[3], {{1, 25, ""}, {5, 26, ""}, {8, 27, ""}, {218, 28, ""}, {221, 29, ""},
-                    {431, 28, ""}, {432, 143, "qing"}, {504, 144, ""}}, 4);
+                    {roles.below_qing_depth, 28, ""}, {roles.qing_depth, roles.qing_id, "qing"},
+                    {504, roles.stage_frame_id, ""}}, 4);
   EXPECT_EQ(std::set<int>(frames[3].removed.begin(), frames[3].removed.end()),
             (std::set<int>{1, 6, 9, 14, 16, 19}));
   EXPECT_TRUE(frames[3].places.at(8)->move) << "depth 8 is exchanged, not removed";
   EXPECT_EQ(frames[3].scripts.size(), 1u);
-  const auto& qing = *frames[3].places.at(432)->matrix;
+  const auto& qing = *frames[3].places.at(roles.qing_depth)->matrix;
   EXPECT_EQ(qing, (swf::Matrix{Fixed(1.3596), Fixed(1.3596), 0, 0, Twips(274.75), Twips(212.80)}));
 }
 
 TEST(StageCharacters, IdsByRole) {
   const auto movie = StoredMovie();
   const auto ids = Characters(movie);
-  for (uint16_t id = 1; id <= 144; ++id) EXPECT_EQ(ids.count(id), 1u) << id;
-  EXPECT_EQ(ids.size(), 144u);
+  // The stage frame is the last character defined.
+  const uint16_t last = kStageRoles.stage_frame_id;
+  for (uint16_t id = 1; id <= last; ++id) EXPECT_EQ(ids.count(id), 1u) << id;
+  EXPECT_EQ(ids.size(), last);
   auto is = [&](int id, auto tag_type) {
     const auto key = static_cast<uint16_t>(id);
     return ids.count(key) && ids.at(key)->get<decltype(tag_type)>() != nullptr;
   };
-  for (int id : {1, 6, 8, 10, 13, 14, 15, 17, 18, 19, 20, 24, 142, 144}) {
+  for (int id : {1, 6, 8, 10, 13, 14, 15, 17, 18, 19, 20, 24, int{kStageRoles.key_rail_id},
+                 int{kStageRoles.stage_frame_id}}) {
     EXPECT_TRUE(is(id, swf::DefineShape{})) << id;
   }
   for (uint16_t id = 25; id <= 37; ++id) EXPECT_TRUE(is(id, swf::DefineShape{})) << id;
@@ -173,7 +179,7 @@ TEST(StageCharacters, IdsByRole) {
   struct SpriteRole {
     uint16_t id, frames;
   };
-  for (auto [id, frames] : {SpriteRole{5, 1}, {16, 100}, {21, 15}, {143, 1}}) {
+  for (auto [id, frames] : {SpriteRole{5, 1}, {16, 100}, {21, 15}, {kStageRoles.qing_id, 1}}) {
     ASSERT_TRUE(is(id, swf::DefineSprite{})) << id;
     EXPECT_EQ(ids.at(id)->get<swf::DefineSprite>()->frame_count, frames) << id;
   }
@@ -333,7 +339,7 @@ constexpr KeyCase kKeyCases[] = {
 TEST(StageKeys, KeyObjectsStandInQingWithTheirFramesAndOffsets) {
   const auto movie = StoredMovie();
   const auto ids = Characters(movie);
-  const auto qing = Frames(ids.at(143)->get<swf::DefineSprite>()->tags);
+  const auto qing = Frames(ids.at(kStageRoles.qing_id)->get<swf::DefineSprite>()->tags);
   ASSERT_EQ(qing.size(), 1u);
   for (const auto& key : kKeyCases) {
     SCOPED_TRACE(key.letter);

@@ -1,0 +1,268 @@
+#include "stage/movie/svg/svg_contours.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "stage/movie/svg/svg_attributes.h"
+
+namespace velmora::movie::svg {
+
+namespace {
+
+// Builds contours in the drawing's root units from local coordinates under `ctm`.
+class ContourBuilder {
+ public:
+  ContourBuilder(const Affine& ctm, double tolerance) : ctm_(ctm), tolerance_(tolerance) {}
+
+  void move_to(Vec2 p) {
+    finish();
+    current_.start = ctm_.apply(p);
+    current_.segments.clear();
+    current_.closed = false;
+    open_ = true;
+    local_start_ = local_ = p;
+  }
+  void line_to(Vec2 p) {
+    current_.segments.push_back({false, {}, ctm_.apply(p)});
+    local_ = p;
+  }
+  void quad_to(Vec2 c, Vec2 p) {
+    current_.segments.push_back({true, ctm_.apply(c), ctm_.apply(p)});
+    local_ = p;
+  }
+  void cubic_to(Vec2 c1, Vec2 c2, Vec2 p) {
+    Vec2 from = current_.segments.empty() ? current_.start : current_.segments.back().to;
+    cubic_to_quads(from, ctm_.apply(c1), ctm_.apply(c2), ctm_.apply(p), tolerance_,
+                   current_.segments);
+    current_.segments.back().to = ctm_.apply(p);
+    local_ = p;
+  }
+  // The elliptical arc of a path, after the endpoint-to-centre conversion of SVG's
+  // implementation notes.
+  void arc_to(double rx, double ry, double angle_deg, bool large, bool sweep, Vec2 p) {
+    Vec2 p0 = local_;
+    if (p0.x == p.x && p0.y == p.y) return;
+    rx = std::abs(rx);
+    ry = std::abs(ry);
+    if (rx == 0 || ry == 0) return line_to(p);
+    double phi = angle_deg * std::numbers::pi / 180.0;
+    double cs = std::cos(phi), sn = std::sin(phi);
+    double hx = (p0.x - p.x) / 2, hy = (p0.y - p.y) / 2;
+    double x1 = cs * hx + sn * hy, y1 = -sn * hx + cs * hy;
+    double lambda = x1 * x1 / (rx * rx) + y1 * y1 / (ry * ry);
+    if (lambda > 1) {
+      rx *= std::sqrt(lambda);
+      ry *= std::sqrt(lambda);
+    }
+    double num = rx * rx * ry * ry - rx * rx * y1 * y1 - ry * ry * x1 * x1;
+    double den = rx * rx * y1 * y1 + ry * ry * x1 * x1;
+    double k = std::sqrt(std::max(0.0, num / den)) * (large != sweep ? 1.0 : -1.0);
+    double cx1 = k * rx * y1 / ry, cy1 = -k * ry * x1 / rx;
+    Vec2 centre{cs * cx1 - sn * cy1 + (p0.x + p.x) / 2, sn * cx1 + cs * cy1 + (p0.y + p.y) / 2};
+    double t0 = std::atan2((y1 - cy1) / ry, (x1 - cx1) / rx);
+    double t1 = std::atan2((-y1 - cy1) / ry, (-x1 - cx1) / rx);
+    double dt = t1 - t0;
+    if (sweep && dt < 0) dt += 2 * std::numbers::pi;
+    if (!sweep && dt > 0) dt -= 2 * std::numbers::pi;
+    Affine e = ctm_ * Affine{cs * rx, sn * rx, -sn * ry, cs * ry, centre.x, centre.y};
+    unit_arc_to_quads(e, t0, t0 + dt, tolerance_, current_.segments);
+    current_.segments.back().to = ctm_.apply(p);
+    local_ = p;
+  }
+  void close() {
+    if (!open_) return;
+    Vec2 end = current_.segments.empty() ? current_.start : current_.segments.back().to;
+    if (end.x != current_.start.x || end.y != current_.start.y)
+      current_.segments.push_back({false, {}, current_.start});
+    current_.closed = true;
+    Vec2 start = local_start_;
+    finish();
+    // A command after Z without a move starts again at the subpath's start.
+    move_to(start);
+  }
+  Vec2 local() const { return local_; }
+  Vec2 local_start() const { return local_start_; }
+  std::vector<Contour> take() {
+    finish();
+    return std::move(done_);
+  }
+  void add(Contour c) { done_.push_back(std::move(c)); }
+
+ private:
+  void finish() {
+    if (open_ && !current_.segments.empty()) done_.push_back(current_);
+    open_ = false;
+    current_.segments.clear();
+  }
+  Affine ctm_;
+  double tolerance_;
+  Contour current_;
+  bool open_ = false;
+  Vec2 local_, local_start_;
+  std::vector<Contour> done_;
+};
+
+void parse_path_data(const pugi::xml_node& node, ContourBuilder& b) {
+  std::string_view d = node.attribute("d").value();
+  Scanner in(d);
+  char cmd = 0;
+  Vec2 last_control;  // for S and T: the previous curve's second control point
+  char last_kind = 0;
+  bool started = false;
+  auto num = [&]() {
+    auto v = in.number();
+    if (!v) fail(node, "d", "a number is missing or malformed after command " +
+                                std::string(1, cmd));
+    return *v;
+  };
+  while (!in.done()) {
+    char c = in.peek();
+    if (std::isalpha(static_cast<unsigned char>(c))) {
+      cmd = c;
+      in.advance();
+      if (std::string_view("MmLlHhVvQqTtCcSsAaZz").find(cmd) == std::string_view::npos)
+        fail(node, "d", "path command " + std::string(1, cmd) + " is not supported");
+    } else if (cmd == 0) {
+      fail(node, "d", "path data must begin with a command");
+    }
+    bool rel = std::islower(static_cast<unsigned char>(cmd)) != 0;
+    char up = static_cast<char>(std::toupper(static_cast<unsigned char>(cmd)));
+    Vec2 cur = b.local();
+    auto pt = [&]() {
+      double x = num();
+      double y = num();
+      return rel ? Vec2{cur.x + x, cur.y + y} : Vec2{x, y};
+    };
+    if (up != 'M' && up != 'Z' && !started) fail(node, "d", "path data must begin with a move");
+    char kind = up;
+    switch (up) {
+      case 'M':
+        b.move_to(pt());
+        started = true;
+        cmd = rel ? 'l' : 'L';  // further pairs are lines
+        break;
+      case 'L':
+        b.line_to(pt());
+        break;
+      case 'H': {
+        double x = num();
+        b.line_to({rel ? cur.x + x : x, cur.y});
+        break;
+      }
+      case 'V': {
+        double y = num();
+        b.line_to({cur.x, rel ? cur.y + y : y});
+        break;
+      }
+      case 'Q': {
+        Vec2 c1 = pt();
+        Vec2 p = pt();
+        b.quad_to(c1, p);
+        last_control = c1;
+        break;
+      }
+      case 'T': {
+        Vec2 c1 = last_kind == 'Q' ? Vec2{2 * cur.x - last_control.x, 2 * cur.y - last_control.y}
+                                   : cur;
+        Vec2 p = pt();
+        b.quad_to(c1, p);
+        last_control = c1;
+        kind = 'Q';
+        break;
+      }
+      case 'C': {
+        Vec2 c1 = pt();
+        Vec2 c2 = pt();
+        Vec2 p = pt();
+        b.cubic_to(c1, c2, p);
+        last_control = c2;
+        break;
+      }
+      case 'S': {
+        Vec2 c1 = last_kind == 'C' ? Vec2{2 * cur.x - last_control.x, 2 * cur.y - last_control.y}
+                                   : cur;
+        Vec2 c2 = pt();
+        Vec2 p = pt();
+        b.cubic_to(c1, c2, p);
+        last_control = c2;
+        kind = 'C';
+        break;
+      }
+      case 'A': {
+        double rx = num(), ry = num(), angle = num();
+        auto large = in.flag();
+        auto sweep = large ? in.flag() : std::nullopt;
+        if (!large || !sweep) fail(node, "d", "an arc flag must be 0 or 1");
+        b.arc_to(rx, ry, angle, *large, *sweep, pt());
+        break;
+      }
+      case 'Z':
+        b.close();
+        break;
+    }
+    last_kind = kind;
+    if (up == 'Z') cmd = 0, in.skip_separators();
+    if (up == 'Z' && !in.done() && !std::isalpha(static_cast<unsigned char>(in.peek())))
+      fail(node, "d", "numbers after Z need a command");
+  }
+}
+
+std::vector<Vec2> parse_points(const pugi::xml_node& node) {
+  Scanner in(node.attribute("points").value());
+  std::vector<Vec2> pts;
+  while (!in.done()) {
+    auto x = in.number();
+    auto y = x ? in.number() : std::nullopt;
+    if (!x || !y) fail(node, "points", "must be pairs of numbers");
+    pts.push_back({*x, *y});
+  }
+  return pts;
+}
+
+}  // namespace
+
+std::vector<Contour> element_contours(const pugi::xml_node& node, const Affine& ctm,
+                                      double tolerance) {
+  std::string_view tag = node.name();
+  ContourBuilder b(ctm, tolerance);
+  auto positive = [&](const char* name) {
+    double v = number_attr(node, name, 0.0);
+    if (v < 0) fail(node, name, "is negative");
+    return v;
+  };
+  if (tag == "path") {
+    parse_path_data(node, b);
+  } else if (tag == "rect") {
+    if (number_attr(node, "rx", 0.0) != 0 || number_attr(node, "ry", 0.0) != 0)
+      fail(node, node.attribute("rx") ? "rx" : "ry", "rounded corners are not supported");
+    double x = number_attr(node, "x", 0.0), y = number_attr(node, "y", 0.0);
+    double w = positive("width"), h = positive("height");
+    if (w > 0 && h > 0) {
+      b.move_to({x, y});
+      b.line_to({x + w, y});
+      b.line_to({x + w, y + h});
+      b.line_to({x, y + h});
+      b.close();
+    }
+  } else if (tag == "circle" || tag == "ellipse") {
+    double rx = tag == "circle" ? positive("r") : positive("rx");
+    double ry = tag == "circle" ? rx : positive("ry");
+    if (rx > 0 && ry > 0)
+      b.add(ellipse_contour(ctm, {number_attr(node, "cx", 0.0), number_attr(node, "cy", 0.0)},
+                            rx, ry, tolerance));
+  } else {  // polygon, polyline
+    auto pts = parse_points(node);
+    if (!pts.empty()) {
+      b.move_to(pts[0]);
+      for (std::size_t i = 1; i < pts.size(); ++i) b.line_to(pts[i]);
+      if (tag == "polygon") b.close();
+    }
+  }
+  return b.take();
+}
+
+}  // namespace velmora::movie::svg
