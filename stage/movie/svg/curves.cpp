@@ -89,7 +89,7 @@ Vec2 point_on(Vec2 from, const Segment& s, double t) {
   return (u * u) * from + (2.0 * u * t) * s.control + (t * t) * s.to;
 }
 
-void add_extent(Box& box, Vec2 from, const Segment& s) {
+void add_extent(Extent& box, Vec2 from, const Segment& s) {
   box.add(from);
   box.add(s.to);
   if (!s.curved) return;
@@ -103,8 +103,8 @@ void add_extent(Box& box, Vec2 from, const Segment& s) {
   if (double t = extreme(from.y, s.control.y, s.to.y); t > 0) box.add(point_on(from, s, t));
 }
 
-Box contours_box(const std::vector<Contour>& contours, const Affine& m) {
-  Box box;
+Extent contours_box(const std::vector<Contour>& contours, const Affine& m) {
+  Extent box;
   for (const auto& c : contours) {
     Vec2 at = m.apply(c.start);
     for (const auto& s : c.segments) {

@@ -61,7 +61,8 @@ Contour ellipse_contour(const Affine& m, Vec2 centre, double rx, double ry, doub
 // The point at t on a segment starting at `from`.
 Vec2 point_on(Vec2 from, const Segment& s, double t);
 
-struct Box {
+// The smallest axis-aligned box around the points added so far (empty until the first).
+struct Extent {
   static constexpr double kInf = std::numeric_limits<double>::infinity();
   double x0 = kInf, x1 = -kInf, y0 = kInf, y1 = -kInf;
   void add(Vec2 p) {
@@ -69,18 +70,18 @@ struct Box {
     y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
   }
   bool empty() const { return x0 > x1; }
-  Box grown(double r) const { return {x0 - r, x1 + r, y0 - r, y1 + r}; }
+  Extent grown(double r) const { return {x0 - r, x1 + r, y0 - r, y1 + r}; }
   // Overlap by more than eps on both axes: boxes that only touch do not overlap.
-  bool overlaps(const Box& o, double eps) const {
+  bool overlaps(const Extent& o, double eps) const {
     return std::min(x1, o.x1) - std::max(x0, o.x0) > eps &&
            std::min(y1, o.y1) - std::max(y0, o.y0) > eps;
   }
 };
 
 // Grows `box` by the exact extent of a segment starting at `from`.
-void add_extent(Box& box, Vec2 from, const Segment& s);
+void add_extent(Extent& box, Vec2 from, const Segment& s);
 // The exact extent of contours mapped by `m`.
-Box contours_box(const std::vector<Contour>& contours, const Affine& m);
+Extent contours_box(const std::vector<Contour>& contours, const Affine& m);
 
 // The contour as a polyline, quadratics split finely enough to stay within `tolerance`;
 // closed contours end on their start.

@@ -45,10 +45,10 @@ swf::Result<std::vector<std::vector<Contour>>> fill_groups(std::vector<Contour> 
                                                           FillRule rule, bool opaque) {
   if (rule == FillRule::kEvenOdd) return std::vector<std::vector<Contour>>{std::move(contours)};
   std::vector<std::vector<Vec2>> polys;
-  std::vector<Box> boxes;
+  std::vector<Extent> boxes;
   for (const auto& c : contours) {
     polys.push_back(flatten(c, 0.01));
-    Box b;
+    Extent b;
     for (auto p : polys.back()) b.add(p);
     boxes.push_back(b);
   }

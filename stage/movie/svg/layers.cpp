@@ -16,8 +16,8 @@ constexpr double kNear = 10.0;     // twips: a line this close to something touc
 // What one item covers: an even-odd area, or lines of a width.
 struct Region {
   std::vector<std::vector<Vec2>> polylines;
-  std::vector<Box> boxes;  // one per polyline, lines' grown by half their width
-  Box box;
+  std::vector<Extent> boxes;  // one per polyline, lines' grown by half their width
+  Extent box;
   double half_width = -1;  // < 0: an area
   bool is_line() const { return half_width >= 0; }
 };
@@ -27,7 +27,7 @@ Region region_of(const std::vector<Contour>& contours, double half_width) {
   r.half_width = half_width;
   for (const auto& c : contours) {
     r.polylines.push_back(flatten(c, kFlatness));
-    Box b;
+    Extent b;
     for (Vec2 p : r.polylines.back()) b.add(p);
     if (half_width >= 0) b = b.grown(half_width);
     r.boxes.push_back(b);
@@ -166,11 +166,11 @@ swf::Path to_path(const std::vector<Contour>& contours) {
 
 // The exact extent of what the layers draw, after rounding, lines with half their width.
 swf::Rect bounds_of(const std::vector<Layer>& layers) {
-  Box box;
+  Extent box;
   for (const auto& layer : layers) {
     for (const auto& p : layer.paths) {
       double half = p.line_style ? layer.styles.lines[p.line_style - 1].width / 2.0 : 0.0;
-      Box b;
+      Extent b;
       Vec2 at;
       for (const auto& c : p.path) {
         Vec2 to{double(c.to.x), double(c.to.y)};

@@ -236,7 +236,7 @@ class Converter {
 
     Affine units_matrix;
     if (bbox_units) {
-      Box b = contours_box(contours, ctm.inverse());
+      Extent b = contours_box(contours, ctm.inverse());
       if (b.x1 - b.x0 <= 0 || b.y1 - b.y0 <= 0)
         fail(node, "fill", "a bounding-box gradient on a shape without area");
       units_matrix = {b.x1 - b.x0, 0, 0, b.y1 - b.y0, b.x0, b.y0};
