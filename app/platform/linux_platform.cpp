@@ -21,6 +21,7 @@
 #include "app/platform/linux_keys.h"
 #include "app/platform/linux_wm.h"
 #include "app/platform/popup_menu.h"
+#include "app/platform/sdl_window.h"
 #include "app/platform/wait.h"
 
 namespace velmora::platform {
@@ -38,32 +39,6 @@ namespace {
 
 constexpr long kMoveResizeMove = 8;  // _NET_WM_MOVERESIZE direction: move
 constexpr long kSourceApplication = 1;
-
-Modifiers ModifiersFrom(Uint16 mod) {
-  return {(mod & KMOD_CTRL) != 0, (mod & KMOD_SHIFT) != 0, (mod & KMOD_ALT) != 0};
-}
-
-MouseButton ButtonFrom(Uint8 button) {
-  switch (button) {
-    case SDL_BUTTON_RIGHT: return MouseButton::kRight;
-    case SDL_BUTTON_MIDDLE: return MouseButton::kMiddle;
-    default: return MouseButton::kLeft;
-  }
-}
-
-// Copies a finished ARGB frame into an SDL window's surface, clipped to the smaller size.
-void Blit(SDL_Window* window, const FrameView& frame) {
-  SDL_Surface* surface = SDL_GetWindowSurface(window);
-  if (surface == nullptr || frame.pixels == nullptr) return;
-  const int w = std::min(frame.width, surface->w);
-  const int h = std::min(frame.height, surface->h);
-  if (w <= 0 || h <= 0) return;
-  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-  SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, frame.pixels, frame.stride,
-                    surface->format->format, surface->pixels, surface->pitch);
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  SDL_UpdateWindowSurface(window);
-}
 
 // Sets a window title as UTF-8 in both properties, so window managers and tools that read
 // either one show it right (SDL may write WM_NAME as raw bytes of type STRING).
@@ -513,8 +488,8 @@ std::optional<int> LinuxPlatform::PopUpMenu(const std::vector<MenuEntry>& items)
       menu.Draw(cr);
       cairo_destroy(cr);
       cairo_surface_flush(canvas);
-      Blit(popup, {cairo_image_surface_get_data(canvas), place.width, place.height,
-                   cairo_image_surface_get_stride(canvas)});
+      PresentInWindow(popup, {cairo_image_surface_get_data(canvas), place.width, place.height,
+                              cairo_image_surface_get_stride(canvas)});
     };
     redraw();
     using Clock = std::chrono::steady_clock;
@@ -611,15 +586,7 @@ bool LinuxPlatform::CreateMainWindow(const WindowSpec& spec, WindowEvents& event
   events_ = &events;
   SetUtf8Title(x11_->display, x11_->window, spec.title);
   SetFrameHints(x11_->display, x11_->window, style);
-  if (!spec.icon.rgba.empty()) {
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint8_t*>(spec.icon.rgba.data()), spec.icon.width, spec.icon.height, 32,
-        spec.icon.width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (icon != nullptr) {
-      SDL_SetWindowIcon(window_, icon);
-      SDL_FreeSurface(icon);
-    }
-  }
+  SetWindowIcon(window_, spec.icon);
   pending_outer_ = spec.outer_top_left;
   return true;
 }
@@ -705,27 +672,9 @@ void LinuxPlatform::SetCursor(Cursor cursor) {
   if (c != nullptr && SDL_GetCursor() != c) SDL_SetCursor(c);
 }
 
-void LinuxPlatform::Present(const FrameView& frame) {
-  if (window_ == nullptr) return;
-  const SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface != nullptr && frame.pixels == surface->pixels) {
-    SDL_UpdateWindowSurface(window_);  // drawn in place: nothing to copy
-    return;
-  }
-  Blit(window_, frame);
-}
+void LinuxPlatform::Present(const FrameView& frame) { PresentInWindow(window_, frame); }
 
-WindowPixels LinuxPlatform::LendWindowPixels() {
-  if (window_ == nullptr) return {};
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  // 32-bit pixels with red in bits 16..23 and blue in 0..7 are what cairo's RGB24 holds.
-  if (surface == nullptr || SDL_MUSTLOCK(surface) ||
-      (surface->format->format != SDL_PIXELFORMAT_RGB888 &&
-       surface->format->format != SDL_PIXELFORMAT_ARGB8888)) {
-    return {};
-  }
-  return {static_cast<std::uint8_t*>(surface->pixels), surface->w, surface->h, surface->pitch};
-}
+WindowPixels LinuxPlatform::LendWindowPixels() { return WindowSurfacePixels(window_); }
 
 void LinuxPlatform::PumpEvents(int timeout_ms) {
   SDL_Event e;
@@ -766,29 +715,12 @@ bool LinuxPlatform::NextEvent(SDL_Event& e, int timeout_ms) {
   }
 }
 
-// The timer is a deadline kept on this thread, not an SDL timer: a timer thread that
-// wakes the event wait can race with a window being destroyed (X's BadWindow ends the
-// program), and a deadline needs no locking at all.
-void LinuxPlatform::SetTimer(int milliseconds) {
-  if (milliseconds < 0) {
-    timer_due_.reset();
-  } else {
-    timer_due_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  }
-}
+void LinuxPlatform::SetTimer(int milliseconds) { timer_.Set(milliseconds); }
 
-int LinuxPlatform::WaitLimit(int timeout_ms) const {
-  if (!timer_due_) return timeout_ms;
-  const auto left =
-      std::chrono::ceil<std::chrono::milliseconds>(*timer_due_ - std::chrono::steady_clock::now());
-  const int until_due = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
-  return timeout_ms < 0 ? until_due : std::min(timeout_ms, until_due);
-}
+int LinuxPlatform::WaitLimit(int timeout_ms) const { return timer_.WaitLimit(timeout_ms); }
 
 void LinuxPlatform::FireTimerIfDue() {
-  if (!timer_due_ || std::chrono::steady_clock::now() < *timer_due_ || events_ == nullptr) return;
-  timer_due_.reset();  // before the call: OnTimer usually asks for the next one
-  events_->OnTimer();
+  if (events_ != nullptr && timer_.TakeIfDue()) events_->OnTimer();
 }
 
 std::uint32_t LinuxPlatform::TickCount() {
@@ -828,7 +760,7 @@ void LinuxPlatform::Dispatch(const SDL_Event& e) {
       // the focus reverting to the pointer).
       if (e.key.windowID != window_id_ && e.key.windowID != 0) break;
       const KeyEvent key{VirtualKeyOf(Letters(), e.key.keysym.scancode, e.key.keysym.sym),
-                         e.key.repeat != 0, ModifiersFrom(e.key.keysym.mod), std::nullopt};
+                         e.key.repeat != 0, ModifiersFromSdl(e.key.keysym.mod), std::nullopt};
       if (e.type == SDL_KEYDOWN) {
         events_->OnKeyDown(key);
       } else {
@@ -840,8 +772,8 @@ void LinuxPlatform::Dispatch(const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP: {
       if (e.button.windowID != window_id_) break;
       if (e.type == SDL_MOUSEBUTTONDOWN) TakeFocusWithoutWindowManager();
-      const MouseEvent mouse{{e.button.x, e.button.y}, ButtonFrom(e.button.button),
-                             ModifiersFrom(static_cast<Uint16>(SDL_GetModState()))};
+      const MouseEvent mouse{{e.button.x, e.button.y}, ButtonFromSdl(e.button.button),
+                             ModifiersFromSdl(static_cast<Uint16>(SDL_GetModState()))};
       if (e.type == SDL_MOUSEBUTTONDOWN) {
         events_->OnMouseDown(mouse);
       } else {

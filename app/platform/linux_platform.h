@@ -11,6 +11,7 @@
 #include "app/platform/linux_wm.h"
 #include "app/platform/platform.h"
 #include "app/platform/random.h"
+#include "app/platform/sdl_window.h"
 
 struct SDL_Window;
 struct SDL_Cursor;
@@ -94,8 +95,7 @@ class LinuxPlatform final : public Platform {
   std::optional<Point> pending_outer_;
   mutable std::optional<WindowManagerSupport> window_manager_;
   mutable std::chrono::steady_clock::time_point window_manager_read_;
-  // When OnTimer is due; nothing when no timer is asked for.
-  std::optional<std::chrono::steady_clock::time_point> timer_due_;
+  DeadlineTimer timer_;
 };
 
 }  // namespace velmora::platform
