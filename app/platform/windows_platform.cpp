@@ -92,8 +92,6 @@ class WindowsPlatform::ModalLoopTimer {
 std::unique_ptr<WindowsPlatform> WindowsPlatform::Start(std::string& error) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  // Alt+F4 reaches the window as keys, as on Linux: the window decides what it does.
-  SDL_SetHint(SDL_HINT_WINDOWS_NO_CLOSE_ON_ALT_F4, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = SDL_GetError();
     return nullptr;
