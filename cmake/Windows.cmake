@@ -13,7 +13,8 @@ if(CMAKE_CROSSCOMPILING)
   # A Wine prefix of this build's own, so that test runs share nothing with the user's
   # ~/.wine. The DLLs come from the libraries' prefix and from the compiler's own runtime
   # (the threads library, which those libraries load too); Z: is Wine's drive for "/".
-  set(VELMORA_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+  set(VELMORA_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix CACHE PATH
+      "Wine prefix the tests run in (one with the Chinese faces installed draws the labels)")
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-libgcc-file-name
                   OUTPUT_VARIABLE libgcc OUTPUT_STRIP_TRAILING_WHITESPACE)
   get_filename_component(compiler_runtime "${libgcc}" DIRECTORY)
