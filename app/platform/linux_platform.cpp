@@ -21,8 +21,7 @@
 #include "app/platform/linux_keys.h"
 #include "app/platform/linux_wm.h"
 #include "app/platform/popup_menu.h"
-#include "app/platform/sdl_window.h"
-#include "app/platform/wait.h"
+#include "app/platform/sdl_platform.h"
 
 namespace velmora::platform {
 
@@ -155,37 +154,16 @@ std::unique_ptr<LinuxPlatform> LinuxPlatform::Start(std::string& error) {
   }
   XSetErrorHandler(OnXError);
   std::unique_ptr<LinuxPlatform> platform(new LinuxPlatform());
-  platform->arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-  platform->hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
   return platform;
 }
 
 LinuxPlatform::~LinuxPlatform() {
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
-  if (arrow_ != nullptr) SDL_FreeCursor(arrow_);
-  if (hand_ != nullptr) SDL_FreeCursor(hand_);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 // --- Operations the handlers call ---
 
 std::string LinuxPlatform::TemporaryFolder() { return TemporaryFolderFrom(std::getenv("TMPDIR")); }
 
-bool LinuxPlatform::EntryExists(const std::string& path) { return platform::EntryExists(path); }
-
-bool LinuxPlatform::WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-  return WriteNewFile(path, bytes);
-}
-
-void LinuxPlatform::SeedRandom() { random_.Seed(seeder_.SeedFor(TickCount())); }
-
-int LinuxPlatform::RandomInteger(int low, int high) { return random_.Between(low, high); }
-
-void LinuxPlatform::Wait(int milliseconds) {
-  WaitProcessingEvents(
-      milliseconds, [this](int timeout_ms) { PumpEvents(timeout_ms); },
-      [this] { return events_ != nullptr && events_->Closed(); });
-}
 
 void LinuxPlatform::ClickAt(int x, int y) {
   Display* d = x11_->display;
@@ -563,42 +541,23 @@ void LinuxPlatform::OpenLink(const std::string& target) {
 // --- Window-level services ---
 
 bool LinuxPlatform::CreateMainWindow(const WindowSpec& spec, WindowEvents& events) {
-  if (window_ != nullptr) return false;
-  const FrameStyle& style = spec.frame;
-  const auto when = [](bool on, SDL_WindowFlags flag) { return on ? Uint32{flag} : Uint32{0}; };
-  const Uint32 flags = SDL_WINDOW_HIDDEN | when(style.resizable, SDL_WINDOW_RESIZABLE) |
-                       when(!style.in_taskbar, SDL_WINDOW_SKIP_TASKBAR) |
-                       when(style.always_on_top, SDL_WINDOW_ALWAYS_ON_TOP);
-  window_ = SDL_CreateWindow(spec.title.c_str(), spec.outer_top_left.x, spec.outer_top_left.y,
-                             spec.client.width, spec.client.height, flags);
-  if (window_ == nullptr) return false;
+  if (!CreateSdlWindow(spec, events)) return false;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) {
     SDL_DestroyWindow(window_);
     window_ = nullptr;
+    events_ = nullptr;
     return false;
   }
   SDL_GetWindowSurface(window_);  // settle the surface before the X window's properties
   x11_->display = info.info.x11.display;
   x11_->window = info.info.x11.window;
-  window_id_ = SDL_GetWindowID(window_);
-  events_ = &events;
   SetUtf8Title(x11_->display, x11_->window, spec.title);
-  SetFrameHints(x11_->display, x11_->window, style);
+  SetFrameHints(x11_->display, x11_->window, spec.frame);
   SetWindowIcon(window_, spec.icon);
   pending_outer_ = spec.outer_top_left;
   return true;
-}
-
-void LinuxPlatform::ShowWindow(bool visible) {
-  if (window_ == nullptr) return;
-  if (visible) {
-    SDL_ShowWindow(window_);
-    SDL_RaiseWindow(window_);
-  } else {
-    SDL_HideWindow(window_);
-  }
 }
 
 bool LinuxPlatform::BordersKnown(int& top, int& left, int& bottom, int& right) const {
@@ -667,15 +626,6 @@ Point LinuxPlatform::PointerPosition() {
   return {p.x, p.y};
 }
 
-void LinuxPlatform::SetCursor(Cursor cursor) {
-  SDL_Cursor* c = cursor == Cursor::kHand ? hand_ : arrow_;
-  if (c != nullptr && SDL_GetCursor() != c) SDL_SetCursor(c);
-}
-
-void LinuxPlatform::Present(const FrameView& frame) { PresentInWindow(window_, frame); }
-
-WindowPixels LinuxPlatform::LendWindowPixels() { return WindowSurfacePixels(window_); }
-
 void LinuxPlatform::PumpEvents(int timeout_ms) {
   SDL_Event e;
   const int wait = WaitLimit(timeout_ms);
@@ -715,14 +665,6 @@ bool LinuxPlatform::NextEvent(SDL_Event& e, int timeout_ms) {
   }
 }
 
-void LinuxPlatform::SetTimer(int milliseconds) { timer_.Set(milliseconds); }
-
-int LinuxPlatform::WaitLimit(int timeout_ms) const { return timer_.WaitLimit(timeout_ms); }
-
-void LinuxPlatform::FireTimerIfDue() {
-  if (events_ != nullptr && timer_.TakeIfDue()) events_->OnTimer();
-}
-
 std::uint32_t LinuxPlatform::TickCount() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -733,21 +675,13 @@ std::uint32_t LinuxPlatform::TickCount() {
 
 void LinuxPlatform::Dispatch(const SDL_Event& e) {
   if (events_ == nullptr) return;
+  // Where no window manager runs, the press that the window reports must also give it
+  // the keyboard.
+  if (e.type == SDL_MOUSEBUTTONDOWN && e.button.windowID == window_id_) {
+    TakeFocusWithoutWindowManager();
+  }
+  if (DispatchCommonEvent(e)) return;
   switch (e.type) {
-    case SDL_QUIT:
-      events_->OnCloseRequested();
-      break;
-    case SDL_WINDOWEVENT:
-      if (e.window.windowID != window_id_) break;  // e.g. a late event of a closed popup
-      switch (e.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED: events_->OnActivated(); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: events_->OnDeactivated(); break;
-        case SDL_WINDOWEVENT_CLOSE: events_->OnCloseRequested(); break;
-        case SDL_WINDOWEVENT_EXPOSED: events_->OnExposed(); break;
-        case SDL_WINDOWEVENT_LEAVE: events_->OnMouseLeave(); break;
-        default: break;
-      }
-      break;
     case SDL_KEYMAPCHANGED:
       x11_->letters_group = -1;  // another layout: its letters are read at the next key
       break;
@@ -768,22 +702,6 @@ void LinuxPlatform::Dispatch(const SDL_Event& e) {
       }
       break;
     }
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-      if (e.button.windowID != window_id_) break;
-      if (e.type == SDL_MOUSEBUTTONDOWN) TakeFocusWithoutWindowManager();
-      const MouseEvent mouse{{e.button.x, e.button.y}, ButtonFromSdl(e.button.button),
-                             ModifiersFromSdl(static_cast<Uint16>(SDL_GetModState()))};
-      if (e.type == SDL_MOUSEBUTTONDOWN) {
-        events_->OnMouseDown(mouse);
-      } else {
-        events_->OnMouseUp(mouse);
-      }
-      break;
-    }
-    case SDL_MOUSEMOTION:
-      if (e.motion.windowID == window_id_) events_->OnMouseMove({e.motion.x, e.motion.y});
-      break;
     default:
       break;
   }

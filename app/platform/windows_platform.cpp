@@ -11,7 +11,6 @@
 
 #include "app/platform/files.h"
 #include "app/platform/links.h"
-#include "app/platform/wait.h"
 #include "app/platform/windows_keys.h"
 #include "app/platform/windows_text.h"
 
@@ -103,17 +102,11 @@ std::unique_ptr<WindowsPlatform> WindowsPlatform::Start(std::string& error) {
     return nullptr;
   }
   SDL_SetWindowsMessageHook(&WindowsPlatform::OnWindowsMessage, platform.get());
-  platform->arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-  platform->hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
   return platform;
 }
 
 WindowsPlatform::~WindowsPlatform() {
   SDL_SetWindowsMessageHook(nullptr, nullptr);
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
-  if (arrow_ != nullptr) SDL_FreeCursor(arrow_);
-  if (hand_ != nullptr) SDL_FreeCursor(hand_);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 void WindowsPlatform::OnWindowsMessage(void* self, void* hwnd, unsigned message,
@@ -135,21 +128,6 @@ void WindowsPlatform::OnWindowsMessage(void* self, void* hwnd, unsigned message,
 
 std::string WindowsPlatform::TemporaryFolder() { return SystemTemporaryFolder(); }
 
-bool WindowsPlatform::EntryExists(const std::string& path) { return platform::EntryExists(path); }
-
-bool WindowsPlatform::WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-  return WriteNewFile(path, bytes);
-}
-
-void WindowsPlatform::SeedRandom() { random_.Seed(seeder_.SeedFor(TickCount())); }
-
-int WindowsPlatform::RandomInteger(int low, int high) { return random_.Between(low, high); }
-
-void WindowsPlatform::Wait(int milliseconds) {
-  WaitProcessingEvents(
-      milliseconds, [this](int timeout_ms) { PumpEvents(timeout_ms); },
-      [this] { return events_ != nullptr && events_->Closed(); });
-}
 
 void WindowsPlatform::ClickAt(int x, int y) {
   SetCursorPos(x, y);
@@ -227,25 +205,16 @@ void WindowsPlatform::OpenLink(const std::string& target) {
 // --- Window-level services ---
 
 bool WindowsPlatform::CreateMainWindow(const WindowSpec& spec, WindowEvents& events) {
-  if (window_ != nullptr) return false;
-  const FrameStyle& style = spec.frame;
-  const auto when = [](bool on, SDL_WindowFlags flag) { return on ? Uint32{flag} : Uint32{0}; };
-  const Uint32 flags = SDL_WINDOW_HIDDEN | when(style.resizable, SDL_WINDOW_RESIZABLE) |
-                       when(!style.in_taskbar, SDL_WINDOW_SKIP_TASKBAR) |
-                       when(style.always_on_top, SDL_WINDOW_ALWAYS_ON_TOP);
-  window_ = SDL_CreateWindow(spec.title.c_str(), spec.outer_top_left.x, spec.outer_top_left.y,
-                             spec.client.width, spec.client.height, flags);
-  if (window_ == nullptr) return false;
+  if (!CreateSdlWindow(spec, events)) return false;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_WINDOWS) {
     SDL_DestroyWindow(window_);
     window_ = nullptr;
+    events_ = nullptr;
     return false;
   }
   hwnd_ = info.info.win.window;
-  window_id_ = SDL_GetWindowID(window_);
-  events_ = &events;
   // SDL's fixed frame has the caption, the window menu and the minimise box; the style
   // asks for exactly which of them.
   const HWND hwnd = Hwnd(hwnd_);
@@ -253,10 +222,10 @@ bool WindowsPlatform::CreateMainWindow(const WindowSpec& spec, WindowEvents& eve
   const auto set = [&window_style](bool on, DWORD bits) {
     window_style = on ? (window_style | bits) : (window_style & ~bits);
   };
-  set(style.system_menu, WS_SYSMENU);
-  set(style.minimise_box, WS_MINIMIZEBOX);
-  set(style.maximise_box, WS_MAXIMIZEBOX);
-  set(style.resizable, WS_THICKFRAME);
+  set(spec.frame.system_menu, WS_SYSMENU);
+  set(spec.frame.minimise_box, WS_MINIMIZEBOX);
+  set(spec.frame.maximise_box, WS_MAXIMIZEBOX);
+  set(spec.frame.resizable, WS_THICKFRAME);
   SetWindowLongPtrW(hwnd, GWL_STYLE, static_cast<LONG_PTR>(window_style));
   // SDL placed the client area at the point; the frame's corner goes there, and the frame
   // is drawn anew for the changed style.
@@ -265,16 +234,6 @@ bool WindowsPlatform::CreateMainWindow(const WindowSpec& spec, WindowEvents& eve
   SDL_GetWindowSurface(window_);
   platform::SetWindowIcon(window_, spec.icon);
   return true;
-}
-
-void WindowsPlatform::ShowWindow(bool visible) {
-  if (window_ == nullptr) return;
-  if (visible) {
-    SDL_ShowWindow(window_);
-    SDL_RaiseWindow(window_);
-  } else {
-    SDL_HideWindow(window_);
-  }
 }
 
 Rect WindowsPlatform::WindowFrame() {
@@ -299,30 +258,15 @@ Point WindowsPlatform::PointerPosition() {
   return {p.x, p.y};
 }
 
-void WindowsPlatform::SetCursor(Cursor cursor) {
-  SDL_Cursor* c = cursor == Cursor::kHand ? hand_ : arrow_;
-  if (c != nullptr && SDL_GetCursor() != c) SDL_SetCursor(c);
-}
-
-void WindowsPlatform::Present(const FrameView& frame) { PresentInWindow(window_, frame); }
-
-WindowPixels WindowsPlatform::LendWindowPixels() { return WindowSurfacePixels(window_); }
-
 void WindowsPlatform::PumpEvents(int timeout_ms) {
   SDL_Event e;
-  const int wait = timer_.WaitLimit(timeout_ms);
+  const int wait = WaitLimit(timeout_ms);
   const bool got = wait == 0 ? SDL_PollEvent(&e) != 0 : SDL_WaitEventTimeout(&e, wait) != 0;
   if (got) {
     Dispatch(e);
     while (SDL_PollEvent(&e) != 0) Dispatch(e);
   }
   FireTimerIfDue();
-}
-
-void WindowsPlatform::SetTimer(int milliseconds) { timer_.Set(milliseconds); }
-
-void WindowsPlatform::FireTimerIfDue() {
-  if (events_ != nullptr && timer_.TakeIfDue()) events_->OnTimer();
 }
 
 std::uint32_t WindowsPlatform::TickCount() { return GetTickCount(); }
@@ -338,41 +282,9 @@ void WindowsPlatform::Dispatch(const SDL_Event& e) {
     }
     return;
   }
-  switch (e.type) {
-    case SDL_QUIT:
-      events_->OnCloseRequested();
-      break;
-    case SDL_WINDOWEVENT:
-      if (e.window.windowID != window_id_) break;
-      switch (e.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED: events_->OnActivated(); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: events_->OnDeactivated(); break;
-        case SDL_WINDOWEVENT_CLOSE: events_->OnCloseRequested(); break;
-        case SDL_WINDOWEVENT_EXPOSED: events_->OnExposed(); break;
-        case SDL_WINDOWEVENT_LEAVE: events_->OnMouseLeave(); break;
-        default: break;
-      }
-      break;
-    // SDL's own key events are left alone: the key changes above carry the same keys with
-    // the system's codes.
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-      if (e.button.windowID != window_id_) break;
-      const MouseEvent mouse{{e.button.x, e.button.y}, ButtonFromSdl(e.button.button),
-                             ModifiersNow()};
-      if (e.type == SDL_MOUSEBUTTONDOWN) {
-        events_->OnMouseDown(mouse);
-      } else {
-        events_->OnMouseUp(mouse);
-      }
-      break;
-    }
-    case SDL_MOUSEMOTION:
-      if (e.motion.windowID == window_id_) events_->OnMouseMove({e.motion.x, e.motion.y});
-      break;
-    default:
-      break;
-  }
+  // SDL's own key events are left alone: the key changes above carry the same keys with
+  // the system's codes.
+  DispatchCommonEvent(e);
 }
 
 }  // namespace velmora::platform

@@ -9,16 +9,13 @@
 #include <string>
 
 #include "app/platform/platform.h"
-#include "app/platform/random.h"
-#include "app/platform/sdl_window.h"
+#include "app/platform/sdl_platform.h"
 
-struct SDL_Window;
-struct SDL_Cursor;
 union SDL_Event;
 
 namespace velmora::platform {
 
-class WindowsPlatform final : public Platform {
+class WindowsPlatform final : public SdlPlatform {
  public:
   // Starts SDL's video; nullptr with the reason in `error` when it can't.
   static std::unique_ptr<WindowsPlatform> Start(std::string& error);
@@ -27,11 +24,6 @@ class WindowsPlatform final : public Platform {
   WindowsPlatform& operator=(const WindowsPlatform&) = delete;
 
   std::string TemporaryFolder() override;
-  bool EntryExists(const std::string& path) override;
-  bool WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) override;
-  void SeedRandom() override;
-  int RandomInteger(int low, int high) override;
-  void Wait(int milliseconds) override;
   void ClickAt(int x, int y) override;
   bool CapsLockOn() override;
   void PressKey(int virtual_key) override;
@@ -41,16 +33,11 @@ class WindowsPlatform final : public Platform {
   void OpenLink(const std::string& target) override;
 
   bool CreateMainWindow(const WindowSpec& spec, WindowEvents& events) override;
-  void ShowWindow(bool visible) override;
   Rect WindowFrame() override;
   void MoveWindow(Point outer_top_left) override;
   Size ScreenSize() override;
   Point PointerPosition() override;
-  void SetCursor(Cursor cursor) override;
-  void Present(const FrameView& frame) override;
-  WindowPixels LendWindowPixels() override;
   void PumpEvents(int timeout_ms) override;
-  void SetTimer(int milliseconds) override;
   std::uint32_t TickCount() override;
 
  private:
@@ -58,22 +45,13 @@ class WindowsPlatform final : public Platform {
 
   WindowsPlatform() = default;
   void Dispatch(const SDL_Event& event);
-  void FireTimerIfDue();
   // Windows hands SDL each message before SDL handles it; key messages become our own
   // events here, in their place in SDL's queue, with the system's virtual-key codes.
   static void OnWindowsMessage(void* self, void* hwnd, unsigned message, std::uint64_t wparam,
                                std::int64_t lparam);
 
-  SDL_Window* window_ = nullptr;
   void* hwnd_ = nullptr;  // the window's HWND, kept as void* so that <windows.h> stays out
-  std::uint32_t window_id_ = 0;
   std::uint32_t key_event_type_ = 0;  // the SDL user event that carries a key change
-  WindowEvents* events_ = nullptr;
-  SDL_Cursor* arrow_ = nullptr;
-  SDL_Cursor* hand_ = nullptr;
-  RandomGenerator random_;
-  ClockSeeder seeder_;
-  DeadlineTimer timer_;
 };
 
 }  // namespace velmora::platform
