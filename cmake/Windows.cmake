@@ -8,9 +8,11 @@ endif()
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE)
 add_link_options(-static-libgcc -static-libstdc++)
 # -O2, as the Linux optimised build has: at -O3 GCC 12 reports a false overlap (-Wrestrict)
-# inside libstdc++'s own string code, which warnings-as-errors would stop at.
+# inside libstdc++'s own string code, and at -O2 it still guesses "maybe uninitialized" for
+# strings inside std::variant; warnings-as-errors would stop at either.
 string(REPLACE "-O3" "-O2" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
 string(REPLACE "-O3" "-O2" CMAKE_C_FLAGS_RELEASE "${CMAKE_C_FLAGS_RELEASE}")
+string(APPEND CMAKE_CXX_FLAGS_RELEASE " -Wno-maybe-uninitialized")
 
 if(CMAKE_CROSSCOMPILING)
   find_program(VELMORA_WINE wine REQUIRED)
