@@ -1,8 +1,8 @@
 // Velmora's entry: builds the main window from the window record and runs its event loop
 // until the window is closed (close button, Alt+F4 or Esc).
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 // __GLIBC__ comes with the C library's headers, so it is tested after them.
 #if defined(__GLIBC__)
@@ -14,7 +14,11 @@
 
 #include "app/main_window.h"
 #include "app/pictures.h"
+#if defined(_WIN32)
+#include "app/platform/windows_platform.h"
+#else
 #include "app/platform/linux_platform.h"
+#endif
 #include "app/program.h"
 #include "app/song_menu.h"
 #include "app/stage_view.h"
@@ -41,6 +45,12 @@ void KeepFreedMemoryReturnable() {
 #endif
 }
 
+#if defined(_WIN32)
+using SystemPlatform = velmora::platform::WindowsPlatform;
+#else
+using SystemPlatform = velmora::platform::LinuxPlatform;
+#endif
+
 }  // namespace
 
 int main() {
@@ -51,8 +61,7 @@ int main() {
   // Before any text is laid out, so the labels' faces match from the first paint.
   velmora::toolkit::InstallFontAliases();
   std::string error;
-  std::unique_ptr<velmora::platform::LinuxPlatform> platform =
-      velmora::platform::LinuxPlatform::Start(error);
+  std::unique_ptr<SystemPlatform> platform = SystemPlatform::Start(error);
   if (!platform) {
     return velmora::app::ReportFatalError(velmora::app::kWindowFailed);
   }
@@ -65,10 +74,11 @@ int main() {
   const bool trace = std::getenv("VELMORA_TRACE_START") != nullptr;
   if (trace) {
     stage.TraceFrameDrawn(4, [] {
-      timespec now{};
-      clock_gettime(CLOCK_REALTIME, &now);
-      std::fprintf(stderr, "velmora: stage frame 4 drawn at %lld.%06ld\n",
-                   static_cast<long long>(now.tv_sec), now.tv_nsec / 1000);
+      const auto since_epoch = std::chrono::duration_cast<std::chrono::microseconds>(
+          std::chrono::system_clock::now().time_since_epoch());
+      std::fprintf(stderr, "velmora: stage frame 4 drawn at %lld.%06lld\n",
+                   static_cast<long long>(since_epoch.count() / 1000000),
+                   static_cast<long long>(since_epoch.count() % 1000000));
     });
   }
   velmora::app::EventHandlers handlers;

@@ -1,18 +1,55 @@
 #include "app/program.h"
 
 #include <SDL.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
+#if defined(_WIN32)
+#include <windows.h>
+
+#include "app/platform/windows_text.h"
+#endif
+
 namespace velmora::app {
+namespace {
+
+// The running program's own file, empty when the system can't tell.
+std::filesystem::path ProgramFile() {
+#if defined(_WIN32)
+  // Long paths go past MAX_PATH; the buffer grows until the name fits.
+  std::wstring name(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+    if (length == 0) return {};
+    if (length < name.size()) {
+      name.resize(length);
+      return name;
+    }
+    name.resize(name.size() * 2);
+  }
+#else
+  std::error_code error;
+  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path() : program;
+#endif
+}
+
+void ShowErrorBox(const std::string& text) {
+#if defined(_WIN32)
+  MessageBoxW(nullptr, platform::ToWide(text).c_str(), L"错误", MB_OK | MB_ICONERROR);
+#else
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "错误", text.c_str(), nullptr);
+#endif
+}
+
+}  // namespace
 
 bool EnterProgramFolder() {
+  const std::filesystem::path program = ProgramFile();
+  if (!program.has_parent_path()) return false;
   std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error || !program.has_parent_path()) return false;
   std::filesystem::current_path(program.parent_path(), error);
   return !error;
 }
@@ -27,7 +64,7 @@ int ReportFatalError(std::string_view message) {
   // that finds no display either and still reports the box as shown.
   std::fputs(text.c_str(), stderr);
   std::fflush(stderr);
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "错误", text.c_str(), nullptr);
+  ShowErrorBox(text);
   return kFatalExitCode;
 }
 

@@ -20,6 +20,7 @@
 #include "app/platform/files.h"
 #include "app/platform/linux_keys.h"
 #include "app/platform/linux_wm.h"
+#include "app/platform/sdl_platform.h"
 #include "app/platform/wait.h"
 #include "app/toolkit/menu_view.h"
 
@@ -38,32 +39,6 @@ namespace {
 
 constexpr long kMoveResizeMove = 8;  // _NET_WM_MOVERESIZE direction: move
 constexpr long kSourceApplication = 1;
-
-Modifiers ModifiersFrom(Uint16 mod) {
-  return {(mod & KMOD_CTRL) != 0, (mod & KMOD_SHIFT) != 0, (mod & KMOD_ALT) != 0};
-}
-
-MouseButton ButtonFrom(Uint8 button) {
-  switch (button) {
-    case SDL_BUTTON_RIGHT: return MouseButton::kRight;
-    case SDL_BUTTON_MIDDLE: return MouseButton::kMiddle;
-    default: return MouseButton::kLeft;
-  }
-}
-
-// Copies a finished ARGB frame into an SDL window's surface, clipped to the smaller size.
-void Blit(SDL_Window* window, const FrameView& frame) {
-  SDL_Surface* surface = SDL_GetWindowSurface(window);
-  if (surface == nullptr || frame.pixels == nullptr) return;
-  const int w = std::min(frame.width, surface->w);
-  const int h = std::min(frame.height, surface->h);
-  if (w <= 0 || h <= 0) return;
-  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-  SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, frame.pixels, frame.stride,
-                    surface->format->format, surface->pixels, surface->pitch);
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  SDL_UpdateWindowSurface(window);
-}
 
 // Sets a window title as UTF-8 in both properties, so window managers and tools that read
 // either one show it right (SDL may write WM_NAME as raw bytes of type STRING).
@@ -180,37 +155,16 @@ std::unique_ptr<LinuxPlatform> LinuxPlatform::Start(std::string& error) {
   }
   XSetErrorHandler(OnXError);
   std::unique_ptr<LinuxPlatform> platform(new LinuxPlatform());
-  platform->arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-  platform->hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
   return platform;
 }
 
 LinuxPlatform::~LinuxPlatform() {
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
-  if (arrow_ != nullptr) SDL_FreeCursor(arrow_);
-  if (hand_ != nullptr) SDL_FreeCursor(hand_);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 // --- Operations the handlers call ---
 
 std::string LinuxPlatform::TemporaryFolder() { return TemporaryFolderFrom(std::getenv("TMPDIR")); }
 
-bool LinuxPlatform::EntryExists(const std::string& path) { return platform::EntryExists(path); }
-
-bool LinuxPlatform::WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-  return WriteNewFile(path, bytes);
-}
-
-void LinuxPlatform::SeedRandom() { random_.Seed(seeder_.SeedFor(TickCount())); }
-
-int LinuxPlatform::RandomInteger(int low, int high) { return random_.Between(low, high); }
-
-void LinuxPlatform::Wait(int milliseconds) {
-  WaitProcessingEvents(
-      milliseconds, [this](int timeout_ms) { PumpEvents(timeout_ms); },
-      [this] { return events_ != nullptr && events_->Closed(); });
-}
 
 void LinuxPlatform::ClickAt(int x, int y) {
   Display* d = x11_->display;
@@ -499,8 +453,8 @@ std::optional<int> LinuxPlatform::PopUpMenu(const std::vector<MenuEntry>& items)
       menu.Draw(cr);
       cairo_destroy(cr);
       cairo_surface_flush(canvas);
-      Blit(popup, {cairo_image_surface_get_data(canvas), place.width, place.height,
-                   cairo_image_surface_get_stride(canvas)});
+      PresentInWindow(popup, {cairo_image_surface_get_data(canvas), place.width, place.height,
+                              cairo_image_surface_get_stride(canvas)});
     };
     redraw();
     while (menu.open()) {
@@ -563,50 +517,23 @@ void LinuxPlatform::OpenLink(const std::string& target) {
 // --- Window-level services ---
 
 bool LinuxPlatform::CreateMainWindow(const WindowSpec& spec, WindowEvents& events) {
-  if (window_ != nullptr) return false;
-  const FrameStyle& style = spec.frame;
-  const auto when = [](bool on, SDL_WindowFlags flag) { return on ? Uint32{flag} : Uint32{0}; };
-  const Uint32 flags = SDL_WINDOW_HIDDEN | when(style.resizable, SDL_WINDOW_RESIZABLE) |
-                       when(!style.in_taskbar, SDL_WINDOW_SKIP_TASKBAR) |
-                       when(style.always_on_top, SDL_WINDOW_ALWAYS_ON_TOP);
-  window_ = SDL_CreateWindow(spec.title.c_str(), spec.outer_top_left.x, spec.outer_top_left.y,
-                             spec.client.width, spec.client.height, flags);
-  if (window_ == nullptr) return false;
+  if (!CreateSdlWindow(spec, events)) return false;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) {
     SDL_DestroyWindow(window_);
     window_ = nullptr;
+    events_ = nullptr;
     return false;
   }
   SDL_GetWindowSurface(window_);  // settle the surface before the X window's properties
   x11_->display = info.info.x11.display;
   x11_->window = info.info.x11.window;
-  window_id_ = SDL_GetWindowID(window_);
-  events_ = &events;
   SetUtf8Title(x11_->display, x11_->window, spec.title);
-  SetFrameHints(x11_->display, x11_->window, style);
-  if (!spec.icon.rgba.empty()) {
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint8_t*>(spec.icon.rgba.data()), spec.icon.width, spec.icon.height, 32,
-        spec.icon.width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (icon != nullptr) {
-      SDL_SetWindowIcon(window_, icon);
-      SDL_FreeSurface(icon);
-    }
-  }
+  SetFrameHints(x11_->display, x11_->window, spec.frame);
+  SetWindowIcon(window_, spec.icon);
   pending_outer_ = spec.outer_top_left;
   return true;
-}
-
-void LinuxPlatform::ShowWindow(bool visible) {
-  if (window_ == nullptr) return;
-  if (visible) {
-    SDL_ShowWindow(window_);
-    SDL_RaiseWindow(window_);
-  } else {
-    SDL_HideWindow(window_);
-  }
 }
 
 bool LinuxPlatform::BordersKnown(int& top, int& left, int& bottom, int& right) const {
@@ -675,33 +602,6 @@ Point LinuxPlatform::PointerPosition() {
   return {p.x, p.y};
 }
 
-void LinuxPlatform::SetCursor(Cursor cursor) {
-  SDL_Cursor* c = cursor == Cursor::kHand ? hand_ : arrow_;
-  if (c != nullptr && SDL_GetCursor() != c) SDL_SetCursor(c);
-}
-
-void LinuxPlatform::Present(const FrameView& frame) {
-  if (window_ == nullptr) return;
-  const SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface != nullptr && frame.pixels == surface->pixels) {
-    SDL_UpdateWindowSurface(window_);  // drawn in place: nothing to copy
-    return;
-  }
-  Blit(window_, frame);
-}
-
-WindowPixels LinuxPlatform::LendWindowPixels() {
-  if (window_ == nullptr) return {};
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  // 32-bit pixels with red in bits 16..23 and blue in 0..7 are what cairo's RGB24 holds.
-  if (surface == nullptr || SDL_MUSTLOCK(surface) ||
-      (surface->format->format != SDL_PIXELFORMAT_RGB888 &&
-       surface->format->format != SDL_PIXELFORMAT_ARGB8888)) {
-    return {};
-  }
-  return {static_cast<std::uint8_t*>(surface->pixels), surface->w, surface->h, surface->pitch};
-}
-
 void LinuxPlatform::PumpEvents(int timeout_ms) {
   SDL_Event e;
   const int wait = WaitLimit(timeout_ms);
@@ -741,31 +641,6 @@ bool LinuxPlatform::NextEvent(SDL_Event& e, int timeout_ms) {
   }
 }
 
-// The timer is a deadline kept on this thread, not an SDL timer: a timer thread that
-// wakes the event wait can race with a window being destroyed (X's BadWindow ends the
-// program), and a deadline needs no locking at all.
-void LinuxPlatform::SetTimer(int milliseconds) {
-  if (milliseconds < 0) {
-    timer_due_.reset();
-  } else {
-    timer_due_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  }
-}
-
-int LinuxPlatform::WaitLimit(int timeout_ms) const {
-  if (!timer_due_) return timeout_ms;
-  const auto left =
-      std::chrono::ceil<std::chrono::milliseconds>(*timer_due_ - std::chrono::steady_clock::now());
-  const int until_due = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
-  return timeout_ms < 0 ? until_due : std::min(timeout_ms, until_due);
-}
-
-void LinuxPlatform::FireTimerIfDue() {
-  if (!timer_due_ || std::chrono::steady_clock::now() < *timer_due_ || events_ == nullptr) return;
-  timer_due_.reset();  // before the call: OnTimer usually asks for the next one
-  events_->OnTimer();
-}
-
 std::uint32_t LinuxPlatform::TickCount() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -776,21 +651,13 @@ std::uint32_t LinuxPlatform::TickCount() {
 
 void LinuxPlatform::Dispatch(const SDL_Event& e) {
   if (events_ == nullptr) return;
+  // Where no window manager runs, the press that the window reports must also give it
+  // the keyboard.
+  if (e.type == SDL_MOUSEBUTTONDOWN && e.button.windowID == window_id_) {
+    TakeFocusWithoutWindowManager();
+  }
+  if (DispatchCommonEvent(e)) return;
   switch (e.type) {
-    case SDL_QUIT:
-      events_->OnCloseRequested();
-      break;
-    case SDL_WINDOWEVENT:
-      if (e.window.windowID != window_id_) break;  // e.g. a late event of a closed popup
-      switch (e.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED: events_->OnActivated(); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: events_->OnDeactivated(); break;
-        case SDL_WINDOWEVENT_CLOSE: events_->OnCloseRequested(); break;
-        case SDL_WINDOWEVENT_EXPOSED: events_->OnExposed(); break;
-        case SDL_WINDOWEVENT_LEAVE: events_->OnMouseLeave(); break;
-        default: break;
-      }
-      break;
     case SDL_KEYMAPCHANGED:
       x11_->letters_group = -1;  // another layout: its letters are read at the next key
       break;
@@ -803,7 +670,7 @@ void LinuxPlatform::Dispatch(const SDL_Event& e) {
       // the focus reverting to the pointer).
       if (e.key.windowID != window_id_ && e.key.windowID != 0) break;
       const KeyEvent key{VirtualKeyOf(Letters(), e.key.keysym.scancode, e.key.keysym.sym),
-                         e.key.repeat != 0, ModifiersFrom(e.key.keysym.mod), std::nullopt};
+                         e.key.repeat != 0, ModifiersFromSdl(e.key.keysym.mod), std::nullopt};
       if (e.type == SDL_KEYDOWN) {
         events_->OnKeyDown(key);
       } else {
@@ -811,22 +678,6 @@ void LinuxPlatform::Dispatch(const SDL_Event& e) {
       }
       break;
     }
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-      if (e.button.windowID != window_id_) break;
-      if (e.type == SDL_MOUSEBUTTONDOWN) TakeFocusWithoutWindowManager();
-      const MouseEvent mouse{{e.button.x, e.button.y}, ButtonFrom(e.button.button),
-                             ModifiersFrom(static_cast<Uint16>(SDL_GetModState()))};
-      if (e.type == SDL_MOUSEBUTTONDOWN) {
-        events_->OnMouseDown(mouse);
-      } else {
-        events_->OnMouseUp(mouse);
-      }
-      break;
-    }
-    case SDL_MOUSEMOTION:
-      if (e.motion.windowID == window_id_) events_->OnMouseMove({e.motion.x, e.motion.y});
-      break;
     default:
       break;
   }

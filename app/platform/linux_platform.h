@@ -11,17 +11,15 @@
 
 #include "app/platform/linux_wm.h"
 #include "app/platform/platform.h"
-#include "app/platform/random.h"
+#include "app/platform/sdl_platform.h"
 
-struct SDL_Window;
-struct SDL_Cursor;
 union SDL_Event;
 
 namespace velmora::platform {
 
 class LetterLayout;
 
-class LinuxPlatform final : public Platform {
+class LinuxPlatform final : public SdlPlatform {
  public:
   // Starts SDL's video on X11; nullptr with the reason in `error` when there is no display.
   static std::unique_ptr<LinuxPlatform> Start(std::string& error);
@@ -30,11 +28,6 @@ class LinuxPlatform final : public Platform {
   LinuxPlatform& operator=(const LinuxPlatform&) = delete;
 
   std::string TemporaryFolder() override;
-  bool EntryExists(const std::string& path) override;
-  bool WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) override;
-  void SeedRandom() override;
-  int RandomInteger(int low, int high) override;
-  void Wait(int milliseconds) override;
   void ClickAt(int x, int y) override;
   bool CapsLockOn() override;
   void PressKey(int virtual_key) override;
@@ -44,17 +37,12 @@ class LinuxPlatform final : public Platform {
   void OpenLink(const std::string& target) override;
 
   bool CreateMainWindow(const WindowSpec& spec, WindowEvents& events) override;
-  void ShowWindow(bool visible) override;
   Rect WindowFrame() override;
   bool WindowFrameKnown() override;
   void MoveWindow(Point outer_top_left) override;
   Size ScreenSize() override;
   Point PointerPosition() override;
-  void SetCursor(Cursor cursor) override;
-  void Present(const FrameView& frame) override;
-  WindowPixels LendWindowPixels() override;
   void PumpEvents(int timeout_ms) override;
-  void SetTimer(int milliseconds) override;
   std::uint32_t TickCount() override;
 
  private:
@@ -73,9 +61,6 @@ class LinuxPlatform final : public Platform {
   // What the running window manager offers (none running is one answer), read anew at most
   // once a second.
   const WindowManagerSupport& WindowManager() const;
-  // The longest an event wait may block so that the timer is not missed.
-  int WaitLimit(int timeout_ms) const;
-  void FireTimerIfDue();
   // The next event, waiting up to timeout_ms for one (negative: without limit).
   bool NextEvent(SDL_Event& event, int timeout_ms);
   bool BordersKnown(int& top, int& left, int& bottom, int& right) const;
@@ -83,20 +68,11 @@ class LinuxPlatform final : public Platform {
   const LetterLayout& Letters();
 
   std::unique_ptr<X11> x11_;
-  SDL_Window* window_ = nullptr;
-  std::uint32_t window_id_ = 0;
-  WindowEvents* events_ = nullptr;
-  SDL_Cursor* arrow_ = nullptr;
-  SDL_Cursor* hand_ = nullptr;
-  RandomGenerator random_;
-  ClockSeeder seeder_;
   // Where the frame's top-left corner was asked to go; the window manager tells the frame's
   // size only after mapping, so the place is checked and mended once it is known.
   std::optional<Point> pending_outer_;
   mutable std::optional<WindowManagerSupport> window_manager_;
   mutable std::chrono::steady_clock::time_point window_manager_read_;
-  // When OnTimer is due; nothing when no timer is asked for.
-  std::optional<std::chrono::steady_clock::time_point> timer_due_;
 };
 
 }  // namespace velmora::platform

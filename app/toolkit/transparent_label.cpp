@@ -61,7 +61,8 @@ class LineLayout {
       pango_layout_context_changed(layout_);
     }
     PangoFontDescription* font = pango_font_description_new();
-    const std::string families = style.fixed_pitch ? style.family + ",monospace" : style.family;
+    const std::string face = FaceFamilies(style.family);
+    const std::string families = style.fixed_pitch ? face + ",monospace" : face;
     pango_font_description_set_family(font, families.c_str());
     pango_font_description_set_absolute_size(font, style.character_height * PANGO_SCALE);
     pango_font_description_set_weight(font, static_cast<PangoWeight>(style.weight));

@@ -4,13 +4,28 @@
 
 #include <filesystem>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace velmora::app {
 namespace {
 
+// The folder of this test program.
+std::filesystem::path OwnFolder() {
+#if defined(_WIN32)
+  wchar_t name[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, name, MAX_PATH);
+  return std::filesystem::path(name).parent_path();
+#else
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+#endif
+}
+
 TEST(ProgramFolder, BecomesTheCurrentFolderWhereverTheProgramWasStartedFrom) {
-  const std::filesystem::path own = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+  const std::filesystem::path own = OwnFolder();
   const std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path("/");
+  std::filesystem::current_path(std::filesystem::temp_directory_path().root_path());
   ASSERT_TRUE(EnterProgramFolder());
   EXPECT_EQ(std::filesystem::current_path(), own);
   std::filesystem::current_path(before);

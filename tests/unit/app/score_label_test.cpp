@@ -85,6 +85,10 @@ TEST(ScorePanel, EverySongShowsAllItsLinesInsideTheLabel) {
 // The score panel with song 18 on the real panel picture. Set VELMORA_UPDATE_GOLDEN=1 to
 // write the picture anew after a deliberate change of the label's look.
 TEST(ScorePanel, SongEighteenOnThePanelLooksAsCommitted) {
+#if defined(_WIN32)
+  // The picture holds the glyphs of the Linux build's faces; Windows draws with its own.
+  GTEST_SKIP() << "the committed picture is drawn with the Linux faces";
+#endif
   platform::RecordingPlatform platform;
   test::ProbeView view;
   auto window = PanelWindow(platform, view, EmbeddedPicture);

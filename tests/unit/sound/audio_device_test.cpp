@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include <SDL.h>  // SDL_setenv: the environment SDL itself reads, on every system
+
 #include "stage/sound/device_note_output.h"
 #include "stage/sound/note_bank.h"
 #include "stage/sound/stream_resampler.h"
@@ -87,8 +89,8 @@ TEST_P(StartedNoteTest, StartedNoteReachesTheDeviceStream) {
   const std::chrono::milliseconds wait_before_start(GetParam());
   const std::string path = ::testing::TempDir() + "velmora_disk_audio_" + std::to_string(getpid()) +
                            "_" + std::to_string(GetParam()) + ".raw";
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+  SDL_setenv("SDL_AUDIODRIVER", "disk", 1);
+  SDL_setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
   const std::vector<testing::Samples> notes{testing::DecayingSine(600.0, 0.3, 3000),
                                             testing::DecayingSine(900.0, 0.3, 3000)};
   int rate = 0;
@@ -148,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(WaitBeforeTheStart, StartedNoteTest, ::testing::Values(
 // No usable output: the program runs on, silently, and every start is still taken and
 // counted, however many come.
 TEST(AudioDeviceTest, WithoutADeviceStartsAreStillAcceptedAndCounted) {
-  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  SDL_setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   const std::vector<testing::Samples> notes{testing::Click(0, 0.5, 100)};
   DeviceNoteOutput sound(notes);
   EXPECT_FALSE(sound.audible());
@@ -160,7 +162,7 @@ TEST(AudioDeviceTest, WithoutADeviceStartsAreStillAcceptedAndCounted) {
 
 // SDL's dummy driver has a device that plays into nothing: starts are taken and mixed.
 TEST(AudioDeviceTest, DummyDriverTakesAndMixesStarts) {
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
   const std::vector<testing::Samples> notes{testing::Click(0, 0.5, 100)};
   DeviceNoteOutput sound(notes);
   ASSERT_TRUE(sound.audible());

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <thread>
 
+#include <SDL.h>  // SDL_setenv: the environment SDL itself reads, on every system
+
 #include "stage/movie/stored_movie.h"
 #include "stage/sound/movie_sound.h"
 #include "stage/sound/note_decoder.h"
@@ -151,7 +153,7 @@ TEST_F(MovieSoundTest, RecordsThatAreNotNotesAreLoggedAndSkipped) {
 }
 
 TEST(MovieSound, DeviceOutputTakesEveryStart) {
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
   MovieSound sound(nullptr);
   Recorder rec;
   PlayerHost host = rec.Host();

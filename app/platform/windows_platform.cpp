@@ -1,0 +1,290 @@
+#include "app/platform/windows_platform.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <windows.h>
+#include <shellapi.h>
+// <windows.h> names SendMessageW this way; the platform's operation has the plain name.
+#undef SendMessage
+
+#include <cstdint>
+
+#include "app/platform/files.h"
+#include "app/platform/links.h"
+#include "app/platform/windows_keys.h"
+#include "app/platform/windows_text.h"
+
+namespace velmora::platform {
+namespace {
+
+HWND Hwnd(void* handle) { return static_cast<HWND>(handle); }
+
+Modifiers ModifiersNow() {
+  const auto held = [](int key) { return (GetKeyState(key) & 0x8000) != 0; };
+  return {held(VK_CONTROL), held(VK_SHIFT), held(VK_MENU)};
+}
+
+// A key change travels in its SDL user event: the code in `code`, the rest as bits of
+// data1, so that nothing outlives the event.
+enum KeyBits : std::uintptr_t { kDown = 1, kRepeat = 2, kCtrl = 4, kShift = 8, kAlt = 16 };
+
+void PackKeyChange(const KeyChange& change, SDL_UserEvent& user) {
+  const Modifiers& m = change.event.modifiers;
+  const auto bit = [](bool on, KeyBits b) { return on ? std::uintptr_t{b} : std::uintptr_t{0}; };
+  user.code = change.event.virtual_key;
+  user.data1 = reinterpret_cast<void*>(bit(change.down, kDown) | bit(change.event.repeat, kRepeat) |
+                                       bit(m.ctrl, kCtrl) | bit(m.shift, kShift) |
+                                       bit(m.alt, kAlt));
+}
+
+KeyChange UnpackKeyChange(const SDL_UserEvent& user) {
+  const auto bits = reinterpret_cast<std::uintptr_t>(user.data1);
+  const auto has = [bits](KeyBits b) { return (bits & b) != 0; };
+  return {has(kDown),
+          {user.code, has(kRepeat), {has(kCtrl), has(kShift), has(kAlt)}, std::nullopt}};
+}
+
+INPUT KeyInput(int virtual_key, bool up) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = static_cast<WORD>(virtual_key);
+  input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(static_cast<UINT>(virtual_key), MAPVK_VK_TO_VSC));
+  input.ki.dwFlags = (IsExtendedKey(virtual_key) ? KEYEVENTF_EXTENDEDKEY : 0u) |
+                     (up ? KEYEVENTF_KEYUP : 0u);
+  return input;
+}
+
+INPUT MouseInput(DWORD flags) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flags;
+  return input;
+}
+
+}  // namespace
+
+// While the system runs a modal loop on this thread (a popup menu's, the caption drag's),
+// no PumpEvents runs; a system timer, whose messages the loop dispatches, checks the
+// deadline in the meantime.
+class WindowsPlatform::ModalLoopTimer {
+ public:
+  explicit ModalLoopTimer(WindowsPlatform& platform) {
+    running_ = &platform;
+    id_ = ::SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &ModalLoopTimer::Tick);
+  }
+  ~ModalLoopTimer() {
+    if (id_ != 0) ::KillTimer(nullptr, id_);
+    running_ = nullptr;
+  }
+  ModalLoopTimer(const ModalLoopTimer&) = delete;
+  ModalLoopTimer& operator=(const ModalLoopTimer&) = delete;
+
+ private:
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    if (running_ != nullptr) running_->FireTimerIfDue();
+  }
+
+  static inline WindowsPlatform* running_ = nullptr;
+  UINT_PTR id_ = 0;
+};
+
+std::unique_ptr<WindowsPlatform> WindowsPlatform::Start(std::string& error) {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  std::unique_ptr<WindowsPlatform> platform(new WindowsPlatform());
+  platform->key_event_type_ = SDL_RegisterEvents(1);
+  if (platform->key_event_type_ == static_cast<Uint32>(-1)) {
+    error = "no SDL event type left for key changes";
+    return nullptr;
+  }
+  SDL_SetWindowsMessageHook(&WindowsPlatform::OnWindowsMessage, platform.get());
+  return platform;
+}
+
+WindowsPlatform::~WindowsPlatform() {
+  SDL_SetWindowsMessageHook(nullptr, nullptr);
+}
+
+void WindowsPlatform::OnWindowsMessage(void* self, void* hwnd, unsigned message,
+                                       std::uint64_t wparam, std::int64_t lparam) {
+  auto* platform = static_cast<WindowsPlatform*>(self);
+  if (hwnd != platform->hwnd_ || platform->hwnd_ == nullptr) return;
+  const std::optional<KeyChange> change =
+      KeyChangeFromMessage(message, static_cast<std::uintptr_t>(wparam),
+                           static_cast<std::intptr_t>(lparam), ModifiersNow());
+  if (!change) return;
+  SDL_Event event{};
+  event.type = platform->key_event_type_;
+  event.user.windowID = platform->window_id_;
+  PackKeyChange(*change, event.user);
+  SDL_PushEvent(&event);
+}
+
+// --- Operations the handlers call ---
+
+std::string WindowsPlatform::TemporaryFolder() { return SystemTemporaryFolder(); }
+
+
+void WindowsPlatform::ClickAt(int x, int y) {
+  SetCursorPos(x, y);
+  INPUT clicks[2] = {MouseInput(MOUSEEVENTF_LEFTDOWN), MouseInput(MOUSEEVENTF_LEFTUP)};
+  SendInput(2, clicks, sizeof(INPUT));
+}
+
+bool WindowsPlatform::CapsLockOn() { return (GetKeyState(VK_CAPITAL) & 1) != 0; }
+
+void WindowsPlatform::PressKey(int virtual_key) {
+  if (virtual_key <= 0 || virtual_key > 0xFE) return;  // no key of the system's
+  INPUT keys[2] = {KeyInput(virtual_key, false), KeyInput(virtual_key, true)};
+  SendInput(2, keys, sizeof(INPUT));
+}
+
+std::optional<LetterKeys> WindowsPlatform::HeldLetterKeys() {
+  LetterKeys now;
+  for (int letter = 'A'; letter <= 'Z'; ++letter) {
+    if ((GetAsyncKeyState(letter) & 0x8000) != 0) now.set(static_cast<std::size_t>(letter - 'A'));
+  }
+  // The keyboard answers for this moment; the key changes still queued came after the
+  // event being handled, and undoing them gives the keys held as of that event.
+  SDL_PumpEvents();
+  SDL_Event waiting[64];
+  const int count =
+      SDL_PeepEvents(waiting, 64, SDL_PEEKEVENT, key_event_type_, key_event_type_);
+  std::vector<KeyChange> since;
+  for (int i = 0; i < count; ++i) since.push_back(UnpackKeyChange(waiting[i].user));
+  return LettersAsOf(now, since);
+}
+
+void WindowsPlatform::SendMessage(int message, long wparam, long lparam) {
+  if (hwnd_ == nullptr) return;
+  // The system's caption drag runs its own loop until the button is up; SDL holds the mouse
+  // capture from the press, which that loop must have.
+  if (message == kMessageNcLeftButtonDown) ReleaseCapture();
+  const ModalLoopTimer timer(*this);
+  ::SendMessageW(Hwnd(hwnd_), static_cast<UINT>(message), static_cast<WPARAM>(wparam),
+                 static_cast<LPARAM>(lparam));
+}
+
+std::optional<int> WindowsPlatform::PopUpMenu(const std::vector<MenuEntry>& items) {
+  if (items.empty() || hwnd_ == nullptr) return std::nullopt;
+  HMENU menu = CreatePopupMenu();
+  if (menu == nullptr) return std::nullopt;
+  // Command 0 means "no choice", so item i is command i + 1.
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const UINT flags = MF_STRING | (items[i].checked ? UINT{MF_CHECKED} : UINT{MF_UNCHECKED});
+    AppendMenuW(menu, flags, i + 1, ToWide(items[i].text).c_str());
+  }
+  const Point pointer = PointerPosition();
+  // The menu goes when the user clicks elsewhere only if its owner is the foreground window.
+  SetForegroundWindow(Hwnd(hwnd_));
+  int command = 0;
+  {
+    const ModalLoopTimer timer(*this);
+    command = TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD,
+                             pointer.x + 3, pointer.y + 3, 0, Hwnd(hwnd_), nullptr);
+  }
+  // As the system's guidance for such menus asks: a message that lets the owner's queue
+  // move on, so the next menu opens at once.
+  PostMessageW(Hwnd(hwnd_), WM_NULL, 0, 0);
+  DestroyMenu(menu);
+  if (command <= 0 || static_cast<std::size_t>(command) > items.size()) return std::nullopt;
+  return command - 1;
+}
+
+void WindowsPlatform::OpenLink(const std::string& target) {
+  // The shell runs programs and opens files just as readily as links: only a text with a
+  // scheme of its own goes to it.
+  if (!HasUrlScheme(target)) return;
+  ShellExecuteW(nullptr, L"open", ToWide(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+// --- Window-level services ---
+
+bool WindowsPlatform::CreateMainWindow(const WindowSpec& spec, WindowEvents& events) {
+  if (!CreateSdlWindow(spec, events)) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_WINDOWS) {
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    events_ = nullptr;
+    return false;
+  }
+  hwnd_ = info.info.win.window;
+  // SDL's fixed frame has the caption, the window menu and the minimise box; the style
+  // asks for exactly which of them.
+  const HWND hwnd = Hwnd(hwnd_);
+  auto window_style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+  const auto set = [&window_style](bool on, DWORD bits) {
+    window_style = on ? (window_style | bits) : (window_style & ~bits);
+  };
+  set(spec.frame.system_menu, WS_SYSMENU);
+  set(spec.frame.minimise_box, WS_MINIMIZEBOX);
+  set(spec.frame.maximise_box, WS_MAXIMIZEBOX);
+  set(spec.frame.resizable, WS_THICKFRAME);
+  SetWindowLongPtrW(hwnd, GWL_STYLE, static_cast<LONG_PTR>(window_style));
+  // SDL placed the client area at the point; the frame's corner goes there, and the frame
+  // is drawn anew for the changed style.
+  SetWindowPos(hwnd, nullptr, spec.outer_top_left.x, spec.outer_top_left.y, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  SDL_GetWindowSurface(window_);
+  platform::SetWindowIcon(window_, spec.icon);
+  return true;
+}
+
+Rect WindowsPlatform::WindowFrame() {
+  RECT r{};
+  if (hwnd_ == nullptr || GetWindowRect(Hwnd(hwnd_), &r) == 0) return {};
+  return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+void WindowsPlatform::MoveWindow(Point outer_top_left) {
+  if (hwnd_ == nullptr) return;
+  SetWindowPos(Hwnd(hwnd_), nullptr, outer_top_left.x, outer_top_left.y, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+Size WindowsPlatform::ScreenSize() {
+  return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+Point WindowsPlatform::PointerPosition() {
+  POINT p{};
+  if (GetCursorPos(&p) == 0) return {};
+  return {p.x, p.y};
+}
+
+void WindowsPlatform::PumpEvents(int timeout_ms) {
+  SDL_Event e;
+  const int wait = WaitLimit(timeout_ms);
+  const bool got = wait == 0 ? SDL_PollEvent(&e) != 0 : SDL_WaitEventTimeout(&e, wait) != 0;
+  if (got) {
+    Dispatch(e);
+    while (SDL_PollEvent(&e) != 0) Dispatch(e);
+  }
+  FireTimerIfDue();
+}
+
+std::uint32_t WindowsPlatform::TickCount() { return GetTickCount(); }
+
+void WindowsPlatform::Dispatch(const SDL_Event& e) {
+  if (events_ == nullptr) return;
+  if (e.type == key_event_type_) {
+    const KeyChange change = UnpackKeyChange(e.user);
+    if (change.down) {
+      events_->OnKeyDown(change.event);
+    } else {
+      events_->OnKeyUp(change.event);
+    }
+    return;
+  }
+  // SDL's own key events are left alone: the key changes above carry the same keys with
+  // the system's codes.
+  DispatchCommonEvent(e);
+}
+
+}  // namespace velmora::platform
