@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "stage/player/render/art.h"
-#include "stage/player/render/morph.h"
+#include "stage/swf/morph.h"
 #include "stage/swf/bitmap.h"
 
 namespace velmora::player::render {
@@ -267,7 +267,7 @@ PreparedCharacter Prepare(const swf::Tag& tag, const CharacterLibrary& library) 
     // The blend's box lies within the boxes of both ends, as every point moves on a line.
     for (uint16_t ratio : {uint16_t{0}, uint16_t{65535}}) {
       std::string problem;
-      const auto blended = blend_morph(*morph, ratio);
+      const auto blended = swf::morph_shape_at(*morph, ratio);
       m.bounds.add(build_shape_art(blended.styles, blended.records, &library, problem).bounds);
       if (!problem.empty()) note(art.problem, problem);
     }

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "stage/player/render/art.h"
-#include "stage/player/render/morph.h"
+#include "stage/swf/morph.h"
 #include "stage/player/render/paint.h"
 #include "stage/player/render/text.h"
 
@@ -111,7 +111,7 @@ void draw_shape_art(cairo_t* cr, const ShapeArt& art, const Paint& paint) {
 
 const ShapeArt& morph_at(const MorphArt& morph, uint16_t ratio) {
   if (morph.cached_ratio != ratio) {
-    const BlendedShape blended = blend_morph(morph.tag, ratio);
+    const swf::Shape blended = swf::morph_shape_at(morph.tag, ratio);
     std::string ignored;  // reported once, when the morph was prepared
     morph.cached = build_shape_art(blended.styles, blended.records, nullptr, ignored);
     morph.cached.bitmaps = morph.bitmaps;
