@@ -151,9 +151,9 @@ swf::ColorTransform DisplayObject::WorldColorTransform() const {
 Bounds DisplayObject::LocalBounds() const {
   if (character_ != nullptr) {
     switch (kind_) {
-      case DisplayKind::kShape:
+      case swf::CharacterKind::kShape:
         return FromRect(character_->as<swf::DefineShape>().bounds);
-      case DisplayKind::kMorphShape: {
+      case swf::CharacterKind::kMorphShape: {
         const auto& m = character_->as<swf::DefineMorphShape>();
         const double t = ratio / 65535.0;
         auto lerp = [t](int32_t s, int32_t e) { return s + (e - s) * t; };
@@ -164,16 +164,16 @@ Bounds DisplayObject::LocalBounds() const {
               lerp(m.start_bounds.y_max, m.end_bounds.y_max));
         return b;
       }
-      case DisplayKind::kText: {
+      case swf::CharacterKind::kText: {
         const auto& t = character_->as<swf::DefineText>();
         Bounds b;
         b.Add(FromRect(t.bounds), Affine::From(t.matrix));
         return b;
       }
-      case DisplayKind::kEditText:
+      case swf::CharacterKind::kEditText:
         return FromRect(character_->as<swf::DefineEditText>().bounds);
-      case DisplayKind::kSprite:
-      case DisplayKind::kButton:
+      case swf::CharacterKind::kSprite:
+      case swf::CharacterKind::kButton:
         break;
     }
   }

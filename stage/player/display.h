@@ -36,13 +36,11 @@ struct Bounds {
   }
 };
 
-enum class DisplayKind { kShape, kMorphShape, kSprite, kButton, kText, kEditText };
-
 enum class ButtonState { kUp, kOver, kDown };
 
 class DisplayObject : public Object {
  public:
-  DisplayObject(DisplayKind kind, const Character* character)
+  DisplayObject(swf::CharacterKind kind, const Character* character)
       : kind_(kind), character_(character) {}
 
   bool is_display_object() const override { return true; }
@@ -51,10 +49,10 @@ class DisplayObject : public Object {
   bool SetSpecial(const std::string& name, const Value& value) override;
   void References(std::vector<Object*>& objects, std::vector<Scope*>& scopes) const override;
 
-  DisplayKind kind() const { return kind_; }
+  swf::CharacterKind kind() const { return kind_; }
   const Character* character() const { return character_; }  // null for the root
   uint16_t character_id() const { return character_id_; }
-  bool is_clip() const { return kind_ == DisplayKind::kSprite; }
+  bool is_clip() const { return kind_ == swf::CharacterKind::kSprite; }
 
   // Placement data, as the timeline or a script last set it.
   swf::Matrix matrix;
@@ -100,7 +98,7 @@ class DisplayObject : public Object {
  private:
   friend class Player;
 
-  DisplayKind kind_;
+  swf::CharacterKind kind_;
   const Character* character_;
   uint16_t character_id_ = 0;
   DisplayObject* parent_ = nullptr;

@@ -54,16 +54,10 @@ void ApplyDisplayTag(DepthState& state, const swf::Tag& tag) {
   }
 }
 
-std::optional<DisplayKind> KindOf(CharacterKind kind) {
-  switch (kind) {
-    case CharacterKind::kShape: return DisplayKind::kShape;
-    case CharacterKind::kMorphShape: return DisplayKind::kMorphShape;
-    case CharacterKind::kSprite: return DisplayKind::kSprite;
-    case CharacterKind::kButton: return DisplayKind::kButton;
-    case CharacterKind::kText: return DisplayKind::kText;
-    case CharacterKind::kEditText: return DisplayKind::kEditText;
-    default: return std::nullopt;
-  }
+// Bitmaps, fonts and sounds are only referred to; they are never placed on a timeline.
+bool Placeable(swf::CharacterKind kind) {
+  using enum swf::CharacterKind;
+  return kind != kBitmap && kind != kFont && kind != kSound;
 }
 
 // Handlers that make a clip take the mouse (and show the hand).
@@ -85,7 +79,7 @@ class Player::Engine : public ScriptHost {
         movie_length_(static_cast<double>(movie_length)),
         start_(std::chrono::steady_clock::now()),
         vm_(heap_, *this, player.host_.limits) {
-    root_ = heap_.Make<DisplayObject>(DisplayKind::kSprite, nullptr);
+    root_ = heap_.Make<DisplayObject>(swf::CharacterKind::kSprite, nullptr);
     root_->proto = vm_.clip_prototype();
     root_->timeline_ = &library_.main_timeline();
   }
@@ -177,7 +171,7 @@ class Player::Engine : public ScriptHost {
     UpdateHover();
     pressed_ = hovered_;
     if (pressed_ == nullptr) return;
-    if (pressed_->kind() == DisplayKind::kButton) {
+    if (pressed_->kind() == swf::CharacterKind::kButton) {
       ButtonTransition(*pressed_, swf::ButtonConditions::kOverUpToOverDown, ButtonState::kDown);
     } else {
       CallClipHandler(*pressed_, "onPress");
@@ -192,7 +186,7 @@ class Player::Engine : public ScriptHost {
     DisplayObject* pressed = pressed_;
     if (pressed == nullptr) return;
     const bool inside = hovered_ == pressed && !pressed->removed();
-    if (pressed->kind() == DisplayKind::kButton) {
+    if (pressed->kind() == swf::CharacterKind::kButton) {
       if (inside) {
         ButtonTransition(*pressed, swf::ButtonConditions::kOverDownToOverUp, ButtonState::kOver);
       } else {
@@ -209,7 +203,7 @@ class Player::Engine : public ScriptHost {
   CursorShape Cursor() {
     DisplayObject* over = pressed_ ? pressed_ : hovered_;
     if (over == nullptr || over->removed()) return CursorShape::kArrow;
-    if (over->kind() == DisplayKind::kButton) return CursorShape::kHand;
+    if (over->kind() == swf::CharacterKind::kButton) return CursorShape::kHand;
     const Value use_hand = vm_.GetMember(over, "useHandCursor");
     if (!use_hand.is_undefined() && !ToBoolean(use_hand)) return CursorShape::kArrow;
     return CursorShape::kHand;
@@ -322,16 +316,16 @@ class Player::Engine : public ScriptHost {
 
   DisplayObject* Instantiate(DisplayObject& parent, int depth, const SlotState& slot) {
     const Character* ch = library_.Find(slot.character_id);
-    const auto kind = ch ? KindOf(ch->kind) : std::nullopt;
-    if (!kind) {
+    if (ch == nullptr || !Placeable(ch->kind)) {
       Log("no displayable character " + std::to_string(slot.character_id) + " at depth " +
           std::to_string(depth));
       return nullptr;
     }
     if (TreeDepth(parent) >= kMaxTreeDepth) return nullptr;  // a sprite that holds itself
-    auto* o = heap_.Make<DisplayObject>(*kind, ch);
+    const swf::CharacterKind kind = ch->kind;
+    auto* o = heap_.Make<DisplayObject>(kind, ch);
     if (o == nullptr) return nullptr;
-    o->proto = *kind == DisplayKind::kSprite ? vm_.clip_prototype() : vm_.object_prototype();
+    o->proto = kind == swf::CharacterKind::kSprite ? vm_.clip_prototype() : vm_.object_prototype();
     o->character_id_ = slot.character_id;
     o->parent_ = &parent;
     o->depth_ = depth;
@@ -342,15 +336,15 @@ class Player::Engine : public ScriptHost {
     o->clip_depth = slot.clip_depth;
     o->born_tick = ticks_;
     parent.children_[depth] = o;
-    switch (*kind) {
-      case DisplayKind::kSprite:
+    switch (kind) {
+      case swf::CharacterKind::kSprite:
         o->timeline_ = &ch->timeline;
         Goto(*o, 1);
         break;
-      case DisplayKind::kButton:
+      case swf::CharacterKind::kButton:
         BuildButtonParts(*o);
         break;
-      case DisplayKind::kEditText: {
+      case swf::CharacterKind::kEditText: {
         const auto& def = ch->as<swf::DefineEditText>();
         o->text = def.initial_text.value_or("");
         // A bound variable that is not set yet takes the field's initial text.
@@ -421,7 +415,7 @@ class Player::Engine : public ScriptHost {
 
   void StartSound(const swf::StartSound& start) {
     const Character* ch = library_.Find(start.sound_id);
-    if (ch == nullptr || ch->kind != CharacterKind::kSound) {
+    if (ch == nullptr || ch->kind != swf::CharacterKind::kSound) {
       Log("sound " + std::to_string(start.sound_id) + " is not defined");
       return;
     }
@@ -477,7 +471,7 @@ class Player::Engine : public ScriptHost {
   void UpdateTexts(DisplayObject& o, int level) {
     if (level > kMaxTreeDepth) return;
     for (const auto& [depth, child] : o.children_) {
-      if (child->kind() == DisplayKind::kEditText) {
+      if (child->kind() == swf::CharacterKind::kEditText) {
         const auto& def = child->character_->as<swf::DefineEditText>();
         if (!def.variable_name.empty()) {
           const Value v = vm_.GetVariableOn(&o, def.variable_name);
@@ -505,9 +499,9 @@ class Player::Engine : public ScriptHost {
   bool ArtworkHit(DisplayObject& o, int level) {
     if (!o.visible || level > kMaxTreeDepth) return false;
     switch (o.kind()) {
-      case DisplayKind::kSprite:
+      case swf::CharacterKind::kSprite:
         return ChildrenArtworkHit(o, level);
-      case DisplayKind::kButton:
+      case swf::CharacterKind::kButton:
         for (DisplayObject* hit : o.hit_children_) {
           if (ArtworkHit(*hit, level + 1)) return true;
         }
@@ -554,7 +548,7 @@ class Player::Engine : public ScriptHost {
       if (!child.visible || child.clip_depth || !MaskAdmits(container, child.depth_, level)) {
         continue;
       }
-      if (child.kind() == DisplayKind::kButton) {
+      if (child.kind() == swf::CharacterKind::kButton) {
         if (ArtworkHit(child, level + 1)) return &child;
       } else if (child.is_clip()) {
         if (HasMouseHandlers(child)) {
@@ -573,7 +567,7 @@ class Player::Engine : public ScriptHost {
     DisplayObject* before = hovered_;
     hovered_ = now;
     if (before != nullptr && !before->removed()) {
-      if (before->kind() == DisplayKind::kButton) {
+      if (before->kind() == swf::CharacterKind::kButton) {
         if (pressed_ == before) {
           ButtonTransition(*before, swf::ButtonConditions::kOverDownToOutDown, ButtonState::kOver);
         } else {
@@ -584,7 +578,7 @@ class Player::Engine : public ScriptHost {
       }
     }
     if (now != nullptr) {
-      if (now->kind() == DisplayKind::kButton) {
+      if (now->kind() == swf::CharacterKind::kButton) {
         if (pressed_ == now) {
           ButtonTransition(*now, swf::ButtonConditions::kOutDownToOverDown, ButtonState::kDown);
         } else if (pressed_ == nullptr) {
@@ -623,7 +617,7 @@ class Player::Engine : public ScriptHost {
 
   void DrawObject(cairo_t* cr, CharacterArtist& artist, DisplayObject& o, int level) {
     if (!o.visible) return;
-    if (o.is_clip() || o.kind() == DisplayKind::kButton) {
+    if (o.is_clip() || o.kind() == swf::CharacterKind::kButton) {
       DrawChildren(cr, artist, o, level + 1);
     } else {
       artist.Draw(cr, o, Context(o));

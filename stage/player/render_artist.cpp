@@ -13,7 +13,7 @@ cairo_matrix_t ToCairo(const Affine& m) {
 render::Look LookOf(const DisplayObject& object) {
   render::Look look;
   look.ratio = object.ratio;
-  if (object.kind() == DisplayKind::kEditText) look.text = object.text;
+  if (object.kind() == swf::CharacterKind::kEditText) look.text = object.text;
   return look;
 }
 

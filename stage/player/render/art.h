@@ -96,24 +96,12 @@ struct EditTextArt {
   Bounds bounds;
 };
 
-struct ButtonPart {
-  const PreparedCharacter* character = nullptr;
-  bool up = false, over = false, down = false, hit = false;
-  uint16_t depth = 0;
-  swf::Matrix matrix;
-  swf::ColorTransform color;
-};
-struct ButtonArt {
-  std::vector<ButtonPart> parts;  // by depth
-  Bounds bounds;
-};
-
 struct CharacterArt {
   uint16_t id = 0;
   std::string problem;
-  std::variant<std::monostate, ShapeArt, MorphArt, BitmapArt, FontArt, TextArt, EditTextArt,
-               ButtonArt>
-      value;
+  using Value =
+      std::variant<std::monostate, ShapeArt, MorphArt, BitmapArt, FontArt, TextArt, EditTextArt>;
+  Value value;
 };
 
 // Builds the cached paths of shape records with the given initial styles.

@@ -35,8 +35,8 @@ void Draw(cairo_t* cr, const PreparedCharacter& character, const cairo_matrix_t&
 // Whether the character's current artwork covers the point (stage twips): its fills with
 // the rule they are drawn with (even-odd over each fill style's closed contours, so a
 // hole drawn the other way round is a hole), and its strokes at their drawn width (at
-// least one stage pixel). Buttons answer with their hit-test state, static texts with
-// their glyphs, edit texts with their box; other kinds never contain a point.
+// least one stage pixel). Static texts answer with their glyphs, edit texts with their
+// box; other kinds never contain a point.
 bool Contains(const PreparedCharacter& character, const swf::Matrix& matrix, double x_twips,
               double y_twips, const Look& look = {});
 bool Contains(const PreparedCharacter& character, const cairo_matrix_t& matrix, double x_twips,

@@ -117,7 +117,7 @@ class StagePainter {
 
   void Add(const player::DisplayObject& object, render::DrawList& list) {
     if (!object.visible || object.removed() || &object == without_) return;
-    if (object.kind() == player::DisplayKind::kSprite || object.kind() == player::DisplayKind::kButton) {
+    if (object.kind() == swf::CharacterKind::kSprite || object.kind() == swf::CharacterKind::kButton) {
       Walk(object, list);
       return;
     }
@@ -125,7 +125,7 @@ class StagePainter {
     if (art == nullptr) return;
     render::Look look;
     look.ratio = object.ratio;
-    if (object.kind() == player::DisplayKind::kEditText) look.text = object.text;
+    if (object.kind() == swf::CharacterKind::kEditText) look.text = object.text;
     const player::Affine m = object.WorldMatrix();
     cairo_matrix_t matrix;
     cairo_matrix_init(&matrix, m.a, m.b, m.c, m.d, m.tx, m.ty);

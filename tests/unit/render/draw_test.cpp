@@ -613,43 +613,6 @@ TEST(PlainText, HtmlAndLineBreaks) {
   EXPECT_EQ(plain_text("<b>", false), "<b>");
 }
 
-TEST(DrawButton, StatesShowTheirPartsAndHitUsesTheHitArea) {
-  CharacterLibrary library;
-  library.define(rect_shape(1, swf::SolidFill{kRed}, 0, 0, 40, 40));
-  library.define(rect_shape(2, swf::SolidFill{kBlue}, 0, 0, 40, 40));
-  library.define(rect_shape(3, swf::SolidFill{kGreen}, 0, 0, 100, 100));
-  swf::DefineButton2 button;
-  button.id = 4;
-  swf::ButtonRecord up;
-  up.state_up = up.state_over = true;
-  up.character_id = 1;
-  up.depth = 1;
-  swf::ButtonRecord down = up;
-  down.state_up = down.state_over = false;
-  down.state_down = true;
-  down.character_id = 2;
-  down.matrix = translate(0, 10);
-  swf::ButtonRecord hit;
-  hit.state_hit_test = true;
-  hit.character_id = 3;
-  hit.depth = 2;
-  button.records = {up, down, hit};
-  const auto prepared = prepare(button, library);
-  struct Case {
-    ButtonState state;
-    int y;
-    Rgba color;
-  };
-  for (const Case& c : {Case{ButtonState::Up, 5, kRed}, Case{ButtonState::Down, 5, kWhite},
-                        Case{ButtonState::Down, 45, kBlue}, Case{ButtonState::Up, 45, kWhite}}) {
-    Image image;
-    Draw(image.cr(), prepared, kIdentity, {}, Look{.button = c.state});
-    EXPECT_TRUE(Near(image.at(20, c.y), c.color)) << static_cast<int>(c.state) << " y " << c.y;
-  }
-  EXPECT_TRUE(Contains(prepared, kIdentity, px(90), px(90)));  // hit area, never drawn
-  EXPECT_FALSE(Contains(prepared, kIdentity, px(110), px(20)));
-}
-
 TEST(StageView, FitsTheStageUniformlyAndCentred) {
   const swf::Rect stage{0, px(550), 0, px(400)};
   const StageView v = StageView::Fit(stage, 746, 543);
