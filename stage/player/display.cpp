@@ -175,6 +175,10 @@ Bounds DisplayObject::LocalBounds() const {
       case swf::CharacterKind::kSprite:
       case swf::CharacterKind::kButton:
         break;
+      case swf::CharacterKind::kBitmap:  // never placed
+      case swf::CharacterKind::kFont:
+      case swf::CharacterKind::kSound:
+        return {};
     }
   }
   Bounds b;

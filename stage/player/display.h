@@ -23,7 +23,11 @@ struct Affine {
   Affine operator*(const Affine& inner) const;  // this after inner
   std::optional<Affine> Inverse() const;
   void Apply(double x, double y, double& ox, double& oy) const;
+  bool operator==(const Affine&) const = default;
 };
+
+// How deep placed sprites may nest (a sprite may place itself): walks stop there.
+inline constexpr int kMaxTreeDepth = 32;
 
 // An axis-aligned box in twips; empty until something is added.
 struct Bounds {

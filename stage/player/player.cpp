@@ -1,7 +1,5 @@
 #include "stage/player/player.h"
 
-#include "stage/player/render_artist.h"
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -70,7 +68,6 @@ constexpr const char* kMouseHandlers[] = {"onPress", "onRelease", "onReleaseOuts
 class Player::Engine : public ScriptHost {
  public:
   static constexpr int kMaxScriptsPerDrain = 1000;
-  static constexpr int kMaxTreeDepth = 32;  // nesting of placed sprites (a sprite may place itself)
 
   Engine(Player& player, swf::Movie movie, std::size_t movie_length)
       : player_(player),
@@ -227,7 +224,7 @@ class Player::Engine : public ScriptHost {
       cairo_set_source_rgb(cr, bg.r / 255.0, bg.g / 255.0, bg.b / 255.0);
       cairo_paint(cr);
     }
-    DrawChildren(cr, artist, *root_, 0);
+    DrawWalk(cr, artist, library_, *root_);
   }
 
   void CallMethod(Object* object, const std::string& method, const std::vector<Value>& args) {
@@ -243,9 +240,7 @@ class Player::Engine : public ScriptHost {
   const Library& library() const { return library_; }
   uint64_t ticks() const { return ticks_; }
   std::size_t heap_size() const { return heap_.size(); }
-  CharacterArtist& artist() {
-    return player_.host_.artist ? *player_.host_.artist : *player_.own_artist_;
-  }
+  CharacterArtist& artist() { return player_.artist_; }
 
  private:
   // Goes to `frame` (already clamped): the frame's removals and placements, then its
@@ -591,39 +586,6 @@ class Player::Engine : public ScriptHost {
     Settle();
   }
 
-  // ---- drawing walk ----
-  void DrawChildren(cairo_t* cr, CharacterArtist& artist, DisplayObject& o, int level) {
-    if (level > kMaxTreeDepth) return;
-    const auto& children = o.children_;
-    for (auto it = children.begin(); it != children.end(); ++it) {
-      DisplayObject& child = *it->second;
-      if (!child.clip_depth) {
-        DrawObject(cr, artist, child, level);
-        continue;
-      }
-      // A mask: what lies above it up to its clip depth is drawn through its shape.
-      const int last = *child.clip_depth;
-      artist.PushMask(cr);
-      DrawObject(cr, artist, child, level);
-      artist.BeginMasked(cr);
-      auto next = std::next(it);
-      for (; next != children.end() && next->first <= last; ++next) {
-        if (!next->second->clip_depth) DrawObject(cr, artist, *next->second, level);
-      }
-      artist.PopMask(cr);
-      it = std::prev(next);
-    }
-  }
-
-  void DrawObject(cairo_t* cr, CharacterArtist& artist, DisplayObject& o, int level) {
-    if (!o.visible) return;
-    if (o.is_clip() || o.kind() == swf::CharacterKind::kButton) {
-      DrawChildren(cr, artist, o, level + 1);
-    } else {
-      artist.Draw(cr, o, Context(o));
-    }
-  }
-
   struct Queued {
     DisplayObject* clip;
     const swf::DoAction* script;
@@ -649,13 +611,13 @@ class Player::Engine : public ScriptHost {
 
 // ---- Player ----
 
-Player::Player(PlayerHost host) : host_(std::move(host)) {
-  if (host_.artist == nullptr) own_artist_ = std::make_unique<RenderArtist>();
-}
+Player::Player(CharacterArtist& artist, PlayerHost host)
+    : artist_(artist), host_(std::move(host)) {}
 Player::~Player() = default;
 
 void Player::Fail(const std::string& reason) {
   engine_.reset();
+  drawn_.reset();
   state_ = PlayerState::kCantShow;
   reason_ = reason;
   if (host_.log) host_.log("can't show the movie: " + reason);
@@ -691,6 +653,7 @@ bool Player::OpenBytes(const std::vector<uint8_t>& file) {
 
 bool Player::OpenMovie(swf::Movie movie, std::size_t movie_length) {
   engine_.reset();
+  drawn_.reset();
   held_.clear();
   letters_held_.reset();
   pending_time_ = 0;
@@ -726,32 +689,21 @@ void Player::StepFrame() {
 }
 
 void Player::SetViewport(double width, double height) {
+  if (width != viewport_w_ || height != viewport_h_) drawn_.reset();
   viewport_w_ = width;
   viewport_h_ = height;
 }
 
-namespace {
-
-struct Fit {
-  double scale;  // viewport pixels per twip
-  double left, top;
-};
-
-Fit FitStage(const swf::Rect& frame, double w, double h) {
-  const double sw = std::max(1, frame.x_max - frame.x_min);
-  const double sh = std::max(1, frame.y_max - frame.y_min);
-  if (!(w > 0) || !(h > 0)) return Fit{1.0 / 20.0, 0, 0};
-  const double scale = std::min(w / sw, h / sh);
-  return Fit{scale, (w - sw * scale) / 2 - frame.x_min * scale,
-             (h - sh * scale) / 2 - frame.y_min * scale};
+swf::StageFit Player::fit() const {
+  return swf::StageFit::Fit(engine_ ? engine_->movie().frame_rect : swf::Rect{}, viewport_w_,
+                            viewport_h_);
 }
-
-}  // namespace
 
 void Player::MouseMove(double x, double y) {
   if (!engine_) return;
-  const Fit fit = FitStage(engine_->movie().frame_rect, viewport_w_, viewport_h_);
-  engine_->PointerAt((x - fit.left) / fit.scale, (y - fit.top) / fit.scale);
+  double x_twips = 0, y_twips = 0;
+  fit().to_stage(x, y, x_twips, y_twips);
+  engine_->PointerAt(x_twips, y_twips);
 }
 
 void Player::MouseDown(double x, double y, bool left_button) {
@@ -814,26 +766,38 @@ void Player::Render(cairo_t* cr) {
     cairo_set_source_rgb(cr, 0.94, 0.94, 0.94);
     cairo_paint(cr);
     cairo_restore(cr);
+    drawn_ = Picture{};
     return;
   }
-  const swf::Rect& r = engine_->movie().frame_rect;
-  CharacterArtist& artist = engine_->artist();
+  Picture picture;
+  PictureRecorder recorder(picture, &artist_);
+  const swf::StageFit fit = this->fit();
   const int width = static_cast<int>(std::ceil(viewport_w_));
   const int height = static_cast<int>(std::ceil(viewport_h_));
   if (width > 0 && height > 0 &&
-      artist.BeginFrame(cr, r, width, height, engine_->Background())) {
-    engine_->Render(cr, artist, false);
-    artist.EndFrame(cr);
-    cairo_restore(cr);
-    return;
+      artist_.BeginFrame(cr, fit, width, height, engine_->Background())) {
+    engine_->Render(cr, recorder, false);
+    artist_.EndFrame(cr);
+  } else {
+    const swf::Rect& r = fit.frame;
+    const double k = fit.pixels_per_twip();
+    cairo_translate(cr, fit.offset_x - r.x_min * k, fit.offset_y - r.y_min * k);
+    cairo_scale(cr, k, k);
+    cairo_rectangle(cr, r.x_min, r.y_min, r.x_max - r.x_min, r.y_max - r.y_min);
+    cairo_clip(cr);
+    engine_->Render(cr, recorder, true);
   }
-  const Fit fit = FitStage(r, viewport_w_, viewport_h_);
-  cairo_translate(cr, fit.left, fit.top);
-  cairo_scale(cr, fit.scale, fit.scale);
-  cairo_rectangle(cr, r.x_min, r.y_min, r.x_max - r.x_min, r.y_max - r.y_min);
-  cairo_clip(cr);
-  engine_->Render(cr, artist, true);
   cairo_restore(cr);
+  drawn_ = std::move(picture);
+}
+
+bool Player::PictureChanged() {
+  if (!drawn_) return true;
+  if (!engine_) return false;  // the plain area stays as it was until an open
+  Picture now;
+  PictureRecorder recorder(now);
+  engine_->Render(nullptr, recorder, false);
+  return now != *drawn_;
 }
 
 DisplayObject* Player::root() { return engine_ ? engine_->root() : nullptr; }

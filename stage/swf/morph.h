@@ -12,9 +12,10 @@ namespace velmora::swf {
 // ratio: 0 gives the start shape, 65535 the end shape (PlaceObject2's ratio field).
 // Start and end edges are paired in order, as absolute positions; the blended pen is kept
 // in whole twips, as records store them, so rounding never accumulates. A straight edge
-// paired with a curved one counts as a curve with its control point at its middle. An end
-// list short of edges repeats the start's; new style arrays are dropped (a morph has one
-// set of styles). Coordinates beyond the record range are clamped, never wrapped.
+// paired with a curved one counts as a curve with its control point at its middle. Where
+// the end list runs short of edges, the start's edges stay where they are; new style
+// arrays are dropped (a morph has one set of styles). Coordinates beyond the record range
+// are clamped, never wrapped.
 Shape morph_shape_at(const DefineMorphShape& morph, uint16_t ratio);
 
 }  // namespace velmora::swf

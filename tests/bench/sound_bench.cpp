@@ -27,6 +27,7 @@
 #include "stage/movie/stored_movie.h"
 #include "stage/player/movie_sound.h"
 #include "stage/player/player.h"
+#include "stage/render/cairo_artist.h"
 #include "stage/player/sound/audio_device.h"
 #include "stage/player/sound/fft.h"
 #include "stage/player/sound/limiter.h"
@@ -280,9 +281,10 @@ void StartLatency(std::size_t block, std::size_t presses, int gap_min_ms, int ga
         output = made.get();
         return made;
       });
+  velmora::render::CairoArtist artist;
   velmora::player::PlayerHost host;
   host.sound = &sound;
-  velmora::player::Player player(host);
+  velmora::player::Player player(artist, host);
   const auto stored = velmora::movie::StoredStageMovie();
   if (!player.OpenBytes({stored.begin(), stored.end()})) {
     std::printf("latency: the stored movie does not open\n");

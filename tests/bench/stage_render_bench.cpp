@@ -19,7 +19,7 @@
 #include "stage/movie/stored_movie.h"
 #include "tests/bench/stage_scene.h"
 #include "stage/player/player.h"
-#include "stage/player/render_artist.h"
+#include "stage/render/cairo_artist.h"
 #include "stage/swf/movie.h"
 
 using namespace velmora;
@@ -103,10 +103,9 @@ double render_into(velmora::player::Player& p, cairo_t* cr) {
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
   const swf::Movie movie = StageLike();
-  player::RenderArtist artist;
+  render::CairoArtist artist;
   player::PlayerHost host;
-  host.artist = &artist;
-  player::Player p(host);
+  player::Player p(artist, host);
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 746, 543);
   cairo_t* cr = cairo_create(surface);
   p.SetViewport(746, 543);
@@ -165,10 +164,9 @@ int main(int argc, char** argv) {
   // The program's stage movie, keys pressed and released one after another with a frame
   // tick after each event, each followed by a render at the window's size.
   {
-    player::RenderArtist stage_artist;
+    render::CairoArtist stage_artist;
     player::PlayerHost stage_host;
-    stage_host.artist = &stage_artist;
-    player::Player stage(stage_host);
+    player::Player stage(stage_artist, stage_host);
     const auto bytes = movie::StoredStageMovie();
     const auto t0 = clock::now();
     if (!stage.OpenBytes({bytes.begin(), bytes.end()})) return 1;

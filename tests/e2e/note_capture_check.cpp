@@ -42,6 +42,7 @@
 #include "stage/movie/stored_movie.h"
 #include "stage/player/movie_sound.h"
 #include "stage/player/player.h"
+#include "stage/render/cairo_artist.h"
 #include "stage/player/sound/audio_device.h"
 #include "stage/player/sound/sound_bank.h"
 #include "stage/player/sound/stream_resampler.h"
@@ -231,9 +232,10 @@ std::vector<std::vector<float>> KeyNotes() {
         recorder = made.get();
         return made;
       });
+  velmora::render::CairoArtist artist;
   velmora::player::PlayerHost host;
   host.sound = &sound;
-  velmora::player::Player player(host);
+  velmora::player::Player player(artist, host);
   const auto stored = velmora::movie::StoredStageMovie();
   if (!player.OpenBytes({stored.begin(), stored.end()})) return {};
   player.SetViewport(550, 400);

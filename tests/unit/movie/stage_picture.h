@@ -15,12 +15,10 @@
 
 #include "stage/player/display.h"
 #include "stage/player/player.h"
-#include "stage/player/render/character.h"
-#include "stage/player/render/frame_renderer.h"
+#include "stage/render/character.h"
+#include "stage/render/frame_renderer.h"
 
 namespace velmora::movie::testing {
-
-namespace render = player::render;
 
 struct Rgb {
   int r = 0, g = 0, b = 0;

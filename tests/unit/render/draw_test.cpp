@@ -1,4 +1,4 @@
-#include "stage/player/render/draw.h"
+#include "stage/render/draw.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <ostream>
 #include <string>
 
-#include "stage/player/render/stage_view.h"
-#include "stage/player/render/text.h"
+#include "stage/render/text.h"
+#include "stage/swf/stage_fit.h"
 #include "tests/unit/render/fixtures.h"
 
 namespace velmora::swf {
@@ -18,7 +18,7 @@ inline void PrintTo(const Rgba& c, std::ostream* os) {
 }
 }  // namespace velmora::swf
 
-namespace velmora::player::render {
+namespace velmora::render {
 namespace {
 
 using namespace testing;  // NOLINT: the fixtures
@@ -613,21 +613,23 @@ TEST(PlainText, HtmlAndLineBreaks) {
   EXPECT_EQ(plain_text("<b>", false), "<b>");
 }
 
-TEST(StageView, FitsTheStageUniformlyAndCentred) {
+// The fit's cairo matrix draws the stage where the fit says it lies.
+TEST(StageFit, DrawsTheStageWhereTheFitPlacesIt) {
   const swf::Rect stage{0, px(550), 0, px(400)};
-  const StageView v = StageView::Fit(stage, 746, 543);
-  EXPECT_DOUBLE_EQ(v.scale, 746.0 / 550);
-  EXPECT_DOUBLE_EQ(v.offset_x, 0);
-  EXPECT_NEAR(v.offset_y, (543 - 400 * 746.0 / 550) / 2, 1e-9);
-  double x = 0, y = 0;
-  v.to_stage(746, v.offset_y + 400 * v.scale, x, y);
-  EXPECT_NEAR(x, px(550), 1e-6);
-  EXPECT_NEAR(y, px(400), 1e-6);
+  const swf::StageFit v = swf::StageFit::Fit(stage, 611.7, 543);
+  const cairo_matrix_t m = to_cairo(v);
+  double x = px(123.4), y = px(77.7), box_x = 0, box_y = 0;
+  v.to_box(x, y, box_x, box_y);
+  cairo_matrix_transform_point(&m, &x, &y);
+  EXPECT_NEAR(x, box_x, 1e-9);
+  EXPECT_NEAR(y, box_y, 1e-9);
+  const swf::StageFit whole = swf::StageFit::Fit(stage, 746, 543);
+  const cairo_matrix_t drawn = to_cairo(whole);
 
   // Drawn: a stage-sized rectangle reaches every column and all but the letterbox rows.
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 746, 543);
   cairo_t* cr = cairo_create(s);
-  v.apply(cr);
+  cairo_set_matrix(cr, &drawn);
   const auto shape = prepare(rect_shape(1, swf::SolidFill{kRed}, 0, 0, 550, 400));
   Draw(cr, shape, kIdentity, {});
   cairo_surface_flush(s);
@@ -665,4 +667,4 @@ TEST(Prepare, SingularMatrixDrawsAndHitsNothing) {
 }
 
 }  // namespace
-}  // namespace velmora::player::render
+}  // namespace velmora::render

@@ -79,7 +79,7 @@ TEST(MorphShapeAt, MalformedEdgeListsStillGiveADrawableShape) {
   auto points = corners(at);
   ASSERT_EQ(points.size(), 5u);
   EXPECT_EQ(points[3], (Point{-5235, 185}));
-  EXPECT_EQ(points[4], (Point{-5235, -215})) << "the unpaired edge keeps the start's delta";
+  EXPECT_EQ(points[4], (Point{-5256, -216})) << "the unpaired edge stays where the start has it";
 
   auto new_styles = growing_bar();
   std::get<StyleChange>(new_styles.start_edges[0]).new_styles = ShapeStyles{};

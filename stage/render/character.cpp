@@ -1,13 +1,13 @@
-#include "stage/player/render/character.h"
+#include "stage/render/character.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "stage/player/render/art.h"
-#include "stage/swf/morph.h"
+#include "stage/render/prepared_art.h"
 #include "stage/swf/bitmap.h"
+#include "stage/swf/morph.h"
 
-namespace velmora::player::render {
+namespace velmora::render {
 
 PreparedCharacter::PreparedCharacter() : art_(std::make_unique<CharacterArt>()) {}
 PreparedCharacter::~PreparedCharacter() = default;
@@ -291,4 +291,4 @@ const PreparedCharacter* CharacterLibrary::find(uint16_t id) const {
   return it == characters_.end() ? nullptr : it->second.get();
 }
 
-}  // namespace velmora::player::render
+}  // namespace velmora::render

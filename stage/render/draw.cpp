@@ -1,15 +1,15 @@
-#include "stage/player/render/draw.h"
+#include "stage/render/draw.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "stage/player/render/art.h"
+#include "stage/render/paint.h"
+#include "stage/render/prepared_art.h"
+#include "stage/render/text.h"
 #include "stage/swf/morph.h"
-#include "stage/player/render/paint.h"
-#include "stage/player/render/text.h"
 
-namespace velmora::player::render {
+namespace velmora::render {
 namespace {
 
 constexpr double kOnePixel = swf::kTwipsPerPixel;
@@ -339,4 +339,4 @@ void Canvas::pop_mask() {
   cairo_pattern_destroy(mask);
 }
 
-}  // namespace velmora::player::render
+}  // namespace velmora::render

@@ -9,12 +9,12 @@
 #include <variant>
 #include <vector>
 
-#include "stage/player/render/character.h"
-#include "stage/player/render/path.h"
+#include "stage/render/character.h"
+#include "stage/render/path.h"
 #include "stage/swf/shape.h"
 #include "stage/swf/shape_geometry.h"
 
-namespace velmora::player::render {
+namespace velmora::render {
 
 // A decoded bitmap as a premultiplied ARGB32 surface.
 struct BitmapArt {
@@ -108,4 +108,4 @@ struct CharacterArt {
 ShapeArt build_shape_art(const swf::ShapeStyles& styles, const std::vector<swf::ShapeRecord>& records,
                          const CharacterLibrary* library, std::string& problem);
 
-}  // namespace velmora::player::render
+}  // namespace velmora::render

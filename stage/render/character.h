@@ -13,7 +13,7 @@
 
 #include "stage/swf/tags.h"
 
-namespace velmora::player::render {
+namespace velmora::render {
 
 struct CharacterArt;  // the prepared data, private to the renderer
 class CharacterLibrary;
@@ -64,4 +64,4 @@ class CharacterLibrary {
   std::unordered_map<uint16_t, std::unique_ptr<PreparedCharacter>> characters_;
 };
 
-}  // namespace velmora::player::render
+}  // namespace velmora::render

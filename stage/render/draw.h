@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "stage/player/render/character.h"
-#include "stage/player/render/path.h"
+#include "stage/render/character.h"
+#include "stage/render/path.h"
 #include "stage/swf/geometry.h"
 
-namespace velmora::player::render {
+namespace velmora::render {
 
 // parent after child: what a child placed with `child` inside `parent` ends up with.
 swf::Matrix Concat(const swf::Matrix& parent, const swf::Matrix& child);
@@ -76,4 +76,4 @@ class Canvas {
   int recording_masks_ = 0;              // push_mask() calls awaiting begin_masked()
 };
 
-}  // namespace velmora::player::render
+}  // namespace velmora::render
