@@ -792,12 +792,18 @@ void Player::Render(cairo_t* cr) {
 }
 
 bool Player::PictureChanged() {
-  if (!drawn_) return true;
-  if (!engine_) return false;  // the plain area stays as it was until an open
+  if (!engine_) {
+    // The plain area stays as it was until an open or a failed one.
+    const bool changed = !drawn_.has_value();
+    drawn_ = Picture{};
+    return changed;
+  }
   Picture now;
   PictureRecorder recorder(now);
   engine_->Render(nullptr, recorder, false);
-  return now != *drawn_;
+  if (drawn_ && now == *drawn_) return false;
+  drawn_ = std::move(now);  // reported once: the host repaints, or knows it should
+  return true;
 }
 
 DisplayObject* Player::root() { return engine_ ? engine_->root() : nullptr; }

@@ -116,9 +116,10 @@ class Player {
 
   // Draws the stage into the viewport (device units are viewport pixels).
   void Render(cairo_t* cr);
-  // Whether Render would now draw something other than it drew last: true before the
-  // first Render, after an open or a viewport change, and when the walk differs. Costs
-  // one walk of the display list, no drawing.
+  // Whether Render would now draw something other than it drew last or this last
+  // answered for: a change is reported once. True before the first Render, after an open
+  // or a viewport change, and when the walk differs. Costs one walk of the display list,
+  // no drawing.
   bool PictureChanged();
 
   // What tests and tools look at. Null or undefined when nothing is open.
@@ -150,7 +151,7 @@ class Player {
   bool focused_ = false;
   std::set<int> held_;                          // from key events
   std::optional<LetterKeys> letters_held_;      // as the keyboard told at the last event
-  std::optional<Picture> drawn_;                // what the last Render showed; none: unknown
+  std::optional<Picture> drawn_;  // last drawn or reported by PictureChanged; none: unknown
 };
 
 }  // namespace velmora::player

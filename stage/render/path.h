@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "stage/swf/geometry.h"
-#include "stage/swf/stage_fit.h"
 #include "stage/swf/shape_geometry.h"
+#include "stage/swf/stage_fit.h"
 
 namespace velmora::render {
 

@@ -1,5 +1,6 @@
 #pragma once
-// The prepared forms of the character kinds (renderer-internal).
+// The renderer's prepared art: what each character kind becomes once it is made ready
+// to draw (renderer-internal).
 
 #include <cairo.h>
 

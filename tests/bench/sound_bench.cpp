@@ -27,7 +27,6 @@
 #include "stage/movie/stored_movie.h"
 #include "stage/player/movie_sound.h"
 #include "stage/player/player.h"
-#include "stage/render/cairo_artist.h"
 #include "stage/player/sound/audio_device.h"
 #include "stage/player/sound/fft.h"
 #include "stage/player/sound/limiter.h"
@@ -37,6 +36,7 @@
 #include "stage/player/sound/sound_mixer.h"
 #include "stage/player/sound/stream_resampler.h"
 #include "stage/player/sound/voice_mixer.h"
+#include "stage/render/cairo_artist.h"
 #include "tests/unit/sound/tone_amplitude.h"
 
 namespace {

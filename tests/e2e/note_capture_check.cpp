@@ -42,10 +42,10 @@
 #include "stage/movie/stored_movie.h"
 #include "stage/player/movie_sound.h"
 #include "stage/player/player.h"
-#include "stage/render/cairo_artist.h"
 #include "stage/player/sound/audio_device.h"
 #include "stage/player/sound/sound_bank.h"
 #include "stage/player/sound/stream_resampler.h"
+#include "stage/render/cairo_artist.h"
 
 namespace {
 

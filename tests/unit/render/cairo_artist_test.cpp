@@ -158,6 +158,26 @@ TEST(RealGeometry, AtAFractionalScaleThePressHitsWhatIsDrawn) {
   EXPECT_GT(empty, 20);
 }
 
+TEST(PictureChanged, EachChangeIsReportedOnceAndAStillStageNever) {
+  Fixture f(TriangleOverSquareMovie());  // stops on its only frame
+  EXPECT_TRUE(f.player.PictureChanged()) << "nothing drawn yet";
+  Frame frame(f.player);
+  EXPECT_FALSE(f.player.PictureChanged());
+  f.player.StepFrame();
+  EXPECT_FALSE(f.player.PictureChanged()) << "a stopped movie shows the same";
+  DisplayObject* hi = f.player.Find("hi");
+  ASSERT_NE(hi, nullptr);
+  hi->matrix.translate_x += 20;
+  EXPECT_TRUE(f.player.PictureChanged());
+  EXPECT_FALSE(f.player.PictureChanged()) << "reported once";
+  hi->visible = false;
+  EXPECT_TRUE(f.player.PictureChanged());
+  f.player.SetViewport(400, 300);
+  EXPECT_TRUE(f.player.PictureChanged()) << "another viewport";
+  frame.Redraw(f.player);
+  EXPECT_FALSE(f.player.PictureChanged());
+}
+
 TEST(RealGeometry, BoundsArtistStillTakesTheWholeBox) {
   // Tests that want box hits bring their own artist.
   Recorder rec;
