@@ -24,7 +24,7 @@ int32_t ToFixed16(double v) {
 }
 
 int32_t ToTwips(double pixels) {
-  const double t = std::round(pixels * 20.0);
+  const double t = std::round(pixels * swf::kTwipsPerPixel);
   if (!(t == t)) return 0;
   return static_cast<int32_t>(std::clamp(t, -1073741824.0, 1073741823.0));
 }
@@ -192,8 +192,8 @@ bool DisplayObject::GetSpecial(const std::string& key, Value& out) {
   if (!key.empty() && key[0] == '_') {
     const std::string k = Lower(key);
     const Affine m = Affine::From(matrix);
-    if (k == "_x") return out = matrix.translate_x / 20.0, true;
-    if (k == "_y") return out = matrix.translate_y / 20.0, true;
+    if (k == "_x") return out = matrix.translate_x / double{swf::kTwipsPerPixel}, true;
+    if (k == "_y") return out = matrix.translate_y / double{swf::kTwipsPerPixel}, true;
     if (k == "_xscale") return out = std::hypot(m.a, m.b) * 100.0, true;
     if (k == "_yscale") return out = std::hypot(m.c, m.d) * 100.0, true;
     if (k == "_rotation") return out = std::atan2(m.b, m.a) * 180.0 / std::numbers::pi, true;
@@ -218,7 +218,8 @@ bool DisplayObject::GetSpecial(const std::string& key, Value& out) {
       Bounds b;
       b.Add(LocalBounds(), m);
       if (b.empty) return out = 0, true;
-      return out = (k == "_width" ? b.x_max - b.x_min : b.y_max - b.y_min) / 20.0, true;
+      const double twips = k == "_width" ? b.x_max - b.x_min : b.y_max - b.y_min;
+      return out = twips / swf::kTwipsPerPixel, true;
     }
   }
   if (DisplayObject* child = ChildNamed(key)) {
