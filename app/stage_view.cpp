@@ -19,21 +19,19 @@ player::PlayerHost MakeHost(std::function<void(const std::string&)> log,
 }  // namespace
 
 StageView::StageView(std::function<void(const std::string&)> log, player::SoundSink* sound)
-    : player_([&] {
+    : player_(artist_, [&] {
         // What the player reports goes out only while the box that hosts it is not silent.
         player::PlayerHost host = MakeHost(
             [this, log = std::move(log)](const std::string& line) {
               if (log && (host_ == nullptr || !host_->silent())) log(line);
             },
             sound);
-        host.artist = &artist_;
         // A getURL opens in the desktop's browser, whatever window the movie names.
         host.open_url = [this](const std::string& url, const std::string&) {
           if (host_ != nullptr) host_->OpenWebAddress(url);
         };
         return host;
-      }()),
-      scratch_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1), cairo_surface_destroy) {}
+      }()) {}
 
 void StageView::Attach(toolkit::ViewHost& host) { host_ = &host; }
 
@@ -44,16 +42,8 @@ bool StageView::Open(const std::string& path) {
   return opened;
 }
 
-platform::Size StageView::NaturalSize() const {
-  const swf::Movie* movie = player_.movie();
-  if (movie == nullptr) return {};
-  const swf::Rect& r = movie->frame_rect;
-  return {static_cast<int>(std::lround((r.x_max - r.x_min) / 20.0)),
-          static_cast<int>(std::lround((r.y_max - r.y_min) / 20.0))};
-}
-
-void StageView::Draw(cairo_t* cr, platform::Size area, double /*scale*/) {
-  // The player fits the stage into the area itself, with the box's own uniform scale.
+void StageView::Draw(cairo_t* cr, platform::Size area) {
+  // The player fits the stage into the area itself; pointer input goes through the same fit.
   if (!(area == area_)) {
     area_ = area;
     player_.SetViewport(area.width, area.height);
@@ -74,27 +64,10 @@ void StageView::TraceFrameDrawn(int frame, std::function<void()> reached) {
   frame_reached_ = std::move(reached);
 }
 
-void StageView::ToViewport(toolkit::ViewPoint at, double& x, double& y) const {
-  const platform::Size natural = NaturalSize();
-  if (area_.width <= 0 || area_.height <= 0 || natural.width <= 0 || natural.height <= 0) {
-    x = at.x;  // nothing drawn yet: the player takes stage pixels as they are
-    y = at.y;
-    return;
-  }
-  const double scale = std::min(static_cast<double>(area_.width) / natural.width,
-                                static_cast<double>(area_.height) / natural.height);
-  x = at.x * scale + (area_.width - natural.width * scale) / 2;
-  y = at.y * scale + (area_.height - natural.height * scale) / 2;
-}
-
 void StageView::Changed() {
   if (host_ == nullptr) return;
   if (area_.width > 0 && area_.height > 0 && player_.state() == player::PlayerState::kPlaying) {
-    // Rendering updates the kept frame image; painting it into one pixel costs nothing.
-    cairo_t* cr = cairo_create(scratch_.get());
-    player_.Render(cr);
-    cairo_destroy(cr);
-    if (artist_.last_redrawn_boxes() == 0) return;
+    if (!player_.PictureChanged()) return;
   }
   host_->RequestRedraw();
 }
@@ -112,23 +85,17 @@ void StageView::KeyUp(const platform::KeyEvent& key) {
 }
 
 void StageView::MouseDown(toolkit::ViewPoint at, platform::MouseButton button) {
-  double x = 0, y = 0;
-  ToViewport(at, x, y);
-  player_.MouseDown(x, y, button == platform::MouseButton::kLeft);
+  player_.MouseDown(at.x, at.y, button == platform::MouseButton::kLeft);
   Changed();
 }
 
 void StageView::MouseUp(toolkit::ViewPoint at, platform::MouseButton button) {
-  double x = 0, y = 0;
-  ToViewport(at, x, y);
-  player_.MouseUp(x, y, button == platform::MouseButton::kLeft);
+  player_.MouseUp(at.x, at.y, button == platform::MouseButton::kLeft);
   Changed();
 }
 
 void StageView::MouseMove(toolkit::ViewPoint at, bool /*left_down*/) {
-  double x = 0, y = 0;
-  ToViewport(at, x, y);
-  player_.MouseMove(x, y);
+  player_.MouseMove(at.x, at.y);
   Changed();
 }
 

@@ -12,7 +12,7 @@
 
 #include "app/toolkit/hosted_view.h"
 #include "stage/player/player.h"
-#include "stage/player/render_artist.h"
+#include "stage/render/cairo_artist.h"
 
 namespace velmora::app {
 
@@ -24,8 +24,7 @@ class StageView final : public toolkit::HostedView {
 
   void Attach(toolkit::ViewHost& host) override;
   bool Open(const std::string& path) override;
-  platform::Size NaturalSize() const override;
-  void Draw(cairo_t* cr, platform::Size area, double scale) override;
+  void Draw(cairo_t* cr, platform::Size area) override;
 
   void KeyDown(const platform::KeyEvent& key) override;
   void KeyUp(const platform::KeyEvent& key) override;
@@ -44,16 +43,13 @@ class StageView final : public toolkit::HostedView {
   void TraceFrameDrawn(int frame, std::function<void()> reached);
 
  private:
-  // A point in stage pixels as the player's viewport (the area last drawn) has it.
-  void ToViewport(toolkit::ViewPoint at, double& x, double& y) const;
-  // Asks the box to repaint if the stage's picture changed: the frame image is brought up
-  // to date first, so an idle stage costs no repaints.
+  // Asks the box to repaint if the stage's picture changed, so an idle stage costs no
+  // repaints.
   void Changed();
 
   toolkit::ViewHost* host_ = nullptr;
-  player::RenderArtist artist_;
+  render::CairoArtist artist_;
   player::Player player_;
-  std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> scratch_;
   platform::Size area_;
   std::optional<double> next_frame_ms_;  // the clock starts at the first tick
   int traced_frame_ = 0;

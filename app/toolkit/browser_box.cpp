@@ -65,18 +65,9 @@ Rect BrowserBox::ViewArea() const {
   return {shows.left - at.left, shows.top - at.top, shows.width, shows.height};
 }
 
-double BrowserBox::Scale() const {
-  const Rect area = ViewArea();
-  const Size natural = view_ != nullptr ? view_->NaturalSize() : Size{};
-  if (natural.width <= 0 || natural.height <= 0) return 1.0;
-  return std::min(static_cast<double>(area.width) / natural.width,
-                  static_cast<double>(area.height) / natural.height);
-}
-
 ViewPoint BrowserBox::ToView(Point local) const {
   const Rect area = ViewArea();
-  const double scale = Scale();
-  return {(local.x - area.left) / scale, (local.y - area.top) / scale};
+  return {static_cast<double>(local.x - area.left), static_cast<double>(local.y - area.top)};
 }
 
 void BrowserBox::Paint(cairo_t* cr) {
@@ -92,7 +83,7 @@ void BrowserBox::Paint(cairo_t* cr) {
   cairo_translate(cr, area.left, area.top);
   cairo_rectangle(cr, 0, 0, area.width, area.height);
   cairo_clip(cr);
-  view_->Draw(cr, {area.width, area.height}, Scale());
+  view_->Draw(cr, {area.width, area.height});
   cairo_restore(cr);
 }
 

@@ -38,8 +38,6 @@ class BrowserBox final : public Control, private ViewHost {
 
   // The area the view draws into, relative to the box: what shows of the box.
   Rect ViewArea() const;
-  // View units to pixels: the document's natural size fitted uniformly into the area.
-  double Scale() const;
 
   void Paint(cairo_t* cr) override;
   Cursor CursorAt(Point local) const override;

@@ -12,7 +12,9 @@
 
 namespace velmora::toolkit {
 
-// A point in the view's own units (for a movie, its stage pixels).
+// A point in the view's area, pixels from its top left corner. Fitting a document into
+// the area is the view's own business (the stage player fits its stage itself), so a
+// pointer is converted once, where the picture is placed.
 struct ViewPoint {
   double x = 0;
   double y = 0;
@@ -42,17 +44,15 @@ class HostedView {
   // Loads the document at `path` and starts it. False when it can't be shown; the box
   // then shows that it can't show the page.
   virtual bool Open(const std::string& path) = 0;
-  // The document's own size in view units (a movie's stage size); empty before Open.
-  virtual platform::Size NaturalSize() const = 0;
   // Draws the whole view. `cr` has its origin at the area's top-left corner and is clipped
-  // to the area, `area` pixels large; one view unit is `scale` pixels.
-  virtual void Draw(cairo_t* cr, platform::Size area, double scale) = 0;
+  // to the area, `area` pixels large.
+  virtual void Draw(cairo_t* cr, platform::Size area) = 0;
 
   // Keys reach the view only while its box has the keyboard focus; the window keeps Esc and
   // Tab to itself.
   virtual void KeyDown(const platform::KeyEvent& key) = 0;
   virtual void KeyUp(const platform::KeyEvent& key) = 0;
-  // Mouse input over the view, in view units; a press and its release always come as a pair.
+  // Mouse input over the view; a press and its release always come as a pair.
   virtual void MouseDown(ViewPoint at, platform::MouseButton button) = 0;
   virtual void MouseUp(ViewPoint at, platform::MouseButton button) = 0;
   virtual void MouseMove(ViewPoint at, bool left_down) = 0;

@@ -24,7 +24,7 @@ int32_t ToFixed16(double v) {
 }
 
 int32_t ToTwips(double pixels) {
-  const double t = std::round(pixels * 20.0);
+  const double t = std::round(pixels * swf::kTwipsPerPixel);
   if (!(t == t)) return 0;
   return static_cast<int32_t>(std::clamp(t, -1073741824.0, 1073741823.0));
 }
@@ -151,9 +151,9 @@ swf::ColorTransform DisplayObject::WorldColorTransform() const {
 Bounds DisplayObject::LocalBounds() const {
   if (character_ != nullptr) {
     switch (kind_) {
-      case DisplayKind::kShape:
+      case swf::CharacterKind::kShape:
         return FromRect(character_->as<swf::DefineShape>().bounds);
-      case DisplayKind::kMorphShape: {
+      case swf::CharacterKind::kMorphShape: {
         const auto& m = character_->as<swf::DefineMorphShape>();
         const double t = ratio / 65535.0;
         auto lerp = [t](int32_t s, int32_t e) { return s + (e - s) * t; };
@@ -164,17 +164,21 @@ Bounds DisplayObject::LocalBounds() const {
               lerp(m.start_bounds.y_max, m.end_bounds.y_max));
         return b;
       }
-      case DisplayKind::kText: {
+      case swf::CharacterKind::kText: {
         const auto& t = character_->as<swf::DefineText>();
         Bounds b;
         b.Add(FromRect(t.bounds), Affine::From(t.matrix));
         return b;
       }
-      case DisplayKind::kEditText:
+      case swf::CharacterKind::kEditText:
         return FromRect(character_->as<swf::DefineEditText>().bounds);
-      case DisplayKind::kSprite:
-      case DisplayKind::kButton:
+      case swf::CharacterKind::kSprite:
+      case swf::CharacterKind::kButton:
         break;
+      case swf::CharacterKind::kBitmap:  // never placed
+      case swf::CharacterKind::kFont:
+      case swf::CharacterKind::kSound:
+        return {};
     }
   }
   Bounds b;
@@ -188,8 +192,8 @@ bool DisplayObject::GetSpecial(const std::string& key, Value& out) {
   if (!key.empty() && key[0] == '_') {
     const std::string k = Lower(key);
     const Affine m = Affine::From(matrix);
-    if (k == "_x") return out = matrix.translate_x / 20.0, true;
-    if (k == "_y") return out = matrix.translate_y / 20.0, true;
+    if (k == "_x") return out = matrix.translate_x / double{swf::kTwipsPerPixel}, true;
+    if (k == "_y") return out = matrix.translate_y / double{swf::kTwipsPerPixel}, true;
     if (k == "_xscale") return out = std::hypot(m.a, m.b) * 100.0, true;
     if (k == "_yscale") return out = std::hypot(m.c, m.d) * 100.0, true;
     if (k == "_rotation") return out = std::atan2(m.b, m.a) * 180.0 / std::numbers::pi, true;
@@ -214,7 +218,8 @@ bool DisplayObject::GetSpecial(const std::string& key, Value& out) {
       Bounds b;
       b.Add(LocalBounds(), m);
       if (b.empty) return out = 0, true;
-      return out = (k == "_width" ? b.x_max - b.x_min : b.y_max - b.y_min) / 20.0, true;
+      const double twips = k == "_width" ? b.x_max - b.x_min : b.y_max - b.y_min;
+      return out = twips / swf::kTwipsPerPixel, true;
     }
   }
   if (DisplayObject* child = ChildNamed(key)) {

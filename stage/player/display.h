@@ -23,7 +23,11 @@ struct Affine {
   Affine operator*(const Affine& inner) const;  // this after inner
   std::optional<Affine> Inverse() const;
   void Apply(double x, double y, double& ox, double& oy) const;
+  bool operator==(const Affine&) const = default;
 };
+
+// How deep placed sprites may nest (a sprite may place itself): walks stop there.
+inline constexpr int kMaxTreeDepth = 32;
 
 // An axis-aligned box in twips; empty until something is added.
 struct Bounds {
@@ -36,13 +40,11 @@ struct Bounds {
   }
 };
 
-enum class DisplayKind { kShape, kMorphShape, kSprite, kButton, kText, kEditText };
-
 enum class ButtonState { kUp, kOver, kDown };
 
 class DisplayObject : public Object {
  public:
-  DisplayObject(DisplayKind kind, const Character* character)
+  DisplayObject(swf::CharacterKind kind, const Character* character)
       : kind_(kind), character_(character) {}
 
   bool is_display_object() const override { return true; }
@@ -51,10 +53,10 @@ class DisplayObject : public Object {
   bool SetSpecial(const std::string& name, const Value& value) override;
   void References(std::vector<Object*>& objects, std::vector<Scope*>& scopes) const override;
 
-  DisplayKind kind() const { return kind_; }
+  swf::CharacterKind kind() const { return kind_; }
   const Character* character() const { return character_; }  // null for the root
   uint16_t character_id() const { return character_id_; }
-  bool is_clip() const { return kind_ == DisplayKind::kSprite; }
+  bool is_clip() const { return kind_ == swf::CharacterKind::kSprite; }
 
   // Placement data, as the timeline or a script last set it.
   swf::Matrix matrix;
@@ -100,7 +102,7 @@ class DisplayObject : public Object {
  private:
   friend class Player;
 
-  DisplayKind kind_;
+  swf::CharacterKind kind_;
   const Character* character_;
   uint16_t character_id_ = 0;
   DisplayObject* parent_ = nullptr;

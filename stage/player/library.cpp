@@ -39,33 +39,14 @@ TimelineDef BuildTimeline(const std::vector<swf::Tag>& tags) {
 
 Library::Library(const swf::Movie& movie) : main_(BuildTimeline(movie.tags)) {
   for (const swf::Tag& tag : movie.tags) {
+    const auto defined = swf::defined_character(tag);
+    if (!defined) continue;
     Character ch;
+    ch.kind = defined->kind;
     ch.tag = &tag;
-    uint16_t id = 0;
-    if (const auto* t = tag.get<swf::DefineShape>()) {
-      ch.kind = CharacterKind::kShape, id = t->id;
-    } else if (const auto* m = tag.get<swf::DefineMorphShape>()) {
-      ch.kind = CharacterKind::kMorphShape, id = m->id;
-    } else if (const auto* s = tag.get<swf::DefineSprite>()) {
-      ch.kind = CharacterKind::kSprite, id = s->id;
-      ch.timeline = BuildTimeline(s->tags);
-    } else if (const auto* b = tag.get<swf::DefineButton2>()) {
-      ch.kind = CharacterKind::kButton, id = b->id;
-    } else if (const auto* x = tag.get<swf::DefineText>()) {
-      ch.kind = CharacterKind::kText, id = x->id;
-    } else if (const auto* e = tag.get<swf::DefineEditText>()) {
-      ch.kind = CharacterKind::kEditText, id = e->id;
-    } else if (const auto* p = tag.get<swf::DefineBitsLossless>()) {
-      ch.kind = CharacterKind::kBitmap, id = p->id;
-    } else if (const auto* f = tag.get<swf::DefineFont2>()) {
-      ch.kind = CharacterKind::kFont, id = f->id;
-    } else if (const auto* d = tag.get<swf::DefineSound>()) {
-      ch.kind = CharacterKind::kSound, id = d->id;
-    } else {
-      continue;
-    }
+    if (const auto* s = tag.get<swf::DefineSprite>()) ch.timeline = BuildTimeline(s->tags);
     // The first definition of an id wins; a later duplicate is ignored.
-    characters_.emplace(id, std::move(ch));
+    characters_.emplace(defined->id, std::move(ch));
   }
 }
 

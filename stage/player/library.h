@@ -26,11 +26,8 @@ struct TimelineDef {
   int frame_count() const { return static_cast<int>(frames.size()); }
 };
 
-enum class CharacterKind { kShape, kMorphShape, kSprite, kButton, kText, kEditText, kBitmap,
-                           kFont, kSound };
-
 struct Character {
-  CharacterKind kind = CharacterKind::kShape;
+  swf::CharacterKind kind = swf::CharacterKind::kShape;
   const swf::Tag* tag = nullptr;  // the defining tag, alive as long as the movie
   TimelineDef timeline;           // sprites only
 

@@ -1,7 +1,5 @@
 #include "stage/player/player.h"
 
-#include "stage/player/render_artist.h"
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -54,16 +52,10 @@ void ApplyDisplayTag(DepthState& state, const swf::Tag& tag) {
   }
 }
 
-std::optional<DisplayKind> KindOf(CharacterKind kind) {
-  switch (kind) {
-    case CharacterKind::kShape: return DisplayKind::kShape;
-    case CharacterKind::kMorphShape: return DisplayKind::kMorphShape;
-    case CharacterKind::kSprite: return DisplayKind::kSprite;
-    case CharacterKind::kButton: return DisplayKind::kButton;
-    case CharacterKind::kText: return DisplayKind::kText;
-    case CharacterKind::kEditText: return DisplayKind::kEditText;
-    default: return std::nullopt;
-  }
+// Bitmaps, fonts and sounds are only referred to; they are never placed on a timeline.
+bool Placeable(swf::CharacterKind kind) {
+  using enum swf::CharacterKind;
+  return kind != kBitmap && kind != kFont && kind != kSound;
 }
 
 // Handlers that make a clip take the mouse (and show the hand).
@@ -76,7 +68,6 @@ constexpr const char* kMouseHandlers[] = {"onPress", "onRelease", "onReleaseOuts
 class Player::Engine : public ScriptHost {
  public:
   static constexpr int kMaxScriptsPerDrain = 1000;
-  static constexpr int kMaxTreeDepth = 32;  // nesting of placed sprites (a sprite may place itself)
 
   Engine(Player& player, swf::Movie movie, std::size_t movie_length)
       : player_(player),
@@ -85,7 +76,7 @@ class Player::Engine : public ScriptHost {
         movie_length_(static_cast<double>(movie_length)),
         start_(std::chrono::steady_clock::now()),
         vm_(heap_, *this, player.host_.limits) {
-    root_ = heap_.Make<DisplayObject>(DisplayKind::kSprite, nullptr);
+    root_ = heap_.Make<DisplayObject>(swf::CharacterKind::kSprite, nullptr);
     root_->proto = vm_.clip_prototype();
     root_->timeline_ = &library_.main_timeline();
   }
@@ -177,7 +168,7 @@ class Player::Engine : public ScriptHost {
     UpdateHover();
     pressed_ = hovered_;
     if (pressed_ == nullptr) return;
-    if (pressed_->kind() == DisplayKind::kButton) {
+    if (pressed_->kind() == swf::CharacterKind::kButton) {
       ButtonTransition(*pressed_, swf::ButtonConditions::kOverUpToOverDown, ButtonState::kDown);
     } else {
       CallClipHandler(*pressed_, "onPress");
@@ -192,7 +183,7 @@ class Player::Engine : public ScriptHost {
     DisplayObject* pressed = pressed_;
     if (pressed == nullptr) return;
     const bool inside = hovered_ == pressed && !pressed->removed();
-    if (pressed->kind() == DisplayKind::kButton) {
+    if (pressed->kind() == swf::CharacterKind::kButton) {
       if (inside) {
         ButtonTransition(*pressed, swf::ButtonConditions::kOverDownToOverUp, ButtonState::kOver);
       } else {
@@ -209,7 +200,7 @@ class Player::Engine : public ScriptHost {
   CursorShape Cursor() {
     DisplayObject* over = pressed_ ? pressed_ : hovered_;
     if (over == nullptr || over->removed()) return CursorShape::kArrow;
-    if (over->kind() == DisplayKind::kButton) return CursorShape::kHand;
+    if (over->kind() == swf::CharacterKind::kButton) return CursorShape::kHand;
     const Value use_hand = vm_.GetMember(over, "useHandCursor");
     if (!use_hand.is_undefined() && !ToBoolean(use_hand)) return CursorShape::kArrow;
     return CursorShape::kHand;
@@ -233,7 +224,7 @@ class Player::Engine : public ScriptHost {
       cairo_set_source_rgb(cr, bg.r / 255.0, bg.g / 255.0, bg.b / 255.0);
       cairo_paint(cr);
     }
-    DrawChildren(cr, artist, *root_, 0);
+    DrawWalk(cr, artist, library_, *root_);
   }
 
   void CallMethod(Object* object, const std::string& method, const std::vector<Value>& args) {
@@ -249,9 +240,7 @@ class Player::Engine : public ScriptHost {
   const Library& library() const { return library_; }
   uint64_t ticks() const { return ticks_; }
   std::size_t heap_size() const { return heap_.size(); }
-  CharacterArtist& artist() {
-    return player_.host_.artist ? *player_.host_.artist : *player_.own_artist_;
-  }
+  CharacterArtist& artist() { return player_.artist_; }
 
  private:
   // Goes to `frame` (already clamped): the frame's removals and placements, then its
@@ -322,16 +311,16 @@ class Player::Engine : public ScriptHost {
 
   DisplayObject* Instantiate(DisplayObject& parent, int depth, const SlotState& slot) {
     const Character* ch = library_.Find(slot.character_id);
-    const auto kind = ch ? KindOf(ch->kind) : std::nullopt;
-    if (!kind) {
+    if (ch == nullptr || !Placeable(ch->kind)) {
       Log("no displayable character " + std::to_string(slot.character_id) + " at depth " +
           std::to_string(depth));
       return nullptr;
     }
     if (TreeDepth(parent) >= kMaxTreeDepth) return nullptr;  // a sprite that holds itself
-    auto* o = heap_.Make<DisplayObject>(*kind, ch);
+    const swf::CharacterKind kind = ch->kind;
+    auto* o = heap_.Make<DisplayObject>(kind, ch);
     if (o == nullptr) return nullptr;
-    o->proto = *kind == DisplayKind::kSprite ? vm_.clip_prototype() : vm_.object_prototype();
+    o->proto = kind == swf::CharacterKind::kSprite ? vm_.clip_prototype() : vm_.object_prototype();
     o->character_id_ = slot.character_id;
     o->parent_ = &parent;
     o->depth_ = depth;
@@ -342,15 +331,15 @@ class Player::Engine : public ScriptHost {
     o->clip_depth = slot.clip_depth;
     o->born_tick = ticks_;
     parent.children_[depth] = o;
-    switch (*kind) {
-      case DisplayKind::kSprite:
+    switch (kind) {
+      case swf::CharacterKind::kSprite:
         o->timeline_ = &ch->timeline;
         Goto(*o, 1);
         break;
-      case DisplayKind::kButton:
+      case swf::CharacterKind::kButton:
         BuildButtonParts(*o);
         break;
-      case DisplayKind::kEditText: {
+      case swf::CharacterKind::kEditText: {
         const auto& def = ch->as<swf::DefineEditText>();
         o->text = def.initial_text.value_or("");
         // A bound variable that is not set yet takes the field's initial text.
@@ -421,7 +410,7 @@ class Player::Engine : public ScriptHost {
 
   void StartSound(const swf::StartSound& start) {
     const Character* ch = library_.Find(start.sound_id);
-    if (ch == nullptr || ch->kind != CharacterKind::kSound) {
+    if (ch == nullptr || ch->kind != swf::CharacterKind::kSound) {
       Log("sound " + std::to_string(start.sound_id) + " is not defined");
       return;
     }
@@ -477,7 +466,7 @@ class Player::Engine : public ScriptHost {
   void UpdateTexts(DisplayObject& o, int level) {
     if (level > kMaxTreeDepth) return;
     for (const auto& [depth, child] : o.children_) {
-      if (child->kind() == DisplayKind::kEditText) {
+      if (child->kind() == swf::CharacterKind::kEditText) {
         const auto& def = child->character_->as<swf::DefineEditText>();
         if (!def.variable_name.empty()) {
           const Value v = vm_.GetVariableOn(&o, def.variable_name);
@@ -505,9 +494,9 @@ class Player::Engine : public ScriptHost {
   bool ArtworkHit(DisplayObject& o, int level) {
     if (!o.visible || level > kMaxTreeDepth) return false;
     switch (o.kind()) {
-      case DisplayKind::kSprite:
+      case swf::CharacterKind::kSprite:
         return ChildrenArtworkHit(o, level);
-      case DisplayKind::kButton:
+      case swf::CharacterKind::kButton:
         for (DisplayObject* hit : o.hit_children_) {
           if (ArtworkHit(*hit, level + 1)) return true;
         }
@@ -554,7 +543,7 @@ class Player::Engine : public ScriptHost {
       if (!child.visible || child.clip_depth || !MaskAdmits(container, child.depth_, level)) {
         continue;
       }
-      if (child.kind() == DisplayKind::kButton) {
+      if (child.kind() == swf::CharacterKind::kButton) {
         if (ArtworkHit(child, level + 1)) return &child;
       } else if (child.is_clip()) {
         if (HasMouseHandlers(child)) {
@@ -573,7 +562,7 @@ class Player::Engine : public ScriptHost {
     DisplayObject* before = hovered_;
     hovered_ = now;
     if (before != nullptr && !before->removed()) {
-      if (before->kind() == DisplayKind::kButton) {
+      if (before->kind() == swf::CharacterKind::kButton) {
         if (pressed_ == before) {
           ButtonTransition(*before, swf::ButtonConditions::kOverDownToOutDown, ButtonState::kOver);
         } else {
@@ -584,7 +573,7 @@ class Player::Engine : public ScriptHost {
       }
     }
     if (now != nullptr) {
-      if (now->kind() == DisplayKind::kButton) {
+      if (now->kind() == swf::CharacterKind::kButton) {
         if (pressed_ == now) {
           ButtonTransition(*now, swf::ButtonConditions::kOutDownToOverDown, ButtonState::kDown);
         } else if (pressed_ == nullptr) {
@@ -595,39 +584,6 @@ class Player::Engine : public ScriptHost {
       }
     }
     Settle();
-  }
-
-  // ---- drawing walk ----
-  void DrawChildren(cairo_t* cr, CharacterArtist& artist, DisplayObject& o, int level) {
-    if (level > kMaxTreeDepth) return;
-    const auto& children = o.children_;
-    for (auto it = children.begin(); it != children.end(); ++it) {
-      DisplayObject& child = *it->second;
-      if (!child.clip_depth) {
-        DrawObject(cr, artist, child, level);
-        continue;
-      }
-      // A mask: what lies above it up to its clip depth is drawn through its shape.
-      const int last = *child.clip_depth;
-      artist.PushMask(cr);
-      DrawObject(cr, artist, child, level);
-      artist.BeginMasked(cr);
-      auto next = std::next(it);
-      for (; next != children.end() && next->first <= last; ++next) {
-        if (!next->second->clip_depth) DrawObject(cr, artist, *next->second, level);
-      }
-      artist.PopMask(cr);
-      it = std::prev(next);
-    }
-  }
-
-  void DrawObject(cairo_t* cr, CharacterArtist& artist, DisplayObject& o, int level) {
-    if (!o.visible) return;
-    if (o.is_clip() || o.kind() == DisplayKind::kButton) {
-      DrawChildren(cr, artist, o, level + 1);
-    } else {
-      artist.Draw(cr, o, Context(o));
-    }
   }
 
   struct Queued {
@@ -655,13 +611,13 @@ class Player::Engine : public ScriptHost {
 
 // ---- Player ----
 
-Player::Player(PlayerHost host) : host_(std::move(host)) {
-  if (host_.artist == nullptr) own_artist_ = std::make_unique<RenderArtist>();
-}
+Player::Player(CharacterArtist& artist, PlayerHost host)
+    : artist_(artist), host_(std::move(host)) {}
 Player::~Player() = default;
 
 void Player::Fail(const std::string& reason) {
   engine_.reset();
+  drawn_.reset();
   state_ = PlayerState::kCantShow;
   reason_ = reason;
   if (host_.log) host_.log("can't show the movie: " + reason);
@@ -697,6 +653,7 @@ bool Player::OpenBytes(const std::vector<uint8_t>& file) {
 
 bool Player::OpenMovie(swf::Movie movie, std::size_t movie_length) {
   engine_.reset();
+  drawn_.reset();
   held_.clear();
   letters_held_.reset();
   pending_time_ = 0;
@@ -732,32 +689,21 @@ void Player::StepFrame() {
 }
 
 void Player::SetViewport(double width, double height) {
+  if (width != viewport_w_ || height != viewport_h_) drawn_.reset();
   viewport_w_ = width;
   viewport_h_ = height;
 }
 
-namespace {
-
-struct Fit {
-  double scale;  // viewport pixels per twip
-  double left, top;
-};
-
-Fit FitStage(const swf::Rect& frame, double w, double h) {
-  const double sw = std::max(1, frame.x_max - frame.x_min);
-  const double sh = std::max(1, frame.y_max - frame.y_min);
-  if (!(w > 0) || !(h > 0)) return Fit{1.0 / 20.0, 0, 0};
-  const double scale = std::min(w / sw, h / sh);
-  return Fit{scale, (w - sw * scale) / 2 - frame.x_min * scale,
-             (h - sh * scale) / 2 - frame.y_min * scale};
+swf::StageFit Player::fit() const {
+  return swf::StageFit::Fit(engine_ ? engine_->movie().frame_rect : swf::Rect{}, viewport_w_,
+                            viewport_h_);
 }
-
-}  // namespace
 
 void Player::MouseMove(double x, double y) {
   if (!engine_) return;
-  const Fit fit = FitStage(engine_->movie().frame_rect, viewport_w_, viewport_h_);
-  engine_->PointerAt((x - fit.left) / fit.scale, (y - fit.top) / fit.scale);
+  double x_twips = 0, y_twips = 0;
+  fit().to_stage(x, y, x_twips, y_twips);
+  engine_->PointerAt(x_twips, y_twips);
 }
 
 void Player::MouseDown(double x, double y, bool left_button) {
@@ -820,26 +766,44 @@ void Player::Render(cairo_t* cr) {
     cairo_set_source_rgb(cr, 0.94, 0.94, 0.94);
     cairo_paint(cr);
     cairo_restore(cr);
+    drawn_ = Picture{};
     return;
   }
-  const swf::Rect& r = engine_->movie().frame_rect;
-  CharacterArtist& artist = engine_->artist();
+  Picture picture;
+  PictureRecorder recorder(picture, &artist_);
+  const swf::StageFit fit = this->fit();
   const int width = static_cast<int>(std::ceil(viewport_w_));
   const int height = static_cast<int>(std::ceil(viewport_h_));
   if (width > 0 && height > 0 &&
-      artist.BeginFrame(cr, r, width, height, engine_->Background())) {
-    engine_->Render(cr, artist, false);
-    artist.EndFrame(cr);
-    cairo_restore(cr);
-    return;
+      artist_.BeginFrame(cr, fit, width, height, engine_->Background())) {
+    engine_->Render(cr, recorder, false);
+    artist_.EndFrame(cr);
+  } else {
+    const swf::Rect& r = fit.frame;
+    const double k = fit.pixels_per_twip();
+    cairo_translate(cr, fit.offset_x - r.x_min * k, fit.offset_y - r.y_min * k);
+    cairo_scale(cr, k, k);
+    cairo_rectangle(cr, r.x_min, r.y_min, r.x_max - r.x_min, r.y_max - r.y_min);
+    cairo_clip(cr);
+    engine_->Render(cr, recorder, true);
   }
-  const Fit fit = FitStage(r, viewport_w_, viewport_h_);
-  cairo_translate(cr, fit.left, fit.top);
-  cairo_scale(cr, fit.scale, fit.scale);
-  cairo_rectangle(cr, r.x_min, r.y_min, r.x_max - r.x_min, r.y_max - r.y_min);
-  cairo_clip(cr);
-  engine_->Render(cr, artist, true);
   cairo_restore(cr);
+  drawn_ = std::move(picture);
+}
+
+bool Player::PictureChanged() {
+  if (!engine_) {
+    // The plain area stays as it was until an open or a failed one.
+    const bool changed = !drawn_.has_value();
+    drawn_ = Picture{};
+    return changed;
+  }
+  Picture now;
+  PictureRecorder recorder(now);
+  engine_->Render(nullptr, recorder, false);
+  if (drawn_ && now == *drawn_) return false;
+  drawn_ = std::move(now);  // reported once: the host repaints, or knows it should
+  return true;
 }
 
 DisplayObject* Player::root() { return engine_ ? engine_->root() : nullptr; }

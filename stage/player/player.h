@@ -1,7 +1,8 @@
 #pragma once
 // The stage player: opens a movie file, runs its timelines at the movie's frame rate,
 // interprets its scripts, takes keyboard and mouse input, starts its sounds and draws it
-// through a CharacterArtist. Runs headless: nothing here needs a display.
+// through the CharacterArtist it is given. Runs headless: nothing here needs a display,
+// and nothing here knows which renderer draws.
 //
 // One thread: the host calls Tick and the input methods one at a time.
 
@@ -17,10 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "stage/player/artist.h"
+#include "stage/player/character_artist.h"
 #include "stage/player/display.h"
+#include "stage/player/draw_walk.h"
 #include "stage/player/interpreter.h"
 #include "stage/swf/movie.h"
+#include "stage/swf/stage_fit.h"
 
 namespace velmora::player {
 
@@ -57,8 +60,7 @@ struct PlayerHost {
   // A getURL: the host opens it (a new browser window for "_blank"). The player itself
   // never reaches the network or the file system beyond the movie it opens.
   std::function<void(const std::string& url, const std::string& target)> open_url;
-  SoundSink* sound = nullptr;         // may be null: sounds are dropped
-  CharacterArtist* artist = nullptr;  // null: a RenderArtist of the player's own
+  SoundSink* sound = nullptr;  // may be null: sounds are dropped
   ScriptLimits limits;
 };
 
@@ -66,7 +68,8 @@ class Player {
  public:
   static constexpr std::size_t kMaxFileSize = 64u << 20;
 
-  explicit Player(PlayerHost host);
+  // `artist` draws and hit-tests the movie's characters; it must outlive the player.
+  Player(CharacterArtist& artist, PlayerHost host);
   ~Player();
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
@@ -90,6 +93,8 @@ class Player {
 
   // The area the stage is shown in; the stage is scaled uniformly to fit and centred.
   void SetViewport(double width, double height);
+  // Where the stage lies in the viewport: drawing and pointer input both use it.
+  swf::StageFit fit() const;
 
   // Input, positions in viewport pixels. Key events count only while focused; a left
   // press inside the viewport gives focus.
@@ -111,6 +116,11 @@ class Player {
 
   // Draws the stage into the viewport (device units are viewport pixels).
   void Render(cairo_t* cr);
+  // Whether Render would now draw something other than it drew last or this last
+  // answered for: a change is reported once. True before the first Render, after an open
+  // or a viewport change, and when the walk differs. Costs one walk of the display list,
+  // no drawing.
+  bool PictureChanged();
 
   // What tests and tools look at. Null or undefined when nothing is open.
   DisplayObject* root();
@@ -131,8 +141,8 @@ class Player {
 
   void Fail(const std::string& reason);
 
+  CharacterArtist& artist_;
   PlayerHost host_;
-  std::unique_ptr<CharacterArtist> own_artist_;  // when the host brings none
   PlayerState state_ = PlayerState::kEmpty;
   std::string reason_;
   std::unique_ptr<Engine> engine_;
@@ -141,6 +151,7 @@ class Player {
   bool focused_ = false;
   std::set<int> held_;                          // from key events
   std::optional<LetterKeys> letters_held_;      // as the keyboard told at the last event
+  std::optional<Picture> drawn_;  // last drawn or reported by PictureChanged; none: unknown
 };
 
 }  // namespace velmora::player

@@ -1,157 +1,155 @@
 #include "stage/swf/morph.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <optional>
-#include <string>
+#include <limits>
+#include <variant>
 
 namespace velmora::swf {
 namespace {
 
-struct Blend {
-  double t;  // 0..1
+double mix(double a, double b, double t) { return a + (b - a) * t; }
 
-  int32_t value(int32_t a, int32_t b) const {
-    return static_cast<int32_t>(std::lround(a + (static_cast<double>(b) - a) * t));
-  }
-  uint8_t byte(uint8_t a, uint8_t b) const {
-    return static_cast<uint8_t>(std::lround(a + (static_cast<double>(b) - a) * t));
-  }
-  uint16_t word(uint16_t a, uint16_t b) const {
-    return static_cast<uint16_t>(std::lround(a + (static_cast<double>(b) - a) * t));
-  }
-  Rgba color(Rgba a, Rgba b) const {
-    return {byte(a.r, b.r), byte(a.g, b.g), byte(a.b, b.b), byte(a.a, b.a)};
-  }
-  Matrix matrix(const Matrix& a, const Matrix& b) const {
-    return {value(a.scale_x, b.scale_x),           value(a.scale_y, b.scale_y),
-            value(a.rotate_skew0, b.rotate_skew0), value(a.rotate_skew1, b.rotate_skew1),
-            value(a.translate_x, b.translate_x),   value(a.translate_y, b.translate_y)};
-  }
-  Point point(Point a, Point b) const { return {value(a.x, b.x), value(a.y, b.y)}; }
-};
+// Hostile records may sum to positions past 32 bits: the blend works in 64 and clamps
+// what it writes back.
+int32_t clamp32(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
 
-FillStyle blend_fill(const MorphFillStyle& fill, const Blend& k) {
-  if (auto* s = std::get_if<MorphSolidFill>(&fill))
-    return SolidFill{k.color(s->start_color, s->end_color)};
-  if (auto* g = std::get_if<MorphGradientFill>(&fill)) {
+int64_t mix_round(double a, double b, double t) { return std::llround(mix(a, b, t)); }
+
+int32_t mix_int(int32_t a, int32_t b, double t) { return clamp32(mix_round(a, b, t)); }
+
+uint8_t mix_byte(uint8_t a, uint8_t b, double t) {
+  return static_cast<uint8_t>(std::lround(mix(a, b, t)));
+}
+
+Rgba mix_color(const Rgba& a, const Rgba& b, double t) {
+  return {mix_byte(a.r, b.r, t), mix_byte(a.g, b.g, t), mix_byte(a.b, b.b, t),
+          mix_byte(a.a, b.a, t)};
+}
+
+Matrix mix_matrix(const Matrix& a, const Matrix& b, double t) {
+  return {mix_int(a.scale_x, b.scale_x, t),           mix_int(a.scale_y, b.scale_y, t),
+          mix_int(a.rotate_skew0, b.rotate_skew0, t), mix_int(a.rotate_skew1, b.rotate_skew1, t),
+          mix_int(a.translate_x, b.translate_x, t),   mix_int(a.translate_y, b.translate_y, t)};
+}
+
+FillStyle mix_fill(const MorphFillStyle& style, double t) {
+  if (const auto* s = std::get_if<MorphSolidFill>(&style)) {
+    return SolidFill{mix_color(s->start_color, s->end_color, t)};
+  }
+  if (const auto* g = std::get_if<MorphGradientFill>(&style)) {
     GradientFill out;
     out.kind = g->kind;
-    out.matrix = k.matrix(g->start_matrix, g->end_matrix);
-    for (const auto& stop : g->stops)
-      out.gradient.stops.push_back(
-          {k.byte(stop.start.ratio, stop.end.ratio), k.color(stop.start.color, stop.end.color)});
+    out.matrix = mix_matrix(g->start_matrix, g->end_matrix, t);
+    for (const auto& stop : g->stops) {
+      out.gradient.stops.push_back({mix_byte(stop.start.ratio, stop.end.ratio, t),
+                                    mix_color(stop.start.color, stop.end.color, t)});
+    }
     return out;
   }
-  const auto& b = std::get<MorphBitmapFill>(fill);
-  return BitmapFill{b.bitmap_id, k.matrix(b.start_matrix, b.end_matrix), b.clipped, b.smoothed};
+  const auto& b = std::get<MorphBitmapFill>(style);
+  return BitmapFill{b.bitmap_id, mix_matrix(b.start_matrix, b.end_matrix, t), b.clipped,
+                    b.smoothed};
 }
 
-// One edge as absolute control and anchor points; straight edges get their midpoint as
-// control so that they can pair with curves.
+// One edge in absolute coordinates, so that start and end can be mixed point by point.
 struct Edge {
-  bool curved = false;
-  Point control;
-  Point anchor;
+  double cx, cy;
+  int64_t x, y;
+  bool curved;
 };
 
-// Absolute positions in 64 bits: hostile deltas must not overflow.
-struct Point64 {
-  int64_t x = 0;
-  int64_t y = 0;
-};
-
-bool fits(Point64 p) {
-  return p.x >= INT32_MIN && p.x <= INT32_MAX && p.y >= INT32_MIN && p.y <= INT32_MAX;
-}
-
-std::optional<Edge> absolute(const ShapeRecord& r, Point pen) {
-  Point64 control, anchor;
-  bool curved = false;
-  if (auto* s = std::get_if<StraightEdge>(&r)) {
-    anchor = {int64_t{pen.x} + s->dx, int64_t{pen.y} + s->dy};
-    control = {int64_t{pen.x} + s->dx / 2, int64_t{pen.y} + s->dy / 2};
-  } else {
-    const auto& c = std::get<CurvedEdge>(r);
-    curved = true;
-    control = {int64_t{pen.x} + c.control_dx, int64_t{pen.y} + c.control_dy};
-    anchor = {control.x + c.anchor_dx, control.y + c.anchor_dy};
+Edge absolute_edge(const ShapeRecord& r, int64_t px, int64_t py) {
+  if (const auto* s = std::get_if<StraightEdge>(&r)) {
+    const int64_t x = px + s->dx, y = py + s->dy;
+    return {static_cast<double>(px + x) / 2, static_cast<double>(py + y) / 2, x, y, false};
   }
-  if (!fits(control) || !fits(anchor)) return std::nullopt;
-  return Edge{curved,
-              {static_cast<int32_t>(control.x), static_cast<int32_t>(control.y)},
-              {static_cast<int32_t>(anchor.x), static_cast<int32_t>(anchor.y)}};
+  const auto& c = std::get<CurvedEdge>(r);
+  const int64_t cx = px + c.control_dx, cy = py + c.control_dy;
+  return {static_cast<double>(cx), static_cast<double>(cy), cx + c.anchor_dx, cy + c.anchor_dy,
+          true};
 }
+
+bool is_edge(const ShapeRecord& r) { return !std::holds_alternative<StyleChange>(r); }
 
 }  // namespace
 
-Result<Shape> morph_shape_at(const DefineMorphShape& morph, uint16_t ratio) {
-  Blend k{ratio / 65535.0};
-  Shape shape;
-  for (const auto& f : morph.fills) shape.styles.fills.push_back(blend_fill(f, k));
-  for (const auto& l : morph.lines)
-    shape.styles.lines.push_back(
-        {k.word(l.start_width, l.end_width), k.color(l.start_color, l.end_color)});
+Shape morph_shape_at(const DefineMorphShape& morph, uint16_t ratio) {
+  const double t = ratio / 65535.0;
+  Shape out;
+  for (const auto& f : morph.fills) out.styles.fills.push_back(mix_fill(f, t));
+  for (const auto& l : morph.lines) {
+    out.styles.lines.push_back({static_cast<uint16_t>(mix_int(l.start_width, l.end_width, t)),
+                                mix_color(l.start_color, l.end_color, t)});
+  }
 
-  const auto& start = morph.start_edges;
+  // Pens of the start and end shapes and of the blend.
+  int64_t sx = 0, sy = 0, ex = 0, ey = 0;
+  int64_t bx = 0, by = 0;
+  std::size_t e = 0;
   const auto& end = morph.end_edges;
-  Point pen_start, pen_end, pen;  // pen: the blended, rounded position written so far
-  std::size_t j = 0;
-  for (std::size_t i = 0; i < start.size(); ++i) {
-    if (auto* c = std::get_if<StyleChange>(&start[i])) {
-      StyleChange out = *c;
-      out.new_styles.reset();
-      if (c->new_styles) return Error{"morph shape with new style arrays", i};
-      if (j < end.size()) {
-        if (auto* e = std::get_if<StyleChange>(&end[j])) {
-          if (e->move_to) pen_end = *e->move_to;
-          ++j;
-        }
+  auto apply_end_move = [&](const StyleChange& sc) {
+    if (sc.move_to) {
+      ex = sc.move_to->x;
+      ey = sc.move_to->y;
+    }
+  };
+
+  for (const auto& record : morph.start_edges) {
+    if (const auto* sc = std::get_if<StyleChange>(&record)) {
+      StyleChange blended = *sc;
+      blended.new_styles.reset();
+      if (sc->move_to) {
+        sx = sc->move_to->x;
+        sy = sc->move_to->y;
       }
-      if (c->move_to) {
-        pen_start = *c->move_to;
-        pen = k.point(pen_start, pen_end);
-        out.move_to = pen;
+      // The end shape repeats the start's moves; it has no other style changes.
+      bool end_moved = false;
+      if (e < end.size() && !is_edge(end[e])) {
+        const auto& end_change = std::get<StyleChange>(end[e]);
+        end_moved = end_change.move_to.has_value();
+        apply_end_move(end_change);
+        ++e;
       }
-      shape.records.emplace_back(out);
+      if (sc->move_to || end_moved) {
+        bx = clamp32(mix_round(static_cast<double>(sx), static_cast<double>(ex), t));
+        by = clamp32(mix_round(static_cast<double>(sy), static_cast<double>(ey), t));
+        blended.move_to = Point{static_cast<int32_t>(bx), static_cast<int32_t>(by)};
+      }
+      out.records.push_back(blended);
       continue;
     }
-    // Style changes in the end list that only repeat a move stand between its edges.
-    while (j < end.size() && std::holds_alternative<StyleChange>(end[j])) {
-      if (auto* e = std::get_if<StyleChange>(&end[j]); e->move_to) pen_end = *e->move_to;
-      ++j;
+    while (e < end.size() && !is_edge(end[e])) {
+      apply_end_move(std::get<StyleChange>(end[e]));
+      ++e;
     }
-    if (j >= end.size())
-      return Error{"morph shape end edges run out at start edge record " + std::to_string(i), i};
-    auto a_or = absolute(start[i], pen_start);
-    auto b_or = absolute(end[j], pen_end);
-    if (!a_or || !b_or)
-      return Error{"morph shape coordinates overflow at edge record " + std::to_string(i), i};
-    Edge a = *a_or;
-    Edge b = *b_or;
-    ++j;
-    Point anchor = k.point(a.anchor, b.anchor);
-    Point control = k.point(a.control, b.control);
-    int64_t d[4] = {int64_t{control.x} - pen.x, int64_t{control.y} - pen.y,
-                    int64_t{anchor.x} - control.x, int64_t{anchor.y} - control.y};
-    for (int64_t v : d)
-      if (v < INT32_MIN || v > INT32_MAX)
-        return Error{"morph shape coordinates overflow at edge record " + std::to_string(i), i};
-    auto n = [](int64_t v) { return static_cast<int32_t>(v); };
-    if (a.curved || b.curved) {
-      shape.records.emplace_back(CurvedEdge{n(d[0]), n(d[1]), n(d[2]), n(d[3])});
+    const Edge a = absolute_edge(record, sx, sy);
+    Edge b = a;  // an end shape short of edges keeps the start's
+    if (e < end.size()) {
+      b = absolute_edge(end[e], ex, ey);
+      ++e;
+    }
+    sx = a.x;
+    sy = a.y;
+    ex = b.x;
+    ey = b.y;
+    const int64_t x = mix_round(static_cast<double>(a.x), static_cast<double>(b.x), t);
+    const int64_t y = mix_round(static_cast<double>(a.y), static_cast<double>(b.y), t);
+    if (!a.curved && !b.curved) {
+      out.records.push_back(StraightEdge{clamp32(x - bx), clamp32(y - by)});
     } else {
-      int64_t dx = int64_t{anchor.x} - pen.x;
-      int64_t dy = int64_t{anchor.y} - pen.y;
-      if (dx < INT32_MIN || dx > INT32_MAX || dy < INT32_MIN || dy > INT32_MAX)
-        return Error{"morph shape coordinates overflow at edge record " + std::to_string(i), i};
-      shape.records.emplace_back(StraightEdge{n(dx), n(dy)});
+      const int64_t cx = mix_round(a.cx, b.cx, t);
+      const int64_t cy = mix_round(a.cy, b.cy, t);
+      out.records.push_back(
+          CurvedEdge{clamp32(cx - bx), clamp32(cy - by), clamp32(x - cx), clamp32(y - cy)});
     }
-    pen = anchor;
-    pen_start = a.anchor;
-    pen_end = b.anchor;
+    bx = x;
+    by = y;
   }
-  return shape;
+  return out;
 }
 
 }  // namespace velmora::swf

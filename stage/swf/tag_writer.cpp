@@ -386,6 +386,22 @@ bool always_long(TagCode code) {
 
 }  // namespace
 
+std::optional<CharacterDefinition> defined_character(const Tag& tag) {
+  if (const auto* t = tag.get<DefineShape>()) return CharacterDefinition{CharacterKind::kShape, t->id};
+  if (const auto* t = tag.get<DefineMorphShape>())
+    return CharacterDefinition{CharacterKind::kMorphShape, t->id};
+  if (const auto* t = tag.get<DefineSprite>()) return CharacterDefinition{CharacterKind::kSprite, t->id};
+  if (const auto* t = tag.get<DefineButton2>()) return CharacterDefinition{CharacterKind::kButton, t->id};
+  if (const auto* t = tag.get<DefineText>()) return CharacterDefinition{CharacterKind::kText, t->id};
+  if (const auto* t = tag.get<DefineEditText>())
+    return CharacterDefinition{CharacterKind::kEditText, t->id};
+  if (const auto* t = tag.get<DefineBitsLossless>())
+    return CharacterDefinition{CharacterKind::kBitmap, t->id};
+  if (const auto* t = tag.get<DefineFont2>()) return CharacterDefinition{CharacterKind::kFont, t->id};
+  if (const auto* t = tag.get<DefineSound>()) return CharacterDefinition{CharacterKind::kSound, t->id};
+  return std::nullopt;
+}
+
 TagCode tag_code(const Tag& tag) {
   return std::visit(
       Overloaded{

@@ -401,4 +401,26 @@ struct Tag {
 // The code a tag is written with.
 TagCode tag_code(const Tag& tag);
 
+// The kinds of character a definition tag makes: the one list the engine's library and
+// display list and the renderer all use.
+enum class CharacterKind : uint8_t {
+  kShape,
+  kMorphShape,
+  kSprite,
+  kButton,
+  kText,
+  kEditText,
+  kBitmap,
+  kFont,
+  kSound,
+};
+
+struct CharacterDefinition {
+  CharacterKind kind;
+  uint16_t id;
+};
+
+// The character a tag defines; nullopt for every other tag.
+std::optional<CharacterDefinition> defined_character(const Tag& tag);
+
 }  // namespace velmora::swf

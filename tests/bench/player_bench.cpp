@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "stage/player/player.h"
+#include "stage/render/cairo_artist.h"
 #include "stage/swf/assembler.h"
 #include "stage/swf/movie.h"
 
@@ -149,9 +150,10 @@ int main(int argc, char** argv) {
              static_cast<std::streamsize>(bytes.value().size()));
 
   CountingSink sink;
+  render::CairoArtist artist;
   player::PlayerHost host;
   host.sound = &sink;
-  player::Player p(host);
+  player::Player p(artist, host);
   const double open_us = MedianMicros(n, [&] { p.Open(path.string()); });
   if (p.state() != player::PlayerState::kPlaying) return 1;
   p.SetFocus(true);

@@ -8,22 +8,22 @@
 #include <cstdio>
 #include <vector>
 
-#include "stage/player/render/frame_renderer.h"
+#include "stage/render/frame_renderer.h"
 #include "tests/bench/stage_scene.h"
 
 namespace {
 
 using namespace velmora;
 using namespace velmora::bench;
-using player::render::DrawItem;
-using player::render::DrawList;
+using render::DrawItem;
+using render::DrawList;
 
 const swf::Matrix kIdentity{};
 
 }  // namespace
 
 int main() {
-  player::render::CharacterLibrary library;
+  render::CharacterLibrary library;
   uint16_t next_id = 1;
   DrawList room;
   for (const PlacedBlob& blob : RoomBlobs(next_id)) {
@@ -61,7 +61,7 @@ int main() {
   };
 
   const swf::Rect stage{0, px(550), 0, px(400)};
-  player::render::FrameRenderer renderer(stage, 746, 543);
+  render::FrameRenderer renderer(stage, 746, 543);
   const swf::Rgba white{255, 255, 255, 255};
   using clock = std::chrono::steady_clock;
   auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };

@@ -36,6 +36,7 @@
 #include "stage/sound/live_mix.h"
 #include "stage/sound/stream_resampler.h"
 #include "stage/sound/voice_mix.h"
+#include "stage/render/cairo_artist.h"
 #include "tests/unit/sound/tone_amplitude.h"
 
 namespace {
@@ -280,9 +281,10 @@ void StartLatency(std::size_t block, std::size_t presses, int gap_min_ms, int ga
         output = made.get();
         return made;
       });
+  velmora::render::CairoArtist artist;
   velmora::player::PlayerHost host;
   host.sound = &sound;
-  velmora::player::Player player(host);
+  velmora::player::Player player(artist, host);
   const auto stored = velmora::movie::StoredStageMovie();
   if (!player.OpenBytes({stored.begin(), stored.end()})) {
     std::printf("latency: the stored movie does not open\n");

@@ -19,7 +19,7 @@
 #include "stage/movie/stored_movie.h"
 #include "tests/bench/stage_scene.h"
 #include "stage/player/player.h"
-#include "stage/player/render_artist.h"
+#include "stage/render/cairo_artist.h"
 #include "stage/swf/movie.h"
 
 using namespace velmora;
@@ -103,10 +103,9 @@ double render_into(velmora::player::Player& p, cairo_t* cr) {
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
   const swf::Movie movie = StageLike();
-  player::RenderArtist artist;
+  render::CairoArtist artist;
   player::PlayerHost host;
-  host.artist = &artist;
-  player::Player p(host);
+  player::Player p(artist, host);
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 746, 543);
   cairo_t* cr = cairo_create(surface);
   p.SetViewport(746, 543);
@@ -136,15 +135,20 @@ int main(int argc, char** argv) {
     }
   }
   // The idle frame period as the window's stage view runs it: one frame tick, then the
-  // kept image brought up to date (painted into one pixel) to learn whether to repaint.
+  // player asked whether its picture changed. Beside it, the same learnt by bringing the
+  // kept image up to date (painted into one pixel).
   cairo_surface_t* pixel = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   cairo_t* pixel_cr = cairo_create(pixel);
-  std::vector<double> idle;
+  std::vector<double> idle, idle_render;
   for (int i = 0; i < 50 * rounds; ++i) {
-    const auto t0 = clock::now();
+    auto t0 = clock::now();
+    p.StepFrame();
+    if (p.PictureChanged()) return 1;  // a still stage must not ask for a repaint
+    idle.push_back(ms(clock::now() - t0));
+    t0 = clock::now();
     p.StepFrame();
     p.Render(pixel_cr);
-    idle.push_back(ms(clock::now() - t0));
+    idle_render.push_back(ms(clock::now() - t0));
   }
   cairo_destroy(pixel_cr);
   cairo_surface_destroy(pixel);
@@ -158,17 +162,17 @@ int main(int argc, char** argv) {
               Median(change), P90(change),
               static_cast<double>(boxes) / static_cast<double>(change.size()));
   std::printf("unchanged frame:   median %.3f ms, p90 %.3f ms\n", Median(still), P90(still));
-  std::printf("idle frame period (tick + kept-image check, no repaint): median %.3f ms, "
+  std::printf("idle frame period (tick + picture check, no repaint): median %.3f ms, "
               "%.2f %% of one core at 12 fps\n",
               Median(idle), Median(idle) * 12 / 10);
+  std::printf("  the same learnt through the kept image: median %.3f ms\n", Median(idle_render));
 
   // The program's stage movie, keys pressed and released one after another with a frame
   // tick after each event, each followed by a render at the window's size.
   {
-    player::RenderArtist stage_artist;
+    render::CairoArtist stage_artist;
     player::PlayerHost stage_host;
-    stage_host.artist = &stage_artist;
-    player::Player stage(stage_host);
+    player::Player stage(stage_artist, stage_host);
     const auto bytes = movie::StoredStageMovie();
     const auto t0 = clock::now();
     if (!stage.OpenBytes({bytes.begin(), bytes.end()})) return 1;

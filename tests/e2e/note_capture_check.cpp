@@ -45,6 +45,7 @@
 #include "stage/sound/audio_device.h"
 #include "stage/sound/note_bank.h"
 #include "stage/sound/stream_resampler.h"
+#include "stage/render/cairo_artist.h"
 
 namespace {
 
@@ -231,9 +232,10 @@ std::vector<std::vector<float>> KeyNotes() {
         recorder = made.get();
         return made;
       });
+  velmora::render::CairoArtist artist;
   velmora::player::PlayerHost host;
   host.sound = &sound;
-  velmora::player::Player player(host);
+  velmora::player::Player player(artist, host);
   const auto stored = velmora::movie::StoredStageMovie();
   if (!player.OpenBytes({stored.begin(), stored.end()})) return {};
   player.SetViewport(550, 400);

@@ -38,7 +38,7 @@ void walk_tags(const std::vector<Tag>& tags) {
       (void)shape_to_layers({m->fills.size(), m->lines.size()}, m->start_edges);
       (void)shape_to_layers({m->fills.size(), m->lines.size()}, m->end_edges);
       for (uint16_t ratio : {uint16_t{0}, uint16_t{21845}, uint16_t{65535}})
-        if (auto shape = morph_shape_at(*m, ratio)) (void)shape_to_layers(*shape);
+        (void)shape_to_layers(morph_shape_at(*m, ratio));
     } else if (auto* f = tag.get<DefineFont2>()) {
       for (const auto& g : f->glyphs) (void)shape_to_layers({1, 0}, g.shape.records);
     } else if (auto* d = tag.get<DoAction>()) {

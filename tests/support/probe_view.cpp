@@ -23,9 +23,8 @@ bool ProbeView::Open(const std::string& path) {
   return open_succeeds;
 }
 
-void ProbeView::Draw(cairo_t* cr, platform::Size area, double scale) {
+void ProbeView::Draw(cairo_t* cr, platform::Size area) {
   last_area = area;
-  last_scale = scale;
   cairo_set_source_rgb(cr, ((fill >> 16) & 0xff) / 255.0, ((fill >> 8) & 0xff) / 255.0,
                        (fill & 0xff) / 255.0);
   cairo_paint(cr);

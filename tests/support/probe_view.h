@@ -13,19 +13,16 @@ class ProbeView final : public toolkit::HostedView {
   // What reached the view, e.g. "open /tmp/a.swf", "key-down 65", "focus 1", "down 10,20".
   std::vector<std::string> log;
   bool open_succeeds = true;
-  platform::Size natural{550, 400};
   platform::Cursor cursor = platform::Cursor::kArrow;
   std::uint32_t fill = 0x3366cc;   // the view paints its area this colour
   int tick_interval = -1;          // what Tick answers
-  double last_scale = 0;
   platform::Size last_area;
   toolkit::ViewHost* host = nullptr;
   bool echo = false;  // also print each entry on its own line to stdout
 
   void Attach(toolkit::ViewHost& h) override;
   bool Open(const std::string& path) override;
-  platform::Size NaturalSize() const override { return natural; }
-  void Draw(cairo_t* cr, platform::Size area, double scale) override;
+  void Draw(cairo_t* cr, platform::Size area) override;
   void KeyDown(const platform::KeyEvent& key) override;
   void KeyUp(const platform::KeyEvent& key) override;
   void MouseDown(toolkit::ViewPoint at, platform::MouseButton button) override;

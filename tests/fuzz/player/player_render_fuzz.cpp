@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "stage/player/player.h"
+#include "stage/render/cairo_artist.h"
 
 namespace {
 
@@ -26,10 +27,11 @@ constexpr int kDrawings = 3;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const uint8_t settings = data[0];
+  velmora::render::CairoArtist artist;
   velmora::player::PlayerHost host;
   host.limits.instruction_budget = 1000;
   host.limits.event_budget = 4000;
-  velmora::player::Player p(host);
+  velmora::player::Player p(artist, host);
   if (!p.OpenBytes(std::vector<uint8_t>(data + 1, data + size))) return 0;
   p.SetViewport(kWidth, kHeight);
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "stage/player/player.h"
+#include "stage/render/cairo_artist.h"
 #include "stage/swf/actions.h"
 #include "stage/swf/movie.h"
 
@@ -82,13 +83,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::span<const uint8_t> payload(data + kHeader, length);
   const std::span<const uint8_t> events(data + kHeader + length, size - kHeader - length);
 
+  render::CairoArtist artist;
   player::PlayerHost host;
   // Small budgets, each still above what the stage's own scripts need: a runaway script is
   // cut off after a fraction of a millisecond, which is all the interpreter's limits need
   // to show.
   host.limits.instruction_budget = 1500;
   host.limits.event_budget = 1500;
-  player::Player p(host);
+  player::Player p(artist, host);
   if (mode % 2 == 0) {
     p.OpenBytes(std::vector<uint8_t>(payload.begin(), payload.end()));
   } else {

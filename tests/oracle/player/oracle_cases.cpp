@@ -121,9 +121,10 @@ int KeyCode(const std::string& name) {
 
 std::vector<std::string> PlayOurs(const swf::Movie& movie, const std::string& steps) {
   std::vector<std::string> traces;
+  render::CairoArtist artist;
   player::PlayerHost host;
   host.trace = [&traces](const std::string& t) { traces.push_back(t); };
-  player::Player p(host);
+  player::Player p(artist, host);
   p.SetViewport(550, 400);
   auto bytes = swf::write_movie(movie);
   if (!bytes || !p.OpenBytes(bytes.value())) return {"<cannot open>"};

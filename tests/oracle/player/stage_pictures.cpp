@@ -23,6 +23,7 @@
 
 #include "stage/movie/stored_movie.h"
 #include "stage/player/player.h"
+#include "stage/render/cairo_artist.h"
 #include "stage/swf/movie.h"
 
 namespace {
@@ -100,9 +101,10 @@ int Render(const std::string& folder) {
   if (!credit.ok() || !WriteFile(folder + "/vlmr.swf", bytes) || !WriteFile(folder + "/credit.swf", *credit)) {
     return 1;
   }
+  render::CairoArtist artist;
   player::PlayerHost host;
   host.log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
-  player::Player player(host);
+  player::Player player(artist, host);
   if (!player.OpenBytes(bytes)) return 1;
   player.SetViewport(kWidth, kHeight);
   player.SetFocus(true);
@@ -111,7 +113,8 @@ int Render(const std::string& folder) {
   if (!WritePicture(player, folder + "/ours.png")) return 1;
   player.KeyDown('S');
   if (!WritePicture(player, folder + "/ours_s.png")) return 1;
-  player::Player credit_player(host);
+  render::CairoArtist credit_artist;
+  player::Player credit_player(credit_artist, host);
   if (!credit_player.OpenBytes(*credit)) return 1;
   credit_player.SetViewport(kWidth, kHeight);
   return WritePicture(credit_player, folder + "/ours_credit.png") ? 0 : 1;

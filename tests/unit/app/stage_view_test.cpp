@@ -72,7 +72,6 @@ constexpr std::uint32_t kWhite = 0xFFFFFF;
 TEST_F(StageViewTest, TheAddressOpensTheMovieAndItIsDrawnScaled) {
   box->SetAddress(path.string());
   ASSERT_TRUE(box->showing_document()) << (log.empty() ? "" : log.back());
-  EXPECT_EQ(stage.NaturalSize(), (platform::Size{550, 400}));
   EXPECT_EQ(Pixel(150, 150), kRed);
   EXPECT_EQ(Pixel(197, 197), kRed) << "the square's far corner, scaled by 746/550";
   EXPECT_EQ(Pixel(204, 150), kWhite);
@@ -148,7 +147,7 @@ TEST_F(StageViewTest, OnlyFramesThatChangeThePictureAskForARepaint) {
   ASSERT_TRUE(view.Open(path.string()));
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 746, 543);
   cairo_t* cr = cairo_create(surface);
-  view.Draw(cr, {746, 543}, 746.0 / 550.0);
+  view.Draw(cr, {746, 543});
   host.redraws = 0;
   int next = view.Tick(0);
   EXPECT_GT(next, 80);
@@ -156,9 +155,9 @@ TEST_F(StageViewTest, OnlyFramesThatChangeThePictureAskForARepaint) {
   next = view.Tick(static_cast<std::uint32_t>(next));  // frame 2: the second square
   EXPECT_EQ(host.redraws, 1);
   for (std::uint32_t now = 200; now < 2000; now += 83) view.Tick(now);  // stopped: the same
-  view.MouseMove({450, 350}, false);                                    // over nothing
+  view.MouseMove({610, 475}, false);                                    // over nothing
   EXPECT_EQ(host.redraws, 1);
-  view.Draw(cr, {746, 543}, 746.0 / 550.0);
+  view.Draw(cr, {746, 543});
   cairo_surface_flush(surface);
   const int y = static_cast<int>((543 - 400 * 746.0 / 550.0) / 2 + 300 * 746.0 / 550.0);
   EXPECT_EQ(test::PixelAt(surface, static_cast<int>(150 * 746.0 / 550.0), y), kRed);
@@ -175,14 +174,14 @@ TEST_F(StageViewTest, TheFrameTraceFiresOnceWhenThatFrameIsFirstDrawn) {
   ASSERT_TRUE(view.Open(path.string()));
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 746, 543);
   cairo_t* cr = cairo_create(surface);
-  view.Draw(cr, {746, 543}, 746.0 / 550.0);
+  view.Draw(cr, {746, 543});
   EXPECT_EQ(reached, 0) << "frame 1 drawn";
   view.Tick(0);
   view.Tick(90);  // frame 2 is on, though not drawn into the window yet
   EXPECT_EQ(reached, 0);
-  view.Draw(cr, {746, 543}, 746.0 / 550.0);
+  view.Draw(cr, {746, 543});
   EXPECT_EQ(reached, 1);
-  view.Draw(cr, {746, 543}, 746.0 / 550.0);
+  view.Draw(cr, {746, 543});
   EXPECT_EQ(reached, 1) << "only the first time";
   cairo_destroy(cr);
   cairo_surface_destroy(surface);

@@ -37,7 +37,8 @@ inline void ExpectWithinAPixel(const player::Bounds& box, double x0, double x1, 
 // A player on the stored movie, with the stage shown at its own size and keyboard focus.
 struct Stage {
   player::testing::Recorder rec;
-  player::Player player{rec.Host()};
+  render::CairoArtist artist;
+  player::Player player{artist, rec.Host()};
 
   Stage() {
     EXPECT_TRUE(player.OpenBytes(StoredBytes())) << player.cant_show_reason();

@@ -45,7 +45,8 @@ TEST(StageNote, ATenMillisecondPressSoundsTheWholeNote) {
   player::testing::Recorder rec;
   player::PlayerHost host = rec.Host();
   host.sound = &sound;
-  player::Player player(host);
+  render::CairoArtist artist;
+  player::Player player(artist, host);
   ASSERT_TRUE(player.OpenBytes(testing::StoredBytes())) << player.cant_show_reason();
   player.SetViewport(550, 400);
   player.SetFocus(true);

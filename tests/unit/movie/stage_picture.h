@@ -15,12 +15,10 @@
 
 #include "stage/player/display.h"
 #include "stage/player/player.h"
-#include "stage/player/render/character.h"
-#include "stage/player/render/frame_renderer.h"
+#include "stage/render/character.h"
+#include "stage/render/frame_renderer.h"
 
 namespace velmora::movie::testing {
-
-namespace render = player::render;
 
 struct Rgb {
   int r = 0, g = 0, b = 0;
@@ -117,7 +115,7 @@ class StagePainter {
 
   void Add(const player::DisplayObject& object, render::DrawList& list) {
     if (!object.visible || object.removed() || &object == without_) return;
-    if (object.kind() == player::DisplayKind::kSprite || object.kind() == player::DisplayKind::kButton) {
+    if (object.kind() == swf::CharacterKind::kSprite || object.kind() == swf::CharacterKind::kButton) {
       Walk(object, list);
       return;
     }
@@ -125,7 +123,7 @@ class StagePainter {
     if (art == nullptr) return;
     render::Look look;
     look.ratio = object.ratio;
-    if (object.kind() == player::DisplayKind::kEditText) look.text = object.text;
+    if (object.kind() == swf::CharacterKind::kEditText) look.text = object.text;
     const player::Affine m = object.WorldMatrix();
     cairo_matrix_t matrix;
     cairo_matrix_init(&matrix, m.a, m.b, m.c, m.d, m.tx, m.ty);

@@ -50,7 +50,8 @@ TEST_F(OpenTest, AGoodFilePlaysWithAllItsBytesLoaded) {
     const auto inflated = swf::inflate_movie(bytes);
     ASSERT_TRUE(inflated.ok());
     Recorder rec;
-    Player player(rec.Host());
+    render::CairoArtist artist;
+    Player player(artist, rec.Host());
     ASSERT_TRUE(player.Open(Write("good.swf", bytes).string()));
     EXPECT_EQ(player.state(), PlayerState::kPlaying);
     EXPECT_EQ(rec.traces.back(), "frame 1");
@@ -81,7 +82,8 @@ TEST_F(OpenTest, BadInputGivesTheCantShowState) {
   };
   for (const auto& c : cases) {
     Recorder rec;
-    Player player(rec.Host());
+    render::CairoArtist artist;
+    Player player(artist, rec.Host());
     EXPECT_FALSE(player.Open(c.path.string())) << c.what;
     EXPECT_EQ(player.state(), PlayerState::kCantShow) << c.what;
     EXPECT_FALSE(player.cant_show_reason().empty()) << c.what;
@@ -104,7 +106,8 @@ TEST_F(OpenTest, RendersHeadlessInBothStates) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 746, 543);
   cairo_t* cr = cairo_create(surface);
   Recorder rec;
-  Player player(rec.Host());
+  render::CairoArtist artist;
+  Player player(artist, rec.Host());
   player.SetViewport(746, 543);
   player.Render(cr);  // nothing open
   ASSERT_TRUE(player.OpenBytes(Bytes(Good())));

@@ -121,7 +121,8 @@ TEST(Limits, InstructionBudgetEndsAnEndlessLoopAndPlayGoesOn) {
   Recorder rec;
   PlayerHost host = rec.Host();
   host.limits.instruction_budget = 20000;
-  Player player(host);
+  render::CairoArtist artist;
+  Player player(artist, host);
   ASSERT_TRUE(player.OpenBytes(Bytes(MakeMovie({
       Script(Cat({Trace("before"), {Jump(-5)}})),  // loops on itself forever
       Script(Trace("second script of the frame")), Show(),
@@ -136,7 +137,8 @@ TEST(Limits, InstructionBudgetEndsAnEndlessLoopAndPlayGoesOn) {
 TEST(Limits, CallDepthEndsRunawayRecursion) {
   // function f() { f(); }  f();  then the next frame still plays.
   Recorder rec;
-  Player player(rec.Host());
+  render::CairoArtist artist;
+  Player player(artist, rec.Host());
   ASSERT_TRUE(player.OpenBytes(Bytes(MakeMovie({
       Script({Function("f", {}, {Pushes({0, std::string("f")}), Op(ActionCode::CallFunction)}),
               Pushes({0, std::string("f")}), Op(ActionCode::CallFunction),
@@ -211,7 +213,8 @@ using namespace testing;
 
 TEST(Limits, FramesThatGoToEachOtherForeverAreCutOff) {
   Recorder rec;
-  Player player(rec.Host());
+  render::CairoArtist artist;
+  Player player(artist, rec.Host());
   ASSERT_TRUE(player.OpenBytes(Bytes(MakeMovie({
       Show(),
       Script(CallMethod("_root", "gotoAndStop", {3})), Show(),
@@ -248,7 +251,8 @@ TEST(Limits, ManyLoopingListenersShareOneEventAllowance) {
   PlayerHost host = rec.Host();
   host.limits.instruction_budget = 10000;
   host.limits.event_budget = 30000;
-  Player player(host);
+  render::CairoArtist artist;
+  Player player(artist, host);
   ASSERT_TRUE(player.OpenBytes(Bytes(MakeMovie({Script(script), Show()}))));
   player.SetFocus(true);
   rec.log.clear();

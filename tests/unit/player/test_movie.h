@@ -19,7 +19,8 @@ inline std::vector<uint8_t> Bytes(const swf::Movie& movie) {
 // A player with a recorder, opened on the written bytes of a movie.
 struct Fixture {
   Recorder rec;
-  Player player{rec.Host()};
+  render::CairoArtist artist;
+  Player player{artist, rec.Host()};
 
   explicit Fixture(const swf::Movie& movie) {
     EXPECT_TRUE(player.OpenBytes(Bytes(movie)));

@@ -1,4 +1,4 @@
-#include "stage/player/render/draw.h"
+#include "stage/render/draw.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <ostream>
 #include <string>
 
-#include "stage/player/render/stage_view.h"
-#include "stage/player/render/text.h"
+#include "stage/render/text.h"
+#include "stage/swf/stage_fit.h"
 #include "tests/unit/render/fixtures.h"
 
 namespace velmora::swf {
@@ -18,7 +18,7 @@ inline void PrintTo(const Rgba& c, std::ostream* os) {
 }
 }  // namespace velmora::swf
 
-namespace velmora::player::render {
+namespace velmora::render {
 namespace {
 
 using namespace testing;  // NOLINT: the fixtures
@@ -613,58 +613,23 @@ TEST(PlainText, HtmlAndLineBreaks) {
   EXPECT_EQ(plain_text("<b>", false), "<b>");
 }
 
-TEST(DrawButton, StatesShowTheirPartsAndHitUsesTheHitArea) {
-  CharacterLibrary library;
-  library.define(rect_shape(1, swf::SolidFill{kRed}, 0, 0, 40, 40));
-  library.define(rect_shape(2, swf::SolidFill{kBlue}, 0, 0, 40, 40));
-  library.define(rect_shape(3, swf::SolidFill{kGreen}, 0, 0, 100, 100));
-  swf::DefineButton2 button;
-  button.id = 4;
-  swf::ButtonRecord up;
-  up.state_up = up.state_over = true;
-  up.character_id = 1;
-  up.depth = 1;
-  swf::ButtonRecord down = up;
-  down.state_up = down.state_over = false;
-  down.state_down = true;
-  down.character_id = 2;
-  down.matrix = translate(0, 10);
-  swf::ButtonRecord hit;
-  hit.state_hit_test = true;
-  hit.character_id = 3;
-  hit.depth = 2;
-  button.records = {up, down, hit};
-  const auto prepared = prepare(button, library);
-  struct Case {
-    ButtonState state;
-    int y;
-    Rgba color;
-  };
-  for (const Case& c : {Case{ButtonState::Up, 5, kRed}, Case{ButtonState::Down, 5, kWhite},
-                        Case{ButtonState::Down, 45, kBlue}, Case{ButtonState::Up, 45, kWhite}}) {
-    Image image;
-    Draw(image.cr(), prepared, kIdentity, {}, Look{.button = c.state});
-    EXPECT_TRUE(Near(image.at(20, c.y), c.color)) << static_cast<int>(c.state) << " y " << c.y;
-  }
-  EXPECT_TRUE(Contains(prepared, kIdentity, px(90), px(90)));  // hit area, never drawn
-  EXPECT_FALSE(Contains(prepared, kIdentity, px(110), px(20)));
-}
-
-TEST(StageView, FitsTheStageUniformlyAndCentred) {
+// The fit's cairo matrix draws the stage where the fit says it lies.
+TEST(StageFit, DrawsTheStageWhereTheFitPlacesIt) {
   const swf::Rect stage{0, px(550), 0, px(400)};
-  const StageView v = StageView::Fit(stage, 746, 543);
-  EXPECT_DOUBLE_EQ(v.scale, 746.0 / 550);
-  EXPECT_DOUBLE_EQ(v.offset_x, 0);
-  EXPECT_NEAR(v.offset_y, (543 - 400 * 746.0 / 550) / 2, 1e-9);
-  double x = 0, y = 0;
-  v.to_stage(746, v.offset_y + 400 * v.scale, x, y);
-  EXPECT_NEAR(x, px(550), 1e-6);
-  EXPECT_NEAR(y, px(400), 1e-6);
+  const swf::StageFit v = swf::StageFit::Fit(stage, 611.7, 543);
+  const cairo_matrix_t m = to_cairo(v);
+  double x = px(123.4), y = px(77.7), box_x = 0, box_y = 0;
+  v.to_box(x, y, box_x, box_y);
+  cairo_matrix_transform_point(&m, &x, &y);
+  EXPECT_NEAR(x, box_x, 1e-9);
+  EXPECT_NEAR(y, box_y, 1e-9);
+  const swf::StageFit whole = swf::StageFit::Fit(stage, 746, 543);
+  const cairo_matrix_t drawn = to_cairo(whole);
 
   // Drawn: a stage-sized rectangle reaches every column and all but the letterbox rows.
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 746, 543);
   cairo_t* cr = cairo_create(s);
-  v.apply(cr);
+  cairo_set_matrix(cr, &drawn);
   const auto shape = prepare(rect_shape(1, swf::SolidFill{kRed}, 0, 0, 550, 400));
   Draw(cr, shape, kIdentity, {});
   cairo_surface_flush(s);
@@ -702,4 +667,4 @@ TEST(Prepare, SingularMatrixDrawsAndHitsNothing) {
 }
 
 }  // namespace
-}  // namespace velmora::player::render
+}  // namespace velmora::render

@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "stage/player/render/character.h"
+#include "stage/render/character.h"
 #include "stage/swf/tags.h"
 
-namespace velmora::player::render::testing {
+namespace velmora::render::testing {
 
 inline const swf::Matrix kIdentity{};
 
@@ -116,4 +116,4 @@ class Image {
   std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr_;
 };
 
-}  // namespace velmora::player::render::testing
+}  // namespace velmora::render::testing

@@ -1,4 +1,4 @@
-#include "stage/player/render/frame_renderer.h"
+#include "stage/render/frame_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "tests/unit/render/fixtures.h"
 
-namespace velmora::player::render {
+namespace velmora::render {
 namespace {
 
 using namespace testing;  // NOLINT: the fixtures
@@ -147,4 +147,4 @@ TEST_F(FrameRendererTest, ChangedBackgroundOrSizeRedrawsEverything) {
 }
 
 }  // namespace
-}  // namespace velmora::player::render
+}  // namespace velmora::render

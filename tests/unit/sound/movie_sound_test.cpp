@@ -71,7 +71,8 @@ class MovieSoundTest : public ::testing::Test {
                      return std::make_unique<RecordingOutput>(&heard);
                    }};
   Recorder rec;
-  Player player{HostWithSound()};
+  render::CairoArtist artist;
+  Player player{artist, HostWithSound()};
 
  private:
   PlayerHost HostWithSound() {
@@ -158,7 +159,8 @@ TEST(MovieSound, DeviceOutputTakesEveryStart) {
   Recorder rec;
   PlayerHost host = rec.Host();
   host.sound = &sound;
-  Player player(host);
+  render::CairoArtist artist;
+  Player player(artist, host);
   ASSERT_TRUE(player.OpenBytes(Bytes(TwoSoundMovie())));
   for (int i = 0; i < 5; ++i) player.StepFrame();
   ASSERT_NE(sound.output(), nullptr);

@@ -35,26 +35,23 @@ std::vector<Point> corners(const Shape& shape) {
 
 TEST(MorphShapeAt, EndsGiveTheStartAndEndShapes) {
   auto m = growing_bar();
-  auto at0 = morph_shape_at(m, 0);
-  ASSERT_TRUE(at0.ok());
-  EXPECT_EQ(corners(*at0), (std::vector<Point>{{-5256, -216}, {-5236, -216}, {-5236, 184},
+  const Shape at0 = morph_shape_at(m, 0);
+  EXPECT_EQ(corners(at0), (std::vector<Point>{{-5256, -216}, {-5236, -216}, {-5236, 184},
                                                {-5256, 184}, {-5256, -216}}));
-  auto at1 = morph_shape_at(m, 65535);
-  ASSERT_TRUE(at1.ok());
-  EXPECT_EQ(corners(*at1), (std::vector<Point>{{-5235, -215}, {5244, -215}, {5244, 185},
+  const Shape at1 = morph_shape_at(m, 65535);
+  EXPECT_EQ(corners(at1), (std::vector<Point>{{-5235, -215}, {5244, -215}, {5244, 185},
                                                {-5235, 185}, {-5235, -215}}));
-  EXPECT_EQ(std::get<SolidFill>(at1->styles.fills[0]).color, (Rgba{0, 0, 255, 0}));
+  EXPECT_EQ(std::get<SolidFill>(at1.styles.fills[0]).color, (Rgba{0, 0, 255, 0}));
 }
 
 TEST(MorphShapeAt, MiddleBlendsCornersStylesAndStaysClosed) {
-  auto at = morph_shape_at(growing_bar(), 32768);
-  ASSERT_TRUE(at.ok());
-  auto points = corners(*at);
+  const Shape at = morph_shape_at(growing_bar(), 32768);
+  auto points = corners(at);
   ASSERT_EQ(points.size(), 5u);
   EXPECT_EQ(points.front(), points.back()) << "the contour closes at every ratio";
   EXPECT_EQ(points[1], (Point{4, -215}));  // halfway between -5236 and 5244, rounded
-  EXPECT_EQ(std::get<SolidFill>(at->styles.fills[0]).color, (Rgba{127, 0, 128, 127}));  // 32768 is just past half
-  EXPECT_EQ(at->styles.lines[0].width, 40);
+  EXPECT_EQ(std::get<SolidFill>(at.styles.fills[0]).color, (Rgba{127, 0, 128, 127}));  // 32768 is just past half
+  EXPECT_EQ(at.styles.lines[0].width, 40);
 }
 
 TEST(MorphShapeAt, StraightPairedWithCurvedBlendsAsACurve) {
@@ -67,19 +64,39 @@ TEST(MorphShapeAt, StraightPairedWithCurvedBlendsAsACurve) {
   StyleChange e;
   e.move_to = Point{0, 0};
   m.end_edges = {e, CurvedEdge{50, 100, 50, -100}};
-  auto at = morph_shape_at(m, 65535);
-  ASSERT_TRUE(at.ok());
-  EXPECT_EQ(std::get<CurvedEdge>(at->records[1]), (CurvedEdge{50, 100, 50, -100}));
-  auto half = morph_shape_at(m, 32768);
-  EXPECT_EQ(std::get<CurvedEdge>(half->records[1]), (CurvedEdge{50, 50, 50, -50}));
+  const Shape at = morph_shape_at(m, 65535);
+  EXPECT_EQ(std::get<CurvedEdge>(at.records[1]), (CurvedEdge{50, 100, 50, -100}));
+  const Shape half = morph_shape_at(m, 32768);
+  EXPECT_EQ(std::get<CurvedEdge>(half.records[1]), (CurvedEdge{50, 50, 50, -50}));
 }
 
-TEST(MorphShapeAt, EdgeListsThatDoNotPairAreAnError) {
-  auto m = growing_bar();
-  m.end_edges.pop_back();
-  auto at = morph_shape_at(m, 100);
-  ASSERT_FALSE(at.ok());
-  EXPECT_NE(at.error().what.find("run out"), std::string::npos);
+// Hostile tags must still give a drawable shape: a short end list, style arrays a morph
+// cannot have, and deltas whose sum leaves the record range.
+TEST(MorphShapeAt, MalformedEdgeListsStillGiveADrawableShape) {
+  auto short_end = growing_bar();
+  short_end.end_edges.pop_back();
+  const Shape at = morph_shape_at(short_end, 65535);
+  auto points = corners(at);
+  ASSERT_EQ(points.size(), 5u);
+  EXPECT_EQ(points[3], (Point{-5235, 185}));
+  EXPECT_EQ(points[4], (Point{-5256, -216})) << "the unpaired edge stays where the start has it";
+
+  auto new_styles = growing_bar();
+  std::get<StyleChange>(new_styles.start_edges[0]).new_styles = ShapeStyles{};
+  const Shape dropped = morph_shape_at(new_styles, 0);
+  EXPECT_FALSE(std::get<StyleChange>(dropped.records[0]).new_styles.has_value());
+  EXPECT_EQ(corners(dropped), corners(morph_shape_at(growing_bar(), 0)));
+
+  DefineMorphShape far;
+  far.fills = {MorphSolidFill{}};
+  StyleChange s;
+  s.move_to = Point{INT32_MAX - 10, 0};
+  s.fill_style1 = 1;
+  far.start_edges = {s, StraightEdge{INT32_MAX, 0}, StraightEdge{INT32_MIN, 0}};
+  far.end_edges = far.start_edges;
+  const Shape clamped = morph_shape_at(far, 0);  // the pen passes 2^31 on the way
+  EXPECT_EQ(std::get<StraightEdge>(clamped.records[1]).dx, INT32_MAX);
+  EXPECT_EQ(std::get<StraightEdge>(clamped.records[2]).dx, INT32_MIN);
 }
 
 }  // namespace

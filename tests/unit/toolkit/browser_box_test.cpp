@@ -33,24 +33,23 @@ TEST_F(BrowserBoxTest, WritingTheAddressOpensItInTheView) {
   EXPECT_TRUE(box.showing_document());
 }
 
-TEST_F(BrowserBoxTest, TheViewFillsTheBoardScaledToFit) {
+TEST_F(BrowserBoxTest, TheViewFillsTheBoard) {
   BrowserBox& box = AddBox(&view);
   box.SetAddress("/tmp/vlmr.swf");
   EXPECT_EQ(box.ViewArea(), (Rect{0, 14, 746, 543})) << "what shows of the box: the board";
-  EXPECT_DOUBLE_EQ(view.last_scale, 746.0 / 550.0);
   EXPECT_EQ(view.last_area, (Size{746, 543}));
   EXPECT_EQ(PixelAt(window->canvas(), 0, 0), view.fill);
   EXPECT_EQ(PixelAt(window->canvas(), 745, 542), view.fill);
 }
 
-TEST_F(BrowserBoxTest, MouseInputReachesTheViewInItsOwnUnits) {
+TEST_F(BrowserBoxTest, MouseInputReachesTheViewInItsAreaPixels) {
   BrowserBox& box = AddBox(&view);
   box.SetAddress("/tmp/vlmr.swf");
   Move(373, 271);
   Down(373, 271);
   Up(0, 0);
-  EXPECT_EQ(view.Entries("move"), std::vector<std::string>{"move 275,200"});
-  EXPECT_EQ(view.Entries("down"), std::vector<std::string>{"down 275,200"});
+  EXPECT_EQ(view.Entries("move"), std::vector<std::string>{"move 373,271"});
+  EXPECT_EQ(view.Entries("down"), std::vector<std::string>{"down 373,271"});
   EXPECT_EQ(view.Entries("up"), std::vector<std::string>{"up 0,0"});
   EXPECT_EQ(window->focus(), &box) << "a click gives the box the focus";
   EXPECT_EQ(view.Entries("focus"), std::vector<std::string>{"focus 1"});

@@ -1,13 +1,13 @@
-#include "stage/player/render/frame_renderer.h"
+#include "stage/render/frame_renderer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
-#include "stage/player/render/draw.h"
-#include "stage/player/render/paint.h"
+#include "stage/render/draw.h"
+#include "stage/render/paint.h"
 
-namespace velmora::player::render {
+namespace velmora::render {
 
 bool DrawItem::operator==(const DrawItem& o) const {
   const cairo_matrix_t& a = matrix;
@@ -38,9 +38,13 @@ void DrawAll(cairo_t* cr, const DrawList& list, std::size_t begin, std::size_t e
   }
 }
 
-FrameRenderer::FrameRenderer(const swf::Rect& frame, int width, int height) : frame_(frame) {
-  resize(width, height);
+FrameRenderer::FrameRenderer(const swf::StageFit& fit, int width, int height) {
+  refit(fit, width, height);
 }
+
+FrameRenderer::FrameRenderer(const swf::Rect& frame, int width, int height)
+    : FrameRenderer(swf::StageFit::Fit(frame, std::max(width, 1), std::max(height, 1)), width,
+                    height) {}
 
 FrameRenderer::~FrameRenderer() {
   if (surface_ != nullptr) cairo_surface_destroy(surface_);
@@ -48,14 +52,25 @@ FrameRenderer::~FrameRenderer() {
 }
 
 void FrameRenderer::resize(int width, int height) {
-  if (surface_ != nullptr) cairo_surface_destroy(surface_);
-  if (base_ != nullptr) cairo_surface_destroy(base_);
-  width_ = std::max(width, 1);
-  height_ = std::max(height, 1);
-  surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
-  base_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+  refit(swf::StageFit::Fit(fit_.frame, std::max(width, 1), std::max(height, 1)), width, height);
+}
+
+void FrameRenderer::refit(const swf::StageFit& fit, int width, int height) {
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  if (surface_ == nullptr || width != width_ || height != height_) {
+    if (surface_ != nullptr) cairo_surface_destroy(surface_);
+    if (base_ != nullptr) cairo_surface_destroy(base_);
+    width_ = width;
+    height_ = height;
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+    base_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+  } else if (fit == fit_ && valid_) {
+    return;
+  }
+  fit_ = fit;
+  stage_to_device_ = to_cairo(fit_);
   base_count_ = 0;
-  view_ = StageView::Fit(frame_, width_, height_);
   valid_ = false;
 }
 
@@ -70,7 +85,7 @@ std::optional<FrameRenderer::Box> FrameRenderer::device_box(const DrawItem& item
   if (item.op != DrawItem::Op::Draw || item.character == nullptr) return std::nullopt;
   const Bounds stage = StageBounds(*item.character, item.matrix, item.look);
   if (stage.empty) return std::nullopt;
-  const Bounds device = transform_bounds(stage, view_.matrix());
+  const Bounds device = transform_bounds(stage, stage_to_device_);
   // Two pixels for anti-aliasing and for hairlines, which are a pixel wide at any scale.
   Box b{static_cast<int>(std::floor(device.x_min)) - 2, static_cast<int>(std::floor(device.y_min)) - 2,
         static_cast<int>(std::ceil(device.x_max)) + 2, static_cast<int>(std::ceil(device.y_max)) + 2};
@@ -123,7 +138,7 @@ void FrameRenderer::redraw(const std::vector<Box>& boxes, const DrawList& list) 
     }
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    view_.apply(cr);
+    cairo_set_matrix(cr, &stage_to_device_);
     DrawAll(cr, list, base_count_);
     cairo_destroy(cr);
   }
@@ -159,7 +174,7 @@ void FrameRenderer::grow_base(const DrawList& list) {
   set_source_color(cr, {background_.r, background_.g, background_.b, 255});
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  view_.apply(cr);
+  cairo_set_matrix(cr, &stage_to_device_);
   DrawAll(cr, list, 0, base_count_);
   cairo_destroy(cr);
   cairo_surface_flush(base_);
@@ -221,4 +236,4 @@ std::size_t FrameRenderer::render(const DrawList& list, const swf::Rgba& backgro
   return boxes.size();
 }
 
-}  // namespace velmora::player::render
+}  // namespace velmora::render

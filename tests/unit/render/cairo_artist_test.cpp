@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "stage/player/render_artist.h"
+#include "stage/render/cairo_artist.h"
 #include "tests/unit/player/test_movie.h"
 
 namespace velmora::player {
@@ -125,13 +125,64 @@ TEST(RealGeometry, PressGoesThroughTheEmptyPartOfABoundingBox) {
   }
 }
 
+// A viewport of fractional size scales and centres the stage by fractions of a pixel:
+// a press lands on what the frame shows under it, pixel for pixel along a slanted edge.
+TEST(RealGeometry, AtAFractionalScaleThePressHitsWhatIsDrawn) {
+  Fixture f(MakeMovie({
+      Triangle(2, 50, 0, 100, kRed), Sprite(12, {Place(1, 2), Show()}), Place(2, 12, "hi"),
+      Script(Cat({Handler("hi", "onPress", "hi"), CallMethod("_root", "stop")})), Show(),
+  }));
+  Frame frame(f.player, 300, 300);
+  f.player.SetViewport(287.3, 291.9);
+  frame.Redraw(f.player);
+  const swf::StageFit fit = f.player.fit();
+  ASSERT_NE(fit.offset_y, std::floor(fit.offset_y)) << "the case needs a fractional offset";
+  int covered = 0, empty = 0;
+  for (double stage_y : {10.0, 50.0, 90.0}) {
+    double bx0 = 0, bx1 = 0, by = 0;
+    fit.to_box(40 * 20, stage_y * 20, bx0, by);
+    fit.to_box(160 * 20, stage_y * 20, bx1, by);
+    const int y = static_cast<int>(by);
+    for (int x = static_cast<int>(bx0); x <= static_cast<int>(bx1); ++x) {
+      const swf::Rgba shown = frame.at(x, y);
+      const bool red = Near(shown, kRed, 0), white = Near(shown, kWhite, 0);
+      if (!red && !white) continue;  // an edge pixel, partly covered
+      f.rec.traces.clear();
+      f.player.MouseDown(x + 0.5, y + 0.5);
+      f.player.MouseUp(x + 0.5, y + 0.5);
+      EXPECT_EQ(f.rec.traces, red ? Strings{"hi"} : Strings{}) << "pixel " << x << "," << y;
+      (red ? covered : empty)++;
+    }
+  }
+  EXPECT_GT(covered, 20);
+  EXPECT_GT(empty, 20);
+}
+
+TEST(PictureChanged, EachChangeIsReportedOnceAndAStillStageNever) {
+  Fixture f(TriangleOverSquareMovie());  // stops on its only frame
+  EXPECT_TRUE(f.player.PictureChanged()) << "nothing drawn yet";
+  Frame frame(f.player);
+  EXPECT_FALSE(f.player.PictureChanged());
+  f.player.StepFrame();
+  EXPECT_FALSE(f.player.PictureChanged()) << "a stopped movie shows the same";
+  DisplayObject* hi = f.player.Find("hi");
+  ASSERT_NE(hi, nullptr);
+  hi->matrix.translate_x += 20;
+  EXPECT_TRUE(f.player.PictureChanged());
+  EXPECT_FALSE(f.player.PictureChanged()) << "reported once";
+  hi->visible = false;
+  EXPECT_TRUE(f.player.PictureChanged());
+  f.player.SetViewport(400, 300);
+  EXPECT_TRUE(f.player.PictureChanged()) << "another viewport";
+  frame.Redraw(f.player);
+  EXPECT_FALSE(f.player.PictureChanged());
+}
+
 TEST(RealGeometry, BoundsArtistStillTakesTheWholeBox) {
   // Tests that want box hits bring their own artist.
   Recorder rec;
   BoundsArtist bounds;
-  PlayerHost host = rec.Host();
-  host.artist = &bounds;
-  Player player(host);
+  Player player(bounds, rec.Host());
   ASSERT_TRUE(player.OpenBytes(Bytes(TriangleOverSquareMovie())));
   player.MouseDown(140, 90);
   player.MouseUp(140, 90);
@@ -258,10 +309,8 @@ TEST(Rendering, LinearGradientSpansTheGradientSquareUnderItsMatrix) {
 TEST(Rendering, KeptImageFollowsChangesAndSkipsUnchangedFrames) {
   // Frame 1 shows a square, frame 2 removes it and shows another elsewhere.
   Recorder rec;
-  RenderArtist artist;
-  PlayerHost host = rec.Host();
-  host.artist = &artist;
-  Player player(host);
+  render::CairoArtist artist;
+  Player player(artist, rec.Host());
   ASSERT_TRUE(player.OpenBytes(Bytes(MakeMovie({
       FilledRect(1, 10, 10, 50, 50, swf::SolidFill{kRed}),
       FilledRect(2, 300, 300, 50, 50, swf::SolidFill{kRed}), Place(1, 1), Show(), Remove(1),

@@ -1,9 +1,9 @@
-#include "stage/player/render/path.h"
+#include "stage/render/path.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace velmora::player::render {
+namespace velmora::render {
 
 void Bounds::add(double x, double y) {
   if (empty) {
@@ -32,6 +32,14 @@ Bounds Bounds::grown(double margin) const {
 bool Bounds::intersects(const Bounds& o) const {
   return !empty && !o.empty && x_min < o.x_max && o.x_min < x_max && y_min < o.y_max &&
          o.y_min < y_max;
+}
+
+cairo_matrix_t to_cairo(const swf::StageFit& fit) {
+  const double k = fit.pixels_per_twip();
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, k, 0, 0, k, fit.offset_x - fit.frame.x_min * k,
+                    fit.offset_y - fit.frame.y_min * k);
+  return m;
 }
 
 cairo_matrix_t to_cairo(const swf::Matrix& m) {
@@ -134,4 +142,4 @@ Bounds CairoPath::bounds() const {
   return b;
 }
 
-}  // namespace velmora::player::render
+}  // namespace velmora::render

@@ -1,4 +1,4 @@
-#include "stage/player/render/text.h"
+#include "stage/render/text.h"
 
 #include <pango/pangocairo.h>
 
@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "stage/player/render/draw.h"
-#include "stage/player/render/paint.h"
+#include "stage/render/draw.h"
+#include "stage/render/paint.h"
 
-namespace velmora::player::render {
+namespace velmora::render {
 namespace {
 
 constexpr double kGutter = 2 * swf::kTwipsPerPixel;  // players keep 2 px inside the box
@@ -179,4 +179,4 @@ void draw_edit_text(cairo_t* cr, const EditTextArt& text, const swf::ColorTransf
   pango_cairo_show_layout(cr, layout.get());
 }
 
-}  // namespace velmora::player::render
+}  // namespace velmora::render

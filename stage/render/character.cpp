@@ -1,21 +1,29 @@
-#include "stage/player/render/character.h"
+#include "stage/render/character.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "stage/player/render/art.h"
-#include "stage/player/render/morph.h"
+#include "stage/render/prepared_art.h"
 #include "stage/swf/bitmap.h"
+#include "stage/swf/morph.h"
 
-namespace velmora::player::render {
+namespace velmora::render {
 
 PreparedCharacter::PreparedCharacter() : art_(std::make_unique<CharacterArt>()) {}
 PreparedCharacter::~PreparedCharacter() = default;
 PreparedCharacter::PreparedCharacter(PreparedCharacter&&) noexcept = default;
 PreparedCharacter& PreparedCharacter::operator=(PreparedCharacter&&) noexcept = default;
 
-CharacterKind PreparedCharacter::kind() const {
-  return static_cast<CharacterKind>(art_->value.index());
+std::optional<swf::CharacterKind> PreparedCharacter::kind() const {
+  using enum swf::CharacterKind;
+  const CharacterArt::Value& value = art_->value;
+  if (std::holds_alternative<ShapeArt>(value)) return kShape;
+  if (std::holds_alternative<MorphArt>(value)) return kMorphShape;
+  if (std::holds_alternative<BitmapArt>(value)) return kBitmap;
+  if (std::holds_alternative<FontArt>(value)) return kFont;
+  if (std::holds_alternative<TextArt>(value)) return kText;
+  if (std::holds_alternative<EditTextArt>(value)) return kEditText;
+  return std::nullopt;
 }
 uint16_t PreparedCharacter::id() const { return art_->id; }
 const std::string& PreparedCharacter::problem() const { return art_->problem; }
@@ -188,31 +196,6 @@ PreparedCharacter prepare_edit_text(const swf::DefineEditText& text, const Chara
   return out;
 }
 
-PreparedCharacter prepare_button(const swf::DefineButton2& button, const CharacterLibrary& library) {
-  PreparedCharacter out;
-  ButtonArt art;
-  for (const auto& r : button.records) {
-    ButtonPart part;
-    part.character = library.find(r.character_id);
-    if (part.character == nullptr) {
-      note(out.art().problem, "button part " + std::to_string(r.character_id) + " is not defined");
-      continue;
-    }
-    part.up = r.state_up;
-    part.over = r.state_over;
-    part.down = r.state_down;
-    part.hit = r.state_hit_test;
-    part.depth = r.depth;
-    part.matrix = r.matrix;
-    part.color = r.color_transform;
-    art.parts.push_back(part);
-  }
-  std::stable_sort(art.parts.begin(), art.parts.end(),
-                   [](const ButtonPart& a, const ButtonPart& b) { return a.depth < b.depth; });
-  out.art().value = std::move(art);
-  // Bounds need the parts' bounds, which draw.cpp knows how to compute.
-  return out;
-}
 
 }  // namespace
 
@@ -267,7 +250,7 @@ PreparedCharacter Prepare(const swf::Tag& tag, const CharacterLibrary& library) 
     // The blend's box lies within the boxes of both ends, as every point moves on a line.
     for (uint16_t ratio : {uint16_t{0}, uint16_t{65535}}) {
       std::string problem;
-      const auto blended = blend_morph(*morph, ratio);
+      const auto blended = swf::morph_shape_at(*morph, ratio);
       m.bounds.add(build_shape_art(blended.styles, blended.records, &library, problem).bounds);
       if (!problem.empty()) note(art.problem, problem);
     }
@@ -291,20 +274,13 @@ PreparedCharacter Prepare(const swf::Tag& tag, const CharacterLibrary& library) 
   } else if (const auto* edit = tag.get<swf::DefineEditText>()) {
     out = prepare_edit_text(*edit, library);
     out.art().id = edit->id;
-  } else if (const auto* button = tag.get<swf::DefineButton2>()) {
-    out = prepare_button(*button, library);
-    out.art().id = button->id;
-    auto& b = std::get<ButtonArt>(out.art().value);
-    for (const auto& part : b.parts) {
-      b.bounds.add(transform_bounds(character_bounds(*part.character), to_cairo(part.matrix)));
-    }
   }
   return out;
 }
 
 const PreparedCharacter* CharacterLibrary::define(const swf::Tag& tag) {
   PreparedCharacter prepared = Prepare(tag, *this);
-  if (prepared.kind() == CharacterKind::None) return nullptr;
+  if (!prepared.kind()) return nullptr;
   auto [it, inserted] = characters_.try_emplace(prepared.id());
   if (inserted) it->second = std::make_unique<PreparedCharacter>(std::move(prepared));
   return it->second.get();
@@ -315,4 +291,4 @@ const PreparedCharacter* CharacterLibrary::find(uint16_t id) const {
   return it == characters_.end() ? nullptr : it->second.get();
 }
 
-}  // namespace velmora::player::render
+}  // namespace velmora::render

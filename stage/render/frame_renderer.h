@@ -15,12 +15,12 @@
 #include <optional>
 #include <vector>
 
-#include "stage/player/render/character.h"
-#include "stage/player/render/path.h"
-#include "stage/player/render/stage_view.h"
+#include "stage/render/character.h"
+#include "stage/render/path.h"
 #include "stage/swf/geometry.h"
+#include "stage/swf/stage_fit.h"
 
-namespace velmora::player::render {
+namespace velmora::render {
 
 struct DrawItem {
   enum class Op : uint8_t {
@@ -54,7 +54,9 @@ void DrawAll(cairo_t* cr, const DrawList& list, std::size_t begin = 0,
 
 class FrameRenderer {
  public:
-  // A width x height device image showing `frame` (the movie's frame rectangle) fitted.
+  // A width x height device image showing the stage as `fit` places it.
+  FrameRenderer(const swf::StageFit& fit, int width, int height);
+  // The same with `frame` (the movie's frame rectangle) fitted into the whole image.
   FrameRenderer(const swf::Rect& frame, int width, int height);
   ~FrameRenderer();
   FrameRenderer(const FrameRenderer&) = delete;
@@ -67,10 +69,13 @@ class FrameRenderer {
   // The next render() redraws everything (after anything drawn over the image, or when
   // the characters are prepared anew, as for another movie).
   void invalidate();
+  // Another image size; the stage is fitted into it anew.
   void resize(int width, int height);
+  // Another image size or fit: everything is redrawn when either differs.
+  void refit(const swf::StageFit& fit, int width, int height);
 
   cairo_surface_t* surface() const { return surface_; }
-  const StageView& view() const { return view_; }
+  const swf::StageFit& fit() const { return fit_; }
   // How many items at the bottom of the list the base image holds.
   std::size_t base_items() const { return base_count_; }
 
@@ -83,10 +88,10 @@ class FrameRenderer {
   void note_change(std::size_t first_change);
   void grow_base(const DrawList& list);
 
-  swf::Rect frame_;
   int width_ = 0;
   int height_ = 0;
-  StageView view_;
+  swf::StageFit fit_;
+  cairo_matrix_t stage_to_device_{1, 0, 0, 1, 0, 0};
   cairo_surface_t* surface_ = nullptr;
   cairo_surface_t* base_ = nullptr;  // background and list[0, base_count_)
   std::size_t base_count_ = 0;
@@ -100,4 +105,4 @@ class FrameRenderer {
   bool valid_ = false;
 };
 
-}  // namespace velmora::player::render
+}  // namespace velmora::render

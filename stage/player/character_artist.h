@@ -1,7 +1,8 @@
 #pragma once
-// What the engine asks of the renderer: paint one leaf of the display list, and say
-// whether a leaf's artwork covers a point. The engine walks the list (depth order,
-// masks, the fit to the viewport); the artist knows how characters look.
+// The engine's drawing interface: what it asks of whichever renderer draws for it. Paint
+// one leaf of the display list, and say whether a leaf's artwork covers a point. The
+// engine walks the list (depth order, masks, the fit to the viewport); the artist knows
+// how characters look.
 
 #include <cairo.h>
 
@@ -10,6 +11,7 @@
 #include "stage/player/display.h"
 #include "stage/player/library.h"
 #include "stage/swf/geometry.h"
+#include "stage/swf/stage_fit.h"
 
 namespace velmora::player {
 
@@ -32,9 +34,9 @@ class CharacterArtist {
   // Whole frames. An artist that keeps its own frame image (to redraw only what changed)
   // returns true from BeginFrame: the walk's Draw and mask calls that follow describe the
   // frame (their cairo context is the one given here, not to be drawn into) and EndFrame
-  // paints the image into cr at its device origin. `frame` is the movie's frame rectangle,
-  // fitted into a width x height device area.
-  virtual bool BeginFrame(cairo_t* /*cr*/, const swf::Rect& /*frame*/, int /*width*/,
+  // paints the image into cr at its device origin. The image is width x height device
+  // pixels and shows the stage as `fit` places it.
+  virtual bool BeginFrame(cairo_t* /*cr*/, const swf::StageFit& /*fit*/, int /*width*/,
                           int /*height*/, const swf::Rgba& /*background*/) {
     return false;
   }

@@ -1,11 +1,11 @@
-#include "stage/player/render/paint.h"
+#include "stage/render/paint.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "stage/player/render/draw.h"
+#include "stage/render/draw.h"
 
-namespace velmora::player::render {
+namespace velmora::render {
 namespace {
 
 constexpr double kGradientHalf = 16384;  // the gradient square is -16384..16384 twips
@@ -134,4 +134,4 @@ std::shared_ptr<cairo_pattern_t> bitmap_pattern(const swf::BitmapFill& fill, con
   return p;
 }
 
-}  // namespace velmora::player::render
+}  // namespace velmora::render

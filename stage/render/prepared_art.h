@@ -1,5 +1,6 @@
 #pragma once
-// The prepared forms of the character kinds (renderer-internal).
+// The renderer's prepared art: what each character kind becomes once it is made ready
+// to draw (renderer-internal).
 
 #include <cairo.h>
 
@@ -9,12 +10,12 @@
 #include <variant>
 #include <vector>
 
-#include "stage/player/render/character.h"
-#include "stage/player/render/path.h"
+#include "stage/render/character.h"
+#include "stage/render/path.h"
 #include "stage/swf/shape.h"
 #include "stage/swf/shape_geometry.h"
 
-namespace velmora::player::render {
+namespace velmora::render {
 
 // A decoded bitmap as a premultiplied ARGB32 surface.
 struct BitmapArt {
@@ -96,28 +97,16 @@ struct EditTextArt {
   Bounds bounds;
 };
 
-struct ButtonPart {
-  const PreparedCharacter* character = nullptr;
-  bool up = false, over = false, down = false, hit = false;
-  uint16_t depth = 0;
-  swf::Matrix matrix;
-  swf::ColorTransform color;
-};
-struct ButtonArt {
-  std::vector<ButtonPart> parts;  // by depth
-  Bounds bounds;
-};
-
 struct CharacterArt {
   uint16_t id = 0;
   std::string problem;
-  std::variant<std::monostate, ShapeArt, MorphArt, BitmapArt, FontArt, TextArt, EditTextArt,
-               ButtonArt>
-      value;
+  using Value =
+      std::variant<std::monostate, ShapeArt, MorphArt, BitmapArt, FontArt, TextArt, EditTextArt>;
+  Value value;
 };
 
 // Builds the cached paths of shape records with the given initial styles.
 ShapeArt build_shape_art(const swf::ShapeStyles& styles, const std::vector<swf::ShapeRecord>& records,
                          const CharacterLibrary* library, std::string& problem);
 
-}  // namespace velmora::player::render
+}  // namespace velmora::render

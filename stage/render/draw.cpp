@@ -1,15 +1,15 @@
-#include "stage/player/render/draw.h"
+#include "stage/render/draw.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "stage/player/render/art.h"
-#include "stage/player/render/morph.h"
-#include "stage/player/render/paint.h"
-#include "stage/player/render/text.h"
+#include "stage/render/paint.h"
+#include "stage/render/prepared_art.h"
+#include "stage/render/text.h"
+#include "stage/swf/morph.h"
 
-namespace velmora::player::render {
+namespace velmora::render {
 namespace {
 
 constexpr double kOnePixel = swf::kTwipsPerPixel;
@@ -111,7 +111,7 @@ void draw_shape_art(cairo_t* cr, const ShapeArt& art, const Paint& paint) {
 
 const ShapeArt& morph_at(const MorphArt& morph, uint16_t ratio) {
   if (morph.cached_ratio != ratio) {
-    const BlendedShape blended = blend_morph(morph.tag, ratio);
+    const swf::Shape blended = swf::morph_shape_at(morph.tag, ratio);
     std::string ignored;  // reported once, when the morph was prepared
     morph.cached = build_shape_art(blended.styles, blended.records, nullptr, ignored);
     morph.cached.bitmaps = morph.bitmaps;
@@ -138,32 +138,9 @@ void draw_text_art(cairo_t* cr, const TextArt& text, const Paint& paint) {
 }
 
 void draw_character(cairo_t* cr, const PreparedCharacter& c, const cairo_matrix_t& m,
-                    const Paint& paint, const Look& look);
-
-void draw_button(cairo_t* cr, const ButtonArt& button, const cairo_matrix_t& m, const Paint& paint,
-                 const Look& look) {
-  for (const auto& part : button.parts) {
-    const bool shown = (look.button == ButtonState::Up && part.up) ||
-                       (look.button == ButtonState::Over && part.over) ||
-                       (look.button == ButtonState::Down && part.down) ||
-                       (look.button == ButtonState::HitTest && part.hit);
-    if (!shown) continue;
-    cairo_matrix_t child = to_cairo(part.matrix);
-    cairo_matrix_t total;
-    cairo_matrix_multiply(&total, &child, &m);
-    const swf::ColorTransform color = Concat(paint.color, part.color);
-    draw_character(cr, *part.character, total, Paint{color, paint.mask}, Look{});
-  }
-}
-
-void draw_character(cairo_t* cr, const PreparedCharacter& c, const cairo_matrix_t& m,
                     const Paint& paint, const Look& look) {
   if (!invertible(m)) return;
   const CharacterArt& art = c.art();
-  if (const auto* button = std::get_if<ButtonArt>(&art.value)) {
-    draw_button(cr, *button, m, paint, look);
-    return;
-  }
   cairo_save(cr);
   cairo_transform(cr, &m);
   if (const auto* shape = std::get_if<ShapeArt>(&art.value)) {
@@ -244,14 +221,6 @@ bool contains(const PreparedCharacter& c, const cairo_matrix_t& m, double x, dou
     const auto& b = edit->bounds;
     return lx >= b.x_min && lx < b.x_max && ly >= b.y_min && ly < b.y_max;
   }
-  if (const auto* button = std::get_if<ButtonArt>(&art.value)) {
-    for (const auto& part : button->parts) {
-      if (!part.hit) continue;
-      cairo_matrix_t child = to_cairo(part.matrix), total;
-      cairo_matrix_multiply(&total, &child, &m);
-      if (contains(*part.character, total, x, y, Look{})) return true;
-    }
-  }
   return false;
 }
 
@@ -264,7 +233,6 @@ Bounds local_bounds(const PreparedCharacter& c, const Look& look) {
   }
   if (const auto* text = std::get_if<TextArt>(&art.value)) return text->bounds;
   if (const auto* edit = std::get_if<EditTextArt>(&art.value)) return edit->bounds;
-  if (const auto* button = std::get_if<ButtonArt>(&art.value)) return button->bounds;
   return {};
 }
 
@@ -371,4 +339,4 @@ void Canvas::pop_mask() {
   cairo_pattern_destroy(mask);
 }
 
-}  // namespace velmora::player::render
+}  // namespace velmora::render

@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "stage/player/render/art.h"
+#include "stage/render/prepared_art.h"
 #include "stage/swf/geometry.h"
 #include "stage/swf/shape.h"
 
-namespace velmora::player::render {
+namespace velmora::render {
 
 bool is_identity(const swf::ColorTransform& t);
 
@@ -27,4 +27,4 @@ std::shared_ptr<cairo_pattern_t> bitmap_pattern(const swf::BitmapFill& fill, con
 
 void set_source_color(cairo_t* cr, const swf::Rgba& c);
 
-}  // namespace velmora::player::render
+}  // namespace velmora::render

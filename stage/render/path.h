@@ -10,8 +10,9 @@
 
 #include "stage/swf/geometry.h"
 #include "stage/swf/shape_geometry.h"
+#include "stage/swf/stage_fit.h"
 
-namespace velmora::player::render {
+namespace velmora::render {
 
 // An axis-aligned box in doubles; empty until a point is added.
 struct Bounds {
@@ -27,6 +28,8 @@ struct Bounds {
 
 // The swf matrix as a cairo matrix (same units: twips in, twips out).
 cairo_matrix_t to_cairo(const swf::Matrix& m);
+// Stage twips to box pixels, as the fit places the stage.
+cairo_matrix_t to_cairo(const swf::StageFit& fit);
 bool invertible(const cairo_matrix_t& m);
 // The box of `b` after `m`.
 Bounds transform_bounds(const Bounds& b, const cairo_matrix_t& m);
@@ -54,4 +57,4 @@ class CairoPath {
   std::vector<cairo_path_data_t> data_;
 };
 
-}  // namespace velmora::player::render
+}  // namespace velmora::render

@@ -1,4 +1,4 @@
-#include "stage/player/artist.h"
+#include "stage/player/character_artist.h"
 
 namespace velmora::player {
 

@@ -13,28 +13,14 @@
 
 #include "stage/swf/tags.h"
 
-namespace velmora::player::render {
+namespace velmora::render {
 
 struct CharacterArt;  // the prepared data, private to the renderer
 class CharacterLibrary;
 
-enum class CharacterKind : uint8_t {
-  None,  // not drawable here (sprites, sounds, ...): the engine walks sprites itself
-  Shape,
-  MorphShape,
-  Bitmap,
-  Font,
-  StaticText,
-  EditText,
-  Button,
-};
-
-enum class ButtonState : uint8_t { Up, Over, Down, HitTest };
-
 // What may differ between two instances of one character.
 struct Look {
   uint16_t ratio = 0;                 // morph shapes: 0 start .. 65535 end
-  ButtonState button = ButtonState::Up;
   std::optional<std::string> text{};  // edit texts: shown text (else the initial text)
   bool operator==(const Look&) const = default;
 };
@@ -46,7 +32,9 @@ class PreparedCharacter {
   PreparedCharacter(PreparedCharacter&&) noexcept;
   PreparedCharacter& operator=(PreparedCharacter&&) noexcept;
 
-  CharacterKind kind() const;
+  // Nullopt for what is not drawn here: sprites and buttons (the engine walks their
+  // parts itself), sounds.
+  std::optional<swf::CharacterKind> kind() const;
   uint16_t id() const;
   // Why the character draws nothing although its tag is a drawable kind (bad records,
   // a bitmap that does not decode, a missing font); empty when all is well.
@@ -60,7 +48,7 @@ class PreparedCharacter {
 };
 
 // Prepares one definition tag. Characters it refers to (bitmaps of bitmap fills, fonts
-// of texts, the parts of a button) are looked up in `library`, so they must be defined
+// of texts) are looked up in `library`, so they must be defined
 // there first, as a movie file orders them.
 PreparedCharacter Prepare(const swf::Tag& tag, const CharacterLibrary& library);
 
@@ -76,4 +64,4 @@ class CharacterLibrary {
   std::unordered_map<uint16_t, std::unique_ptr<PreparedCharacter>> characters_;
 };
 
-}  // namespace velmora::player::render
+}  // namespace velmora::render

@@ -3,9 +3,9 @@
 
 #include <cairo.h>
 
-#include "stage/player/render/art.h"
+#include "stage/render/prepared_art.h"
 
-namespace velmora::player::render {
+namespace velmora::render {
 
 // Appends the run's glyph outlines, in the text's own space, to the current path.
 void append_glyph_run(cairo_t* cr, const TextRun& run);
@@ -17,4 +17,4 @@ void draw_edit_text(cairo_t* cr, const EditTextArt& text, const swf::ColorTransf
 // The text an edit text shows: HTML markup reduced to its characters, line breaks as '\n'.
 std::string plain_text(const std::string& text, bool html);
 
-}  // namespace velmora::player::render
+}  // namespace velmora::render

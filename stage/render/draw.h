@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "stage/player/render/character.h"
-#include "stage/player/render/path.h"
+#include "stage/render/character.h"
+#include "stage/render/path.h"
 #include "stage/swf/geometry.h"
 
-namespace velmora::player::render {
+namespace velmora::render {
 
 // parent after child: what a child placed with `child` inside `parent` ends up with.
 swf::Matrix Concat(const swf::Matrix& parent, const swf::Matrix& child);
@@ -35,8 +35,8 @@ void Draw(cairo_t* cr, const PreparedCharacter& character, const cairo_matrix_t&
 // Whether the character's current artwork covers the point (stage twips): its fills with
 // the rule they are drawn with (even-odd over each fill style's closed contours, so a
 // hole drawn the other way round is a hole), and its strokes at their drawn width (at
-// least one stage pixel). Buttons answer with their hit-test state, static texts with
-// their glyphs, edit texts with their box; other kinds never contain a point.
+// least one stage pixel). Static texts answer with their glyphs, edit texts with their
+// box; other kinds never contain a point.
 bool Contains(const PreparedCharacter& character, const swf::Matrix& matrix, double x_twips,
               double y_twips, const Look& look = {});
 bool Contains(const PreparedCharacter& character, const cairo_matrix_t& matrix, double x_twips,
@@ -76,4 +76,4 @@ class Canvas {
   int recording_masks_ = 0;              // push_mask() calls awaiting begin_masked()
 };
 
-}  // namespace velmora::player::render
+}  // namespace velmora::render

@@ -1,0 +1,55 @@
+#pragma once
+// The cairo artist: the engine's drawing interface served by the cairo renderer. The
+// movie's characters are prepared once, drawn and hit-tested on their real geometry;
+// whole frames go through a kept frame image that redraws only what changed.
+
+#include <cairo.h>
+
+#include <cstddef>
+#include <memory>
+
+#include "stage/player/character_artist.h"
+#include "stage/render/character.h"
+#include "stage/render/draw.h"
+#include "stage/render/frame_renderer.h"
+
+namespace velmora::render {
+
+class CairoArtist final : public player::CharacterArtist {
+ public:
+  CairoArtist();
+  ~CairoArtist() override;
+
+  void MovieOpened(const swf::Movie& movie) override;
+  bool BeginFrame(cairo_t* cr, const swf::StageFit& fit, int width, int height,
+                  const swf::Rgba& background) override;
+  void EndFrame(cairo_t* cr) override;
+
+  void Draw(cairo_t* cr, const player::DisplayObject& object,
+            const player::ArtContext& context) override;
+  bool HitTest(const player::DisplayObject& object, const player::ArtContext& context, double x,
+               double y) override;
+
+  void PushMask(cairo_t* cr) override;
+  void BeginMasked(cairo_t* cr) override;
+  void PopMask(cairo_t* cr) override;
+
+  // What the last frame cost: device boxes redrawn (0 when nothing changed).
+  std::size_t last_redrawn_boxes() const { return last_redrawn_; }
+  const CharacterLibrary& library() const { return *library_; }
+
+ private:
+  const PreparedCharacter* Prepared(const player::DisplayObject& object) const;
+
+  std::unique_ptr<CharacterLibrary> library_;
+  std::unique_ptr<FrameRenderer> frame_;
+  swf::Rgba background_;
+  DrawList list_;
+  bool recording_ = false;
+  std::size_t last_redrawn_ = 0;
+  // Masks drawn straight into a context (outside a recorded frame).
+  std::unique_ptr<Canvas> canvas_;
+  int open_masks_ = 0;
+};
+
+}  // namespace velmora::render
