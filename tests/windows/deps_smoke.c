@@ -51,7 +51,7 @@ static void check_text(void) {
         "pango's font map uses Win32 fonts");
 
   PangoLayout *layout = pango_cairo_create_layout(cr);
-  PangoFontDescription *font = pango_font_description_from_string("Arial 20");
+  PangoFontDescription *font = pango_font_description_from_string("Tahoma 20");
   pango_layout_set_font_description(layout, font);
   pango_layout_set_text(layout, "Velmora", -1);
   cairo_set_source_rgb(cr, 0, 0, 0);
