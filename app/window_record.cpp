@@ -7,13 +7,16 @@ constexpr std::uint32_t kLabelColour = 0x804000;
 constexpr int kGb2312 = 134;
 
 // A song item of the song menu: visible, enabled, unchecked, bound to its selection.
+// clang-format off
 constexpr RecordObject Song(std::string_view text) {
   return {"", kSongMenu, {}, true, false, false, Pointer::kArrow, Bind(Event::kSelected),
           MenuKind{1, text, false, false, ""}};
 }
+// clang-format on
 
 }  // namespace
 
+// clang-format off
 constexpr std::array<RecordObject, kRecordSize> kWindowRecord = {{
     {kMainWindow, "", {50, 50, 752, 572}, true, false, false, Pointer::kArrow,
      Event::kCreated | Event::kActivated | Event::kDeactivated,
@@ -75,5 +78,6 @@ constexpr std::array<RecordObject, kRecordSize> kWindowRecord = {{
     Song("同一首歌"), Song("哆啦A梦"), Song("大海"), Song("想唱就唱"),
     Song("女人花"),
 }};
+// clang-format on
 
 }  // namespace velmora::app

@@ -44,6 +44,7 @@ constexpr int kOem6 = 0xDD, kOem7 = 0xDE, kOem102 = 0xE2;
 
 using namespace code;
 
+// clang-format off
 constexpr KeyPlace kKeyPlaces[] = {
     // Letters, where the US layout has them.
     {SDL_SCANCODE_A, 'A', "AC01", XK_a}, {SDL_SCANCODE_B, 'B', "AB05", XK_b},
@@ -160,6 +161,7 @@ constexpr KeyPlace kKeyPlaces[] = {
     {SDL_SCANCODE_AC_BOOKMARKS, kBrowserFavorites, "", 0},
     {SDL_SCANCODE_AC_HOME, kBrowserHome, "", 0},
 };
+// clang-format on
 
 const KeyPlace* PlaceAt(SDL_Scancode position) {
   for (const KeyPlace& p : kKeyPlaces) {

@@ -34,6 +34,7 @@ struct KeyRow {
 };
 
 // Left to right on the stage.
+// clang-format off
 inline constexpr std::array<KeyRow, 26> kKeys = {{
     {'A', Shade::kLight, 18, {31.4, 51.1}, {67.7, 84.2}, Side::kRight, 256.2, {0, 46}, {1, 127}},
     {'B', Shade::kDark, 20, {50.8, 70.8}, {84.1, 99.6}, Side::kRight, 255.7, {-1, -16}, {0, 65}},
@@ -62,6 +63,7 @@ inline constexpr std::array<KeyRow, 26> kKeys = {{
     {'Y', Shade::kLight, 47, {479.1, 498.2}, {449.5, 466.5}, Side::kLeft, 255.7, {0, -20}, {0, 61}},
     {'Z', Shade::kDark, 45, {498.3, 518.6}, {466.5, 484.8}, Side::kLeft, 256.2, {0, 25}, {0, 106}},
 }};
+// clang-format on
 
 // Rows of the key faces on the stage.
 inline constexpr double kBackEdgeY = 242.6;

@@ -56,6 +56,7 @@ inline constexpr Placement kInQing{0.73551, 0, 0, 0.73551, -202.081495, -156.516
 
 // Playable stage (frame 4), bottom to top within each parent. An id that comes again
 // places the same drawing again; its first row is the one it is drawn for.
+// clang-format off
 inline constexpr std::array<ArtworkPlace, 20> kStageArtwork = {{
     {"floor", 25, 1, Parent::kStage, {}, {-150.0, 716.0, 224.7, 496.1}, "floor.svg"},
     {"wall", 26, 5, Parent::kStage, {}, {-145.6, 684.8, -206.4, 246.8}, "wall.svg"},
@@ -78,6 +79,7 @@ inline constexpr std::array<ArtworkPlace, 20> kStageArtwork = {{
     {"key rail", kStageRoles.key_rail_id, 71, Parent::kQing, kInQing, {23.0, 529.7, 278.6, 317.8}, "key_rail.svg"},
     {"stage frame", kStageRoles.stage_frame_id, 504, Parent::kStage, {}, {-315.9, 924.6, -157.4, 607.5}, "stage_frame.svg"},
 }};
+// clang-format on
 
 // The stage frame's hole: what of the room shows.
 inline constexpr Box kStageHole{0.0, 549.0, 0.0, 400.65};

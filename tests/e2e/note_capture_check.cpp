@@ -358,7 +358,9 @@ std::vector<float> Shifted(std::span<const float> note, double shift) {
 double BestShift(std::span<const float> capture, std::span<const float> note, std::size_t start) {
   const auto [from, to] = AttackOf(note);
   const std::span<const float> attack_note = note.first(std::min(note.size(), to + 32));
-  const auto correlation = [&](double shift) {
+  // from and to are captured by copy: clang 14 (which the style check runs) cannot capture
+  // structured bindings.
+  const auto correlation = [&, from = from, to = to](double shift) {
     const std::vector<float> moved = Shifted(attack_note, shift);
     double dot = 0, e0 = 0, e1 = 0;
     for (std::size_t i = from; i < to && start + i < capture.size(); ++i) {
