@@ -190,7 +190,7 @@ bool shape_contains(const ShapeArt& art, const cairo_matrix_t& m, double x, doub
   return false;
 }
 
-bool contains(const PreparedCharacter& c, const cairo_matrix_t& m, double x, double y,
+bool character_contains(const PreparedCharacter& c, const cairo_matrix_t& m, double x, double y,
               const Look& look) {
   if (!invertible(m)) return false;
   const CharacterArt& art = c.art();
@@ -287,7 +287,7 @@ bool Contains(const PreparedCharacter& character, const cairo_matrix_t& matrix, 
   if (b.empty || x_twips < b.x_min || x_twips > b.x_max || y_twips < b.y_min || y_twips > b.y_max) {
     return false;
   }
-  return contains(character, matrix, x_twips, y_twips, look);
+  return character_contains(character, matrix, x_twips, y_twips, look);
 }
 
 Bounds StageBounds(const PreparedCharacter& character, const swf::Matrix& matrix, const Look& look) {

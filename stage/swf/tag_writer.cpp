@@ -402,7 +402,7 @@ std::optional<CharacterDefinition> defined_character(const Tag& tag) {
   return std::nullopt;
 }
 
-TagCode tag_code(const Tag& tag) {
+TagCode code_of(const Tag& tag) {
   return std::visit(
       Overloaded{
           [](const EndTag&) { return TagCode::End; },
@@ -448,11 +448,11 @@ Status write_tag(const Tag& tag, uint8_t version, std::vector<uint8_t>& out) {
   if (auto st = write_body(tag, version, body); !st) return st;
   if (!body.failure().empty()) return Error{body.failure(), 0};
   const auto& bytes = body.data();
-  auto code = static_cast<unsigned>(tag_code(tag));
+  auto code = static_cast<unsigned>(code_of(tag));
   if (code > 1023) return Error{"tag code " + std::to_string(code) + " above 1023", 0};
   if (bytes.size() > std::numeric_limits<uint32_t>::max()) return Error{"tag too long", 0};
   BitWriter head;
-  if (bytes.size() < 0x3F && !always_long(tag_code(tag))) {
+  if (bytes.size() < 0x3F && !always_long(code_of(tag))) {
     head.u16(static_cast<uint16_t>(code << 6 | bytes.size()));
   } else {
     head.u16(static_cast<uint16_t>(code << 6 | 0x3F));

@@ -399,7 +399,7 @@ struct Tag {
 };
 
 // The code a tag is written with.
-TagCode tag_code(const Tag& tag);
+TagCode code_of(const Tag& tag);
 
 // The kinds of character a definition tag makes: the one list the engine's library and
 // display list and the renderer all use.

@@ -63,8 +63,8 @@ int main() {
   const swf::Rect stage{0, px(550), 0, px(400)};
   render::FrameRenderer renderer(stage, 746, 543);
   const swf::Rgba white{255, 255, 255, 255};
-  using clock = std::chrono::steady_clock;
-  auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  using Clock = std::chrono::steady_clock;
+  auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
 
   std::vector<double> full, first_change, keep, change, idle;
   const DrawList rest = scene(-1);
@@ -72,33 +72,33 @@ int main() {
   for (int k = 0; k < 26; ++k) pressed.push_back(scene(k));
   for (int i = 0; i < 60; ++i) {
     renderer.invalidate();
-    auto t0 = clock::now();
+    auto t0 = Clock::now();
     renderer.render(rest, white);
-    full.push_back(ms(clock::now() - t0));
+    full.push_back(ms(Clock::now() - t0));
     // The first change after a full frame: the room is not kept yet.
-    t0 = clock::now();
+    t0 = Clock::now();
     renderer.render(pressed[static_cast<std::size_t>(i % 26)], white);
-    first_change.push_back(ms(clock::now() - t0));
+    first_change.push_back(ms(Clock::now() - t0));
     renderer.render(rest, white);
     // The next frame without changes keeps the room in the base image.
-    t0 = clock::now();
+    t0 = Clock::now();
     renderer.render(rest, white);
-    keep.push_back(ms(clock::now() - t0));
+    keep.push_back(ms(Clock::now() - t0));
   }
   // Keys pressed and released one after another, with a frame period without changes
   // between them, as the frame clock gives at 12 frames per second.
   for (int i = 0; i < 520; ++i) {
     const int k = (i / 2) % 26;
     const DrawList& list = i % 2 == 0 ? pressed[static_cast<std::size_t>(k)] : rest;
-    const auto t0 = clock::now();
+    const auto t0 = Clock::now();
     renderer.render(list, white);
-    change.push_back(ms(clock::now() - t0));
+    change.push_back(ms(Clock::now() - t0));
     renderer.render(list, white);
   }
   for (int i = 0; i < 200; ++i) {
-    const auto t0 = clock::now();
+    const auto t0 = Clock::now();
     renderer.render(rest, white);
-    idle.push_back(ms(clock::now() - t0));
+    idle.push_back(ms(Clock::now() - t0));
   }
   std::printf("scene: %zu draw items (%d gradient shapes), 746 x 543\n", rest.size(), 301 + 26 + 1);
   std::printf("full frame:        median %.3f ms, p90 %.3f ms\n", Median(full), P90(full));

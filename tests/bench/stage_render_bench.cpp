@@ -109,20 +109,20 @@ int main(int argc, char** argv) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 746, 543);
   cairo_t* cr = cairo_create(surface);
   p.SetViewport(746, 543);
-  using clock = std::chrono::steady_clock;
-  auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  using Clock = std::chrono::steady_clock;
+  auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   auto render = [&] {
-    const auto t0 = clock::now();
+    const auto t0 = Clock::now();
     p.Render(cr);
-    return ms(clock::now() - t0);
+    return ms(Clock::now() - t0);
   };
 
   std::vector<double> open, full, change, still;
   std::size_t boxes = 0;
   for (int r = 0; r < rounds; ++r) {
-    auto t0 = clock::now();
+    auto t0 = Clock::now();
     if (!p.OpenMovie(movie, 0)) return 1;
-    open.push_back(ms(clock::now() - t0));
+    open.push_back(ms(Clock::now() - t0));
     full.push_back(render());
     // Keys down and up one after another, each followed by a frame without changes, as
     // the 12 fps clock gives them.
@@ -141,14 +141,14 @@ int main(int argc, char** argv) {
   cairo_t* pixel_cr = cairo_create(pixel);
   std::vector<double> idle, idle_render;
   for (int i = 0; i < 50 * rounds; ++i) {
-    auto t0 = clock::now();
+    auto t0 = Clock::now();
     p.StepFrame();
     if (p.PictureChanged()) return 1;  // a still stage must not ask for a repaint
-    idle.push_back(ms(clock::now() - t0));
-    t0 = clock::now();
+    idle.push_back(ms(Clock::now() - t0));
+    t0 = Clock::now();
     p.StepFrame();
     p.Render(pixel_cr);
-    idle_render.push_back(ms(clock::now() - t0));
+    idle_render.push_back(ms(Clock::now() - t0));
   }
   cairo_destroy(pixel_cr);
   cairo_surface_destroy(pixel);
@@ -174,9 +174,9 @@ int main(int argc, char** argv) {
     player::PlayerHost stage_host;
     player::Player stage(stage_artist, stage_host);
     const auto bytes = movie::StoredStageMovie();
-    const auto t0 = clock::now();
+    const auto t0 = Clock::now();
     if (!stage.OpenBytes({bytes.begin(), bytes.end()})) return 1;
-    const double stage_open = ms(clock::now() - t0);
+    const double stage_open = ms(Clock::now() - t0);
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 746, 543);
     cairo_t* image_cr = cairo_create(image);
     stage.SetViewport(746, 543);

@@ -525,9 +525,9 @@ bool write_script_case(const std::string& dir, const std::string& name, const ch
 // with a link, and scripts written in the assembly notation.
 Movie stage_like_movie() {
   using K = PathCommand::Kind;
-  auto M = [](int32_t x, int32_t y) { return PathCommand{K::MoveTo, {}, {x, y}}; };
-  auto L = [](int32_t x, int32_t y) { return PathCommand{K::LineTo, {}, {x, y}}; };
-  auto Q = [](int32_t cx, int32_t cy, int32_t x, int32_t y) {
+  auto move_to = [](int32_t x, int32_t y) { return PathCommand{K::MoveTo, {}, {x, y}}; };
+  auto line_to = [](int32_t x, int32_t y) { return PathCommand{K::LineTo, {}, {x, y}}; };
+  auto quad_to = [](int32_t cx, int32_t cy, int32_t x, int32_t y) {
     return PathCommand{K::QuadTo, {cx, cy}, {x, y}};
   };
   Movie m;
@@ -548,8 +548,8 @@ Movie stage_like_movie() {
   key.shape.styles.fills = {front, SolidFill{{0, 0, 0, 255}}};
   key.shape.styles.lines = {LineStyle{18, {0x33, 0x33, 0x00, 255}}};
   key.shape.records = paths_to_records({
-      {1, 1, {M(0, 0), L(380, 0), Q(400, 400, 380, 880), L(0, 880), L(0, 0)}},
-      {2, 0, {M(100, 100), L(200, 100), L(200, 200), L(100, 100)}},
+      {1, 1, {move_to(0, 0), line_to(380, 0), quad_to(400, 400, 380, 880), line_to(0, 880), line_to(0, 0)}},
+      {2, 0, {move_to(100, 100), line_to(200, 100), line_to(200, 200), line_to(100, 100)}},
   });
   DefineSprite sprite;
   sprite.id = 2;

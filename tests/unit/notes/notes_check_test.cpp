@@ -39,7 +39,7 @@ struct Checked {
 };
 
 // Each note is decoded and measured once for all the checks on it.
-const Checked& checked(const NoteTarget& target) {
+const Checked& checked_note(const NoteTarget& target) {
   static std::map<char, Checked> cache;
   auto [it, inserted] = cache.try_emplace(target.letter);
   if (inserted) {
@@ -54,7 +54,7 @@ const Checked& checked(const NoteTarget& target) {
 class StoredNote : public ::testing::TestWithParam<NoteTarget> {};
 
 TEST_P(StoredNote, HasTheFrameLayoutOfTheSoundRecord) {
-  const Checked& c = checked(GetParam());
+  const Checked& c = checked_note(GetParam());
   ASSERT_EQ(c.bytes.size(), kFrames * kFrameBytes);
   for (std::size_t f = 0; f < kFrames; ++f) {
     const std::uint8_t* frame = c.bytes.data() + f * kFrameBytes;
@@ -67,7 +67,7 @@ TEST_P(StoredNote, HasTheFrameLayoutOfTheSoundRecord) {
 }
 
 TEST_P(StoredNote, DecodesToTheNoteLength) {
-  const Checked& c = checked(GetParam());
+  const Checked& c = checked_note(GetParam());
   ASSERT_TRUE(c.decoded.ok()) << to_string(c.decoded.error);
   EXPECT_EQ(c.decoded.samples.size(), sound::kNoteDecodedSamples);
 }
@@ -75,7 +75,7 @@ TEST_P(StoredNote, DecodesToTheNoteLength) {
 // A key is heard the moment it is pressed: the note's own attack begins at its first
 // played sample, clean of the encoder's pre-echo and of any click.
 TEST_P(StoredNote, AttackBeginsAtTheFirstPlayedSample) {
-  const Checked& c = checked(GetParam());
+  const Checked& c = checked_note(GetParam());
   ASSERT_EQ(c.decoded.samples.size(), sound::kNoteDecodedSamples);
   const NoteMetrics& m = c.metrics;
   std::string broken;
@@ -87,7 +87,7 @@ TEST_P(StoredNote, AttackBeginsAtTheFirstPlayedSample) {
 
 TEST_P(StoredNote, PeakAndTailAreAtTheKeysLevels) {
   const NoteTarget& t = GetParam();
-  const Checked& c = checked(t);
+  const Checked& c = checked_note(t);
   ASSERT_EQ(c.decoded.samples.size(), sound::kNoteDecodedSamples);
   EXPECT_NEAR(c.metrics.peak_db, t.peak_db, kPeakAllowedDb);
   EXPECT_NEAR(c.metrics.tail_db, t.tail_db, kTailAllowedDb);
@@ -95,7 +95,7 @@ TEST_P(StoredNote, PeakAndTailAreAtTheKeysLevels) {
 
 TEST_P(StoredNote, DecaysByTheKeysRange) {
   const NoteTarget& t = GetParam();
-  const Checked& c = checked(t);
+  const Checked& c = checked_note(t);
   ASSERT_EQ(c.decoded.samples.size(), sound::kNoteDecodedSamples);
   const DecayFall allowed = decay_fall_allowed(t.letter);
   EXPECT_GE(c.metrics.fall_db, allowed.min_db);
@@ -103,7 +103,7 @@ TEST_P(StoredNote, DecaysByTheKeysRange) {
 }
 
 TEST_P(StoredNote, EndsWithoutAClick) {
-  const Checked& c = checked(GetParam());
+  const Checked& c = checked_note(GetParam());
   ASSERT_EQ(c.decoded.samples.size(), sound::kNoteDecodedSamples);
   EXPECT_LE(c.metrics.end_max, kEndLimit);
   EXPECT_LE(c.metrics.unplayed_max, kUnplayedLimit) << "past the played part";
@@ -111,7 +111,7 @@ TEST_P(StoredNote, EndsWithoutAClick) {
 
 TEST_P(StoredNote, FundamentalIsWhereTheKeyIsTuned) {
   const NoteTarget& t = GetParam();
-  const Checked& c = checked(t);
+  const Checked& c = checked_note(t);
   ASSERT_EQ(c.decoded.samples.size(), sound::kNoteDecodedSamples);
   const double cents = cents_between(c.metrics.fundamental_hz, rule_frequency(t.midi));
   EXPECT_NEAR(cents, t.cents, t.cents_allowed) << c.metrics.fundamental_hz << " Hz";
@@ -134,14 +134,14 @@ TEST(NoteBank, DoKeysSoundOctaves) {
   for (std::size_t i = 0; i + 1 < std::size(dos); ++i) {
     const NoteTarget& low = target_of(dos[i]);
     const NoteTarget& high = target_of(dos[i + 1]);
-    const double interval = cents_between(checked(high).metrics.fundamental_hz, checked(low).metrics.fundamental_hz);
+    const double interval = cents_between(checked_note(high).metrics.fundamental_hz, checked_note(low).metrics.fundamental_hz);
     EXPECT_NEAR(interval, 1200.0, low.cents_allowed + high.cents_allowed) << low.letter << " to " << high.letter;
   }
 }
 
 TEST(NoteBank, EveryKeyHasItsOwnRecording) {
   std::set<Bytes> distinct;
-  for (const NoteTarget& t : kNoteTargets) distinct.insert(checked(t).bytes);
+  for (const NoteTarget& t : kNoteTargets) distinct.insert(checked_note(t).bytes);
   EXPECT_EQ(distinct.size(), kNoteTargets.size());
 }
 

@@ -39,14 +39,14 @@ constexpr Rgba kBlack{0, 0, 0, 255};
   return ::testing::AssertionSuccess();
 }
 
-PreparedCharacter prepare(const swf::Tag& tag, const CharacterLibrary& library = {}) {
+PreparedCharacter prepare_for_test(const swf::Tag& tag, const CharacterLibrary& library = {}) {
   PreparedCharacter c = Prepare(tag, library);
   EXPECT_EQ(c.problem(), "");
   return c;
 }
 
 TEST(DrawShape, SolidFillInsideOnlyAndAtItsPlacement) {
-  const auto shape = prepare(rect_shape(1, swf::SolidFill{kRed}, 0, 0, 50, 30));
+  const auto shape = prepare_for_test(rect_shape(1, swf::SolidFill{kRed}, 0, 0, 50, 30));
   Image image;
   Draw(image.cr(), shape, translate(20, 10), {});
   EXPECT_TRUE(Near(image.at(21, 11), kRed));
@@ -57,7 +57,7 @@ TEST(DrawShape, SolidFillInsideOnlyAndAtItsPlacement) {
 }
 
 TEST(DrawShape, MatrixInDoublesPlacesLikeTheFormatsMatrix) {
-  const auto shape = prepare(rect_shape(1, swf::SolidFill{kRed}, 0, 0, 10, 10));
+  const auto shape = prepare_for_test(rect_shape(1, swf::SolidFill{kRed}, 0, 0, 10, 10));
   // Scaled 3, turned a quarter (x runs down), moved to (100, 20): covers 70..100 x 20..50.
   const cairo_matrix_t m{0, 3, -3, 0, px(100), px(20)};
   Image image;
@@ -75,7 +75,7 @@ TEST(DrawShape, HoleShowsTheBackground) {
   std::vector<swf::ShapeRecord> records;
   add_rect(records, 10, 10, 110, 110, 0, 1);
   add_rect(records, 40, 40, 80, 80, 1, 0);
-  const auto ring = prepare(shape_tag(1, {{swf::SolidFill{kBlue}}, {}}, records));
+  const auto ring = prepare_for_test(shape_tag(1, {{swf::SolidFill{kBlue}}, {}}, records));
   Image image;
   Draw(image.cr(), ring, kIdentity, {});
   EXPECT_TRUE(Near(image.at(20, 20), kBlue));
@@ -101,7 +101,7 @@ TEST(DrawShape, TwoFillsSharingAnEdge) {
       swf::StraightEdge{0, -px(100)}, change(swf::Point{px(50), 0}, 2, 1),
       swf::StraightEdge{0, px(100)}};
   const auto halves =
-      prepare(shape_tag(1, {{swf::SolidFill{kRed}, swf::SolidFill{kBlue}}, {}}, records));
+      prepare_for_test(shape_tag(1, {{swf::SolidFill{kRed}, swf::SolidFill{kBlue}}, {}}, records));
   Image image;
   Draw(image.cr(), halves, translate(10, 10), {});
   EXPECT_TRUE(Near(image.at(35, 60), kRed, 0));
@@ -116,7 +116,7 @@ TEST(DrawShape, StrokeAtItsWidthAndHairlineStillShows) {
   std::vector<swf::ShapeRecord> records;
   add_rect(records, 20, 20, 120, 120, 0, 0, 1);  // outline only
   add_rect(records, 150, 20, 190, 60, 0, 0, 2);
-  const auto outline = prepare(shape_tag(
+  const auto outline = prepare_for_test(shape_tag(
       1, {{}, {swf::LineStyle{px(6), kGreen}, swf::LineStyle{0, kRed}}}, records));
   Image image;
   Draw(image.cr(), outline, kIdentity, {});
@@ -159,7 +159,7 @@ TEST_P(DrawGradient, ColourAtProbe) {
   fill.matrix = c.matrix;
   fill.gradient.spread_mode = c.spread;
   fill.gradient.stops = {{0, kRed}, {255, kBlue}};
-  const auto shape = prepare(rect_shape(1, fill, 0, 0, 200, 200));
+  const auto shape = prepare_for_test(rect_shape(1, fill, 0, 0, 200, 200));
   Image image;
   Draw(image.cr(), shape, kIdentity, {});
   EXPECT_TRUE(Near(image.at(c.x, c.y), c.want, 6));
@@ -193,7 +193,7 @@ TEST(DrawGradient, RatiosPlaceTheStops) {
   swf::GradientFill fill;
   fill.matrix = gradient_matrix();
   fill.gradient.stops = {{0, kRed}, {64, kRed}, {192, kBlue}, {255, kBlue}};
-  const auto shape = prepare(rect_shape(1, fill, 0, 0, 200, 200));
+  const auto shape = prepare_for_test(rect_shape(1, fill, 0, 0, 200, 200));
   Image image;
   Draw(image.cr(), shape, kIdentity, {});
   EXPECT_TRUE(Near(image.at(70, 100), kRed, 6));    // ratio 52: before the second stop
@@ -206,7 +206,7 @@ TEST(DrawGradient, LinearRgbInterpolationIsBrighterInTheMiddle) {
   fill.matrix = gradient_matrix();
   fill.gradient.stops = {{0, {0, 0, 0, 255}}, {255, kWhite}};
   fill.gradient.interpolation_mode = 1;
-  const auto shape = prepare(rect_shape(1, fill, 0, 0, 200, 200));
+  const auto shape = prepare_for_test(rect_shape(1, fill, 0, 0, 200, 200));
   Image image;
   Draw(image.cr(), shape, kIdentity, {});
   // Half way in linear light is sRGB 188, not 128.
@@ -214,7 +214,7 @@ TEST(DrawGradient, LinearRgbInterpolationIsBrighterInTheMiddle) {
 }
 
 TEST(DrawShape, ColourTransformMultipliesAndAdds) {
-  const auto shape = prepare(rect_shape(1, swf::SolidFill{{200, 100, 0, 255}}, 0, 0, 200, 200));
+  const auto shape = prepare_for_test(rect_shape(1, swf::SolidFill{{200, 100, 0, 255}}, 0, 0, 200, 200));
   Image image;
   swf::ColorTransform t;
   t.mult_r = 128;  // 200 -> 100
@@ -265,7 +265,7 @@ TEST_P(DrawBitmap, ColourAtProbe) {
   CharacterLibrary library;
   ASSERT_NE(library.define(bitmap_tag(7, 2, 2, {kRed, kGreen, kBlue, kWhite})), nullptr);
   swf::BitmapFill fill{7, scale_translate(200, 200, 0, 0), c.clipped, c.smoothed};
-  const auto shape = prepare(rect_shape(1, fill, 0, 0, 40, 40), library);
+  const auto shape = prepare_for_test(rect_shape(1, fill, 0, 0, 40, 40), library);
   Image image;
   Draw(image.cr(), shape, translate(50, 50), {});
   EXPECT_TRUE(Near(image.at(50 + c.x, 50 + c.y), c.want, c.tolerance));
@@ -309,7 +309,7 @@ TEST(DrawBitmap, ColourMappedBitmapAsFill) {
   const PreparedCharacter* bitmap = library.define(bits);
   ASSERT_NE(bitmap, nullptr);
   EXPECT_EQ(bitmap->problem(), "");
-  const auto shape = prepare(
+  const auto shape = prepare_for_test(
       rect_shape(1, swf::BitmapFill{8, scale_translate(200, 200, 0, 0), true, false}, 0, 0, 20, 10),
       library);
   Image image;
@@ -321,7 +321,7 @@ TEST(DrawBitmap, ColourMappedBitmapAsFill) {
 TEST(DrawBitmap, ColourTransformAppliesToBitmapFills) {
   CharacterLibrary library;
   library.define(bitmap_tag(7, 1, 1, {{200, 100, 50, 255}}));
-  const auto shape = prepare(
+  const auto shape = prepare_for_test(
       rect_shape(1, swf::BitmapFill{7, scale_translate(200, 200, 0, 0), true, false}, 0, 0, 20, 20),
       library);
   swf::ColorTransform t;
@@ -356,7 +356,7 @@ swf::DefineMorphShape growing_bar() {
 }
 
 TEST(DrawMorph, RatioMovesTheEdgeAndBlendsTheColour) {
-  const auto morph = prepare(growing_bar());
+  const auto morph = prepare_for_test(growing_bar());
   struct Case {
     uint16_t ratio;
     int filled_x;  // last pixel column fully inside
@@ -380,7 +380,7 @@ TEST(DrawMorph, CurvedEndEdgeBendsTheBlend) {
     (*edges)[1] = swf::StraightEdge{px(edges == &m.start_edges ? 50 : 150), 0};
   }
   m.end_edges[1] = swf::CurvedEdge{px(75), px(-80), px(75), px(80)};
-  const auto morph = prepare(m);
+  const auto morph = prepare_for_test(m);
   Image image;
   Draw(image.cr(), morph, translate(0, 100), {}, Look{.ratio = 32768});
   // Apex of the blended curve: control at (50, -40) relative, curve peak at half of it.
@@ -405,7 +405,7 @@ TEST(DrawMorph, GradientAndLineStylesBlend) {
   for (auto& r : m.end_edges) {
     if (auto* sc = std::get_if<swf::StyleChange>(&r)) *sc = swf::StyleChange{sc->move_to, {}, {}, {}, {}};
   }
-  const auto morph = prepare(m);
+  const auto morph = prepare_for_test(m);
   Image image;
   Draw(image.cr(), morph, kIdentity, {}, Look{.ratio = 32768});
   // Half way the gradient runs 100..200: x 150 is its middle, x 90 still red.
@@ -417,9 +417,9 @@ TEST(DrawMorph, GradientAndLineStylesBlend) {
 }
 
 TEST(Mask, ShowsMaskedObjectsOnlyInsideTheMask) {
-  const auto mask = prepare(rect_shape(1, swf::SolidFill{{0, 0, 0, 40}}, 50, 50, 100, 100));
-  const auto big = prepare(rect_shape(2, swf::SolidFill{kRed}, 0, 0, 200, 200));
-  const auto above = prepare(rect_shape(3, swf::SolidFill{kBlue}, 150, 150, 200, 200));
+  const auto mask = prepare_for_test(rect_shape(1, swf::SolidFill{{0, 0, 0, 40}}, 50, 50, 100, 100));
+  const auto big = prepare_for_test(rect_shape(2, swf::SolidFill{kRed}, 0, 0, 200, 200));
+  const auto above = prepare_for_test(rect_shape(3, swf::SolidFill{kBlue}, 150, 150, 200, 200));
   Image image;
   Canvas canvas(image.cr());
   canvas.push_mask();
@@ -436,9 +436,9 @@ TEST(Mask, ShowsMaskedObjectsOnlyInsideTheMask) {
 }
 
 TEST(Mask, NestedMasksIntersect) {
-  const auto left = prepare(rect_shape(1, swf::SolidFill{kBlack}, 0, 0, 100, 200));
-  const auto top = prepare(rect_shape(2, swf::SolidFill{kBlack}, 0, 0, 200, 100));
-  const auto big = prepare(rect_shape(3, swf::SolidFill{kGreen}, 0, 0, 200, 200));
+  const auto left = prepare_for_test(rect_shape(1, swf::SolidFill{kBlack}, 0, 0, 100, 200));
+  const auto top = prepare_for_test(rect_shape(2, swf::SolidFill{kBlack}, 0, 0, 200, 100));
+  const auto big = prepare_for_test(rect_shape(3, swf::SolidFill{kGreen}, 0, 0, 200, 200));
   Image image;
   Canvas canvas(image.cr());
   canvas.push_mask();
@@ -460,7 +460,7 @@ TEST(HitTest, FillHoleAndStroke) {
   add_rect(records, 10, 10, 110, 110, 0, 1);
   add_rect(records, 40, 40, 80, 80, 1, 0);
   add_rect(records, 150, 10, 190, 50, 0, 0, 1);  // a 4 px outline, unfilled
-  const auto shape = prepare(shape_tag(
+  const auto shape = prepare_for_test(shape_tag(
       1, {{swf::SolidFill{kBlue}}, {swf::LineStyle{px(4), kRed}}}, records));
   const swf::Matrix placed = scale_translate(2, 2, 5, 5);  // hits are tested after the matrix
   struct Case {
@@ -480,7 +480,7 @@ TEST(HitTest, FillHoleAndStroke) {
 TEST(HitTest, HairlineIsOnePixelWide) {
   std::vector<swf::ShapeRecord> records;
   add_rect(records, 10, 10, 50, 50, 0, 0, 1);
-  const auto shape = prepare(shape_tag(1, {{}, {swf::LineStyle{0, kRed}}}, records));
+  const auto shape = prepare_for_test(shape_tag(1, {{}, {swf::LineStyle{0, kRed}}}, records));
   EXPECT_TRUE(Contains(shape, kIdentity, px(30), px(10.4)));
   EXPECT_FALSE(Contains(shape, kIdentity, px(30), px(11)));
 }
@@ -516,7 +516,7 @@ TEST_P(DrawText, GlyphOutlinesAtHeightAndPosition) {
   record.y_offset = static_cast<int16_t>(px(60));  // baseline
   record.glyphs = {{0, px(30)}, {0, px(30)}};
   text.records = {record};
-  const auto prepared = prepare(text, library);
+  const auto prepared = prepare_for_test(text, library);
   Image image;
   Draw(image.cr(), prepared, translate(5, 0), {});
   EXPECT_TRUE(Near(image.at(5 + 12, 40), kRed));       // first glyph
@@ -536,7 +536,7 @@ TEST(DrawEditText, DeviceFontShowsItsTextInItsBox) {
   edit.font_height = static_cast<uint16_t>(px(24));
   edit.color = kBlue;
   edit.initial_text = "";
-  const auto prepared = prepare(edit);
+  const auto prepared = prepare_for_test(edit);
   auto count_ink = [&](const Look& look) {
     Image image;
     Draw(image.cr(), prepared, translate(10, 10), {}, look);
@@ -565,7 +565,7 @@ TEST(DrawEditText, WithOutlinesUsesTheEmbeddedGlyphs) {
   edit.font_height = static_cast<uint16_t>(px(40));
   edit.color = kRed;
   edit.use_outlines = true;
-  const auto prepared = prepare(edit, library);
+  const auto prepared = prepare_for_test(edit, library);
   Image image;
   Draw(image.cr(), prepared, kIdentity, {}, Look{.text = "AA"});
   // Glyphs start after the 2 px gutter; the second one 600/1024 of an em later.
@@ -578,7 +578,7 @@ TEST(DrawEditText, WithOutlinesUsesTheEmbeddedGlyphs) {
   edit.bounds = {0, px(150), 0, px(100)};
   edit.layout = swf::EditTextLayout{1, 0, 0, 0, 0};
   edit.multiline = true;
-  const auto right = prepare(edit, library);
+  const auto right = prepare_for_test(edit, library);
   Image aligned;
   Draw(aligned.cr(), right, kIdentity, {}, Look{.text = "A\rA"});
   EXPECT_TRUE(Near(aligned.at(126, 30), kRed));
@@ -592,7 +592,7 @@ TEST(DrawEditText, WithOutlinesUsesTheEmbeddedGlyphs) {
   swf::DefineFont2 font = square_font();
   font.layout = swf::FontLayout{512, 512, 0, {}};
   ASSERT_NE(with_layout.define(font), nullptr);
-  const auto low = prepare(edit, with_layout);
+  const auto low = prepare_for_test(edit, with_layout);
   Image ascent;
   Draw(ascent.cr(), low, kIdentity, {}, Look{.text = "A"});
   EXPECT_TRUE(Near(ascent.at(126, 20), kRed));
@@ -600,7 +600,7 @@ TEST(DrawEditText, WithOutlinesUsesTheEmbeddedGlyphs) {
 
   // A single-line field shows its first line only.
   edit.multiline = false;
-  const auto single = prepare(edit, library);
+  const auto single = prepare_for_test(edit, library);
   Image one_line;
   Draw(one_line.cr(), single, kIdentity, {}, Look{.text = "A\rA"});
   EXPECT_TRUE(Near(one_line.at(126, 30), kRed));
@@ -630,7 +630,7 @@ TEST(StageFit, DrawsTheStageWhereTheFitPlacesIt) {
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 746, 543);
   cairo_t* cr = cairo_create(s);
   cairo_set_matrix(cr, &drawn);
-  const auto shape = prepare(rect_shape(1, swf::SolidFill{kRed}, 0, 0, 550, 400));
+  const auto shape = prepare_for_test(rect_shape(1, swf::SolidFill{kRed}, 0, 0, 550, 400));
   Draw(cr, shape, kIdentity, {});
   cairo_surface_flush(s);
   auto alpha = [&](int px_x, int px_y) {
@@ -657,7 +657,7 @@ TEST(Prepare, BadRecordsAreReportedAndDrawNothing) {
 }
 
 TEST(Prepare, SingularMatrixDrawsAndHitsNothing) {
-  const auto shape = prepare(rect_shape(1, swf::SolidFill{kRed}, 0, 0, 50, 50));
+  const auto shape = prepare_for_test(rect_shape(1, swf::SolidFill{kRed}, 0, 0, 50, 50));
   swf::Matrix flat;
   flat.scale_y = 0;
   Image image;
