@@ -66,7 +66,9 @@ int main() {
     return velmora::app::ReportFatalError(velmora::app::kWindowFailed);
   }
   // The stage and its sounds outlive the window that hosts them.
-  const auto log = [](const std::string& line) { std::fprintf(stderr, "velmora: %s\n", line.c_str()); };
+  const auto log = [](const std::string& line) {
+    std::fprintf(stderr, "velmora: %s\n", line.c_str());
+  };
   velmora::sound::MovieSound sound(log);
   velmora::app::StageView stage(log, &sound);
   // Benchmarks and soak runs ask for a trace on standard error: the wall-clock moment the

@@ -41,10 +41,9 @@ std::unique_ptr<Control> MakeControl(const RecordObject& object, const PictureSo
   } else if (const auto* button = std::get_if<PictureButtonKind>(&object.settings)) {
     control = std::make_unique<toolkit::PictureButton>(
         name, place,
-        toolkit::ButtonPictures{LoadImage(pictures, button->normal),
-                                LoadImage(pictures, button->hover),
-                                LoadImage(pictures, button->pressed),
-                                LoadImage(pictures, button->disabled)});
+        toolkit::ButtonPictures{
+            LoadImage(pictures, button->normal), LoadImage(pictures, button->hover),
+            LoadImage(pictures, button->pressed), LoadImage(pictures, button->disabled)});
   } else if (const auto* label = std::get_if<TransparentLabelKind>(&object.settings)) {
     const toolkit::LabelStyle style{
         .family = std::string(label->font),
@@ -55,8 +54,8 @@ std::unique_ptr<Control> MakeControl(const RecordObject& object, const PictureSo
         .multi_line = label->lines == LabelLines::kLineBreaksAndWrapAtBlanks,
         .centred_vertically = label->centred_vertically,
         .colour = label->colour};
-    control = std::make_unique<toolkit::TransparentLabel>(name, place, style,
-                                                          std::string(label->text));
+    control =
+        std::make_unique<toolkit::TransparentLabel>(name, place, style, std::string(label->text));
   } else if (const auto* browser = std::get_if<BrowserBoxKind>(&object.settings)) {
     control = std::make_unique<toolkit::BrowserBox>(
         name, place,
@@ -151,7 +150,8 @@ bool MainWindow::BuildFromRecord(WindowRecord record, toolkit::HostedView* view,
         if (handler != handlers_.left_button_pressed.end()) handler->second(*this, at, m);
       };
     }
-    Control* parent = object.parent == kMainWindow ? nullptr : window_->Find(std::string(object.parent));
+    Control* parent = object.parent == kMainWindow ? nullptr
+                                                   : window_->Find(std::string(object.parent));
     Control& added = window_->Add(std::move(control), parent);
     if (auto* box = dynamic_cast<toolkit::BrowserBox*>(&added)) {
       box->Plug(view);

@@ -46,8 +46,7 @@ class MainWindow {
   // its visible flag is still set. `view` is what the browser box hosts (may be nullptr).
   // Nothing if the system window can't be made.
   static std::unique_ptr<MainWindow> Build(platform::Platform& platform, EventHandlers handlers,
-                                           toolkit::HostedView* view,
-                                           const PictureSource& pictures,
+                                           toolkit::HostedView* view, const PictureSource& pictures,
                                            WindowRecord record = kWindowRecord);
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;

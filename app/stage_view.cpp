@@ -8,8 +8,7 @@ namespace velmora::app {
 
 namespace {
 
-player::PlayerHost MakeHost(std::function<void(const std::string&)> log,
-                            player::SoundSink* sound) {
+player::PlayerHost MakeHost(std::function<void(const std::string&)> log, player::SoundSink* sound) {
   player::PlayerHost host;
   host.log = std::move(log);
   host.sound = sound;

@@ -11,10 +11,10 @@ void BindStartup(EventHandlers& handlers, platform::Platform& platform,
   };
   handlers.activated = [&platform](MainWindow&) { WindowActivated(platform); };
   handlers.deactivated = [&platform](MainWindow&) { WindowDeactivated(platform); };
-  handlers.left_button_pressed[std::string(kScoreLabel)] =
-      [&platform](MainWindow&, platform::Point, platform::Modifiers) {
-        ScoreLabelPressed(platform);
-      };
+  handlers.left_button_pressed[std::string(kScoreLabel)] = [&platform](MainWindow&, platform::Point,
+                                                                       platform::Modifiers) {
+    ScoreLabelPressed(platform);
+  };
   handlers.clicked[std::string(kContactButton)] = [&platform](MainWindow&) {
     ContactButtonClicked(platform, ContactNumber());
   };

@@ -55,7 +55,8 @@ void WindowCreated(Window& window, platform::Platform& platform,
   // Read after the wait: a window moved meanwhile is clicked at its new place.
   const double left = window.Left();
   const double top = window.Top();
-  platform.ClickAt(static_cast<int>(left + kFocusClickRight), static_cast<int>(top + kFocusClickDown));
+  platform.ClickAt(static_cast<int>(left + kFocusClickRight),
+                   static_cast<int>(top + kFocusClickDown));
 }
 
 // Caps Lock is on while the window is active and off after each deactivation, whatever the

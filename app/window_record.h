@@ -62,7 +62,7 @@ inline constexpr Events kNoEvents{};
 
 struct WindowKind {
   std::string_view title;
-  int outer_width = 0;   // frame and caption included
+  int outer_width = 0;  // frame and caption included
   int outer_height = 0;
   bool centred = false;  // the start position; the record's place is not used then
   bool fixed_frame = false;
@@ -74,7 +74,7 @@ struct WindowKind {
   bool esc_closes = false;
   bool enter_moves_focus = false;
   bool f1_help = false;
-  std::string_view icon;  // picture file
+  std::string_view icon;                // picture file
   std::string_view background_picture;  // none: the button-face colour shows
   std::string_view background_music;
   bool in_taskbar = false;
@@ -99,7 +99,7 @@ struct PictureButtonKind {
   std::string_view hover;
   std::string_view pressed;
   std::string_view disabled;
-  bool toggle = false;      // a plain push button
+  bool toggle = false;  // a plain push button
   bool rectangular = true;
 };
 
@@ -109,7 +109,7 @@ struct TransparentLabelKind {
   std::string_view font;
   int character_height = 0;  // pixels, without internal leading
   int weight = 400;
-  int character_set = 0;     // 134: Chinese GB2312
+  int character_set = 0;  // 134: Chinese GB2312
   bool fixed_pitch = false;
   LabelLines lines = LabelLines::kOneLine;
   bool centred_vertically = false;  // otherwise from the top; lines are centred across
@@ -121,7 +121,7 @@ struct TransparentLabelKind {
 struct BrowserBoxKind {
   int text_size = 2;  // 0 to 4
   bool offline = false;
-  bool silent = false;  // script error dialogs suppressed
+  bool silent = false;       // script error dialogs suppressed
   std::string_view address;  // at start
 };
 
@@ -133,9 +133,8 @@ struct MenuKind {
   std::string_view shortcut;
 };
 
-using KindSettings = std::variant<WindowKind, DrawingBoardKind, PictureBoxKind,
-                                  PictureButtonKind, TransparentLabelKind, BrowserBoxKind,
-                                  MenuKind>;
+using KindSettings = std::variant<WindowKind, DrawingBoardKind, PictureBoxKind, PictureButtonKind,
+                                  TransparentLabelKind, BrowserBoxKind, MenuKind>;
 
 struct RecordObject {
   std::string_view name;    // empty for a song item

@@ -1,8 +1,8 @@
 #include "songbook/score_check.h"
 
 #include <algorithm>
-#include <utility>
 #include <string>
+#include <utility>
 
 namespace velmora::songbook {
 namespace {
@@ -70,13 +70,15 @@ class NotationChecker {
   void CheckLine(std::string_view text, int line, bool is_last) {
     line_ = line;
     if (text.front() == ' ') Fault(1, "blank at the start of a line");
-    if (text.back() == ' ' && !is_last) Fault(Column(text, text.size() - 1), "blank at the end of a line");
+    if (text.back() == ' ' && !is_last)
+      Fault(Column(text, text.size() - 1), "blank at the end of a line");
     for (std::size_t i = 0; i < text.size();) {
       const char c = text[i];
       if (IsKeyLetter(c)) {
         ++i;
       } else if (c == ' ') {
-        if (i + 1 < text.size() && text[i + 1] == ' ') Fault(Column(text, i), "two blanks in a row");
+        if (i + 1 < text.size() && text[i + 1] == ' ')
+          Fault(Column(text, i), "two blanks in a row");
         while (i < text.size() && text[i] == ' ') ++i;
       } else if (c == '(') {
         i = CheckChordGroup(text, i);
@@ -94,7 +96,9 @@ class NotationChecker {
     faults_.push_back("line " + std::to_string(line_) + ", column " + std::to_string(column) +
                       ": " + what);
   }
-  void Fault(const std::string& what) { faults_.push_back("line " + std::to_string(line_) + ": " + what); }
+  void Fault(const std::string& what) {
+    faults_.push_back("line " + std::to_string(line_) + ": " + what);
+  }
   void SetLine(int line) { line_ = line; }
 
  private:
@@ -154,7 +158,8 @@ std::vector<std::string> CheckNotation(std::string_view score, std::string_view 
   if (!instruction_line.empty()) {
     checker.SetLine(1);
     if (lines.front() != instruction_line) {
-      checker.Fault("the first line is not the instruction \"" + std::string(instruction_line) + "\"");
+      checker.Fault("the first line is not the instruction \"" + std::string(instruction_line) +
+                    "\"");
     }
     first = 1;
   }
@@ -178,20 +183,23 @@ std::vector<std::string> CheckSong(const SongEntry& song, const ExpectedSong& ex
   const std::string where = "position " + std::to_string(expected.position) + ": ";
   auto fault = [&](const std::string& what) { faults.push_back(where + what); };
 
-  if (song.position != expected.position) fault("entry has position " + std::to_string(song.position));
+  if (song.position != expected.position)
+    fault("entry has position " + std::to_string(song.position));
   if (song.menu_text != expected.menu_text) {
     fault("menu text \"" + std::string(song.menu_text) + "\", expected \"" +
           std::string(expected.menu_text) + "\"");
   }
   if (song.title != expected.title) {
-    fault("title \"" + std::string(song.title) + "\", expected \"" + std::string(expected.title) + "\"");
+    fault("title \"" + std::string(song.title) + "\", expected \"" + std::string(expected.title) +
+          "\"");
   }
   for (const std::string& f : CheckNotation(song.score, expected.instruction_line)) fault(f);
 
   const ScoreFigures got = MeasureScore(song.score);
   const ScoreFigures& want = expected.figures;
   auto count = [&](const char* what, int g, int w) {
-    if (g != w) fault(std::string(what) + " " + std::to_string(g) + ", expected " + std::to_string(w));
+    if (g != w)
+      fault(std::string(what) + " " + std::to_string(g) + ", expected " + std::to_string(w));
   };
   count("lines", got.lines, want.lines);
   count("key letters", got.key_letters, want.key_letters);

@@ -1,9 +1,9 @@
 #include "app/platform/files.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace velmora::platform {
 namespace {

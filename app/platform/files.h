@@ -30,8 +30,8 @@ bool EntryExists(const std::string& path);
 
 // Creates the file and writes the bytes. The file is created exclusively and never through
 // a symbolic link or reparse point, so an existing entry (file, folder or planted link) is
-// left alone and the call fails. False for an empty path or a failed create or write (a partial file may
-// stay behind).
+// left alone and the call fails. False for an empty path or a failed create or write (a partial
+// file may stay behind).
 bool WriteNewFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace velmora::platform

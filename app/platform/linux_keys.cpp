@@ -1,9 +1,9 @@
 #include "app/platform/linux_keys.h"
 
+#include <X11/keysym.h>
 #include <X11/X.h>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
-#include <X11/keysym.h>
 
 #include <algorithm>
 #include <string>
@@ -262,8 +262,8 @@ LetterLayout ReadLetterLayout(_XDisplay* display, int group) {
     names.emplace_back(name, strnlen(name, XkbKeyNameLength));
     const int groups = XkbKeyNumGroups(keyboard, keycode);
     // A group past the key's own wraps round, as the server applies it.
-    const unsigned long symbol =
-        groups > 0 ? XkbKeySymEntry(keyboard, keycode, 0, group % groups) : NoSymbol;
+    const unsigned long symbol = groups > 0 ? XkbKeySymEntry(keyboard, keycode, 0, group % groups)
+                                            : NoSymbol;
     keys.push_back({keycode, {}, symbol});
   }
   for (std::size_t i = 0; i < keys.size(); ++i) keys[i].name = names[i];
@@ -292,9 +292,9 @@ int VirtualKeyOfSymbol(XKeySym symbol) {
     XKeySym keypad;
     XKeySym main;
   } kKeypadNavigation[] = {
-      {XK_KP_Up, XK_Up},       {XK_KP_Down, XK_Down},   {XK_KP_Left, XK_Left},
-      {XK_KP_Right, XK_Right}, {XK_KP_Home, XK_Home},   {XK_KP_End, XK_End},
-      {XK_KP_Prior, XK_Prior}, {XK_KP_Next, XK_Next},   {XK_KP_Insert, XK_Insert},
+      {XK_KP_Up, XK_Up},         {XK_KP_Down, XK_Down}, {XK_KP_Left, XK_Left},
+      {XK_KP_Right, XK_Right},   {XK_KP_Home, XK_Home}, {XK_KP_End, XK_End},
+      {XK_KP_Prior, XK_Prior},   {XK_KP_Next, XK_Next}, {XK_KP_Insert, XK_Insert},
       {XK_KP_Delete, XK_Delete},
   };
   for (const auto& n : kKeypadNavigation) {

@@ -27,9 +27,9 @@ int VirtualKeyAt(SDL_Scancode position);
 
 // One key of the X server's keyboard, as the layout in use has it.
 struct LayoutKey {
-  int keycode = 0;                // the X key code, 8..255
-  std::string_view name;          // XKB's name of its place: "AC01" is where US has A
-  unsigned long symbol = 0;       // its X key symbol at the first level; 0 for none
+  int keycode = 0;           // the X key code, 8..255
+  std::string_view name;     // XKB's name of its place: "AC01" is where US has A
+  unsigned long symbol = 0;  // its X key symbol at the first level; 0 for none
 };
 
 // Which letter each key plays. A key whose symbol is a Latin letter plays that letter, so

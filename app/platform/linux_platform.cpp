@@ -2,18 +2,18 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <X11/Xatom.h>
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 
 #include <poll.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -158,13 +158,11 @@ std::unique_ptr<LinuxPlatform> LinuxPlatform::Start(std::string& error) {
   return platform;
 }
 
-LinuxPlatform::~LinuxPlatform() {
-}
+LinuxPlatform::~LinuxPlatform() {}
 
 // --- Operations the handlers call ---
 
 std::string LinuxPlatform::TemporaryFolder() { return TemporaryFolderFrom(std::getenv("TMPDIR")); }
-
 
 void LinuxPlatform::ClickAt(int x, int y) {
   Display* d = x11_->display;
@@ -220,7 +218,8 @@ std::optional<LetterKeys> LinuxPlatform::HeldLetterKeys() {
 const LetterLayout& LinuxPlatform::Letters() {
   Display* d = x11_->display;
   XkbStateRec state{};
-  const int group = d != nullptr && XkbGetState(d, XkbUseCoreKbd, &state) == Success ? state.group : 0;
+  const int group = d != nullptr && XkbGetState(d, XkbUseCoreKbd, &state) == Success ? state.group
+                                                                                     : 0;
   if (group != x11_->letters_group) {
     x11_->letters = ReadLetterLayout(d, group);
     x11_->letters_group = group;
@@ -311,8 +310,8 @@ void LinuxPlatform::TakeFocusWithoutWindowManager() {
 namespace {
 
 constexpr int kGrabTries = 20;  // 10 ms apart: another client's grab may be ending
-constexpr unsigned int kMenuPointerEvents =
-    ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
+constexpr unsigned int kMenuPointerEvents = ButtonPressMask | ButtonReleaseMask |
+                                            PointerMotionMask | EnterWindowMask | LeaveWindowMask;
 
 // The menu's own connection to the X server, holding the pointer and keyboard grab, so that
 // every press (the ones outside the program's windows, a window manager's frame included)
@@ -327,8 +326,8 @@ class MenuInput {
       : display_(XOpenDisplay(DisplayString(sdl))) {
     if (display_ == nullptr) return;
     // Told when the menu or the main window is unmapped or destroyed, and when a grab ends.
-    XSelectInput(display_, menu, StructureNotifyMask | EnterWindowMask | LeaveWindowMask |
-                                     FocusChangeMask);
+    XSelectInput(display_, menu,
+                 StructureNotifyMask | EnterWindowMask | LeaveWindowMask | FocusChangeMask);
     XSelectInput(display_, owner, StructureNotifyMask);
     bool pointer = false;
     bool keyboard = false;
@@ -384,10 +383,8 @@ bool Feed(toolkit::MenuTracker& menu, XEvent& x, ::Window popup, ::Window owner)
         return menu.ButtonReleased({x.xbutton.x_root, x.xbutton.y_root}, *b);
       }
       return false;
-    case MotionNotify:
-      return menu.PointerMoved({x.xmotion.x_root, x.xmotion.y_root});
-    case KeyPress:
-      return menu.KeyPressed(VirtualKeyOfSymbol(XLookupKeysym(&x.xkey, 0)));
+    case MotionNotify: return menu.PointerMoved({x.xmotion.x_root, x.xmotion.y_root});
+    case KeyPress: return menu.KeyPressed(VirtualKeyOfSymbol(XLookupKeysym(&x.xkey, 0)));
     case LeaveNotify:
     case FocusOut:
       // The server ended the grab (the crossing or focus event says so): whoever took it
@@ -420,10 +417,10 @@ std::optional<int> LinuxPlatform::PopUpMenu(const std::vector<MenuEntry>& items)
 
   // Created hidden and mapped here: SDL's own showing hands the focus to a new window where
   // no window manager runs, and the main window, losing it, would take no keys afterwards.
-  SDL_Window* popup = SDL_CreateWindow(
-      "", place.left, place.top, place.width, place.height,
-      SDL_WINDOW_POPUP_MENU | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
-          SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_HIDDEN);
+  SDL_Window* popup =
+      SDL_CreateWindow("", place.left, place.top, place.width, place.height,
+                       SDL_WINDOW_POPUP_MENU | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
+                           SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_HIDDEN);
   if (popup == nullptr) return std::nullopt;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -678,8 +675,7 @@ void LinuxPlatform::Dispatch(const SDL_Event& e) {
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -16,8 +16,8 @@ namespace {
   unsigned long after = 0;
   unsigned char* data = nullptr;
   ::Window named = 0;
-  if (XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &type, &format,
-                         &count, &after, &data) == Success &&
+  if (XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                         &after, &data) == Success &&
       type == XA_WINDOW && format == 32 && count == 1) {
     named = *reinterpret_cast<::Window*>(data);
   }
@@ -33,8 +33,8 @@ bool ListsAtom(Display* display, ::Window window, Atom property, Atom wanted) {
   unsigned char* data = nullptr;
   bool found = false;
   // Managers list a few hundred atoms at most.
-  if (XGetWindowProperty(display, window, property, 0, 4096, False, XA_ATOM, &type, &format,
-                         &count, &after, &data) == Success &&
+  if (XGetWindowProperty(display, window, property, 0, 4096, False, XA_ATOM, &type, &format, &count,
+                         &after, &data) == Success &&
       type == XA_ATOM && format == 32) {
     const Atom* atoms = reinterpret_cast<const Atom*>(data);
     found = std::find(atoms, atoms + count, wanted) != atoms + count;
@@ -55,9 +55,8 @@ WindowManagerSupport ReadWindowManagerSupport(_XDisplay* display) {
   if (announced == 0 || WindowProperty(display, announced, check) != announced) return {};
   WindowManagerSupport support;
   support.running = true;
-  support.moves_windows =
-      ListsAtom(display, root, XInternAtom(display, "_NET_SUPPORTED", False),
-                XInternAtom(display, "_NET_WM_MOVERESIZE", False));
+  support.moves_windows = ListsAtom(display, root, XInternAtom(display, "_NET_SUPPORTED", False),
+                                    XInternAtom(display, "_NET_WM_MOVERESIZE", False));
   return support;
 }
 

@@ -22,9 +22,9 @@ class RecordingPlatform final : public Platform {
 
   // --- The scripted world ---
   std::string temporary_folder = "/tmp/";
-  std::set<std::string> folders;                              // entries that are folders
-  std::map<std::string, std::vector<std::uint8_t>> files;     // entries that are files
-  std::set<std::string> unwritable;                           // paths whose write fails
+  std::set<std::string> folders;                           // entries that are folders
+  std::map<std::string, std::vector<std::uint8_t>> files;  // entries that are files
+  std::set<std::string> unwritable;                        // paths whose write fails
   bool caps_lock = false;
   // What HeldLetterKeys answers: the letter keys held down now (nothing: it can't tell).
   std::optional<LetterKeys> held_letters = LetterKeys{};
@@ -32,16 +32,16 @@ class RecordingPlatform final : public Platform {
   Point pointer;
   Size screen{1280, 1024};
   Rect frame{0, 0, 748, 564};
-  WindowSpec window_spec;  // as the last CreateMainWindow was given it
+  WindowSpec window_spec;   // as the last CreateMainWindow was given it
   bool frame_known = true;  // what WindowFrameKnown answers
   bool visible = false;
   Cursor cursor = Cursor::kArrow;
-  std::optional<int> menu_choice;             // what PopUpMenu answers
-  std::vector<MenuEntry> last_menu;           // the items it was last given
+  std::optional<int> menu_choice;    // what PopUpMenu answers
+  std::vector<MenuEntry> last_menu;  // the items it was last given
   int presents = 0;
   const std::uint8_t* presented_pixels = nullptr;  // the last frame's
-  WindowPixels lent_pixels;                         // what LendWindowPixels answers
-  std::optional<std::uint32_t> timer_due;     // the tick count when OnTimer is due
+  WindowPixels lent_pixels;                        // what LendWindowPixels answers
+  std::optional<std::uint32_t> timer_due;          // the tick count when OnTimer is due
   // Runs inside Wait once the clock has moved, standing for the events that arrive then.
   std::function<void(int milliseconds)> during_wait;
 

@@ -52,9 +52,9 @@ WindowPixels WindowSurfacePixels(SDL_Window* window) {
 
 void SetWindowIcon(SDL_Window* window, const Picture& icon) {
   if (window == nullptr || icon.rgba.empty()) return;
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<std::uint8_t*>(icon.rgba.data()), icon.width, icon.height, 32, icon.width * 4,
-      SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(icon.rgba.data()), icon.width,
+                                         icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
   if (surface == nullptr) return;
   SDL_SetWindowIcon(window, surface);
   SDL_FreeSurface(surface);
@@ -152,9 +152,7 @@ WindowPixels SdlPlatform::LendWindowPixels() { return WindowSurfacePixels(window
 bool SdlPlatform::DispatchCommonEvent(const SDL_Event& e) {
   if (events_ == nullptr) return false;
   switch (e.type) {
-    case SDL_QUIT:
-      events_->OnCloseRequested();
-      return true;
+    case SDL_QUIT: events_->OnCloseRequested(); return true;
     case SDL_WINDOWEVENT:
       if (e.window.windowID != window_id_) return true;  // e.g. a late event of a closed popup
       switch (e.window.event) {
@@ -169,7 +167,8 @@ bool SdlPlatform::DispatchCommonEvent(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       if (e.button.windowID != window_id_) return true;
-      const MouseEvent mouse{{e.button.x, e.button.y}, ButtonFromSdl(e.button.button),
+      const MouseEvent mouse{{e.button.x, e.button.y},
+                             ButtonFromSdl(e.button.button),
                              ModifiersFromSdl(static_cast<Uint16>(SDL_GetModState()))};
       if (e.type == SDL_MOUSEBUTTONDOWN) {
         events_->OnMouseDown(mouse);
@@ -181,8 +180,7 @@ bool SdlPlatform::DispatchCommonEvent(const SDL_Event& e) {
     case SDL_MOUSEMOTION:
       if (e.motion.windowID == window_id_) events_->OnMouseMove({e.motion.x, e.motion.y});
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -42,15 +42,26 @@ LetterKeys LettersAsOf(LetterKeys now, std::span<const KeyChange> since) {
 
 bool IsExtendedKey(int virtual_key) {
   switch (virtual_key) {
-    case 0x21: case 0x22: case 0x23: case 0x24:  // Page Up, Page Down, End, Home
-    case 0x25: case 0x26: case 0x27: case 0x28:  // the arrows
-    case 0x2C: case 0x2D: case 0x2E:             // Print Screen, Insert, Delete
-    case 0x5B: case 0x5C: case 0x5D:             // the Windows keys, Apps
-    case 0x6F: case 0x90:                        // keypad divide, Num Lock
-    case 0xA3: case 0xA5:                        // right Ctrl, right Alt
+    case 0x21:
+    case 0x22:
+    case 0x23:
+    case 0x24:  // Page Up, Page Down, End, Home
+    case 0x25:
+    case 0x26:
+    case 0x27:
+    case 0x28:  // the arrows
+    case 0x2C:
+    case 0x2D:
+    case 0x2E:  // Print Screen, Insert, Delete
+    case 0x5B:
+    case 0x5C:
+    case 0x5D:  // the Windows keys, Apps
+    case 0x6F:
+    case 0x90:  // keypad divide, Num Lock
+    case 0xA3:
+    case 0xA5:  // right Ctrl, right Alt
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -60,8 +60,8 @@ void InstallFontAliases() {
   static std::once_flag once;
   std::call_once(once, [] {
     FcInit();
-    FcConfigParseAndLoadFromMemory(FcConfigGetCurrent(),
-                                   reinterpret_cast<const FcChar8*>(kAliases), FcTrue);
+    FcConfigParseAndLoadFromMemory(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(kAliases),
+                                   FcTrue);
     // If pango has made its font map already, it must look at the rules again.
     PangoFontMap* map = pango_cairo_font_map_get_default();
     if (PANGO_IS_FC_FONT_MAP(map)) pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));

@@ -6,7 +6,8 @@
 
 namespace velmora::toolkit {
 
-std::optional<platform::Picture> DecodePng(std::span<const std::uint8_t> bytes, std::string* error) {
+std::optional<platform::Picture> DecodePng(std::span<const std::uint8_t> bytes,
+                                           std::string* error) {
   if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
     if (error != nullptr) *error = "not a PNG file";
     return std::nullopt;
@@ -32,8 +33,8 @@ std::optional<platform::Picture> DecodePng(std::span<const std::uint8_t> bytes, 
 
 Image::Image(const platform::Picture& picture) {
   if (picture.width <= 0 || picture.height <= 0 ||
-      picture.rgba.size() != static_cast<std::size_t>(picture.width) *
-                                 static_cast<std::size_t>(picture.height) * 4) {
+      picture.rgba.size() !=
+          static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4) {
     return;
   }
   surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.width, picture.height);
@@ -67,7 +68,9 @@ Image& Image::operator=(Image other) noexcept {
 
 Image::Image(Image&& other) noexcept : surface_(std::exchange(other.surface_, nullptr)) {}
 
-int Image::width() const { return surface_ != nullptr ? cairo_image_surface_get_width(surface_) : 0; }
+int Image::width() const {
+  return surface_ != nullptr ? cairo_image_surface_get_width(surface_) : 0;
+}
 
 int Image::height() const {
   return surface_ != nullptr ? cairo_image_surface_get_height(surface_) : 0;

@@ -8,11 +8,11 @@
 namespace velmora::toolkit {
 namespace {
 
-constexpr int kBorder = 1;       // frame line around the menu
-constexpr int kPadY = 2;         // space above the first and below the last item
+constexpr int kBorder = 1;        // frame line around the menu
+constexpr int kPadY = 2;          // space above the first and below the last item
 constexpr int kCheckColumn = 24;  // room for the check mark left of the text
-constexpr int kTextRight = 24;   // room right of the longest text
-constexpr int kItemPadY = 4;     // space above and below an item's text
+constexpr int kTextRight = 24;    // room right of the longest text
+constexpr int kItemPadY = 4;      // space above and below an item's text
 constexpr int kArrowHeight = 16;  // the band of each scroll arrow of a menu that scrolls
 constexpr const char* kMenuFont = "Sans 9";
 
@@ -131,7 +131,7 @@ void MenuView::Draw(cairo_t* cr, std::optional<int> highlighted) const {
 }
 
 void MenuView::Draw(cairo_t* cr, const MenuPlacement& place, int first,
-                         std::optional<int> highlighted) const {
+                    std::optional<int> highlighted) const {
   const double w = place.frame.width;
   const double h = place.frame.height;
   cairo_save(cr);
@@ -177,8 +177,7 @@ void MenuView::Draw(cairo_t* cr, const MenuPlacement& place, int first,
 // --- What the user does with an open menu ---
 
 MenuHit MenuTracker::HitAtScreen(Point screen) const {
-  return view_.HitAt(place_, first_,
-                     {screen.x - place_.frame.left, screen.y - place_.frame.top});
+  return view_.HitAt(place_, first_, {screen.x - place_.frame.left, screen.y - place_.frame.top});
 }
 
 bool MenuTracker::ScrollBy(int rows) {
@@ -208,8 +207,8 @@ bool MenuTracker::PointerMoved(Point screen) {
   const RestWatch watch(*this);
   pointer_ = screen;
   const MenuHit hit = HitAtScreen(screen);
-  const std::optional<int> under =
-      hit.part == MenuHit::Part::kItem ? std::optional<int>(hit.item) : std::nullopt;
+  const std::optional<int> under = hit.part == MenuHit::Part::kItem ? std::optional<int>(hit.item)
+                                                                    : std::nullopt;
   if (under == highlighted_) return false;
   highlighted_ = under;
   return true;
@@ -247,18 +246,14 @@ bool MenuTracker::KeyPressed(int virtual_key) {
   const int count = view_.item_count();
   if (count == 0) return false;
   switch (virtual_key) {
-    case platform::vk::kEscape:
-      open_ = false;
-      return false;
+    case platform::vk::kEscape: open_ = false; return false;
     case platform::vk::kReturn:
       if (highlighted_) {
         chosen_ = highlighted_;
         open_ = false;
       }
       return false;
-    case platform::vk::kDown:
-      highlighted_ = highlighted_ ? (*highlighted_ + 1) % count : 0;
-      break;
+    case platform::vk::kDown: highlighted_ = highlighted_ ? (*highlighted_ + 1) % count : 0; break;
     case platform::vk::kUp:
       highlighted_ = highlighted_ ? (*highlighted_ + count - 1) % count : count - 1;
       break;

@@ -16,7 +16,7 @@ namespace velmora::toolkit {
 
 struct ButtonPictures {
   Image normal;
-  Image hover;     // each of these three may be empty: the normal picture shows instead
+  Image hover;  // each of these three may be empty: the normal picture shows instead
   Image pressed;
   Image disabled;
 };

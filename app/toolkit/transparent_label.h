@@ -26,7 +26,7 @@ struct LabelStyle {
   // Shift-JIS, 129 Hangul, 134 GB2312, 136 Big5): glyphs the face lacks come from faces
   // for that script.
   int character_set = 0;
-  bool fixed_pitch = false;        // a face that lacks a glyph falls back to a fixed-pitch one
+  bool fixed_pitch = false;  // a face that lacks a glyph falls back to a fixed-pitch one
   bool multi_line = false;
   bool centred_vertically = false;  // otherwise the text stands at the label's top
   std::uint32_t colour = 0x000000;  // 0xRRGGBB

@@ -244,8 +244,7 @@ void Window::ReleaseCapture(Control& control) {
 
 void Window::UpdateCursor(Point client) {
   Control* under = ControlAt(client);
-  platform_.SetCursor(under != nullptr ? under->CursorAt(under->ToLocal(client))
-                                       : Cursor::kArrow);
+  platform_.SetCursor(under != nullptr ? under->CursorAt(under->ToLocal(client)) : Cursor::kArrow);
 }
 
 // --- Events ---

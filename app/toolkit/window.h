@@ -17,8 +17,8 @@ namespace velmora::toolkit {
 
 struct WindowSettings {
   std::string title;
-  Size client;              // the client area, fixed
-  Size outer;               // the frame's size expected when placing the window
+  Size client;  // the client area, fixed
+  Size outer;   // the frame's size expected when placing the window
   // Centred on the primary screen, or with the frame's top-left corner at `place`.
   bool centred = true;
   Point place{};
@@ -26,7 +26,7 @@ struct WindowSettings {
   bool drag_anywhere = false;
   bool esc_closes = false;
   bool enter_moves_focus = false;  // Enter moves the focus on, as Tab does
-  platform::Picture icon{};  // may be empty
+  platform::Picture icon{};        // may be empty
 };
 
 class Window final : public platform::WindowEvents, public ControlHost {

@@ -11,7 +11,8 @@ namespace {
 
 // The caption: an em of 32 px in its own space, drawn at 0.4698 (15 px on the stage), its
 // baseline on y 127.4 from x 168.7.
-constexpr double kCaptionEm = 32, kCaptionScale = 0.4698, kCaptionX = 168.7, kCaptionBaseline = 127.4;
+constexpr double kCaptionEm = 32, kCaptionScale = 0.4698, kCaptionX = 168.7,
+                 kCaptionBaseline = 127.4;
 constexpr double kFontEm = 1024;
 
 int32_t Twips(double px) { return static_cast<int32_t>(std::lround(px * swf::kTwipsPerPixel)); }
@@ -28,7 +29,8 @@ swf::Result<swf::DefineFont2> CaptionFont(const std::string& path) {
   wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
   std::u16string held;
   for (const auto& g : font.glyphs) held.push_back(static_cast<char16_t>(g.code));
-  if (held != wanted) return swf::Error{path + ": the glyphs are not exactly the caption's characters", 0};
+  if (held != wanted)
+    return swf::Error{path + ": the glyphs are not exactly the caption's characters", 0};
   return font;
 }
 
@@ -44,14 +46,18 @@ swf::Result<swf::DefineText> Caption(const swf::DefineFont2& font) {
   record.y_offset = 0;
   record.height = static_cast<uint16_t>(Twips(kCaptionEm));
   // The bounds are the ink's, in the text's own space after its matrix.
-  const double units = kCaptionEm * swf::kTwipsPerPixel / kFontEm, matrix = double(scale) / swf::kFixed16One;
+  const double units = kCaptionEm * swf::kTwipsPerPixel / kFontEm,
+               matrix = double(scale) / swf::kFixed16One;
   double pen = 0, x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
   for (char16_t c : kCreditCaption) {
-    auto it = std::find_if(font.glyphs.begin(), font.glyphs.end(), [c](const swf::Glyph& g) { return g.code == c; });
-    if (it == font.glyphs.end()) return swf::Error{"the caption font lacks a glyph of the caption", 0};
+    auto it = std::find_if(font.glyphs.begin(), font.glyphs.end(),
+                           [c](const swf::Glyph& g) { return g.code == c; });
+    if (it == font.glyphs.end())
+      return swf::Error{"the caption font lacks a glyph of the caption", 0};
     const int32_t advance = static_cast<int32_t>(std::lround(it->advance * units));
     record.glyphs.push_back({static_cast<uint32_t>(it - font.glyphs.begin()), advance});
-    x0 = std::min(x0, pen + it->bounds.x_min * units), x1 = std::max(x1, pen + it->bounds.x_max * units);
+    x0 = std::min(x0, pen + it->bounds.x_min * units),
+    x1 = std::max(x1, pen + it->bounds.x_max * units);
     y0 = std::min(y0, it->bounds.y_min * units), y1 = std::max(y1, it->bounds.y_max * units);
     pen += advance;
   }
@@ -85,8 +91,8 @@ swf::Result<CreditArt> MakeCreditArt(const std::string& loading_dir) {
   settings.text_id = caption->id;
   settings.renderer = swf::CsmTextSettings::Renderer::kAdvanced;
   settings.grid_fit = swf::CsmTextSettings::GridFit::kSubpixel;
-  return CreditArt{std::move(*drawing), std::move(*font), DeviceFont(3), std::move(*caption), settings,
-                   std::move(*foot)};
+  return CreditArt{std::move(*drawing), std::move(*font), DeviceFont(3),
+                   std::move(*caption), settings,         std::move(*foot)};
 }
 
 }  // namespace velmora::movie

@@ -18,12 +18,12 @@ inline constexpr std::u16string_view kCreditCaption = u"维尔莫拉钢琴";
 inline constexpr std::string_view kSongTi = "宋体";
 
 struct CreditArt {
-  swf::DefineShape drawing;        // 1
-  swf::DefineFont2 caption_font;   // 2
-  swf::DefineFont2 device_font;    // 3
-  swf::DefineText caption;         // 4
+  swf::DefineShape drawing;       // 1
+  swf::DefineFont2 caption_font;  // 2
+  swf::DefineFont2 device_font;   // 3
+  swf::DefineText caption;        // 4
   swf::CsmTextSettings caption_settings;
-  swf::DefineShape foot;           // 8
+  swf::DefineShape foot;  // 8
 };
 
 // From the files in `loading_dir` (credit.svg, caption_font.svg, foot.svg).

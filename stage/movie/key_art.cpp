@@ -29,8 +29,8 @@ struct Stop {
 
 // A linear gradient whose ratio 0 lies at `from` and 255 at `to` along one axis; `across`
 // is the extent on the other axis (it only keeps the matrix invertible).
-swf::FillStyle Ramp(bool vertical, int32_t from, int32_t to, int32_t centre_other,
-                    int32_t across, const std::vector<Stop>& stops) {
+swf::FillStyle Ramp(bool vertical, int32_t from, int32_t to, int32_t centre_other, int32_t across,
+                    const std::vector<Stop>& stops) {
   GradientFill fill;
   fill.kind = GradientFill::Kind::Linear;
   // The gradient square spans 32768 units: a 16.16 factor of 2 per twip covers it.
@@ -100,19 +100,20 @@ swf::DefineShape Artwork(const KeyRow& key, bool pressed) {
   const int32_t width = fx1 - fx0;
 
   std::vector<Face> faces;
-  faces.push_back({{{fx0, rows.front_top}, {fx1, rows.front_top}, {bx1, rows.back}, {bx0, rows.back}},
-                   Ramp(true, rows.front_top, rows.back, (fx0 + fx1) / 2, width,
-                        BandStops(key, pressed))});
+  faces.push_back(
+      {{{fx0, rows.front_top}, {fx1, rows.front_top}, {bx1, rows.back}, {bx0, rows.back}},
+       Ramp(true, rows.front_top, rows.back, (fx0 + fx1) / 2, width, BandStops(key, pressed))});
   if (!pressed && key.side != Side::kNone) {
     const int32_t fx = key.side == Side::kRight ? fx1 : fx0;
     const int32_t bx = key.side == Side::kRight ? bx1 : bx0;
-    faces.push_back({{{fx, rows.front_top}, {fx, rows.bottom}, {bx, rows.side_bottom}, {bx, rows.back}},
-                     Ramp(false, fx, bx, (rows.front_top + rows.bottom) / 2,
-                          rows.bottom - rows.back, BandStops(key, pressed))});
+    faces.push_back(
+        {{{fx, rows.front_top}, {fx, rows.bottom}, {bx, rows.side_bottom}, {bx, rows.back}},
+         Ramp(false, fx, bx, (rows.front_top + rows.bottom) / 2, rows.bottom - rows.back,
+              BandStops(key, pressed))});
   }
-  faces.push_back({{{fx0, rows.front_top}, {fx1, rows.front_top}, {fx1, rows.bottom}, {fx0, rows.bottom}},
-                   Ramp(true, rows.bottom, rows.front_top, (fx0 + fx1) / 2, width,
-                        FrontStops(key, pressed))});
+  faces.push_back(
+      {{{fx0, rows.front_top}, {fx1, rows.front_top}, {fx1, rows.bottom}, {fx0, rows.bottom}},
+       Ramp(true, rows.bottom, rows.front_top, (fx0 + fx1) / 2, width, FrontStops(key, pressed))});
 
   swf::DefineShape shape;
   shape.version = 3;
@@ -160,8 +161,12 @@ swf::Matrix QingMatrix() {
 swf::Matrix KeyMatrix(const KeyRow& key) {
   const swf::Matrix q = QingMatrix();
   const int32_t sx = Fixed(kKeyScaleX), sy = Fixed(kKeyScaleY);
-  auto to_qing_x = [&](double stage_x) { return (stage_x * kTwips - q.translate_x) / Scale(q.scale_x); };
-  auto to_qing_y = [&](double stage_y) { return (stage_y * kTwips - q.translate_y) / Scale(q.scale_y); };
+  auto to_qing_x = [&](double stage_x) {
+    return (stage_x * kTwips - q.translate_x) / Scale(q.scale_x);
+  };
+  auto to_qing_y = [&](double stage_y) {
+    return (stage_y * kTwips - q.translate_y) / Scale(q.scale_y);
+  };
   // The up artwork is centred on its offset: its box's middle on the stage lands there.
   const double left = std::min(key.front.x0, key.back.x0);
   const double right = std::max(key.front.x1, key.back.x1);

@@ -22,15 +22,15 @@ struct Offset {
 };
 
 struct KeyRow {
-  char letter;          // 'A'..'Z'; the key code is the letter's code
+  char letter;  // 'A'..'Z'; the key code is the letter's code
   Shade shade;
-  uint16_t depth;       // in `qing`
-  Span front;           // front face on the stage
-  Span back;            // back edge on the stage
+  uint16_t depth;  // in `qing`
+  Span front;      // front face on the stage
+  Span back;       // back edge on the stage
   Side side;
-  double side_bottom;   // stage y where the side face meets the back edge's inner end
-  Offset up;            // offset of the up artwork inside the key object
-  Offset down;          // offset of the down artwork
+  double side_bottom;  // stage y where the side face meets the back edge's inner end
+  Offset up;           // offset of the up artwork inside the key object
+  Offset down;         // offset of the down artwork
 };
 
 // Left to right on the stage.
@@ -81,9 +81,15 @@ inline constexpr int32_t kOutlineWidth = 20;
 // Key objects stand in the file in this order (A..M, then Z..N); the k-th gets the ids
 // 38 + 4k (up artwork) ... 41 + 4k (the key sprite).
 int FileIndex(char letter);
-inline uint16_t UpArtworkId(char letter) { return static_cast<uint16_t>(38 + 4 * FileIndex(letter)); }
-inline uint16_t DownArtworkId(char letter) { return static_cast<uint16_t>(39 + 4 * FileIndex(letter)); }
+inline uint16_t UpArtworkId(char letter) {
+  return static_cast<uint16_t>(38 + 4 * FileIndex(letter));
+}
+inline uint16_t DownArtworkId(char letter) {
+  return static_cast<uint16_t>(39 + 4 * FileIndex(letter));
+}
 inline uint16_t NoteId(char letter) { return static_cast<uint16_t>(40 + 4 * FileIndex(letter)); }
-inline uint16_t KeySpriteId(char letter) { return static_cast<uint16_t>(41 + 4 * FileIndex(letter)); }
+inline uint16_t KeySpriteId(char letter) {
+  return static_cast<uint16_t>(41 + 4 * FileIndex(letter));
+}
 
 }  // namespace velmora::movie

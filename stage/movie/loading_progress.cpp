@@ -110,7 +110,8 @@ swf::DefineShape PictureShape(uint16_t id, uint16_t bitmap, uint16_t width, uint
   shape.bounds = {x0, x0 + w, y0, y0 + h};
   swf::BitmapFill fill;
   fill.bitmap_id = bitmap;
-  fill.matrix = {swf::kTwipsPerPixel * swf::kFixed16One, swf::kTwipsPerPixel * swf::kFixed16One, 0, 0, x0, y0};
+  fill.matrix = {
+      swf::kTwipsPerPixel * swf::kFixed16One, swf::kTwipsPerPixel * swf::kFixed16One, 0, 0, x0, y0};
   fill.clipped = true;
   fill.smoothed = true;
   shape.shape.styles.fills.push_back(fill);
@@ -126,7 +127,9 @@ swf::DefineShape PictureShape(uint16_t id, uint16_t bitmap, uint16_t width, uint
 
 }  // namespace
 
-swf::DefineBitsLossless BarTrackPicture() { return Picture(9, kTrackWidth, kTrackHeight, TrackPixel); }
+swf::DefineBitsLossless BarTrackPicture() {
+  return Picture(9, kTrackWidth, kTrackHeight, TrackPixel);
+}
 swf::DefineBitsLossless BarFillPicture() { return Picture(12, kFillWidth, kFillHeight, FillPixel); }
 swf::DefineShape BarTrack() { return PictureShape(10, 9, kTrackWidth, kTrackHeight); }
 swf::DefineShape BarFill() { return PictureShape(13, 12, kFillWidth, kFillHeight); }
@@ -136,7 +139,8 @@ swf::Result<swf::DefineShape> LoadingLook(int look, const std::string& art_dir, 
   SvgShapeOptions options;
   options.id = static_cast<uint16_t>(17 + look);
   options.placement = {scale, 0, 0, scale, x, y};
-  return svg_file_to_shape(art_dir + "/loading/animation_" + std::to_string(look) + ".svg", options);
+  return svg_file_to_shape(art_dir + "/loading/animation_" + std::to_string(look) + ".svg",
+                           options);
 }
 
 }  // namespace velmora::movie

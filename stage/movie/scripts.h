@@ -15,6 +15,7 @@ namespace velmora::movie {
 std::string ExpandScript(std::string_view source, std::string_view url = {});
 
 // Reads, expands and assembles one script file; errors name the file and line.
-swf::Result<std::vector<swf::Action>> LoadScript(const std::string& path, std::string_view url = {});
+swf::Result<std::vector<swf::Action>> LoadScript(const std::string& path,
+                                                 std::string_view url = {});
 
 }  // namespace velmora::movie

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "stage/movie/box_shape.h"
 #include "stage/movie/credit_art.h"
 #include "stage/movie/key_art.h"
 #include "stage/movie/key_table.h"
@@ -14,7 +15,6 @@
 #include "stage/movie/loading_progress.h"
 #include "stage/movie/scripts.h"
 #include "stage/movie/stage_art.h"
-#include "stage/movie/box_shape.h"
 
 namespace velmora::movie {
 namespace {
@@ -123,7 +123,8 @@ swf::DefineSprite BarSprite(std::vector<swf::Action> stop) {
   swf::PlaceObject2 mask = Place(2, 11);
   mask.ratio = 0;
   mask.clip_depth = 3;
-  t.insert(t.end(), {Place(1, 10), mask, Place(3, 13), swf::DoAction{std::move(stop)}, swf::ShowFrame{}});
+  t.insert(t.end(),
+           {Place(1, 10), mask, Place(3, 13), swf::DoAction{std::move(stop)}, swf::ShowFrame{}});
   for (int n = 2; n <= 98; ++n) {
     swf::PlaceObject2 step;
     step.move = true;
@@ -175,12 +176,17 @@ swf::DefineSprite KeySprite(const KeyRow& key) {
   const char l = key.letter;
   swf::StartSound note;
   note.sound_id = NoteId(l);
-  return {KeySpriteId(l), 4,
+  return {KeySpriteId(l),
+          4,
           {
-              PlaceAt(1, UpArtworkId(l), At(key.up.x, key.up.y)), swf::ShowFrame{},
+              PlaceAt(1, UpArtworkId(l), At(key.up.x, key.up.y)),
               swf::ShowFrame{},
-              Exchange(1, DownArtworkId(l), At(key.down.x, key.down.y)), note, swf::ShowFrame{},
-              Exchange(1, UpArtworkId(l), At(key.up.x, key.up.y)), swf::ShowFrame{},
+              swf::ShowFrame{},
+              Exchange(1, DownArtworkId(l), At(key.down.x, key.down.y)),
+              note,
+              swf::ShowFrame{},
+              Exchange(1, UpArtworkId(l), At(key.up.x, key.up.y)),
+              swf::ShowFrame{},
               swf::EndTag{},
           }};
 }
@@ -193,7 +199,9 @@ swf::Result<swf::Movie> BuildStageMovie(const MovieSources& src) {
       return swf::Error{"the link address may not hold quotes, backslashes or control characters"};
     }
   }
-  auto script = [&](const char* name) { return LoadScript(src.scripts_dir + "/" + name, src.link_url); };
+  auto script = [&](const char* name) {
+    return LoadScript(src.scripts_dir + "/" + name, src.link_url);
+  };
   auto measure = script("measure.avm");
   auto decide = script("decide.avm");
   auto startup = script("startup.avm");
@@ -216,7 +224,8 @@ swf::Result<swf::Movie> BuildStageMovie(const MovieSources& src) {
   no_stream.playback_16bit = true;
   no_stream.stream_rate = 1;
   no_stream.stream_16bit = true;
-  t.insert(t.end(), {swf::FileAttributes{}, swf::SetBackgroundColor{{255, 255, 255, 255}}, no_stream});
+  t.insert(t.end(),
+           {swf::FileAttributes{}, swf::SetBackgroundColor{{255, 255, 255, 255}}, no_stream});
 
   // Frame 1: the loading screen.
   auto overlay = StageDrawing(24, src.art_dir + "/loading/overlay.svg");
@@ -233,20 +242,41 @@ swf::Result<swf::Movie> BuildStageMovie(const MovieSources& src) {
   }
   const Box mask_end{-261.75, 262.2, -10.75, 9.25};
   t.insert(t.end(), {
-      std::move(credit->drawing), std::move(credit->caption_font), std::move(credit->device_font),
-      std::move(credit->caption), credit->caption_settings, CreditSprite(),
-      BoxShape(6, {0, 48, 0, 14}, {0, 0, 0, 255}), LinkButton(std::move(*link)),
-      std::move(credit->foot),
-      BarTrackPicture(), BarTrack(), BarMask(), BarFillPicture(), BarFill(),
-      BoxShape(14, mask_end, {0, 0, 0, 255}), BoxShape(15, mask_end, {0, 0, 0, 255}), bar,
-      looks[0], looks[1], looks[2], looks[3], AnimationSprite(),
-      DeviceFont(22), PercentField(), std::move(*overlay),
-      Place(kCreditDepth, 5), Place(kLinkDepth, 7, kLinkPlacement), Place(kFootDepth, 8),
-      Named(Place(kBarDepth, 16, kBarPlacement), "load1"),
-      Place(kAnimationDepth, 21, kAnimationPlacement), Place(kPercentDepth, 23, kPercentPlacement),
-      Place(kOverlayDepth, 24),
-      swf::DoAction{std::move(*measure)}, swf::ShowFrame{},
-  });
+                        std::move(credit->drawing),
+                        std::move(credit->caption_font),
+                        std::move(credit->device_font),
+                        std::move(credit->caption),
+                        credit->caption_settings,
+                        CreditSprite(),
+                        BoxShape(6, {0, 48, 0, 14}, {0, 0, 0, 255}),
+                        LinkButton(std::move(*link)),
+                        std::move(credit->foot),
+                        BarTrackPicture(),
+                        BarTrack(),
+                        BarMask(),
+                        BarFillPicture(),
+                        BarFill(),
+                        BoxShape(14, mask_end, {0, 0, 0, 255}),
+                        BoxShape(15, mask_end, {0, 0, 0, 255}),
+                        bar,
+                        looks[0],
+                        looks[1],
+                        looks[2],
+                        looks[3],
+                        AnimationSprite(),
+                        DeviceFont(22),
+                        PercentField(),
+                        std::move(*overlay),
+                        Place(kCreditDepth, 5),
+                        Place(kLinkDepth, 7, kLinkPlacement),
+                        Place(kFootDepth, 8),
+                        Named(Place(kBarDepth, 16, kBarPlacement), "load1"),
+                        Place(kAnimationDepth, 21, kAnimationPlacement),
+                        Place(kPercentDepth, 23, kPercentPlacement),
+                        Place(kOverlayDepth, 24),
+                        swf::DoAction{std::move(*measure)},
+                        swf::ShowFrame{},
+                    });
   // Frames 2 and 3.
   t.insert(t.end(), {swf::DoAction{std::move(*decide)}, swf::ShowFrame{}, swf::ShowFrame{}});
 
@@ -306,7 +336,8 @@ swf::Result<swf::Movie> BuildStageMovie(const MovieSources& src) {
   if (!frame_drawing.ok()) return frame_drawing.error();
   t.emplace_back(std::move(*frame_drawing));
 
-  for (uint16_t depth : {kCreditDepth, kLinkDepth, kBarDepth, kAnimationDepth, kPercentDepth, kOverlayDepth}) {
+  for (uint16_t depth :
+       {kCreditDepth, kLinkDepth, kBarDepth, kAnimationDepth, kPercentDepth, kOverlayDepth}) {
     t.emplace_back(swf::RemoveObject2{depth});
   }
   for (const auto& place : kStageArtwork) {

@@ -21,11 +21,11 @@ struct KeyCode {
   const char* name;
   int code;
 };
-constexpr KeyCode kKeyCodes[] = {
-    {"BACKSPACE", 8}, {"TAB", 9},      {"ENTER", 13},   {"SHIFT", 16},    {"CONTROL", 17},
-    {"CAPSLOCK", 20}, {"ESCAPE", 27},  {"SPACE", 32},   {"PGUP", 33},     {"PGDN", 34},
-    {"END", 35},      {"HOME", 36},    {"LEFT", 37},    {"UP", 38},       {"RIGHT", 39},
-    {"DOWN", 40},     {"INSERT", 45},  {"DELETEKEY", 46}};
+constexpr KeyCode kKeyCodes[] = {{"BACKSPACE", 8}, {"TAB", 9},       {"ENTER", 13},  {"SHIFT", 16},
+                                 {"CONTROL", 17},  {"CAPSLOCK", 20}, {"ESCAPE", 27}, {"SPACE", 32},
+                                 {"PGUP", 33},     {"PGDN", 34},     {"END", 35},    {"HOME", 36},
+                                 {"LEFT", 37},     {"UP", 38},       {"RIGHT", 39},  {"DOWN", 40},
+                                 {"INSERT", 45},   {"DELETEKEY", 46}};
 
 }  // namespace
 
@@ -52,9 +52,8 @@ void Interpreter::InstallBuiltins() {
   method(object_proto_, "toString", [](Interpreter&, Value self, std::span<const Value>) {
     return Value(self.is_object() ? self.as_object()->DefaultString() : ToString(self));
   });
-  method(object_proto_, "valueOf", [](Interpreter&, Value self, std::span<const Value>) {
-    return self;
-  });
+  method(object_proto_, "valueOf",
+         [](Interpreter&, Value self, std::span<const Value>) { return self; });
   method(object_proto_, "hasOwnProperty",
          [](Interpreter&, Value self, std::span<const Value> args) {
            Object* o = self.as_object();
@@ -62,18 +61,19 @@ void Interpreter::InstallBuiltins() {
          });
 
   // Array
-  FunctionObject* array_ctor = NewNative([](Interpreter& vm, Value self, std::span<const Value> args) {
-    Object* a = self.as_object();
-    if (a == nullptr) a = vm.NewArray({});
-    if (a == nullptr) return Value();
-    if (args.size() == 1 && args[0].is_number()) {
-      a->SetOwn("length", Value(std::clamp(ToInteger(args[0].as_number()), 0.0, 4294967295.0)));
-    } else {
-      for (std::size_t i = 0; i < args.size(); ++i) a->SetOwn(std::to_string(i), args[i]);
-      a->SetOwn("length", Value(static_cast<double>(args.size())));
-    }
-    return Value(a);
-  });
+  FunctionObject* array_ctor =
+      NewNative([](Interpreter& vm, Value self, std::span<const Value> args) {
+        Object* a = self.as_object();
+        if (a == nullptr) a = vm.NewArray({});
+        if (a == nullptr) return Value();
+        if (args.size() == 1 && args[0].is_number()) {
+          a->SetOwn("length", Value(std::clamp(ToInteger(args[0].as_number()), 0.0, 4294967295.0)));
+        } else {
+          for (std::size_t i = 0; i < args.size(); ++i) a->SetOwn(std::to_string(i), args[i]);
+          a->SetOwn("length", Value(static_cast<double>(args.size())));
+        }
+        return Value(a);
+      });
   array_ctor->SetOwn("prototype", Value(array_proto_));
   array_ctor_ = Value(array_ctor);
   globals_->SetOwn("Array", array_ctor_);
@@ -132,7 +132,7 @@ void Interpreter::InstallBuiltins() {
     bool any = false;
     for (; i < s.size(); ++i) {
       const char c = s[i];
-      int d = c >= '0' && c <= '9' ? c - '0'
+      int d = c >= '0' && c <= '9'   ? c - '0'
               : c >= 'a' && c <= 'z' ? c - 'a' + 10
               : c >= 'A' && c <= 'Z' ? c - 'A' + 10
                                      : 99;
@@ -257,9 +257,8 @@ void Interpreter::InstallBuiltins() {
     auto* c = clip_of(self);
     return c ? Value(c->depth()) : Value();
   });
-  FunctionObject* clip_ctor = NewNative([](Interpreter&, Value, std::span<const Value>) {
-    return Value();
-  });
+  FunctionObject* clip_ctor =
+      NewNative([](Interpreter&, Value, std::span<const Value>) { return Value(); });
   clip_ctor->SetOwn("prototype", Value(clip_proto_));
   globals_->SetOwn("MovieClip", Value(clip_ctor));
 }

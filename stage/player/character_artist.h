@@ -16,9 +16,9 @@
 namespace velmora::player {
 
 struct ArtContext {
-  const Library& library;         // bitmaps and fonts the character refers to
-  Affine world;                   // the object's own twips -> stage twips
-  swf::ColorTransform color;      // accumulated down from the root
+  const Library& library;     // bitmaps and fonts the character refers to
+  Affine world;               // the object's own twips -> stage twips
+  swf::ColorTransform color;  // accumulated down from the root
 };
 
 class CharacterArtist {
@@ -65,8 +65,7 @@ class CharacterArtist {
 class BoundsArtist : public CharacterArtist {
  public:
   void Draw(cairo_t*, const DisplayObject&, const ArtContext&) override {}
-  bool HitTest(const DisplayObject& object, const ArtContext& context, double x,
-               double y) override;
+  bool HitTest(const DisplayObject& object, const ArtContext& context, double x, double y) override;
 };
 
 }  // namespace velmora::player

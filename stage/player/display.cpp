@@ -45,14 +45,14 @@ Bounds FromRect(const swf::Rect& r) {
 }  // namespace
 
 Affine Affine::From(const swf::Matrix& m) {
-  return Affine{m.scale_x / kFixed16, m.rotate_skew0 / kFixed16, m.rotate_skew1 / kFixed16,
-                m.scale_y / kFixed16, static_cast<double>(m.translate_x),
-                static_cast<double>(m.translate_y)};
+  return Affine{
+      m.scale_x / kFixed16, m.rotate_skew0 / kFixed16,          m.rotate_skew1 / kFixed16,
+      m.scale_y / kFixed16, static_cast<double>(m.translate_x), static_cast<double>(m.translate_y)};
 }
 
 Affine Affine::operator*(const Affine& n) const {
-  return Affine{a * n.a + c * n.b,       b * n.a + d * n.b,       a * n.c + c * n.d,
-                b * n.c + d * n.d,       a * n.tx + c * n.ty + tx, b * n.tx + d * n.ty + ty};
+  return Affine{a * n.a + c * n.b, b * n.a + d * n.b,        a * n.c + c * n.d,
+                b * n.c + d * n.d, a * n.tx + c * n.ty + tx, b * n.tx + d * n.ty + ty};
 }
 
 std::optional<Affine> Affine::Inverse() const {
@@ -93,8 +93,7 @@ void Bounds::Add(const Bounds& o, const Affine& m) {
   }
 }
 
-swf::ColorTransform Compose(const swf::ColorTransform& outer,
-                            const swf::ColorTransform& inner) {
+swf::ColorTransform Compose(const swf::ColorTransform& outer, const swf::ColorTransform& inner) {
   auto mul = [](int16_t o, int16_t i) {
     return static_cast<int16_t>(std::clamp(o * i / 256, -32768, 32767));
   };
@@ -113,8 +112,7 @@ swf::ColorTransform Compose(const swf::ColorTransform& outer,
   return r;
 }
 
-void DisplayObject::References(std::vector<Object*>& objects,
-                               std::vector<Scope*>& scopes) const {
+void DisplayObject::References(std::vector<Object*>& objects, std::vector<Scope*>& scopes) const {
   Object::References(objects, scopes);
   if (parent_ != nullptr) objects.push_back(parent_);
   for (const auto& [depth, child] : children_) objects.push_back(child);
@@ -151,8 +149,7 @@ swf::ColorTransform DisplayObject::WorldColorTransform() const {
 Bounds DisplayObject::LocalBounds() const {
   if (character_ != nullptr) {
     switch (kind_) {
-      case swf::CharacterKind::kShape:
-        return FromRect(character_->as<swf::DefineShape>().bounds);
+      case swf::CharacterKind::kShape: return FromRect(character_->as<swf::DefineShape>().bounds);
       case swf::CharacterKind::kMorphShape: {
         const auto& m = character_->as<swf::DefineMorphShape>();
         const double t = ratio / 65535.0;
@@ -173,12 +170,10 @@ Bounds DisplayObject::LocalBounds() const {
       case swf::CharacterKind::kEditText:
         return FromRect(character_->as<swf::DefineEditText>().bounds);
       case swf::CharacterKind::kSprite:
-      case swf::CharacterKind::kButton:
-        break;
+      case swf::CharacterKind::kButton: break;
       case swf::CharacterKind::kBitmap:  // never placed
       case swf::CharacterKind::kFont:
-      case swf::CharacterKind::kSound:
-        return {};
+      case swf::CharacterKind::kSound: return {};
     }
   }
   Bounds b;

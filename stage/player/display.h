@@ -93,8 +93,8 @@ class DisplayObject : public Object {
   // Where the placement happened, so a tick does not advance what it just created.
   uint64_t born_tick = 0;
 
-  std::string TargetPath() const;      // "_level0.qing.a"
-  Affine WorldMatrix() const;          // own space to stage twips
+  std::string TargetPath() const;  // "_level0.qing.a"
+  Affine WorldMatrix() const;      // own space to stage twips
   // The artwork's box in its own space (children's boxes mapped in, for a sprite).
   Bounds LocalBounds() const;
   swf::ColorTransform WorldColorTransform() const;

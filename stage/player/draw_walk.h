@@ -42,8 +42,7 @@ class PictureRecorder final : public CharacterArtist {
       : picture_(picture), inner_(inner) {}
 
   void Draw(cairo_t* cr, const DisplayObject& object, const ArtContext& context) override;
-  bool HitTest(const DisplayObject& object, const ArtContext& context, double x,
-               double y) override;
+  bool HitTest(const DisplayObject& object, const ArtContext& context, double x, double y) override;
   void PushMask(cairo_t* cr) override;
   void BeginMasked(cairo_t* cr) override;
   void PopMask(cairo_t* cr) override;

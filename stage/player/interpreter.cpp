@@ -16,9 +16,7 @@ using swf::ActionCode;
 
 constexpr int kMaxFunction2Registers = 256;
 
-bool IsPath(const std::string& name) {
-  return name.find_first_of("./:") != std::string::npos;
-}
+bool IsPath(const std::string& name) { return name.find_first_of("./:") != std::string::npos; }
 
 }  // namespace
 
@@ -249,15 +247,13 @@ Value Interpreter::GetVariableOn(DisplayObject* clip, const std::string& name) {
   return act.scope ? GetVariable(act, name) : Value();
 }
 
-void Interpreter::SetVariableOn(DisplayObject* clip, const std::string& name,
-                                const Value& value) {
+void Interpreter::SetVariableOn(DisplayObject* clip, const std::string& name, const Value& value) {
   if (clip == nullptr) return;
   Activation act = TimelineActivation(clip);
   if (act.scope) SetVariable(act, name, value);
 }
 
-void Interpreter::CallHandler(const Value& function, Object* self,
-                              std::span<const Value> args) {
+void Interpreter::CallHandler(const Value& function, Object* self, std::span<const Value> args) {
   auto* fn = dynamic_cast<FunctionObject*>(function.as_object());
   if (fn == nullptr) return;
   BeginRun();
@@ -304,7 +300,8 @@ Value Interpreter::CallScript(const FunctionObject& fn, const Value& self,
   std::vector<Value> arg_values(args.begin(), args.end());
   Object* arguments = NewArray(arg_values);
   if (f.is_function2) {
-    act.registers.resize(static_cast<std::size_t>(std::clamp<int>(f.register_count, 1, kMaxFunction2Registers)));
+    act.registers.resize(
+        static_cast<std::size_t>(std::clamp<int>(f.register_count, 1, kMaxFunction2Registers)));
     std::size_t reg = 1;
     auto preload = [&](bool on, Value v) {
       if (on && reg < act.registers.size()) act.registers[reg++] = std::move(v);
@@ -400,44 +397,68 @@ constexpr std::array<ActionFamily, 256> kFamilyOf = [] {
   auto put = [&of](ActionFamily family, std::initializer_list<ActionCode> codes) {
     for (ActionCode code : codes) of[static_cast<uint8_t>(code)] = family;
   };
-  put(ActionFamily::kTimeline, {
-      ActionCode::NextFrame, ActionCode::PreviousFrame, ActionCode::Play, ActionCode::Stop,
-      ActionCode::GotoFrame, ActionCode::GotoFrame2, ActionCode::GoToLabel,
-      ActionCode::SetTarget, ActionCode::SetTarget2, ActionCode::WaitForFrame,
-      ActionCode::WaitForFrame2, ActionCode::CloneSprite, ActionCode::RemoveSprite,
-      ActionCode::Call, ActionCode::StartDrag});
-  put(ActionFamily::kHost, {
-      ActionCode::GetUrl, ActionCode::GetUrl2, ActionCode::Trace, ActionCode::GetTime,
-      ActionCode::RandomNumber});
-  put(ActionFamily::kStack, {
-      ActionCode::Push, ActionCode::Pop, ActionCode::PushDuplicate, ActionCode::StackSwap,
-      ActionCode::ConstantPool, ActionCode::StoreRegister});
-  put(ActionFamily::kArithmetic, {
-      ActionCode::Add, ActionCode::Subtract, ActionCode::Multiply, ActionCode::Divide,
-      ActionCode::Modulo, ActionCode::Increment, ActionCode::Decrement, ActionCode::Add2,
-      ActionCode::ToInteger, ActionCode::ToNumber, ActionCode::ToString, ActionCode::BitAnd,
-      ActionCode::BitOr, ActionCode::BitXor, ActionCode::BitLShift, ActionCode::BitRShift,
-      ActionCode::BitURShift, ActionCode::Equals, ActionCode::Less, ActionCode::Less2,
-      ActionCode::Greater, ActionCode::Equals2, ActionCode::StrictEquals, ActionCode::And,
-      ActionCode::Or, ActionCode::Not, ActionCode::StringEquals, ActionCode::StringLess,
-      ActionCode::StringGreater, ActionCode::StringAdd, ActionCode::StringLength,
-      ActionCode::MBStringLength, ActionCode::StringExtract, ActionCode::MBStringExtract,
-      ActionCode::CharToAscii, ActionCode::MBCharToAscii, ActionCode::AsciiToChar,
-      ActionCode::MBAsciiToChar, ActionCode::TypeOf});
-  put(ActionFamily::kVariables, {
-      ActionCode::GetVariable, ActionCode::SetVariable, ActionCode::DefineLocal,
-      ActionCode::DefineLocal2, ActionCode::GetMember, ActionCode::SetMember,
-      ActionCode::Delete, ActionCode::Delete2, ActionCode::GetProperty,
-      ActionCode::SetProperty, ActionCode::TargetPath});
-  put(ActionFamily::kObjects, {
-      ActionCode::NewObject, ActionCode::NewMethod, ActionCode::InitObject,
-      ActionCode::InitArray, ActionCode::CallFunction, ActionCode::CallMethod,
-      ActionCode::DefineFunction, ActionCode::DefineFunction2, ActionCode::InstanceOf,
-      ActionCode::Enumerate, ActionCode::Enumerate2, ActionCode::Extends,
-      ActionCode::CastOp, ActionCode::ImplementsOp});
-  put(ActionFamily::kControl, {
-      ActionCode::End, ActionCode::Return, ActionCode::With, ActionCode::Try,
-      ActionCode::Throw, ActionCode::Jump, ActionCode::If});
+  put(ActionFamily::kTimeline,
+      {ActionCode::NextFrame, ActionCode::PreviousFrame, ActionCode::Play, ActionCode::Stop,
+       ActionCode::GotoFrame, ActionCode::GotoFrame2, ActionCode::GoToLabel, ActionCode::SetTarget,
+       ActionCode::SetTarget2, ActionCode::WaitForFrame, ActionCode::WaitForFrame2,
+       ActionCode::CloneSprite, ActionCode::RemoveSprite, ActionCode::Call, ActionCode::StartDrag});
+  put(ActionFamily::kHost, {ActionCode::GetUrl, ActionCode::GetUrl2, ActionCode::Trace,
+                            ActionCode::GetTime, ActionCode::RandomNumber});
+  put(ActionFamily::kStack,
+      {ActionCode::Push, ActionCode::Pop, ActionCode::PushDuplicate, ActionCode::StackSwap,
+       ActionCode::ConstantPool, ActionCode::StoreRegister});
+  put(ActionFamily::kArithmetic, {ActionCode::Add,
+                                  ActionCode::Subtract,
+                                  ActionCode::Multiply,
+                                  ActionCode::Divide,
+                                  ActionCode::Modulo,
+                                  ActionCode::Increment,
+                                  ActionCode::Decrement,
+                                  ActionCode::Add2,
+                                  ActionCode::ToInteger,
+                                  ActionCode::ToNumber,
+                                  ActionCode::ToString,
+                                  ActionCode::BitAnd,
+                                  ActionCode::BitOr,
+                                  ActionCode::BitXor,
+                                  ActionCode::BitLShift,
+                                  ActionCode::BitRShift,
+                                  ActionCode::BitURShift,
+                                  ActionCode::Equals,
+                                  ActionCode::Less,
+                                  ActionCode::Less2,
+                                  ActionCode::Greater,
+                                  ActionCode::Equals2,
+                                  ActionCode::StrictEquals,
+                                  ActionCode::And,
+                                  ActionCode::Or,
+                                  ActionCode::Not,
+                                  ActionCode::StringEquals,
+                                  ActionCode::StringLess,
+                                  ActionCode::StringGreater,
+                                  ActionCode::StringAdd,
+                                  ActionCode::StringLength,
+                                  ActionCode::MBStringLength,
+                                  ActionCode::StringExtract,
+                                  ActionCode::MBStringExtract,
+                                  ActionCode::CharToAscii,
+                                  ActionCode::MBCharToAscii,
+                                  ActionCode::AsciiToChar,
+                                  ActionCode::MBAsciiToChar,
+                                  ActionCode::TypeOf});
+  put(ActionFamily::kVariables,
+      {ActionCode::GetVariable, ActionCode::SetVariable, ActionCode::DefineLocal,
+       ActionCode::DefineLocal2, ActionCode::GetMember, ActionCode::SetMember, ActionCode::Delete,
+       ActionCode::Delete2, ActionCode::GetProperty, ActionCode::SetProperty,
+       ActionCode::TargetPath});
+  put(ActionFamily::kObjects,
+      {ActionCode::NewObject, ActionCode::NewMethod, ActionCode::InitObject, ActionCode::InitArray,
+       ActionCode::CallFunction, ActionCode::CallMethod, ActionCode::DefineFunction,
+       ActionCode::DefineFunction2, ActionCode::InstanceOf, ActionCode::Enumerate,
+       ActionCode::Enumerate2, ActionCode::Extends, ActionCode::CastOp, ActionCode::ImplementsOp});
+  put(ActionFamily::kControl,
+      {ActionCode::End, ActionCode::Return, ActionCode::With, ActionCode::Try, ActionCode::Throw,
+       ActionCode::Jump, ActionCode::If});
   return of;
 }();
 

@@ -107,8 +107,7 @@ class Interpreter {
   bool StepArithmetic(const swf::Action& action, Activation& act);
   bool StepVariables(const swf::Action& action, Activation& act);
   bool StepObjects(const swf::Action& action, Activation& act);
-  bool StepControl(const swf::Action& action, Activation& act, const Code& code,
-                   std::size_t& pc);
+  bool StepControl(const swf::Action& action, Activation& act, const Code& code, std::size_t& pc);
   void BeginRun();
   Activation TimelineActivation(DisplayObject* clip);
   void EndRun(const char* what);
@@ -120,8 +119,7 @@ class Interpreter {
   Value LookupPlain(Activation& act, const std::string& name);
   DisplayObject* ResolveClipTarget(Activation& act, const Value& target);
   Value Construct(const Value& ctor, std::span<const Value> args);
-  void GotoValue(Activation& act, DisplayObject* clip, const Value& frame, bool play,
-                 int bias);
+  void GotoValue(Activation& act, DisplayObject* clip, const Value& frame, bool play, int bias);
   const Code& CodeFor(const std::vector<swf::Action>& actions);
   void InstallBuiltins();
 

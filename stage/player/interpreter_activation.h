@@ -29,7 +29,7 @@ struct Interpreter::Activation {
   DisplayObject* base_clip = nullptr;  // the timeline the code belongs to
   DisplayObject* target = nullptr;     // where Stop, Play, Goto... act (SetTarget)
   bool target_valid = true;
-  Object* locals = nullptr;            // null on a timeline: DefineLocal sets the clip
+  Object* locals = nullptr;  // null on a timeline: DefineLocal sets the clip
   std::vector<Value> registers;
   std::vector<Value> stack;
   bool returning = false;
@@ -42,7 +42,9 @@ struct Interpreter::Activation {
     return v;
   }
   template <typename V>
-  void Push(V&& v) { stack.emplace_back(std::forward<V>(v)); }
+  void Push(V&& v) {
+    stack.emplace_back(std::forward<V>(v));
+  }
   double PopNumber() { return ToNumber(Pop()); }
   // Where timeline actions act, or null after a SetTarget that found nothing.
   DisplayObject* TargetClip() const { return target_valid ? target : nullptr; }

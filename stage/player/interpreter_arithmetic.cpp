@@ -74,9 +74,7 @@ bool Interpreter::StepStack(const swf::Action& action, Activation& act) {
         }
       }
       return true;
-    case ActionCode::Pop:
-      act.Pop();
-      return true;
+    case ActionCode::Pop: act.Pop(); return true;
     case ActionCode::PushDuplicate:
       act.Push(act.stack.empty() ? Value() : act.stack.back());
       return true;
@@ -99,8 +97,7 @@ bool Interpreter::StepStack(const swf::Action& action, Activation& act) {
         }
       }
       return true;
-    default:
-      return true;  // Step sends only this family's codes here
+    default: return true;  // Step sends only this family's codes here
   }
 }
 
@@ -131,12 +128,8 @@ bool Interpreter::StepArithmetic(const swf::Action& action, Activation& act) {
       act.Push(std::fmod(act.PopNumber(), b));
       return true;
     }
-    case ActionCode::Increment:
-      act.Push(act.PopNumber() + 1);
-      return true;
-    case ActionCode::Decrement:
-      act.Push(act.PopNumber() - 1);
-      return true;
+    case ActionCode::Increment: act.Push(act.PopNumber() + 1); return true;
+    case ActionCode::Decrement: act.Push(act.PopNumber() - 1); return true;
     case ActionCode::Add2: {
       const Value b = act.Pop();
       const Value a = act.Pop();
@@ -147,15 +140,9 @@ bool Interpreter::StepArithmetic(const swf::Action& action, Activation& act) {
       }
       return true;
     }
-    case ActionCode::ToInteger:
-      act.Push(ToInteger(act.PopNumber()));
-      return true;
-    case ActionCode::ToNumber:
-      act.Push(act.PopNumber());
-      return true;
-    case ActionCode::ToString:
-      act.Push(ToString(act.Pop()));
-      return true;
+    case ActionCode::ToInteger: act.Push(ToInteger(act.PopNumber())); return true;
+    case ActionCode::ToNumber: act.Push(act.PopNumber()); return true;
+    case ActionCode::ToString: act.Push(ToString(act.Pop())); return true;
     case ActionCode::BitAnd:
     case ActionCode::BitOr:
     case ActionCode::BitXor:
@@ -222,9 +209,7 @@ bool Interpreter::StepArithmetic(const swf::Action& action, Activation& act) {
       act.Push(ToBoolean(act.Pop()) || b);
       return true;
     }
-    case ActionCode::Not:
-      act.Push(!ToBoolean(act.Pop()));
-      return true;
+    case ActionCode::Not: act.Push(!ToBoolean(act.Pop())); return true;
     case ActionCode::StringEquals: {
       const std::string b = ToString(act.Pop());
       act.Push(ToString(act.Pop()) == b);
@@ -254,7 +239,7 @@ bool Interpreter::StepArithmetic(const swf::Action& action, Activation& act) {
       const double from = std::clamp(index - 1, 0.0, static_cast<double>(s.size()));
       const double n = count < 0 ? static_cast<double>(s.size()) : count;
       act.Push(s.substr(static_cast<std::size_t>(from),
-                    static_cast<std::size_t>(std::min(n, static_cast<double>(s.size())))));
+                        static_cast<std::size_t>(std::min(n, static_cast<double>(s.size())))));
       return true;
     }
     case ActionCode::CharToAscii:
@@ -267,11 +252,8 @@ bool Interpreter::StepArithmetic(const swf::Action& action, Activation& act) {
     case ActionCode::MBAsciiToChar:
       act.Push(Utf8(static_cast<uint32_t>(std::clamp(ToInteger(act.PopNumber()), 0.0, 65535.0))));
       return true;
-    case ActionCode::TypeOf:
-      act.Push(TypeOf(act.Pop()));
-      return true;
-    default:
-      return true;  // Step sends only this family's codes here
+    case ActionCode::TypeOf: act.Push(TypeOf(act.Pop())); return true;
+    default: return true;  // Step sends only this family's codes here
   }
 }
 

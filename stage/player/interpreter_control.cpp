@@ -20,8 +20,7 @@ constexpr std::size_t kBranchRecordSize = 5;  // code, 16-bit length, 16-bit off
 bool Interpreter::StepControl(const swf::Action& action, Activation& act, const Code& code,
                               std::size_t& pc) {
   switch (action.code) {
-    case ActionCode::End:
-      return false;
+    case ActionCode::End: return false;
     case ActionCode::Return:
       act.return_value = act.Pop();
       act.returning = true;
@@ -51,16 +50,14 @@ bool Interpreter::StepControl(const swf::Action& action, Activation& act, const 
       act.returning = act.returning || returning;
       return !act.returning;
     }
-    case ActionCode::Throw:
-      Abort("uncaught throw");
-      return false;
+    case ActionCode::Throw: Abort("uncaught throw"); return false;
     case ActionCode::Jump:
     case ActionCode::If: {
       const auto* op = std::get_if<swf::BranchOp>(&action.operands);
       if (action.code == ActionCode::If && !ToBoolean(act.Pop())) return true;
       if (op == nullptr) return true;
-      const int64_t target =
-          static_cast<int64_t>(action.offset) + static_cast<int64_t>(kBranchRecordSize) + op->offset;
+      const int64_t target = static_cast<int64_t>(action.offset) +
+                             static_cast<int64_t>(kBranchRecordSize) + op->offset;
       if (target < 0) return false;
       auto it = code.index_of_offset.find(static_cast<uint32_t>(target));
       if (it != code.index_of_offset.end()) {
@@ -70,8 +67,7 @@ bool Interpreter::StepControl(const swf::Action& action, Activation& act, const 
       // Past the last record is the end of the list; into the middle of one is invalid.
       return false;
     }
-    default:
-      return true;  // Step sends only this family's codes here
+    default: return true;  // Step sends only this family's codes here
   }
 }
 

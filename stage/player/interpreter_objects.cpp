@@ -19,18 +19,17 @@ namespace {
 
 // Properties by the index GetProperty and SetProperty use.
 const char* const kPropertyNames[] = {
-    "_x",       "_y",      "_xscale",      "_yscale", "_currentframe", "_totalframes",
-    "_alpha",   "_visible", "_width",      "_height", "_rotation",     "_target",
-    "_framesloaded", "_name", "_droptarget", "_url",  "_highquality",  "_focusrect",
-    "_soundbuftime", "_quality", "_xmouse", "_ymouse"};
+    "_x",           "_y",           "_xscale",       "_yscale",       "_currentframe",
+    "_totalframes", "_alpha",       "_visible",      "_width",        "_height",
+    "_rotation",    "_target",      "_framesloaded", "_name",         "_droptarget",
+    "_url",         "_highquality", "_focusrect",    "_soundbuftime", "_quality",
+    "_xmouse",      "_ymouse"};
 
 }  // namespace
 
 bool Interpreter::StepVariables(const swf::Action& action, Activation& act) {
   switch (action.code) {
-    case ActionCode::GetVariable:
-      act.Push(GetVariable(act, ToString(act.Pop())));
-      return true;
+    case ActionCode::GetVariable: act.Push(GetVariable(act, ToString(act.Pop()))); return true;
     case ActionCode::SetVariable: {
       Value v = act.Pop();
       SetVariable(act, ToString(act.Pop()), v);
@@ -100,8 +99,7 @@ bool Interpreter::StepVariables(const swf::Action& action, Activation& act) {
       act.Push(clip ? Value(clip->TargetPath()) : Value());
       return true;
     }
-    default:
-      return true;  // Step sends only this family's codes here
+    default: return true;  // Step sends only this family's codes here
   }
 }
 
@@ -139,7 +137,8 @@ bool Interpreter::StepObjects(const swf::Action& action, Activation& act) {
       const std::string name = ToString(act.Pop());
       const auto args = act.PopArgs(act.PopNumber());
       const Value fn = GetVariable(act, name);
-      act.Push(Call(fn, Value(static_cast<Object*>(act.target ? act.target : act.base_clip)), args));
+      act.Push(
+          Call(fn, Value(static_cast<Object*>(act.target ? act.target : act.base_clip)), args));
       return true;
     }
     case ActionCode::CallMethod: {
@@ -209,7 +208,7 @@ bool Interpreter::StepObjects(const swf::Action& action, Activation& act) {
     case ActionCode::Enumerate2: {
       const Value v = act.Pop();
       Object* o = action.code == ActionCode::Enumerate ? GetVariable(act, ToString(v)).as_object()
-                                                        : v.as_object();
+                                                       : v.as_object();
       act.Push(Value(Null{}));  // end marker
       if (o != nullptr) {
         for (const auto& key : o->OwnKeys()) act.Push(key);
@@ -246,8 +245,7 @@ bool Interpreter::StepObjects(const swf::Action& action, Activation& act) {
       act.PopArgs(act.PopNumber());
       return true;
     }
-    default:
-      return true;  // Step sends only this family's codes here
+    default: return true;  // Step sends only this family's codes here
   }
 }
 

@@ -97,21 +97,16 @@ bool Interpreter::StepTimeline(const swf::Action& action, Activation& act) {
       if (action.code == ActionCode::WaitForFrame2) act.Pop();
       return true;
     // Operands are consumed so the stack stays balanced; the effects are not ours.
-    case ActionCode::CloneSprite:
-      act.Pop(), act.Pop(), act.Pop();
-      return true;
+    case ActionCode::CloneSprite: act.Pop(), act.Pop(), act.Pop(); return true;
     case ActionCode::RemoveSprite:
-    case ActionCode::Call:
-      act.Pop();
-      return true;
+    case ActionCode::Call: act.Pop(); return true;
     case ActionCode::StartDrag: {
       act.Pop();
       act.Pop();
       if (ToBoolean(act.Pop())) act.Pop(), act.Pop(), act.Pop(), act.Pop();
       return true;
     }
-    default:
-      return true;  // Step sends only this family's codes here
+    default: return true;  // Step sends only this family's codes here
   }
 }
 
@@ -130,19 +125,14 @@ bool Interpreter::StepHost(const swf::Action& action, Activation& act) {
       if (op && !op->load_target && !op->load_variables) host_.GetUrl(url, target);
       return true;
     }
-    case ActionCode::Trace:
-      host_.Trace(ToString(act.Pop()));
-      return true;
-    case ActionCode::GetTime:
-      act.Push(host_.Milliseconds());
-      return true;
+    case ActionCode::Trace: host_.Trace(ToString(act.Pop())); return true;
+    case ActionCode::GetTime: act.Push(host_.Milliseconds()); return true;
     case ActionCode::RandomNumber: {
       const double max = ToInteger(act.PopNumber());
       act.Push(max <= 0 ? 0.0 : std::floor(std::fmod(host_.Milliseconds() * 7919.0, max)));
       return true;
     }
-    default:
-      return true;  // Step sends only this family's codes here
+    default: return true;  // Step sends only this family's codes here
   }
 }
 

@@ -21,8 +21,7 @@ TimelineDef BuildTimeline(const std::vector<swf::Tag>& tags) {
     if (tag.get<swf::ShowFrame>() != nullptr) {
       def.frames.push_back(std::move(current));
       current = FrameDef{};
-    } else if (tag.get<swf::PlaceObject2>() != nullptr ||
-               tag.get<swf::RemoveObject>() != nullptr ||
+    } else if (tag.get<swf::PlaceObject2>() != nullptr || tag.get<swf::RemoveObject>() != nullptr ||
                tag.get<swf::RemoveObject2>() != nullptr) {
       current.display.push_back(&tag);
     } else if (const auto* sound = tag.get<swf::StartSound>()) {

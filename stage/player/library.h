@@ -21,8 +21,8 @@ struct FrameDef {
 };
 
 struct TimelineDef {
-  std::vector<FrameDef> frames;        // at least one
-  std::map<std::string, int> labels;   // lower-cased label -> 1-based frame
+  std::vector<FrameDef> frames;       // at least one
+  std::map<std::string, int> labels;  // lower-cased label -> 1-based frame
   int frame_count() const { return static_cast<int>(frames.size()); }
 };
 
@@ -32,7 +32,9 @@ struct Character {
   TimelineDef timeline;           // sprites only
 
   template <typename T>
-  const T& as() const { return *tag->get<T>(); }
+  const T& as() const {
+    return *tag->get<T>();
+  }
 };
 
 class Library {

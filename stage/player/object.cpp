@@ -31,8 +31,7 @@ void Object::References(std::vector<Object*>& objects, std::vector<Scope*>&) con
   }
 }
 
-void FunctionObject::References(std::vector<Object*>& objects,
-                                std::vector<Scope*>& scopes) const {
+void FunctionObject::References(std::vector<Object*>& objects, std::vector<Scope*>& scopes) const {
   Object::References(objects, scopes);
   if (script_.scope != nullptr) scopes.push_back(script_.scope);
   if (script_.base_clip != nullptr) objects.push_back(script_.base_clip);

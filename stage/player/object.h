@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "stage/swf/actions.h"
 #include "stage/player/value.h"
+#include "stage/swf/actions.h"
 
 namespace velmora::player {
 
@@ -57,8 +57,7 @@ class Object {
   bool marked_ = false;
 };
 
-using NativeFunction =
-    std::function<Value(Interpreter&, Value self, std::span<const Value> args)>;
+using NativeFunction = std::function<Value(Interpreter&, Value self, std::span<const Value> args)>;
 
 // The parts of a DefineFunction or DefineFunction2 the interpreter needs after the
 // record that defined it has gone by; the body points into the movie, which outlives it.
@@ -68,7 +67,7 @@ struct ScriptFunction {
   bool is_function2 = false;
   uint8_t register_count = 0;
   swf::Function2Flags flags;
-  Scope* scope = nullptr;                              // captured at definition
+  Scope* scope = nullptr;                                     // captured at definition
   std::shared_ptr<const std::vector<std::string>> constants;  // pool in force then
   Object* base_clip = nullptr;  // the timeline the function was defined on
 };

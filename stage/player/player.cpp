@@ -59,8 +59,8 @@ bool Placeable(swf::CharacterKind kind) {
 }
 
 // Handlers that make a clip take the mouse (and show the hand).
-constexpr const char* kMouseHandlers[] = {"onPress", "onRelease", "onReleaseOutside",
-                                          "onRollOver", "onRollOut"};
+constexpr const char* kMouseHandlers[] = {"onPress", "onRelease", "onReleaseOutside", "onRollOver",
+                                          "onRollOut"};
 
 }  // namespace
 
@@ -336,9 +336,7 @@ class Player::Engine : public ScriptHost {
         o->timeline_ = &ch->timeline;
         Goto(*o, 1);
         break;
-      case swf::CharacterKind::kButton:
-        BuildButtonParts(*o);
-        break;
+      case swf::CharacterKind::kButton: BuildButtonParts(*o); break;
       case swf::CharacterKind::kEditText: {
         const auto& def = ch->as<swf::DefineEditText>();
         o->text = def.initial_text.value_or("");
@@ -349,8 +347,7 @@ class Player::Engine : public ScriptHost {
         }
         break;
       }
-      default:
-        break;
+      default: break;
     }
     return o;
   }
@@ -494,15 +491,13 @@ class Player::Engine : public ScriptHost {
   bool ArtworkHit(DisplayObject& o, int level) {
     if (!o.visible || level > kMaxTreeDepth) return false;
     switch (o.kind()) {
-      case swf::CharacterKind::kSprite:
-        return ChildrenArtworkHit(o, level);
+      case swf::CharacterKind::kSprite: return ChildrenArtworkHit(o, level);
       case swf::CharacterKind::kButton:
         for (DisplayObject* hit : o.hit_children_) {
           if (ArtworkHit(*hit, level + 1)) return true;
         }
         return false;
-      default:
-        return artist().HitTest(o, Context(o), pointer_x_, pointer_y_);
+      default: return artist().HitTest(o, Context(o), pointer_x_, pointer_y_);
     }
   }
 
@@ -755,9 +750,7 @@ void Player::SetFocus(bool focused) {
   }
 }
 
-CursorShape Player::cursor() const {
-  return engine_ ? engine_->Cursor() : CursorShape::kArrow;
-}
+CursorShape Player::cursor() const { return engine_ ? engine_->Cursor() : CursorShape::kArrow; }
 
 void Player::Render(cairo_t* cr) {
   cairo_save(cr);

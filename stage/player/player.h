@@ -149,8 +149,8 @@ class Player {
   double viewport_w_ = 0, viewport_h_ = 0;
   double pending_time_ = 0;
   bool focused_ = false;
-  std::set<int> held_;                          // from key events
-  std::optional<LetterKeys> letters_held_;      // as the keyboard told at the last event
+  std::set<int> held_;                      // from key events
+  std::optional<LetterKeys> letters_held_;  // as the keyboard told at the last event
   std::optional<Picture> drawn_;  // last drawn or reported by PictureChanged; none: unknown
 };
 

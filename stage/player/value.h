@@ -21,14 +21,14 @@ struct Null {
 class Value {
  public:
   Value() = default;
-  Value(Undefined) {}                             // NOLINT: values convert naturally
-  Value(Null) : v_(Null{}) {}                     // NOLINT
-  Value(bool b) : v_(b) {}                        // NOLINT
-  Value(double d) : v_(d) {}                      // NOLINT
-  Value(int i) : v_(static_cast<double>(i)) {}    // NOLINT
-  Value(std::string s) : v_(std::move(s)) {}      // NOLINT
-  Value(const char* s) : v_(std::string(s)) {}    // NOLINT
-  Value(Object* o) : v_(o) {                      // NOLINT
+  Value(Undefined) {}                           // NOLINT: values convert naturally
+  Value(Null) : v_(Null{}) {}                   // NOLINT
+  Value(bool b) : v_(b) {}                      // NOLINT
+  Value(double d) : v_(d) {}                    // NOLINT
+  Value(int i) : v_(static_cast<double>(i)) {}  // NOLINT
+  Value(std::string s) : v_(std::move(s)) {}    // NOLINT
+  Value(const char* s) : v_(std::string(s)) {}  // NOLINT
+  Value(Object* o) : v_(o) {                    // NOLINT
     if (o == nullptr) v_ = Null{};
   }
 

@@ -76,7 +76,8 @@ const BitmapArt* find_bitmap(const CharacterLibrary* library, uint16_t id) {
 template <typename Fill>
 void collect_bitmap(const Fill& fill, const CharacterLibrary* library,
                     std::vector<std::pair<uint16_t, BitmapArt>>& out, std::string& problem) {
-  if (std::any_of(out.begin(), out.end(), [&](const auto& b) { return b.first == fill.bitmap_id; })) {
+  if (std::any_of(out.begin(), out.end(),
+                  [&](const auto& b) { return b.first == fill.bitmap_id; })) {
     return;
   }
   if (const BitmapArt* bitmap = find_bitmap(library, fill.bitmap_id)) {
@@ -88,7 +89,7 @@ void collect_bitmap(const Fill& fill, const CharacterLibrary* library,
 
 // The layers' style arrays in record order: the shape's own, then each new set.
 std::vector<const swf::ShapeStyles*> layer_styles(const swf::ShapeStyles& initial,
-                                                   const std::vector<swf::ShapeRecord>& records) {
+                                                  const std::vector<swf::ShapeRecord>& records) {
   std::vector<const swf::ShapeStyles*> out{&initial};
   for (const auto& r : records) {
     if (const auto* sc = std::get_if<swf::StyleChange>(&r); sc && sc->new_styles) {
@@ -147,7 +148,8 @@ PreparedCharacter prepare_text(const swf::DefineText& text, const CharacterLibra
     if (record.font_id) {
       const PreparedCharacter* c = library.find(*record.font_id);
       font = c ? std::get_if<FontArt>(&c->art().value) : nullptr;
-      if (font == nullptr) note(out.art().problem, "font " + std::to_string(*record.font_id) + " is not defined");
+      if (font == nullptr)
+        note(out.art().problem, "font " + std::to_string(*record.font_id) + " is not defined");
     }
     if (record.height) height = *record.height;
     if (record.color) color = *record.color;
@@ -178,7 +180,8 @@ PreparedCharacter prepare_text(const swf::DefineText& text, const CharacterLibra
   return out;
 }
 
-PreparedCharacter prepare_edit_text(const swf::DefineEditText& text, const CharacterLibrary& library) {
+PreparedCharacter prepare_edit_text(const swf::DefineEditText& text,
+                                    const CharacterLibrary& library) {
   PreparedCharacter out;
   EditTextArt art;
   art.tag = text;
@@ -196,10 +199,10 @@ PreparedCharacter prepare_edit_text(const swf::DefineEditText& text, const Chara
   return out;
 }
 
-
 }  // namespace
 
-ShapeArt build_shape_art(const swf::ShapeStyles& styles, const std::vector<swf::ShapeRecord>& records,
+ShapeArt build_shape_art(const swf::ShapeStyles& styles,
+                         const std::vector<swf::ShapeRecord>& records,
                          const CharacterLibrary* library, std::string& problem) {
   ShapeArt art;
   auto layers = swf::shape_to_layers({styles.fills.size(), styles.lines.size()}, records);

@@ -157,12 +157,14 @@ void draw_character(cairo_t* cr, const PreparedCharacter& c, const cairo_matrix_
 
 // A context for hit tests only: its surface is never painted.
 cairo_t* scratch_context() {
-  thread_local std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr{[] {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-    cairo_t* c = cairo_create(s);
-    cairo_surface_destroy(s);
-    return c;
-  }(), cairo_destroy};
+  thread_local std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr{
+      [] {
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+        cairo_t* c = cairo_create(s);
+        cairo_surface_destroy(s);
+        return c;
+      }(),
+      cairo_destroy};
   return cr.get();
 }
 
@@ -191,7 +193,7 @@ bool shape_contains(const ShapeArt& art, const cairo_matrix_t& m, double x, doub
 }
 
 bool character_contains(const PreparedCharacter& c, const cairo_matrix_t& m, double x, double y,
-              const Look& look) {
+                        const Look& look) {
   if (!invertible(m)) return false;
   const CharacterArt& art = c.art();
   if (const auto* shape = std::get_if<ShapeArt>(&art.value)) {
@@ -252,10 +254,14 @@ swf::Matrix Concat(const swf::Matrix& parent, const swf::Matrix& child) {
 swf::ColorTransform Concat(const swf::ColorTransform& parent, const swf::ColorTransform& child) {
   auto mult = [](int16_t p, int16_t c) { return clamp16(p * c / 256.0); };
   auto add = [](int16_t pm, int16_t pa, int16_t ca) { return clamp16(ca * pm / 256.0 + pa); };
-  return {mult(parent.mult_r, child.mult_r),         mult(parent.mult_g, child.mult_g),
-          mult(parent.mult_b, child.mult_b),         mult(parent.mult_a, child.mult_a),
-          add(parent.mult_r, parent.add_r, child.add_r), add(parent.mult_g, parent.add_g, child.add_g),
-          add(parent.mult_b, parent.add_b, child.add_b), add(parent.mult_a, parent.add_a, child.add_a)};
+  return {mult(parent.mult_r, child.mult_r),
+          mult(parent.mult_g, child.mult_g),
+          mult(parent.mult_b, child.mult_b),
+          mult(parent.mult_a, child.mult_a),
+          add(parent.mult_r, parent.add_r, child.add_r),
+          add(parent.mult_g, parent.add_g, child.add_g),
+          add(parent.mult_b, parent.add_b, child.add_b),
+          add(parent.mult_a, parent.add_a, child.add_a)};
 }
 
 swf::Rgba Apply(const swf::ColorTransform& t, const swf::Rgba& c) {
@@ -290,7 +296,8 @@ bool Contains(const PreparedCharacter& character, const cairo_matrix_t& matrix, 
   return character_contains(character, matrix, x_twips, y_twips, look);
 }
 
-Bounds StageBounds(const PreparedCharacter& character, const swf::Matrix& matrix, const Look& look) {
+Bounds StageBounds(const PreparedCharacter& character, const swf::Matrix& matrix,
+                   const Look& look) {
   return StageBounds(character, to_cairo(matrix), look);
 }
 

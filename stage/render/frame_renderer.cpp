@@ -12,9 +12,8 @@ namespace velmora::render {
 bool DrawItem::operator==(const DrawItem& o) const {
   const cairo_matrix_t& a = matrix;
   const cairo_matrix_t& b = o.matrix;
-  return op == o.op && character == o.character && a.xx == b.xx && a.yx == b.yx &&
-         a.xy == b.xy && a.yy == b.yy && a.x0 == b.x0 && a.y0 == b.y0 && color == o.color &&
-         look == o.look;
+  return op == o.op && character == o.character && a.xx == b.xx && a.yx == b.yx && a.xy == b.xy &&
+         a.yy == b.yy && a.x0 == b.x0 && a.y0 == b.y0 && color == o.color && look == o.look;
 }
 
 void DrawAll(cairo_t* cr, const DrawList& list, std::size_t begin, std::size_t end) {
@@ -23,17 +22,12 @@ void DrawAll(cairo_t* cr, const DrawList& list, std::size_t begin, std::size_t e
     const DrawItem& item = list[i];
     switch (item.op) {
       case DrawItem::Op::Draw:
-        if (item.character != nullptr) canvas.draw(*item.character, item.matrix, item.color, item.look);
+        if (item.character != nullptr)
+          canvas.draw(*item.character, item.matrix, item.color, item.look);
         break;
-      case DrawItem::Op::PushMask:
-        canvas.push_mask();
-        break;
-      case DrawItem::Op::BeginMasked:
-        canvas.begin_masked();
-        break;
-      case DrawItem::Op::PopMask:
-        canvas.pop_mask();
-        break;
+      case DrawItem::Op::PushMask: canvas.push_mask(); break;
+      case DrawItem::Op::BeginMasked: canvas.begin_masked(); break;
+      case DrawItem::Op::PopMask: canvas.pop_mask(); break;
     }
   }
 }
@@ -87,8 +81,10 @@ std::optional<FrameRenderer::Box> FrameRenderer::device_box(const DrawItem& item
   if (stage.empty) return std::nullopt;
   const Bounds device = transform_bounds(stage, stage_to_device_);
   // Two pixels for anti-aliasing and for hairlines, which are a pixel wide at any scale.
-  Box b{static_cast<int>(std::floor(device.x_min)) - 2, static_cast<int>(std::floor(device.y_min)) - 2,
-        static_cast<int>(std::ceil(device.x_max)) + 2, static_cast<int>(std::ceil(device.y_max)) + 2};
+  Box b{static_cast<int>(std::floor(device.x_min)) - 2,
+        static_cast<int>(std::floor(device.y_min)) - 2,
+        static_cast<int>(std::ceil(device.x_max)) + 2,
+        static_cast<int>(std::ceil(device.y_max)) + 2};
   b.x0 = std::max(b.x0, 0);
   b.y0 = std::max(b.y0, 0);
   b.x1 = std::min(b.x1, width_);
@@ -110,7 +106,8 @@ void merge(std::vector<Box>& boxes) {
         Box& a = boxes[i];
         const Box& b = boxes[j];
         if (a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1) {
-          a = {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+          a = {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
+               std::max(a.y1, b.y1)};
           boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
           merged = true;
           break;

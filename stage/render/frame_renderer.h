@@ -32,7 +32,7 @@ struct DrawItem {
   Op op = Op::Draw;
   const PreparedCharacter* character = nullptr;
   cairo_matrix_t matrix{1, 0, 0, 1, 0, 0};  // character twips to stage twips, parents included
-  swf::ColorTransform color;               // parents included
+  swf::ColorTransform color;                // parents included
   Look look;
   bool operator==(const DrawItem& other) const;
 

@@ -10,13 +10,9 @@ namespace {
 
 constexpr double kGradientHalf = 16384;  // the gradient square is -16384..16384 twips
 
-std::shared_ptr<cairo_pattern_t> own(cairo_pattern_t* p) {
-  return {p, cairo_pattern_destroy};
-}
+std::shared_ptr<cairo_pattern_t> own(cairo_pattern_t* p) { return {p, cairo_pattern_destroy}; }
 
-double to_linear(double c) {
-  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
+double to_linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
 double to_srgb(double c) {
   return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
 }
@@ -43,12 +39,9 @@ void add_linear_rgb_segment(cairo_pattern_t* p, double o0, const swf::Rgba& a, d
 
 cairo_extend_t extend_for(uint8_t spread_mode) {
   switch (spread_mode) {
-    case 1:
-      return CAIRO_EXTEND_REFLECT;
-    case 2:
-      return CAIRO_EXTEND_REPEAT;
-    default:
-      return CAIRO_EXTEND_PAD;
+    case 1: return CAIRO_EXTEND_REFLECT;
+    case 2: return CAIRO_EXTEND_REPEAT;
+    default: return CAIRO_EXTEND_PAD;
   }
 }
 
@@ -97,13 +90,15 @@ std::shared_ptr<cairo_pattern_t> gradient_pattern(const swf::GradientFill& fill,
   return p;
 }
 
-std::shared_ptr<cairo_pattern_t> bitmap_pattern(const swf::BitmapFill& fill, const BitmapArt& bitmap,
+std::shared_ptr<cairo_pattern_t> bitmap_pattern(const swf::BitmapFill& fill,
+                                                const BitmapArt& bitmap,
                                                 const swf::ColorTransform& color) {
   if (!bitmap.surface || bitmap.width == 0 || bitmap.height == 0) return nullptr;
   std::shared_ptr<cairo_surface_t> surface = bitmap.surface;
   if (!is_identity(color)) {
     // A transformed copy: unpremultiply, transform, premultiply again.
-    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height);
+    cairo_surface_t* copy =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height);
     surface.reset(copy, cairo_surface_destroy);
     cairo_surface_flush(bitmap.surface.get());
     const unsigned char* src = cairo_image_surface_get_data(bitmap.surface.get());

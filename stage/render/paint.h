@@ -22,7 +22,8 @@ std::shared_ptr<cairo_pattern_t> gradient_pattern(const swf::GradientFill& fill,
 
 // A bitmap fill as a cairo pattern in the shape's own space; null if the bitmap is missing
 // or the matrix cannot be inverted.
-std::shared_ptr<cairo_pattern_t> bitmap_pattern(const swf::BitmapFill& fill, const BitmapArt& bitmap,
+std::shared_ptr<cairo_pattern_t> bitmap_pattern(const swf::BitmapFill& fill,
+                                                const BitmapArt& bitmap,
                                                 const swf::ColorTransform& color);
 
 void set_source_color(cairo_t* cr, const swf::Rgba& c);

@@ -79,12 +79,8 @@ CairoPath::CairoPath(const swf::Path& path) {
   for (const auto& c : path) {
     const double tx = c.to.x, ty = c.to.y;
     switch (c.kind) {
-      case swf::PathCommand::Kind::MoveTo:
-        move_to(tx, ty);
-        break;
-      case swf::PathCommand::Kind::LineTo:
-        line_to(tx, ty);
-        break;
+      case swf::PathCommand::Kind::MoveTo: move_to(tx, ty); break;
+      case swf::PathCommand::Kind::LineTo: line_to(tx, ty); break;
       case swf::PathCommand::Kind::QuadTo: {
         const double cx = c.control.x, cy = c.control.y;
         curve_to(x + 2.0 / 3.0 * (cx - x), y + 2.0 / 3.0 * (cy - y), tx + 2.0 / 3.0 * (cx - tx),

@@ -65,7 +65,7 @@ struct GlyphArt {
 };
 struct FontArt {
   std::string name;
-  double em = 1024;  // units to the em: 1024, or 20480 for DefineFont3
+  double em = 1024;            // units to the em: 1024, or 20480 for DefineFont3
   double ascent = 0.8 * 1024;  // em units above the baseline: the font's, else 0.8 em
   bool bold = false;
   bool italic = false;
@@ -106,7 +106,8 @@ struct CharacterArt {
 };
 
 // Builds the cached paths of shape records with the given initial styles.
-ShapeArt build_shape_art(const swf::ShapeStyles& styles, const std::vector<swf::ShapeRecord>& records,
+ShapeArt build_shape_art(const swf::ShapeStyles& styles,
+                         const std::vector<swf::ShapeRecord>& records,
                          const CharacterLibrary* library, std::string& problem);
 
 }  // namespace velmora::render

@@ -35,7 +35,8 @@ void append_outline_text(cairo_t* cr, const EditTextArt& text, const std::string
   const FontArt& font = *text.font;
   const double scale = text.tag.font_height / font.em;
   const auto& layout = text.tag.layout;
-  const double left = text.tag.bounds.x_min + kGutter + (layout ? layout->left_margin + layout->indent : 0);
+  const double left =
+      text.tag.bounds.x_min + kGutter + (layout ? layout->left_margin + layout->indent : 0);
   const double right = text.tag.bounds.x_max - kGutter - (layout ? layout->right_margin : 0);
   const uint8_t align = layout ? layout->align : 0;
   const double line_height = text.tag.font_height + (layout ? layout->leading : 0);
@@ -70,12 +71,9 @@ void append_outline_text(cairo_t* cr, const EditTextArt& text, const std::string
 PangoAlignment alignment(const EditTextArt& text) {
   if (!text.tag.layout) return PANGO_ALIGN_LEFT;
   switch (text.tag.layout->align) {
-    case 1:
-      return PANGO_ALIGN_RIGHT;
-    case 2:
-      return PANGO_ALIGN_CENTER;
-    default:
-      return PANGO_ALIGN_LEFT;
+    case 1: return PANGO_ALIGN_RIGHT;
+    case 2: return PANGO_ALIGN_CENTER;
+    default: return PANGO_ALIGN_LEFT;
   }
 }
 
@@ -159,7 +157,8 @@ void draw_edit_text(cairo_t* cr, const EditTextArt& text, const swf::ColorTransf
   }
   // Device font: pango works in pixels here.
   const auto& layout_info = tag.layout;
-  const double left = box.x_min + kGutter + (layout_info ? layout_info->left_margin + layout_info->indent : 0);
+  const double left =
+      box.x_min + kGutter + (layout_info ? layout_info->left_margin + layout_info->indent : 0);
   const double width = box.x_max - box.x_min - 2 * kGutter -
                        (layout_info ? layout_info->left_margin + layout_info->right_margin : 0);
   cairo_translate(cr, left, box.y_min + kGutter);
@@ -168,13 +167,16 @@ void draw_edit_text(cairo_t* cr, const EditTextArt& text, const swf::ColorTransf
                                                                  g_object_unref};
   std::unique_ptr<PangoFontDescription, decltype(&pango_font_description_free)> font{
       pango_font_description_new(), pango_font_description_free};
-  pango_font_description_set_family(font.get(), text.font_name.empty() ? "sans" : text.font_name.c_str());
-  pango_font_description_set_absolute_size(font.get(), tag.font_height / double{swf::kTwipsPerPixel} * PANGO_SCALE);
+  pango_font_description_set_family(font.get(),
+                                    text.font_name.empty() ? "sans" : text.font_name.c_str());
+  pango_font_description_set_absolute_size(
+      font.get(), tag.font_height / double{swf::kTwipsPerPixel} * PANGO_SCALE);
   pango_layout_set_font_description(layout.get(), font.get());
   pango_layout_set_alignment(layout.get(), alignment(text));
   pango_layout_set_width(layout.get(), static_cast<int>(width / swf::kTwipsPerPixel * PANGO_SCALE));
   pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
-  if (!tag.word_wrap && alignment(text) == PANGO_ALIGN_LEFT) pango_layout_set_width(layout.get(), -1);
+  if (!tag.word_wrap && alignment(text) == PANGO_ALIGN_LEFT)
+    pango_layout_set_width(layout.get(), -1);
   pango_layout_set_text(layout.get(), shown.c_str(), static_cast<int>(shown.size()));
   pango_cairo_show_layout(cr, layout.get());
 }

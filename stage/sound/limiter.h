@@ -39,8 +39,8 @@ class Limiter {
   float lowest_gain() const { return lowest_gain_; }
 
  private:
-  float attack_;   // the share of the way to a lower gain taken each sample
-  float release_;  // the factor by which the followed peak level falls each sample
+  float attack_;        // the share of the way to a lower gain taken each sample
+  float release_;       // the factor by which the followed peak level falls each sample
   std::uint32_t hold_;  // samples a peak level is held before it falls
   float envelope_ = 0.0F;
   std::uint32_t hold_left_ = 0;

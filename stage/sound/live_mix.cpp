@@ -70,10 +70,10 @@ void LiveMix::Render(std::span<float> out) {
 
 LiveMixCounters LiveMix::counters() const {
   return LiveMixCounters{starts_accepted_.load(std::memory_order_relaxed),
-                       starts_dropped_.load(std::memory_order_relaxed),
-                       instances_started_.load(std::memory_order_relaxed),
-                       instances_cut_.load(std::memory_order_relaxed),
-                       instances_active_.load(std::memory_order_relaxed)};
+                         starts_dropped_.load(std::memory_order_relaxed),
+                         instances_started_.load(std::memory_order_relaxed),
+                         instances_cut_.load(std::memory_order_relaxed),
+                         instances_active_.load(std::memory_order_relaxed)};
 }
 
 }  // namespace velmora::sound

@@ -79,7 +79,8 @@ NoteSamples decode(std::span<const std::uint8_t> mp3, std::size_t limit) {
     if (result.samples.size() < count + kChunk) result.samples.resize(2 * result.samples.size());
     std::size_t bytes = 0;
     const std::size_t room = result.samples.size() - count;
-    const int status = mpg123_read(handle.get(), result.samples.data() + count, room * sizeof(std::int16_t), &bytes);
+    const int status = mpg123_read(handle.get(), result.samples.data() + count,
+                                   room * sizeof(std::int16_t), &bytes);
     count += std::min(bytes / sizeof(std::int16_t), room);
     if (status == MPG123_NEW_FORMAT) {
       long rate = 0;
@@ -110,9 +111,11 @@ NoteSamples decode_note(std::span<const std::uint8_t> mp3) {
   NoteSamples decoded = decode(mp3, kNoteDecodedSamples);
   if (!decoded.ok()) return decoded;
   if (decoded.samples.size() != kNoteDecodedSamples) return failed(NoteDecodeError::wrong_length);
-  decoded.samples.erase(decoded.samples.begin() + static_cast<std::ptrdiff_t>(kNoteSeekSamples + kNotePlayedSamples),
-                        decoded.samples.end());
-  decoded.samples.erase(decoded.samples.begin(), decoded.samples.begin() + static_cast<std::ptrdiff_t>(kNoteSeekSamples));
+  decoded.samples.erase(
+      decoded.samples.begin() + static_cast<std::ptrdiff_t>(kNoteSeekSamples + kNotePlayedSamples),
+      decoded.samples.end());
+  decoded.samples.erase(decoded.samples.begin(),
+                        decoded.samples.begin() + static_cast<std::ptrdiff_t>(kNoteSeekSamples));
   return decoded;
 }
 
@@ -120,13 +123,15 @@ std::vector<NoteSamples> decode_notes(std::span<const std::span<const std::uint8
   std::vector<NoteSamples> notes(records.size());
   const std::size_t workers = WorkerCount(records.size());
   RunShares(workers, [&](std::size_t worker) {
-    for (std::size_t i = worker; i < records.size(); i += workers) notes[i] = decode_note(records[i]);
+    for (std::size_t i = worker; i < records.size(); i += workers)
+      notes[i] = decode_note(records[i]);
   });
   // The workers' buffers were sized for decoding and live in the workers' malloc arenas.
   // The notes stay as long as the movie: copied to their exact size on this thread, the
   // workers' arenas empty and can be given back to the system.
   for (NoteSamples& note : notes) {
-    if (note.ok()) note.samples = std::vector<std::int16_t>(note.samples.begin(), note.samples.end());
+    if (note.ok())
+      note.samples = std::vector<std::int16_t>(note.samples.begin(), note.samples.end());
   }
   return notes;
 }

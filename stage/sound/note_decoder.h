@@ -18,10 +18,10 @@ enum class NoteDecodeError {
   none,
   decoder_unavailable,  // libmpg123 could not be set up
   empty_input,
-  not_mp3,              // no decodable MPEG audio frame in the bytes
-  wrong_format,         // decodes, but not 11,025 Hz mono
-  corrupt_stream,       // the decoder gave up part way through
-  wrong_length,         // decodes to a sample count other than 33,408 (or over a minute)
+  not_mp3,         // no decodable MPEG audio frame in the bytes
+  wrong_format,    // decodes, but not 11,025 Hz mono
+  corrupt_stream,  // the decoder gave up part way through
+  wrong_length,    // decodes to a sample count other than 33,408 (or over a minute)
 };
 
 std::string_view to_string(NoteDecodeError error);

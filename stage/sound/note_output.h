@@ -23,7 +23,7 @@ class NoteOutput {
 
 // Makes the output for a movie's notes (at kNoteRate). The output may keep a view of the
 // notes: they outlive it.
-using MakeNoteOutput = std::function<std::unique_ptr<NoteOutput>(
-    std::span<const std::vector<std::int16_t>> notes)>;
+using MakeNoteOutput =
+    std::function<std::unique_ptr<NoteOutput>(std::span<const std::vector<std::int16_t>> notes)>;
 
 }  // namespace velmora::sound

@@ -54,7 +54,8 @@ std::vector<double> MinimumPhaseResponse(double cutoff) {
     const double x = std::numbers::pi * cutoff * t;
     const double sinc = t == 0.0 ? 1.0 : std::sin(x) / x;
     const double edge = (n - half) / half;
-    const double window = BesselI0(kBeta * std::sqrt(std::max(0.0, 1.0 - edge * edge))) / window_norm;
+    const double window =
+        BesselI0(kBeta * std::sqrt(std::max(0.0, 1.0 - edge * edge))) / window_norm;
     spectrum[static_cast<std::size_t>(n)] = cutoff * sinc * window;
   }
   FourierTransform(spectrum, false);
@@ -84,8 +85,9 @@ double ResponseAt(const std::vector<double>& response, double t) {
   const auto n = static_cast<std::int64_t>(std::floor(position));
   const double f = position - static_cast<double>(n);
   const double p0 = at(n - 1), p1 = at(n), p2 = at(n + 1), p3 = at(n + 2);
-  return p1 + 0.5 * f * (p2 - p0 + f * (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3 +
-                                         f * (3.0 * (p1 - p2) + p3 - p0)));
+  return p1 + 0.5 * f *
+                  (p2 - p0 +
+                   f * (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3 + f * (3.0 * (p1 - p2) + p3 - p0)));
 }
 
 }  // namespace
@@ -98,7 +100,8 @@ StreamResampler::StreamResampler(int input_rate, int output_rate)
   out_step_ = output_rate / common;
   // One pull serves outputs spanning at most kMaxPull - 1 input samples.
   outputs_per_pull_ = std::max<std::size_t>(
-      1, static_cast<std::size_t>((static_cast<std::int64_t>(kMaxPull) - 1) * out_step_ / in_step_));
+      1,
+      static_cast<std::size_t>((static_cast<std::int64_t>(kMaxPull) - 1) * out_step_ / in_step_));
 
   // Row p holds the taps for an output p / kPhases of the way from input sample i to i + 1:
   // tap j weighs input sample i - (kTaps - 1 - kLookAhead) + j, at distance t from the
@@ -117,7 +120,8 @@ StreamResampler::StreamResampler(int input_rate, int output_rate)
       sum += taps[static_cast<std::size_t>(j)];
     }
     // Each row sums to exactly one, so a constant level passes unchanged at every position.
-    for (int j = 0; j < kTaps; ++j) row[j] = static_cast<float>(taps[static_cast<std::size_t>(j)] / sum);
+    for (int j = 0; j < kTaps; ++j)
+      row[j] = static_cast<float>(taps[static_cast<std::size_t>(j)] / sum);
   }
 
   // Before the first input sample the stream is silent.

@@ -84,8 +84,8 @@ class StreamResampler {
   // in_step_ / out_step_: the rates' ratio in lowest terms, so the position never drifts.
   std::int64_t in_step_;
   std::int64_t out_step_;
-  std::int64_t base_ = 0;       // the input sample at or just before the output's position
-  std::int64_t remainder_ = 0;  // the fraction beyond it, in 1 / out_step_
+  std::int64_t base_ = 0;         // the input sample at or just before the output's position
+  std::int64_t remainder_ = 0;    // the fraction beyond it, in 1 / out_step_
   std::size_t outputs_per_pull_;  // so that one pull stays within kMaxPull samples
   std::vector<float> table_;      // (kPhases + 1) rows of kTaps coefficients
   std::vector<float> history_;    // input samples from history_start_ on

@@ -78,9 +78,7 @@ class ActionReader {
 
   bool read_operands(Action& action, BitReader& p) {
     switch (action.code) {
-      case ActionCode::GotoFrame:
-        action.operands = GotoFrameOp{p.u16()};
-        break;
+      case ActionCode::GotoFrame: action.operands = GotoFrameOp{p.u16()}; break;
       case ActionCode::GetUrl: {
         GetUrlOp op;
         op.url = p.string();
@@ -88,9 +86,7 @@ class ActionReader {
         action.operands = std::move(op);
         break;
       }
-      case ActionCode::StoreRegister:
-        action.operands = StoreRegisterOp{p.u8()};
-        break;
+      case ActionCode::StoreRegister: action.operands = StoreRegisterOp{p.u8()}; break;
       case ActionCode::ConstantPool: {
         ConstantPoolOp op;
         std::size_t count = p.u16();
@@ -106,12 +102,8 @@ class ActionReader {
         break;
       }
       case ActionCode::SetTarget:
-      case ActionCode::GoToLabel:
-        action.operands = StringOp{p.string()};
-        break;
-      case ActionCode::WaitForFrame2:
-        action.operands = WaitForFrame2Op{p.u8()};
-        break;
+      case ActionCode::GoToLabel: action.operands = StringOp{p.string()}; break;
+      case ActionCode::WaitForFrame2: action.operands = WaitForFrame2Op{p.u8()}; break;
       case ActionCode::Push: {
         PushOp op;
         while (p.ok() && !p.at_end()) {
@@ -134,9 +126,7 @@ class ActionReader {
         break;
       }
       case ActionCode::Jump:
-      case ActionCode::If:
-        action.operands = BranchOp{p.s16()};
-        break;
+      case ActionCode::If: action.operands = BranchOp{p.s16()}; break;
       case ActionCode::GetUrl2: {
         uint8_t flags = p.u8();
         GetUrl2Op op;
@@ -228,8 +218,7 @@ class ActionReader {
       }
       default: {
         auto payload = p.rest();
-        if (!payload.empty())
-          action.operands = UnknownActionOp{{payload.begin(), payload.end()}};
+        if (!payload.empty()) action.operands = UnknownActionOp{{payload.begin(), payload.end()}};
         break;
       }
     }

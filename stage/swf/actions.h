@@ -139,8 +139,8 @@ struct PushConstant {
   uint16_t index = 0;
   bool operator==(const PushConstant&) const = default;
 };
-using PushValue = std::variant<std::string, float, PushNull, PushUndefined, PushRegister,
-                               bool, double, int32_t, PushConstant>;
+using PushValue = std::variant<std::string, float, PushNull, PushUndefined, PushRegister, bool,
+                               double, int32_t, PushConstant>;
 
 struct GotoFrameOp {  // 0-based frame
   uint16_t frame = 0;
@@ -243,8 +243,7 @@ struct UnknownActionOp {
 using ActionOperands =
     std::variant<std::monostate, GotoFrameOp, GetUrlOp, StoreRegisterOp, ConstantPoolOp,
                  WaitForFrameOp, StringOp, WaitForFrame2Op, PushOp, BranchOp, GetUrl2Op,
-                 GotoFrame2Op, DefineFunctionOp, DefineFunction2Op, WithOp, TryOp,
-                 UnknownActionOp>;
+                 GotoFrame2Op, DefineFunctionOp, DefineFunction2Op, WithOp, TryOp, UnknownActionOp>;
 
 struct Action {
   ActionCode code = ActionCode::End;
@@ -265,8 +264,7 @@ Result<std::vector<Action>> read_actions(std::span<const uint8_t> bytes, bool st
                                          std::size_t base_offset = 0);
 
 // Encodes the records; with `append_end`, an End record follows them.
-Result<std::vector<uint8_t>> write_actions(const std::vector<Action>& actions,
-                                           bool append_end);
+Result<std::vector<uint8_t>> write_actions(const std::vector<Action>& actions, bool append_end);
 
 // The encoded size of one record (header and payload, nested bodies included).
 Result<std::size_t> encoded_size(const Action& action);

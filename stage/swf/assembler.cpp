@@ -205,15 +205,15 @@ Result<std::vector<Token>> tokenize(std::string_view line, std::size_t line_no) 
                ((c == '-' || c == '+') && i + 1 < line.size() &&
                 (std::isdigit(static_cast<unsigned char>(line[i + 1])) || line[i + 1] == '.'))) {
       std::size_t start = i++;
-      while (i < line.size() && (std::isalnum(static_cast<unsigned char>(line[i])) ||
-                                 line[i] == '.' ||
-                                 ((line[i] == '-' || line[i] == '+') &&
-                                  (line[i - 1] == 'e' || line[i - 1] == 'E'))))
+      while (i < line.size() &&
+             (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '.' ||
+              ((line[i] == '-' || line[i] == '+') && (line[i - 1] == 'e' || line[i - 1] == 'E'))))
         ++i;
       tokens.push_back({Token::Type::Number, std::string(line.substr(start, i - start))});
     } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
       std::size_t start = i;
-      while (i < line.size() && (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '_'))
+      while (i < line.size() &&
+             (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '_'))
         ++i;
       std::string word(line.substr(start, i - start));
       tokens.push_back({Token::Type::Word, word});
@@ -295,11 +295,13 @@ class Assembler {
     for (const auto& f : fixups) {
       auto it = labels.find(f.label);
       if (it == labels.end()) return Error{"unknown label '" + f.label + "'", f.line};
-      auto delta = static_cast<long>(offsets[it->second]) - static_cast<long>(offsets[f.action + 1]);
+      auto delta =
+          static_cast<long>(offsets[it->second]) - static_cast<long>(offsets[f.action + 1]);
       if (delta < -32768 || delta > 32767) return Error{"branch too far", f.line};
       std::get<BranchOp>(actions[f.action].operands).offset = static_cast<int16_t>(delta);
     }
-    for (std::size_t i = 0; i < actions.size(); ++i) actions[i].offset = static_cast<uint32_t>(offsets[i]);
+    for (std::size_t i = 0; i < actions.size(); ++i)
+      actions[i].offset = static_cast<uint32_t>(offsets[i]);
     return actions;
   }
 
@@ -731,8 +733,7 @@ void disassemble_block(const std::vector<Action>& actions, int indent, std::stri
     const Action& a = actions[i];
     std::string name(action_name(a.code));
     if (name.empty()) {
-      out += pad + "; action 0x" + std::to_string(static_cast<int>(a.code)) +
-             " has no notation\n";
+      out += pad + "; action 0x" + std::to_string(static_cast<int>(a.code)) + " has no notation\n";
       continue;
     }
     std::string line = pad + name;

@@ -1,7 +1,7 @@
 #include "stage/swf/bits.h"
 
-#include <bit>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <initializer_list>
 
@@ -301,8 +301,8 @@ void BitWriter::matrix(const Matrix& m) {
 
 void BitWriter::color_transform(const ColorTransform& c, bool with_alpha) {
   align();
-  bool has_mult = c.mult_r != kFixed8One || c.mult_g != kFixed8One ||
-                  c.mult_b != kFixed8One || (with_alpha && c.mult_a != kFixed8One);
+  bool has_mult = c.mult_r != kFixed8One || c.mult_g != kFixed8One || c.mult_b != kFixed8One ||
+                  (with_alpha && c.mult_a != kFixed8One);
   bool has_add = c.add_r != 0 || c.add_g != 0 || c.add_b != 0 || (with_alpha && c.add_a != 0);
   unsigned bits = 0;
   if (has_mult) {

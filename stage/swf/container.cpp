@@ -25,8 +25,8 @@ Result<std::vector<uint8_t>> inflate_body(std::span<const uint8_t> compressed,
   z_stream z{};
   if (inflateInit(&z) != Z_OK) return Error{"zlib could not start", kHeaderSize};
   z.next_in = const_cast<Bytef*>(compressed.data());
-  z.avail_in = static_cast<uInt>(std::min<std::size_t>(compressed.size(),
-                                                       std::numeric_limits<uInt>::max()));
+  z.avail_in =
+      static_cast<uInt>(std::min<std::size_t>(compressed.size(), std::numeric_limits<uInt>::max()));
   std::size_t produced = kHeaderSize;
   int rc = Z_OK;
   while (produced < declared && rc == Z_OK) {

@@ -18,8 +18,8 @@ inline constexpr int kMaxSpriteNesting = 8;
 
 struct Movie {
   uint8_t version = 8;
-  bool compressed = false;  // CWS (zlib body) rather than FWS
-  Rect frame_rect;          // twips
+  bool compressed = false;        // CWS (zlib body) rather than FWS
+  Rect frame_rect;                // twips
   uint16_t frame_rate = 12 << 8;  // frames per second, 8.8 fixed point
   uint16_t frame_count = 0;
   std::vector<Tag> tags;  // the main timeline, ending with EndTag as stored

@@ -43,8 +43,8 @@ struct GradientFill {
 struct BitmapFill {
   uint16_t bitmap_id = 0;
   Matrix matrix;
-  bool clipped = false;   // clipped (edge pixels extend) rather than repeating
-  bool smoothed = true;   // filtered when scaled
+  bool clipped = false;  // clipped (edge pixels extend) rather than repeating
+  bool smoothed = true;  // filtered when scaled
   bool operator==(const BitmapFill&) const = default;
 };
 

@@ -89,10 +89,9 @@ FillStyle read_fill(BitReader& in, ShapeFormat format) {
 
 Status write_gradient_head(BitWriter& out, const Gradient& g, std::size_t count) {
   if (count > 15) return Error{"gradient with more than 15 stops", 0};
-  if (g.spread_mode > 3 || g.interpolation_mode > 3)
-    return Error{"gradient mode out of range", 0};
-  out.u8(static_cast<uint8_t>(static_cast<unsigned>(g.spread_mode << 6 | g.interpolation_mode << 4) |
-                              count));
+  if (g.spread_mode > 3 || g.interpolation_mode > 3) return Error{"gradient mode out of range", 0};
+  out.u8(static_cast<uint8_t>(
+      static_cast<unsigned>(g.spread_mode << 6 | g.interpolation_mode << 4) | count));
   return Ok{};
 }
 
@@ -103,8 +102,7 @@ Status write_fill(BitWriter& out, const FillStyle& fill, ShapeFormat format) {
   } else if (auto* g = std::get_if<GradientFill>(&fill)) {
     out.u8(static_cast<uint8_t>(g->kind));
     out.matrix(g->matrix);
-    if (auto st = write_gradient_head(out, g->gradient, g->gradient.stops.size()); !st)
-      return st;
+    if (auto st = write_gradient_head(out, g->gradient, g->gradient.stops.size()); !st) return st;
     for (const auto& stop : g->gradient.stops) {
       out.u8(stop.ratio);
       write_color(out, stop.color, format.rgba());
@@ -136,13 +134,11 @@ ShapeStyles read_styles(BitReader& in, ShapeFormat format) {
 }
 
 Status write_styles(BitWriter& out, const ShapeStyles& styles, ShapeFormat format) {
-  if (auto st = write_count(out, styles.fills.size(), format.extended_counts(), "fill styles");
-      !st)
+  if (auto st = write_count(out, styles.fills.size(), format.extended_counts(), "fill styles"); !st)
     return st;
   for (const auto& f : styles.fills)
     if (auto st = write_fill(out, f, format); !st) return st;
-  if (auto st = write_count(out, styles.lines.size(), format.extended_counts(), "line styles");
-      !st)
+  if (auto st = write_count(out, styles.lines.size(), format.extended_counts(), "line styles"); !st)
     return st;
   for (const auto& l : styles.lines) {
     out.u16(l.width);
@@ -211,9 +207,8 @@ namespace {
 
 Status write_index(BitWriter& out, uint32_t index, unsigned bits, const char* what) {
   if (ubits_needed(index) > bits)
-    return Error{std::string(what) + " index " + std::to_string(index) +
-                     " is beyond the style arrays",
-                 0};
+    return Error{
+        std::string(what) + " index " + std::to_string(index) + " is beyond the style arrays", 0};
   out.ubits(bits, index);
   return Ok{};
 }
@@ -227,8 +222,8 @@ Status edge_bits(std::initializer_list<int32_t> values, unsigned& bits) {
 
 }  // namespace
 
-Status write_records(BitWriter& out, const std::vector<ShapeRecord>& records,
-                     ShapeFormat format, unsigned fill_bits, unsigned line_bits) {
+Status write_records(BitWriter& out, const std::vector<ShapeRecord>& records, ShapeFormat format,
+                     unsigned fill_bits, unsigned line_bits) {
   for (const auto& record : records) {
     if (auto* c = std::get_if<StyleChange>(&record)) {
       out.flag(false);
@@ -251,8 +246,7 @@ Status write_records(BitWriter& out, const std::vector<ShapeRecord>& records,
       if (c->line_style)
         if (auto st = write_index(out, *c->line_style, line_bits, "line style"); !st) return st;
       if (c->new_styles) {
-        if (!format.extended_counts())
-          return Error{"new styles need DefineShape2 or later", 0};
+        if (!format.extended_counts()) return Error{"new styles need DefineShape2 or later", 0};
         if (auto st = write_styles(out, *c->new_styles, format); !st) return st;
         fill_bits = index_bits(c->new_styles->fills.size());
         line_bits = index_bits(c->new_styles->lines.size());

@@ -26,8 +26,8 @@ Shape read_shape_with_style(BitReader& in, ShapeFormat format);
 std::vector<ShapeRecord> read_shape(BitReader& in, ShapeFormat format);
 
 Status write_styles(BitWriter& out, const ShapeStyles& styles, ShapeFormat format);
-Status write_records(BitWriter& out, const std::vector<ShapeRecord>& records,
-                     ShapeFormat format, unsigned fill_bits, unsigned line_bits);
+Status write_records(BitWriter& out, const std::vector<ShapeRecord>& records, ShapeFormat format,
+                     unsigned fill_bits, unsigned line_bits);
 Status write_shape_with_style(BitWriter& out, const Shape& shape, ShapeFormat format);
 // SHAPE with the fewest bits that hold the style indices used.
 Status write_shape(BitWriter& out, const std::vector<ShapeRecord>& records, ShapeFormat format);
@@ -38,8 +38,6 @@ Status write_morph_fills(BitWriter& out, const std::vector<MorphFillStyle>& fill
 Status write_morph_lines(BitWriter& out, const std::vector<MorphLineStyle>& lines);
 
 // Bits for a style index field given the number of styles in the array.
-inline unsigned index_bits(std::size_t count) {
-  return ubits_needed(static_cast<uint32_t>(count));
-}
+inline unsigned index_bits(std::size_t count) { return ubits_needed(static_cast<uint32_t>(count)); }
 
 }  // namespace velmora::swf::detail

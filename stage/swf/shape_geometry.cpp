@@ -243,8 +243,8 @@ void add_quad(std::vector<ShapeRecord>& out, Point from, Point control, Point to
     return;
   }
   if (from == control && control == to) return;
-  out.emplace_back(CurvedEdge{control.x - from.x, control.y - from.y, to.x - control.x,
-                              to.y - control.y});
+  out.emplace_back(
+      CurvedEdge{control.x - from.x, control.y - from.y, to.x - control.x, to.y - control.y});
 }
 
 }  // namespace

@@ -54,8 +54,7 @@ struct StyleCounts {
 Result<std::vector<ShapeLayer>> shape_to_layers(StyleCounts initial,
                                                 const std::vector<ShapeRecord>& records);
 inline Result<std::vector<ShapeLayer>> shape_to_layers(const Shape& shape) {
-  return shape_to_layers({shape.styles.fills.size(), shape.styles.lines.size()},
-                         shape.records);
+  return shape_to_layers({shape.styles.fills.size(), shape.styles.lines.size()}, shape.records);
 }
 
 // Writing: closed contours with their styles, as the builder draws them.

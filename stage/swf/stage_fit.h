@@ -11,7 +11,7 @@ struct StageFit {
   double scale = 1;     // box pixels per stage pixel
   double offset_x = 0;  // box position of the stage's top left corner
   double offset_y = 0;
-  Rect frame;           // the movie's frame, twips
+  Rect frame;  // the movie's frame, twips
 
   // Fits `frame` into a width x height box. An empty frame or box gives the stage at its
   // own size in the box's corner.

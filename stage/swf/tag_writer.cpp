@@ -116,13 +116,13 @@ Status write_font2(BitWriter& out, const DefineFont2& f) {
   bool wide = f.wide_offsets || (count + 1) * 2 + shape_bytes > 65535;
   std::size_t offset_size = wide ? 4 : 2;
   bool codes_fit = f.wide_codes || std::all_of(f.glyphs.begin(), f.glyphs.end(),
-                                                [](const Glyph& g) { return g.code < 256; });
+                                               [](const Glyph& g) { return g.code < 256; });
   if (!codes_fit) return Error{"glyph codes above 255 need wide codes", 0};
   out.u16(f.id);
   out.u8(static_cast<uint8_t>((f.layout ? 0x80 : 0) | (f.shift_jis ? 0x40 : 0) |
-                              (f.small_text ? 0x20 : 0) | (f.ansi ? 0x10 : 0) |
-                              (wide ? 0x08 : 0) | (f.wide_codes ? 0x04 : 0) |
-                              (f.italic ? 0x02 : 0) | (f.bold ? 0x01 : 0)));
+                              (f.small_text ? 0x20 : 0) | (f.ansi ? 0x10 : 0) | (wide ? 0x08 : 0) |
+                              (f.wide_codes ? 0x04 : 0) | (f.italic ? 0x02 : 0) |
+                              (f.bold ? 0x01 : 0)));
   out.u8(f.language_code);
   out.u8(static_cast<uint8_t>(f.name.size()));
   for (char c : f.name) out.u8(static_cast<uint8_t>(c));
@@ -259,8 +259,8 @@ Status write_body(const Tag& tag, uint8_t file_version, BitWriter& out) {
           },
           [&](const SoundStreamHead& h) -> Status {
             if (auto st = check_version(h.version, 1, 2, "SoundStreamHead"); !st) return st;
-            out.u8(sound_byte(SoundFormat{0}, h.playback_rate, h.playback_16bit,
-                              h.playback_stereo));
+            out.u8(
+                sound_byte(SoundFormat{0}, h.playback_rate, h.playback_16bit, h.playback_stereo));
             out.u8(sound_byte(h.stream_format, h.stream_rate, h.stream_16bit, h.stream_stereo));
             out.u16(h.samples_per_frame);
             if (h.stream_format == SoundFormat::Mp3) out.s16(h.latency_seek);
@@ -312,10 +312,10 @@ Status write_body(const Tag& tag, uint8_t file_version, BitWriter& out) {
             return Ok{};
           },
           [&](const PlaceObject2& p) -> Status {
-            out.u8(static_cast<uint8_t>(
-                (p.clip_actions ? 0x80 : 0) | (p.clip_depth ? 0x40 : 0) | (p.name ? 0x20 : 0) |
-                (p.ratio ? 0x10 : 0) | (p.color_transform ? 0x08 : 0) | (p.matrix ? 0x04 : 0) |
-                (p.character_id ? 0x02 : 0) | (p.move ? 0x01 : 0)));
+            out.u8(static_cast<uint8_t>((p.clip_actions ? 0x80 : 0) | (p.clip_depth ? 0x40 : 0) |
+                                        (p.name ? 0x20 : 0) | (p.ratio ? 0x10 : 0) |
+                                        (p.color_transform ? 0x08 : 0) | (p.matrix ? 0x04 : 0) |
+                                        (p.character_id ? 0x02 : 0) | (p.move ? 0x01 : 0)));
             out.u16(p.depth);
             if (p.character_id) out.u16(*p.character_id);
             if (p.matrix) out.matrix(*p.matrix);
@@ -387,18 +387,24 @@ bool always_long(TagCode code) {
 }  // namespace
 
 std::optional<CharacterDefinition> defined_character(const Tag& tag) {
-  if (const auto* t = tag.get<DefineShape>()) return CharacterDefinition{CharacterKind::kShape, t->id};
+  if (const auto* t = tag.get<DefineShape>())
+    return CharacterDefinition{CharacterKind::kShape, t->id};
   if (const auto* t = tag.get<DefineMorphShape>())
     return CharacterDefinition{CharacterKind::kMorphShape, t->id};
-  if (const auto* t = tag.get<DefineSprite>()) return CharacterDefinition{CharacterKind::kSprite, t->id};
-  if (const auto* t = tag.get<DefineButton2>()) return CharacterDefinition{CharacterKind::kButton, t->id};
-  if (const auto* t = tag.get<DefineText>()) return CharacterDefinition{CharacterKind::kText, t->id};
+  if (const auto* t = tag.get<DefineSprite>())
+    return CharacterDefinition{CharacterKind::kSprite, t->id};
+  if (const auto* t = tag.get<DefineButton2>())
+    return CharacterDefinition{CharacterKind::kButton, t->id};
+  if (const auto* t = tag.get<DefineText>())
+    return CharacterDefinition{CharacterKind::kText, t->id};
   if (const auto* t = tag.get<DefineEditText>())
     return CharacterDefinition{CharacterKind::kEditText, t->id};
   if (const auto* t = tag.get<DefineBitsLossless>())
     return CharacterDefinition{CharacterKind::kBitmap, t->id};
-  if (const auto* t = tag.get<DefineFont2>()) return CharacterDefinition{CharacterKind::kFont, t->id};
-  if (const auto* t = tag.get<DefineSound>()) return CharacterDefinition{CharacterKind::kSound, t->id};
+  if (const auto* t = tag.get<DefineFont2>())
+    return CharacterDefinition{CharacterKind::kFont, t->id};
+  if (const auto* t = tag.get<DefineSound>())
+    return CharacterDefinition{CharacterKind::kSound, t->id};
   return std::nullopt;
 }
 

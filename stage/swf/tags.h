@@ -148,7 +148,7 @@ struct PlaceObject2 {
   std::optional<ColorTransform> color_transform;  // with alpha
   std::optional<uint16_t> ratio;                  // morph blend 0..65535
   std::optional<std::string> name;
-  std::optional<uint16_t> clip_depth;  // masks the depths above up to this one
+  std::optional<uint16_t> clip_depth;                // masks the depths above up to this one
   std::optional<std::vector<uint8_t>> clip_actions;  // kept as stored, not run
   bool operator==(const PlaceObject2&) const = default;
 };
@@ -256,8 +256,8 @@ struct KerningRecord {
 };
 
 struct Glyph {
-  Shape shape;         // no styles of its own; fill style 1 is the glyph colour
-  uint16_t code = 0;   // character code (UCS-2 in version 6 and later files)
+  Shape shape;          // no styles of its own; fill style 1 is the glyph colour
+  uint16_t code = 0;    // character code (UCS-2 in version 6 and later files)
   int16_t advance = 0;  // with layout only
   Rect bounds;          // with layout only
   bool operator==(const Glyph&) const = default;
@@ -318,7 +318,7 @@ struct DefineText {
 };
 
 struct EditTextLayout {
-  uint8_t align = 0;  // 0 left, 1 right, 2 centre, 3 justify
+  uint8_t align = 0;         // 0 left, 1 right, 2 centre, 3 justify
   uint16_t left_margin = 0;  // twips
   uint16_t right_margin = 0;
   uint16_t indent = 0;
@@ -376,10 +376,9 @@ struct UnknownTag {
 
 using TagValue =
     std::variant<EndTag, ShowFrame, SetBackgroundColor, FileAttributes, SoundStreamHead,
-                 DefineShape, DefineBitsLossless, DefineMorphShape, DefineSprite,
-                 PlaceObject2, RemoveObject, RemoveObject2, DefineSound, StartSound,
-                 DefineButton2, DoAction, DefineFont2, DefineText, DefineEditText,
-                 CsmTextSettings, FrameLabel, UnknownTag>;
+                 DefineShape, DefineBitsLossless, DefineMorphShape, DefineSprite, PlaceObject2,
+                 RemoveObject, RemoveObject2, DefineSound, StartSound, DefineButton2, DoAction,
+                 DefineFont2, DefineText, DefineEditText, CsmTextSettings, FrameLabel, UnknownTag>;
 
 // One tag; a struct around the variant so that DefineSprite can hold a list of tags.
 struct Tag {
@@ -387,13 +386,17 @@ struct Tag {
 
   Tag() = default;
   template <typename T>
-    requires(!std::is_same_v<std::decay_t<T>, Tag>)
-  Tag(T tag) : value(std::move(tag)) {}  // NOLINT: implicit, so lists read naturally
+  requires(!std::is_same_v<std::decay_t<T>, Tag>) Tag(T tag)
+      : value(std::move(tag)) {}  // NOLINT: implicit, so lists read naturally
 
   template <typename T>
-  const T* get() const { return std::get_if<T>(&value); }
+  const T* get() const {
+    return std::get_if<T>(&value);
+  }
   template <typename T>
-  T* get() { return std::get_if<T>(&value); }
+  T* get() {
+    return std::get_if<T>(&value);
+  }
 
   bool operator==(const Tag& other) const { return value == other.value; }
 };

@@ -42,15 +42,18 @@ std::string StartUpScript() {
   std::string s;
   auto key = [](int k) { return std::string(1, static_cast<char>('a' + k)); };
   for (int k = 0; k < 26; ++k) {
-    s += "push 0, \"qing\"\nget_variable\npush \"" + key(k) + "\"\nget_member\n"
+    s += "push 0, \"qing\"\nget_variable\npush \"" + key(k) +
+         "\"\nget_member\n"
          "push \"stop\"\ncall_method\npop\n";
   }
   s += "push \"myan\", 0, \"Object\"\nnew_object\nset_variable\n";
   s += "push \"myan\"\nget_variable\npush \"onKeyDown\"\nfunction () {\n";
   for (int k = 0; k < 26; ++k) {
-    s += "push " + std::to_string(65 + k) + ", 1, \"Key\"\nget_variable\npush \"isDown\"\n"
-         "call_method\nnot\nif skip" + key(k) + "\npush 3, 1, \"qing\"\nget_variable\npush \"" +
-         key(k) + "\"\nget_member\npush \"gotoAndStop\"\ncall_method\npop\nskip" + key(k) + ":\n";
+    s += "push " + std::to_string(65 + k) +
+         ", 1, \"Key\"\nget_variable\npush \"isDown\"\n"
+         "call_method\nnot\nif skip" +
+         key(k) + "\npush 3, 1, \"qing\"\nget_variable\npush \"" + key(k) +
+         "\"\nget_member\npush \"gotoAndStop\"\ncall_method\npop\nskip" + key(k) + ":\n";
   }
   s += "}\nset_member\n";
   s += "push \"myan\"\nget_variable\npush \"onKeyUp\"\nfunction () {\n";
@@ -94,9 +97,15 @@ swf::Movie StageLike() {
     down.depth = 1, down.move = true, down.character_id = static_cast<uint16_t>(base + 1);
     swf::PlaceObject2 back = up;
     back.move = true;
-    key.tags = {up, swf::ShowFrame{}, swf::ShowFrame{}, down,
-                swf::StartSound{static_cast<uint16_t>(base + 2), {}}, swf::ShowFrame{}, back,
-                swf::ShowFrame{}, swf::EndTag{}};
+    key.tags = {up,
+                swf::ShowFrame{},
+                swf::ShowFrame{},
+                down,
+                swf::StartSound{static_cast<uint16_t>(base + 2), {}},
+                swf::ShowFrame{},
+                back,
+                swf::ShowFrame{},
+                swf::EndTag{}};
     m.tags.push_back(key);
     swf::PlaceObject2 place;
     place.depth = static_cast<uint16_t>(18 + 2 * k);
@@ -127,7 +136,8 @@ double MedianMicros(int n, const std::function<void()>& f) {
   for (int i = 0; i < n; ++i) {
     const auto start = std::chrono::steady_clock::now();
     f();
-    t.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    t.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                    .count());
   }
   std::sort(t.begin(), t.end());
   return t[t.size() / 2];
@@ -172,7 +182,8 @@ int main(int argc, char** argv) {
   up_us = ups[ups.size() / 2];
   std::filesystem::remove(path);
   std::printf("movie: %zu bytes (compressed), 26 keys, 26 notes\n", bytes.value().size());
-  std::printf("open (read, inflate, parse, frame 1 with its start-up script): median %.0f us\n", open_us);
+  std::printf("open (read, inflate, parse, frame 1 with its start-up script): median %.0f us\n",
+              open_us);
   std::printf("idle frame tick: median %.1f us\n", tick_us);
   std::printf("key down (26 held tests, one key pressed, one note): median %.1f us\n", down_us);
   std::printf("key up (26 keys released): median %.1f us\n", up_us);

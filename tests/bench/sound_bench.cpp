@@ -16,35 +16,35 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <string>
 #include <numbers>
 #include <random>
 #include <span>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "stage/movie/stored_movie.h"
-#include "stage/sound/movie_sound.h"
 #include "stage/player/player.h"
+#include "stage/render/cairo_artist.h"
 #include "stage/sound/audio_device.h"
 #include "stage/sound/fft.h"
 #include "stage/sound/limiter.h"
+#include "stage/sound/live_mix.h"
+#include "stage/sound/movie_sound.h"
+#include "stage/sound/note_bank.h"
 #include "stage/sound/note_decoder.h"
 #include "stage/sound/offline_render.h"
-#include "stage/sound/note_bank.h"
-#include "stage/sound/live_mix.h"
 #include "stage/sound/stream_resampler.h"
 #include "stage/sound/voice_mix.h"
-#include "stage/render/cairo_artist.h"
 #include "tests/unit/sound/tone_amplitude.h"
 
 namespace {
 
 using velmora::sound::kNoteRate;
 using velmora::sound::kSampleScale;
-using velmora::sound::NoteBank;
 using velmora::sound::LiveMix;
+using velmora::sound::NoteBank;
 using velmora::sound::StreamResampler;
 using Clock = std::chrono::steady_clock;
 using NoteSamples = std::vector<std::int16_t>;
@@ -94,8 +94,9 @@ std::vector<NoteSamples> DecodeBank() {
   }
   const double first = times.front();
   times.erase(times.begin());
-  std::printf("bank decode, 26 notes on one thread: first %.2f ms; then median %.2f ms, best %.2f ms\n",
-              first, Percentile(times, 0.5), Percentile(times, 0.0));
+  std::printf(
+      "bank decode, 26 notes on one thread: first %.2f ms; then median %.2f ms, best %.2f ms\n",
+      first, Percentile(times, 0.5), Percentile(times, 0.0));
 
   const std::vector<std::span<const std::uint8_t>> spans(records.begin(), records.end());
   times.clear();
@@ -104,8 +105,9 @@ std::vector<NoteSamples> DecodeBank() {
     const auto decoded = velmora::sound::decode_notes(spans);
     times.push_back(Milliseconds(Clock::now() - begin));
   }
-  std::printf("bank decode, 26 notes on up to 8 cores (as at movie open): median %.2f ms, best %.2f ms\n",
-              Percentile(times, 0.5), Percentile(times, 0.0));
+  std::printf(
+      "bank decode, 26 notes on up to 8 cores (as at movie open): median %.2f ms, best %.2f ms\n",
+      Percentile(times, 0.5), Percentile(times, 0.0));
   return notes;
 }
 
@@ -164,7 +166,8 @@ std::vector<float> Streamed(std::span<const float> input, int rate, std::size_t 
 
 std::vector<float> Levels(std::span<const std::int16_t> note) {
   std::vector<float> levels(note.size());
-  for (std::size_t i = 0; i < note.size(); ++i) levels[i] = static_cast<float>(note[i]) * kSampleScale;
+  for (std::size_t i = 0; i < note.size(); ++i)
+    levels[i] = static_cast<float>(note[i]) * kSampleScale;
   return levels;
 }
 
@@ -204,9 +207,11 @@ void ResamplerAgainstSoxr(const std::vector<NoteSamples>& notes, const NoteBank&
     const auto middle = [](const std::vector<float>& v) {
       return std::span<const float>(v).subspan(v.size() / 4, v.size() / 2);
     };
-    std::printf("  %8.0f %12.4f %12.4f %14.1f\n", hz, Db(velmora::sound::testing::ToneAmplitude(middle(streamed), hz, kRate) / 0.5),
-                Db(velmora::sound::testing::ToneAmplitude(middle(soxr), hz, kRate) / 0.5),
-                Db(velmora::sound::testing::ToneAmplitude(middle(streamed), kNoteRate - hz, kRate) / 0.5));
+    std::printf(
+        "  %8.0f %12.4f %12.4f %14.1f\n", hz,
+        Db(velmora::sound::testing::ToneAmplitude(middle(streamed), hz, kRate) / 0.5),
+        Db(velmora::sound::testing::ToneAmplitude(middle(soxr), hz, kRate) / 0.5),
+        Db(velmora::sound::testing::ToneAmplitude(middle(streamed), kNoteRate - hz, kRate) / 0.5));
   }
   double worst_magnitude = -1000.0, sum_magnitude = 0.0, worst_samples = -1000.0;
   for (std::size_t n = 0; n < notes.size(); ++n) {
@@ -241,7 +246,8 @@ void ResamplerAgainstSoxr(const std::vector<NoteSamples>& notes, const NoteBank&
     const StreamResampler resampler(kNoteRate, kRate);
     times.push_back(Milliseconds(Clock::now() - begin));
   }
-  std::printf("  setting up the resampler (its filter designed): median %.2f ms\n", Percentile(times, 0.5));
+  std::printf("  setting up the resampler (its filter designed): median %.2f ms\n",
+              Percentile(times, 0.5));
 }
 
 // The note output the stage's key presses reach: the program's mixer on a bank of clicks,
@@ -303,12 +309,13 @@ void StartLatency(std::size_t block, std::size_t presses, int gap_min_ms, int ga
 
   const auto period = std::chrono::duration_cast<Clock::duration>(
       std::chrono::duration<double>(static_cast<double>(block) / kRate));
-  const auto silence_before_sleep = static_cast<std::uint64_t>(
-      velmora::sound::AudioDevice::kSilenceBeforeSleepSeconds * kRate);
+  const auto silence_before_sleep =
+      static_cast<std::uint64_t>(velmora::sound::AudioDevice::kSilenceBeforeSleepSeconds * kRate);
   std::vector<Clock::time_point> request_times;
   request_times.reserve(presses);
   // Room for every block the device can take while the presses go on.
-  const std::size_t capacity = presses * static_cast<std::size_t>(gap_max_ms + 20) * kRate / 1000 / block;
+  const std::size_t capacity =
+      presses * static_cast<std::size_t>(gap_max_ms + 20) * kRate / 1000 / block;
   std::vector<Clock::time_point> block_times;
   block_times.reserve(capacity);
   std::vector<std::uint64_t> started_by_block;  // instances begun up to and with block b
@@ -357,8 +364,9 @@ void StartLatency(std::size_t block, std::size_t presses, int gap_min_ms, int ga
   // instances have begun; its click's peak is the loudest sample within 2 ms of that block's
   // start (the presses are further apart than the click rings).
   const auto due_at = [&](std::size_t n) {
-    return block_times[n / block] + std::chrono::duration_cast<Clock::duration>(
-                                        std::chrono::duration<double>(static_cast<double>(n % block) / kRate));
+    return block_times[n / block] +
+           std::chrono::duration_cast<Clock::duration>(
+               std::chrono::duration<double>(static_cast<double>(n % block) / kRate));
   };
   std::vector<double> latencies;
   std::vector<double> filter_delays;
@@ -383,8 +391,9 @@ void StartLatency(std::size_t block, std::size_t presses, int gap_min_ms, int ga
       "apart: median %.2f ms, 99th percentile %.2f ms, worst %.2f ms\n",
       block, kRate, presses, gap_min_ms, gap_max_ms, Percentile(latencies, 0.5),
       Percentile(latencies, 0.99), Percentile(latencies, 1.0));
-  std::printf("  of which from the block's start to the note's peak (look-ahead and filter): median %.2f ms\n",
-              Percentile(filter_delays, 0.5));
+  std::printf(
+      "  of which from the block's start to the note's peak (look-ahead and filter): median %.2f ms\n",
+      Percentile(filter_delays, 0.5));
 }
 
 // The mix of `letters` struck together, as the device hears it before the limiter: the notes
@@ -402,10 +411,12 @@ std::vector<float> ChordBeforeLimiting(const NoteBank& own_rate, const std::stri
 // deepest it goes, and how many it still clips in its first millisecond.
 void ChordBends(const NoteBank& own_rate) {
   std::printf("loud chords at %d Hz, struck together:\n", kRate);
-  std::printf("  %-9s %8s %18s %18s %14s %10s\n", "keys", "peak", "soft clip bent", "limiter quieted",
-              "lowest gain", "clipped");
+  std::printf("  %-9s %8s %18s %18s %14s %10s\n", "keys", "peak", "soft clip bent",
+              "limiter quieted", "lowest gain", "clipped");
   constexpr float kKnee = 0.95F;
-  const auto ms = [](std::uint64_t samples) { return 1000.0 * static_cast<double>(samples) / kRate; };
+  const auto ms = [](std::uint64_t samples) {
+    return 1000.0 * static_cast<double>(samples) / kRate;
+  };
   for (const char* letters : {"A", "J", "JK", "AJ", "AJK", "AJKS", "ACEH", "JKQS"}) {
     std::vector<float> mix = ChordBeforeLimiting(own_rate, letters);
     std::uint64_t bent = 0;
@@ -416,10 +427,11 @@ void ChordBends(const NoteBank& own_rate) {
     }
     velmora::sound::Limiter limiter(kRate);
     limiter.Process(mix);
-    std::printf("  %-9s %5.2f dB %6llu (%5.1f ms) %6llu (%6.1f ms) %9.2f dB %4llu (%.2f ms)\n", letters,
-                Db(peak), static_cast<unsigned long long>(bent), ms(bent),
-                static_cast<unsigned long long>(limiter.samples_quieted()), ms(limiter.samples_quieted()),
-                Db(limiter.lowest_gain()), static_cast<unsigned long long>(limiter.samples_clipped()),
+    std::printf("  %-9s %5.2f dB %6llu (%5.1f ms) %6llu (%6.1f ms) %9.2f dB %4llu (%.2f ms)\n",
+                letters, Db(peak), static_cast<unsigned long long>(bent), ms(bent),
+                static_cast<unsigned long long>(limiter.samples_quieted()),
+                ms(limiter.samples_quieted()), Db(limiter.lowest_gain()),
+                static_cast<unsigned long long>(limiter.samples_clipped()),
                 ms(limiter.samples_clipped()));
   }
 }

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "stage/movie/stored_movie.h"
-#include "tests/bench/stage_scene.h"
 #include "stage/player/player.h"
 #include "stage/render/cairo_artist.h"
 #include "stage/swf/movie.h"
+#include "tests/bench/stage_scene.h"
 
 using namespace velmora;
 using namespace velmora::bench;
@@ -63,7 +63,11 @@ swf::Movie StageLike() {
   key.frame_count = 2;
   swf::PlaceObject2 to_down;
   to_down.depth = 1, to_down.move = true, to_down.character_id = down;
-  key.tags = {Place(1, up, swf::Matrix{}), Stop(), swf::ShowFrame{}, to_down, swf::ShowFrame{},
+  key.tags = {Place(1, up, swf::Matrix{}),
+              Stop(),
+              swf::ShowFrame{},
+              to_down,
+              swf::ShowFrame{},
               swf::EndTag{}};
   m.tags.push_back(key);
   for (int k = 0; k < 26; ++k) {
@@ -98,7 +102,6 @@ double render_into(velmora::player::Player& p, cairo_t* cr) {
 }
 
 }  // namespace
-
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
@@ -162,9 +165,10 @@ int main(int argc, char** argv) {
               Median(change), P90(change),
               static_cast<double>(boxes) / static_cast<double>(change.size()));
   std::printf("unchanged frame:   median %.3f ms, p90 %.3f ms\n", Median(still), P90(still));
-  std::printf("idle frame period (tick + picture check, no repaint): median %.3f ms, "
-              "%.2f %% of one core at 12 fps\n",
-              Median(idle), Median(idle) * 12 / 10);
+  std::printf(
+      "idle frame period (tick + picture check, no repaint): median %.3f ms, "
+      "%.2f %% of one core at 12 fps\n",
+      Median(idle), Median(idle) * 12 / 10);
   std::printf("  the same learnt through the kept image: median %.3f ms\n", Median(idle_render));
 
   // The program's stage movie, keys pressed and released one after another with a frame

@@ -23,7 +23,7 @@ inline swf::Matrix At(double x, double y, double sx = 1, double sy = 1) {
 }
 
 inline void AddRect(std::vector<swf::ShapeRecord>& r, double x0, double y0, double x1, double y1,
-             uint32_t fill0, uint32_t fill1, uint32_t line) {
+                    uint32_t fill0, uint32_t fill1, uint32_t line) {
   swf::StyleChange move;
   move.move_to = swf::Point{px(x0), px(y0)};
   move.fill_style0 = fill0;
@@ -93,8 +93,10 @@ inline swf::DefineShape Key(uint16_t id, bool down) {
   g.matrix.rotate_skew0 = static_cast<int32_t>(20 * 20 / 32768.0 * 65536);
   g.matrix.translate_x = px(10);
   g.matrix.translate_y = px(20);
-  g.gradient.stops = {{0, {204, 204, 204, 255}}, {54, {255, 255, 255, 255}},
-                      {134, {204, 204, 204, 255}}, {255, {255, 255, 255, 255}}};
+  g.gradient.stops = {{0, {204, 204, 204, 255}},
+                      {54, {255, 255, 255, 255}},
+                      {134, {204, 204, 204, 255}},
+                      {255, {255, 255, 255, 255}}};
   swf::DefineShape s;
   s.version = 3;
   s.id = id;

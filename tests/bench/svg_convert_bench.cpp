@@ -31,7 +31,9 @@ int main(int argc, char** argv) {
     auto start = std::chrono::steady_clock::now();
     swf::Result<swf::DefineShape> shape = swf::Error{"not run", 0};
     for (int i = 0; i < kRuns; ++i) shape = movie::svg_file_to_shape(f.string(), {});
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kRuns;
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count() /
+                kRuns;
     if (!shape.ok()) {
       std::printf("%s: %s\n", f.filename().c_str(), shape.error().message().c_str());
       return 1;

@@ -19,7 +19,9 @@ namespace {
 
 Movie stage_sized_movie() {
   std::mt19937 random(8);
-  auto coord = [&](int range) { return static_cast<int32_t>(random() % static_cast<unsigned>(range)); };
+  auto coord = [&](int range) {
+    return static_cast<int32_t>(random() % static_cast<unsigned>(range));
+  };
   Movie m;
   m.compressed = true;
   m.frame_rect = {0, 11000, 0, 8000};
@@ -102,8 +104,8 @@ int main(int argc, char** argv) {
     tags += movie->tags.size();
   }
   double read = seconds_since(start) / iterations;
-  std::printf("read_movie: %.3f ms per read (%zu tags), %.1f MB/s of inflated file\n",
-              read * 1e3, tags / static_cast<std::size_t>(iterations),
+  std::printf("read_movie: %.3f ms per read (%zu tags), %.1f MB/s of inflated file\n", read * 1e3,
+              tags / static_cast<std::size_t>(iterations),
               static_cast<double>(inflated->size()) / read / 1e6);
 
   auto movie = read_movie(*file);

@@ -34,7 +34,8 @@ int main() {
       {"contact_normal.png", velmora::test::SolidPng(77, 22, 0x66aaee)}};
   const velmora::app::PictureSource pictures = [&](std::string_view name) {
     const auto it = files.find(std::string(name));
-    return it == files.end() ? std::span<const std::uint8_t>() : std::span<const std::uint8_t>(it->second);
+    return it == files.end() ? std::span<const std::uint8_t>()
+                             : std::span<const std::uint8_t>(it->second);
   };
   velmora::platform::RecordingPlatform platform;
   velmora::test::ProbeView view;
@@ -53,9 +54,8 @@ int main() {
     view.host->RequestRedraw();
     w.TickControls();
   });
-  const double label = MillisecondsPer(200, [&] {
-    window->SetLabelText(velmora::app::kScoreLabel, score);
-  });
+  const double label =
+      MillisecondsPer(200, [&] { window->SetLabelText(velmora::app::kScoreLabel, score); });
   std::printf("whole client area repaint:     %.3f ms\n", whole);
   std::printf("hosted view frame (the board): %.3f ms\n", frame);
   std::printf("score label text change:       %.3f ms\n", label);

@@ -8,8 +8,8 @@
 // For each line it prints BEFORE AFTER: the wall-clock times (seconds since 1970, as bash's
 // $EPOCHREALTIME) just before the press was sent and once the server had taken it, when
 // the key event is already on its way to the focused window. Ends at the end of its input.
-#include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/Xlib.h>
 
 #include <cstdio>
 #include <ctime>

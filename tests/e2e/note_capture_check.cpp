@@ -40,12 +40,12 @@
 #include <vector>
 
 #include "stage/movie/stored_movie.h"
-#include "stage/sound/movie_sound.h"
 #include "stage/player/player.h"
+#include "stage/render/cairo_artist.h"
 #include "stage/sound/audio_device.h"
+#include "stage/sound/movie_sound.h"
 #include "stage/sound/note_bank.h"
 #include "stage/sound/stream_resampler.h"
-#include "stage/render/cairo_artist.h"
 
 namespace {
 
@@ -254,13 +254,15 @@ std::vector<std::vector<float>> KeyNotes() {
   for (const std::size_t note : note_of_key) {
     const std::vector<int16_t>& samples = recorder->notes[note];
     // The note and the filter's ringing after it.
-    std::vector<float>& key = keys.emplace_back(
-        velmora::sound::ResampledLength(samples.size() + velmora::sound::StreamResampler::kTaps, kRate));
+    std::vector<float>& key = keys.emplace_back(velmora::sound::ResampledLength(
+        samples.size() + velmora::sound::StreamResampler::kTaps, kRate));
     velmora::sound::StreamResampler resampler(velmora::sound::kNoteRate, kRate);
     std::size_t next = 0;
     resampler.Render(key, [&](std::span<float> in) {
       for (float& sample : in) {
-        sample = next < samples.size() ? static_cast<float>(samples[next]) * velmora::sound::kSampleScale : 0.0F;
+        sample = next < samples.size()
+                     ? static_cast<float>(samples[next]) * velmora::sound::kSampleScale
+                     : 0.0F;
         ++next;
       }
     });
@@ -271,7 +273,8 @@ std::vector<std::vector<float>> KeyNotes() {
 // Sums of products are taken in double: a whole note is 130,000 samples.
 double Times(float a, float b) { return double{a} * double{b}; }
 
-std::size_t FirstHeard(std::span<const float> samples, std::size_t from, float level = kHeardLevel) {
+std::size_t FirstHeard(std::span<const float> samples, std::size_t from,
+                       float level = kHeardLevel) {
   for (std::size_t i = from; i < samples.size(); ++i) {
     if (std::fabs(samples[i]) >= level) return i;
   }
@@ -284,7 +287,8 @@ std::size_t FirstHeard(std::span<const float> samples, std::size_t from, float l
 float HeardLevelAt(std::span<const float> left, std::size_t from) {
   const std::size_t begin = from - std::min<std::size_t>(from, kRate / 50);
   float loudest = 0.0F;
-  for (std::size_t i = begin; i < std::min(from, left.size()); ++i) loudest = std::max(loudest, std::fabs(left[i]));
+  for (std::size_t i = begin; i < std::min(from, left.size()); ++i)
+    loudest = std::max(loudest, std::fabs(left[i]));
   return std::max(kHeardLevel, 2.0F * loudest);
 }
 
@@ -443,8 +447,8 @@ int main(int argc, char** argv) {
   }
   std::printf("capture: %.2f s at %d Hz, made at %.0f frames a second; %zu presses\n",
               static_cast<double>(capture.size()) / kRate, kRate, clock.pace(), presses.size());
-  std::printf("%-3s %8s %9s %9s %9s %9s %11s %7s\n", "key", "press_s", "heard_ms", "stream_ms", "send_ms",
-              "own_corr", "other_corr", "gain");
+  std::printf("%-3s %8s %9s %9s %9s %9s %11s %7s\n", "key", "press_s", "heard_ms", "stream_ms",
+              "send_ms", "own_corr", "other_corr", "gain");
   std::vector<double> heard_after;
   std::vector<double> heard_in_stream;
   struct Heard {
@@ -479,7 +483,8 @@ int main(int argc, char** argv) {
     heard_after.push_back(delay);
     heard_in_stream.push_back(stream_delay);
     if (stream_delay > kHeardWithin) {
-      fail(press.letter, "heard " + std::to_string(1000 * delay) + " ms after its press, not within " +
+      fail(press.letter, "heard " + std::to_string(1000 * delay) +
+                             " ms after its press, not within " +
                              std::to_string(1000 * kHeardWithin) + " ms");
     }
     const std::size_t guess = onset - std::min(onset, FirstHeard(note, 0));
@@ -509,7 +514,8 @@ int main(int argc, char** argv) {
     std::printf("%-3c %8.3f %9.1f %9.1f %9.1f %9.3f %7.3f (%c) %7.3f\n", press.letter,
                 clock.Seconds(press.before) - clock.Seconds(presses.front().before), 1000 * delay,
                 1000 * stream_delay,
-                1000 * (clock.Seconds(press.after) - clock.Seconds(press.before)), own.correlation, other, other_letter, gain);
+                1000 * (clock.Seconds(press.after) - clock.Seconds(press.before)), own.correlation,
+                other, other_letter, gain);
     if (own.correlation < 0.95) fail(press.letter, "does not sound like its own note");
     if (other > own.correlation - 0.15) {
       fail(press.letter, std::string("sounds too much like the note of ") + other_letter);
@@ -520,12 +526,14 @@ int main(int argc, char** argv) {
     }
     heard.push_back({press.letter, onset, own.start, gain, placed});
   }
-  for (auto [figures, clock_name] : {std::pair{heard_after, "wall clock"}, std::pair{heard_in_stream, "stream"}}) {
+  for (auto [figures, clock_name] :
+       {std::pair{heard_after, "wall clock"}, std::pair{heard_in_stream, "stream"}}) {
     if (figures.empty()) continue;
     std::sort(figures.begin(), figures.end());
-    std::printf("press to heard (-40 dB), %s: median %.1f ms, fastest %.1f ms, slowest %.1f ms over %zu presses\n",
-                clock_name, 1000 * figures[figures.size() / 2], 1000 * figures.front(), 1000 * figures.back(),
-                figures.size());
+    std::printf(
+        "press to heard (-40 dB), %s: median %.1f ms, fastest %.1f ms, slowest %.1f ms over %zu presses\n",
+        clock_name, 1000 * figures[figures.size() / 2], 1000 * figures.front(),
+        1000 * figures.back(), figures.size());
   }
   // The pitch of each note as it sounds in the capture with every other note taken out, over
   // a fifth of a second from 50 ms after its onset.
@@ -573,10 +581,9 @@ int main(int argc, char** argv) {
     // Only where the notes are heard does the mix's level against them tell anything: the
     // last milliseconds of a note's tail may or may not have been made before the audio
     // thread went to sleep.
-    const bool heard_here =
-        std::sqrt(expected_energy / static_cast<double>(window)) >= double{kHeardLevel};
-    const double gain =
-        heard_here ? std::clamp(dot / expected_energy, 0.0, 1.0) : 1.0;
+    const bool heard_here = std::sqrt(expected_energy / static_cast<double>(window)) >=
+                            double{kHeardLevel};
+    const double gain = heard_here ? std::clamp(dot / expected_energy, 0.0, 1.0) : 1.0;
     if (gain < lowest_gain) lowest_gain = gain, lowest_gain_at = at;
     if (gain < kLimitedGain) continue;
     double energy = 0;
@@ -587,9 +594,10 @@ int main(int argc, char** argv) {
     const double rms = std::sqrt(energy / static_cast<double>(window));
     if (rms > loudest) loudest = rms, loudest_at = at;
   }
-  std::printf("left over: %.1f dB at %.2f s; the mix at its quietest %.2f dB of the notes' sum, at %.2f s\n",
-              20 * std::log10(std::max(loudest, 1e-9)), static_cast<double>(loudest_at) / kRate,
-              20 * std::log10(std::max(lowest_gain, 1e-9)), static_cast<double>(lowest_gain_at) / kRate);
+  std::printf(
+      "left over: %.1f dB at %.2f s; the mix at its quietest %.2f dB of the notes' sum, at %.2f s\n",
+      20 * std::log10(std::max(loudest, 1e-9)), static_cast<double>(loudest_at) / kRate,
+      20 * std::log10(std::max(lowest_gain, 1e-9)), static_cast<double>(lowest_gain_at) / kRate);
   if (loudest > kResidualLimit) {
     std::fprintf(stderr, "FAIL: sound that no press accounts for, %.1f dB at %.2f s\n",
                  20 * std::log10(loudest), static_cast<double>(loudest_at) / kRate);
@@ -597,7 +605,8 @@ int main(int argc, char** argv) {
   }
   // The limiter takes a few notes down by a decibel or two; far quieter is a note lost.
   if (lowest_gain < kLowestMixGain) {
-    std::fprintf(stderr, "FAIL: the mix is far quieter than its notes at %.2f s: a note cut short?\n",
+    std::fprintf(stderr,
+                 "FAIL: the mix is far quieter than its notes at %.2f s: a note cut short?\n",
                  static_cast<double>(lowest_gain_at) / kRate);
     ++failures;
   }

@@ -52,8 +52,8 @@ EventHandlers Handlers(int start) {
 
 int RenderTitle(int position, const char* out) {
   velmora::platform::RecordingPlatform platform;
-  auto window = MainWindow::Build(platform, Handlers(position), nullptr,
-                                  velmora::app::EmbeddedPicture);
+  auto window =
+      MainWindow::Build(platform, Handlers(position), nullptr, velmora::app::EmbeddedPicture);
   if (!window) return 1;
   return cairo_surface_write_to_png(window->window().canvas(), out) == CAIRO_STATUS_SUCCESS ? 0 : 1;
 }

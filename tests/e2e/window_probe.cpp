@@ -31,12 +31,10 @@ std::map<std::string, std::vector<std::uint8_t>> StandInPictures() {
   std::map<std::string, std::vector<std::uint8_t>> files;
   files["panel.png"] = MakePng(242, 312, paper);
   files["menu_button.png"] = MakePng(99, 27, [&](int x, int y) { return paper(x + 11, y + 5); });
-  files["contact_normal.png"] = MakePng(77, 22, [](int x, int) {
-    return x < 22 ? 0xff3a6ea5u : 0xff8ec5f0u;
-  });
-  files["contact_hover.png"] = MakePng(77, 22, [](int x, int) {
-    return x < 22 ? 0xff4a8ed5u : 0xffb8e0ffu;
-  });
+  files["contact_normal.png"] =
+      MakePng(77, 22, [](int x, int) { return x < 22 ? 0xff3a6ea5u : 0xff8ec5f0u; });
+  files["contact_hover.png"] =
+      MakePng(77, 22, [](int x, int) { return x < 22 ? 0xff4a8ed5u : 0xffb8e0ffu; });
   files["icon.png"] = MakePng(128, 128, [](int x, int y) {
     return (x - 64) * (x - 64) + (y - 64) * (y - 64) < 60 * 60 ? 0xff6b3a1au : 0x00000000u;
   });

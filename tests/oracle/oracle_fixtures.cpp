@@ -107,17 +107,17 @@ Json rect(const Rect& r) {
 }
 Json fixed(int32_t v) { return Obj{{"epsilons", v}}; }
 Json matrix(const Matrix& m) {
-  return Obj{{"scaleX", fixed(m.scale_x)},         {"scaleY", fixed(m.scale_y)},
+  return Obj{{"scaleX", fixed(m.scale_x)},           {"scaleY", fixed(m.scale_y)},
              {"rotateSkew0", fixed(m.rotate_skew0)}, {"rotateSkew1", fixed(m.rotate_skew1)},
-             {"translateX", m.translate_x},        {"translateY", m.translate_y}};
+             {"translateX", m.translate_x},          {"translateY", m.translate_y}};
 }
 Json rgb(Rgba c) { return Obj{{"r", c.r}, {"g", c.g}, {"b", c.b}}; }
 Json rgba(Rgba c) { return Obj{{"r", c.r}, {"g", c.g}, {"b", c.b}, {"a", c.a}}; }
 Json cxform(const ColorTransform& c) {
-  return Obj{{"redMult", fixed(c.mult_r)}, {"greenMult", fixed(c.mult_g)},
+  return Obj{{"redMult", fixed(c.mult_r)},  {"greenMult", fixed(c.mult_g)},
              {"blueMult", fixed(c.mult_b)}, {"alphaMult", fixed(c.mult_a)},
-             {"redAdd", c.add_r},         {"greenAdd", c.add_g},
-             {"blueAdd", c.add_b},        {"alphaAdd", c.add_a}};
+             {"redAdd", c.add_r},           {"greenAdd", c.add_g},
+             {"blueAdd", c.add_b},          {"alphaAdd", c.add_a}};
 }
 int sound_rate(uint8_t r) { return r == 0 ? 5500 : r == 1 ? 11000 : r == 2 ? 22000 : 44000; }
 
@@ -162,10 +162,10 @@ Json records(const std::vector<ShapeRecord>& recs) {
       out.push_back(Obj{{"type", 0}, {"delta", Obj{{"x", s->dx}, {"y", s->dy}}}});
     } else {
       const auto& e = std::get<CurvedEdge>(r);
-      out.push_back(Obj{{"type", 0},
-                        {"controlDelta", Obj{{"x", e.control_dx}, {"y", e.control_dy}}},
-                        {"delta", Obj{{"x", e.control_dx + e.anchor_dx},
-                                      {"y", e.control_dy + e.anchor_dy}}}});
+      out.push_back(Obj{
+          {"type", 0},
+          {"controlDelta", Obj{{"x", e.control_dx}, {"y", e.control_dy}}},
+          {"delta", Obj{{"x", e.control_dx + e.anchor_dx}, {"y", e.control_dy + e.anchor_dy}}}});
     }
   }
   return out;
@@ -189,8 +189,11 @@ Json tag_json(const Tag& tag, uint8_t version) {
   if (tag.get<ShowFrame>()) return Obj{{"type", 58}};
   if (auto* t = tag.get<SetBackgroundColor>()) return Obj{{"type", 56}, {"color", rgb(t->color)}};
   if (auto* t = tag.get<FileAttributes>())
-    return Obj{{"type", 37},         {"useNetwork", t->use_network}, {"useAs3", t->actionscript3},
-               {"hasMetadata", t->has_metadata}, {"useGpu", t->use_gpu},
+    return Obj{{"type", 37},
+               {"useNetwork", t->use_network},
+               {"useAs3", t->actionscript3},
+               {"hasMetadata", t->has_metadata},
+               {"useGpu", t->use_gpu},
                {"useDirectBlit", t->use_direct_blit}};
   if (auto* t = tag.get<SoundStreamHead>()) {
     Obj o{{"type", 60},
@@ -242,8 +245,8 @@ Json tag_json(const Tag& tag, uint8_t version) {
     if (t->info.envelope) {
       Arr env;
       for (const auto& p : *t->info.envelope)
-        env.push_back(Obj{{"pos44", p.position}, {"leftLevel", p.left_level},
-                          {"rightLevel", p.right_level}});
+        env.push_back(
+            Obj{{"pos44", p.position}, {"leftLevel", p.left_level}, {"rightLevel", p.right_level}});
       info.push_back({"envelopeRecords", env});
     }
     return Obj{{"type", 61}, {"soundId", t->sound_id}, {"soundInfo", info}};
@@ -264,20 +267,22 @@ Json tag_json(const Tag& tag, uint8_t version) {
     for (const auto& a : t->actions) {
       auto c = a.conditions;
       acts.push_back(Obj{
-          {"conditions",
-           Obj{{"idleToOverUp", (c & ButtonConditions::kIdleToOverUp) != 0},
-               {"overUpToIdle", (c & ButtonConditions::kOverUpToIdle) != 0},
-               {"overUpToOverDown", (c & ButtonConditions::kOverUpToOverDown) != 0},
-               {"overDownToOverUp", (c & ButtonConditions::kOverDownToOverUp) != 0},
-               {"overDownToOutDown", (c & ButtonConditions::kOverDownToOutDown) != 0},
-               {"outDownToOverDown", (c & ButtonConditions::kOutDownToOverDown) != 0},
-               {"outDownToIdle", (c & ButtonConditions::kOutDownToIdle) != 0},
-               {"idleToOverDown", (c & ButtonConditions::kIdleToOverDown) != 0},
-               {"overDownToIdle", (c & ButtonConditions::kOverDownToIdle) != 0}}},
+          {"conditions", Obj{{"idleToOverUp", (c & ButtonConditions::kIdleToOverUp) != 0},
+                             {"overUpToIdle", (c & ButtonConditions::kOverUpToIdle) != 0},
+                             {"overUpToOverDown", (c & ButtonConditions::kOverUpToOverDown) != 0},
+                             {"overDownToOverUp", (c & ButtonConditions::kOverDownToOverUp) != 0},
+                             {"overDownToOutDown", (c & ButtonConditions::kOverDownToOutDown) != 0},
+                             {"outDownToOverDown", (c & ButtonConditions::kOutDownToOverDown) != 0},
+                             {"outDownToIdle", (c & ButtonConditions::kOutDownToIdle) != 0},
+                             {"idleToOverDown", (c & ButtonConditions::kIdleToOverDown) != 0},
+                             {"overDownToIdle", (c & ButtonConditions::kOverDownToIdle) != 0}}},
           {"actions", Obj{{"bytes", action_hex(a.actions)}}}});
     }
-    return Obj{{"type", 6}, {"id", t->id}, {"trackAsMenu", t->track_as_menu},
-               {"records", recs}, {"actions", acts}};
+    return Obj{{"type", 6},
+               {"id", t->id},
+               {"trackAsMenu", t->track_as_menu},
+               {"records", recs},
+               {"actions", acts}};
   }
   if (auto* t = tag.get<DefineShape>())
     return Obj{{"type", 22},
@@ -289,8 +294,8 @@ Json tag_json(const Tag& tag, uint8_t version) {
     Arr fills, lines;
     for (const auto& f : t->fills)
       if (auto* s = std::get_if<MorphSolidFill>(&f))
-        fills.push_back(Obj{{"type", 4}, {"color", rgba(s->start_color)},
-                            {"morphColor", rgba(s->end_color)}});
+        fills.push_back(
+            Obj{{"type", 4}, {"color", rgba(s->start_color)}, {"morphColor", rgba(s->end_color)}});
     for (const auto& l : t->lines)
       lines.push_back(Obj{{"width", l.start_width}, {"morphWidth", l.end_width}});
     return Obj{{"type", 19},
@@ -306,7 +311,9 @@ Json tag_json(const Tag& tag, uint8_t version) {
                {"height", t->height},
                {"mediaType", t->version == 2 ? "image/x-swf-lossless2" : "image/x-swf-lossless1"}};
   if (auto* t = tag.get<DefineSprite>())
-    return Obj{{"type", 24}, {"id", t->id}, {"frameCount", t->frame_count},
+    return Obj{{"type", 24},
+               {"id", t->id},
+               {"frameCount", t->frame_count},
                {"tags", tags_json(t->tags, version)}};
   if (auto* t = tag.get<DefineFont2>()) {
     Obj o{{"type", 12},
@@ -332,8 +339,8 @@ Json tag_json(const Tag& tag, uint8_t version) {
         bounds.push_back(rect(g.bounds));
       }
       for (const auto& k : t->layout->kerning)
-        kerning.push_back(Obj{{"left", k.left_code}, {"right", k.right_code},
-                              {"adjustment", k.adjustment}});
+        kerning.push_back(
+            Obj{{"left", k.left_code}, {"right", k.right_code}, {"adjustment", k.adjustment}});
       o.push_back({"layout", Obj{{"ascent", t->layout->ascent},
                                  {"leading", t->layout->leading},
                                  {"advances", advances},
@@ -357,14 +364,25 @@ Json tag_json(const Tag& tag, uint8_t version) {
       o.push_back({"entries", entries});
       recs.push_back(o);
     }
-    return Obj{{"type", 25}, {"id", t->id}, {"bounds", rect(t->bounds)},
-               {"matrix", matrix(t->matrix)}, {"records", recs}};
+    return Obj{{"type", 25},
+               {"id", t->id},
+               {"bounds", rect(t->bounds)},
+               {"matrix", matrix(t->matrix)},
+               {"records", recs}};
   }
   if (auto* t = tag.get<DefineEditText>()) {
-    Obj o{{"type", 11},         {"id", t->id},           {"bounds", rect(t->bounds)},
-          {"wordWrap", t->word_wrap}, {"multiline", t->multiline}, {"password", t->password},
-          {"readonly", t->read_only}, {"autoSize", t->auto_size}, {"noSelect", t->no_select},
-          {"border", t->border},   {"html", t->html},       {"useGlyphFont", t->use_outlines},
+    Obj o{{"type", 11},
+          {"id", t->id},
+          {"bounds", rect(t->bounds)},
+          {"wordWrap", t->word_wrap},
+          {"multiline", t->multiline},
+          {"password", t->password},
+          {"readonly", t->read_only},
+          {"autoSize", t->auto_size},
+          {"noSelect", t->no_select},
+          {"border", t->border},
+          {"html", t->html},
+          {"useGlyphFont", t->use_outlines},
           {"variableName", t->variable_name}};
     if (t->font_id) {
       o.push_back({"fontId", *t->font_id});
@@ -414,16 +432,19 @@ void flatten(const std::vector<Action>& actions, std::size_t base, Arr& out) {
     if (auto* p = std::get_if<PushOp>(&a.operands)) {
       Arr values;
       for (const auto& v : p->values) {
-        if (auto* s = std::get_if<std::string>(&v)) values.push_back(Obj{{"type", 7}, {"value", *s}});
+        if (auto* s = std::get_if<std::string>(&v))
+          values.push_back(Obj{{"type", 7}, {"value", *s}});
         if (auto* f = std::get_if<float>(&v))
           values.push_back(Obj{{"type", 2}, {"value", static_cast<double>(*f)}});
         if (std::holds_alternative<PushNull>(v)) values.push_back(Obj{{"type", 4}});
         if (std::holds_alternative<PushUndefined>(v)) values.push_back(Obj{{"type", 8}});
-        if (auto* r = std::get_if<PushRegister>(&v)) values.push_back(Obj{{"type", 5}, {"value", r->index}});
+        if (auto* r = std::get_if<PushRegister>(&v))
+          values.push_back(Obj{{"type", 5}, {"value", r->index}});
         if (auto* b = std::get_if<bool>(&v)) values.push_back(Obj{{"type", 0}, {"value", *b}});
         if (auto* d = std::get_if<double>(&v)) values.push_back(Obj{{"type", 3}, {"value", *d}});
         if (auto* i = std::get_if<int32_t>(&v)) values.push_back(Obj{{"type", 6}, {"value", *i}});
-        if (auto* c = std::get_if<PushConstant>(&v)) values.push_back(Obj{{"type", 1}, {"value", c->index}});
+        if (auto* c = std::get_if<PushConstant>(&v))
+          values.push_back(Obj{{"type", 1}, {"value", c->index}});
       }
       o.push_back({"values", values});
     } else if (auto* b = std::get_if<BranchOp>(&a.operands)) {
@@ -477,7 +498,8 @@ void flatten(const std::vector<Action>& actions, std::size_t base, Arr& out) {
       auto body_bytes = write_actions(*body, false);
       std::size_t body_size = body_bytes ? body_bytes->size() : 0;
       header = total - body_size;
-      o.push_back({a.code == ActionCode::With ? "size" : "bodySize", static_cast<int64_t>(body_size)});
+      o.push_back(
+          {a.code == ActionCode::With ? "size" : "bodySize", static_cast<int64_t>(body_size)});
     }
     out.push_back(o);
     if (body != nullptr) flatten(*body, offset + header, out);
@@ -487,7 +509,8 @@ void flatten(const std::vector<Action>& actions, std::size_t base, Arr& out) {
 
 bool save(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 bool save_text(const std::string& path, const std::string& text) {
@@ -509,7 +532,8 @@ bool write_movie_case(const std::string& dir, const std::string& name, const Mov
 bool write_script_case(const std::string& dir, const std::string& name, const char* source) {
   auto actions = assemble(source);
   if (!actions) {
-    std::cerr << name << ": line " << actions.error().offset << ": " << actions.error().what << "\n";
+    std::cerr << name << ": line " << actions.error().offset << ": " << actions.error().what
+              << "\n";
     return false;
   }
   auto bytes = write_actions(*actions, true);
@@ -548,7 +572,10 @@ Movie stage_like_movie() {
   key.shape.styles.fills = {front, SolidFill{{0, 0, 0, 255}}};
   key.shape.styles.lines = {LineStyle{18, {0x33, 0x33, 0x00, 255}}};
   key.shape.records = paths_to_records({
-      {1, 1, {move_to(0, 0), line_to(380, 0), quad_to(400, 400, 380, 880), line_to(0, 880), line_to(0, 0)}},
+      {1,
+       1,
+       {move_to(0, 0), line_to(380, 0), quad_to(400, 400, 380, 880), line_to(0, 880),
+        line_to(0, 0)}},
       {2, 0, {move_to(100, 100), line_to(200, 100), line_to(200, 200), line_to(100, 100)}},
   });
   DefineSprite sprite;
@@ -562,8 +589,9 @@ Movie stage_like_movie() {
   down.move = true;
   down.character_id.reset();
   down.matrix = test::translate(1, 127);
-  sprite.tags = {Tag{up}, Tag{DoAction{*assemble("stop")}}, Tag{ShowFrame{}}, Tag{down},
-                 Tag{StartSound{3, {}}}, Tag{ShowFrame{}}, Tag{EndTag{}}};
+  sprite.tags = {Tag{up},      Tag{DoAction{*assemble("stop")}}, Tag{ShowFrame{}},
+                 Tag{down},    Tag{StartSound{3, {}}},           Tag{ShowFrame{}},
+                 Tag{EndTag{}}};
   DefineSound note;
   note.id = 3;
   note.rate = 1;

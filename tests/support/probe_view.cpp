@@ -38,21 +38,15 @@ void ProbeView::KeyUp(const platform::KeyEvent& key) {
   Log("key-up " + std::to_string(key.virtual_key));
 }
 
-void ProbeView::MouseDown(toolkit::ViewPoint at, platform::MouseButton) {
-  Log("down " + At(at));
-}
+void ProbeView::MouseDown(toolkit::ViewPoint at, platform::MouseButton) { Log("down " + At(at)); }
 
-void ProbeView::MouseUp(toolkit::ViewPoint at, platform::MouseButton) {
-  Log("up " + At(at));
-}
+void ProbeView::MouseUp(toolkit::ViewPoint at, platform::MouseButton) { Log("up " + At(at)); }
 
 void ProbeView::MouseMove(toolkit::ViewPoint at, bool) { Log("move " + At(at)); }
 
 void ProbeView::MouseLeave() { Log("leave"); }
 
-void ProbeView::FocusChanged(bool focused) {
-  Log(std::string("focus ") + (focused ? "1" : "0"));
-}
+void ProbeView::FocusChanged(bool focused) { Log(std::string("focus ") + (focused ? "1" : "0")); }
 
 int ProbeView::Tick(std::uint32_t now_ms) {
   Log("tick " + std::to_string(now_ms));

@@ -14,8 +14,8 @@ class ProbeView final : public toolkit::HostedView {
   std::vector<std::string> log;
   bool open_succeeds = true;
   platform::Cursor cursor = platform::Cursor::kArrow;
-  std::uint32_t fill = 0x3366cc;   // the view paints its area this colour
-  int tick_interval = -1;          // what Tick answers
+  std::uint32_t fill = 0x3366cc;  // the view paints its area this colour
+  int tick_interval = -1;         // what Tick answers
   platform::Size last_area;
   toolkit::ViewHost* host = nullptr;
   bool echo = false;  // also print each entry on its own line to stdout

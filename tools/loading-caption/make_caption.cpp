@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
   std::string path;
   double left = kCaptionX0;
   for (const auto& g : glyphs) {
-    path += outlines::PathData(g, scale, left - double(g.box.xMin) * scale, kCaptionY0 + double(top) * scale);
+    path += outlines::PathData(g, scale, left - double(g.box.xMin) * scale,
+                               kCaptionY0 + double(top) * scale);
     left += double(g.box.xMax - g.box.xMin) * scale + gap;
   }
 

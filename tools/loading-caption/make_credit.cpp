@@ -31,12 +31,12 @@ constexpr int kCaptionCharacters = 6;
 constexpr double kLinkX0 = 135.2, kLinkX1 = 224.0, kLinkY0 = 260.6, kLinkY1 = 270.7;
 constexpr double kFootX0 = 236.7, kFootX1 = 313.4, kFootY0 = 341.8, kFootY1 = 359.6;
 
-constexpr double kLogoHeight = 36;   // ink of "Velmora", top to bottom
-constexpr double kShadow = 2.2;      // the grey copy's offset, right and down
-constexpr double kRuleGap = 16;      // from the red ink to the diamond at the rule's end
+constexpr double kLogoHeight = 36;  // ink of "Velmora", top to bottom
+constexpr double kShadow = 2.2;     // the grey copy's offset, right and down
+constexpr double kRuleGap = 16;     // from the red ink to the diamond at the rule's end
 constexpr double kRuleThickness = 1.6;
-constexpr double kDiamond = 3.2;     // half its diagonal
-constexpr double kLabelGap = 3.6;    // from a label's ink to the value column
+constexpr double kDiamond = 3.2;   // half its diagonal
+constexpr double kLabelGap = 3.6;  // from a label's ink to the value column
 
 constexpr const char* kRed = "#FE0000";
 constexpr const char* kGrey = "#BABABA";
@@ -62,7 +62,8 @@ constexpr int kAddressLine = 3;
 struct Box {
   double x0 = std::numeric_limits<double>::infinity(), x1 = -x0, y0 = x0, y1 = -x0;
   void add(const Box& b) {
-    x0 = std::min(x0, b.x0), x1 = std::max(x1, b.x1), y0 = std::min(y0, b.y0), y1 = std::max(y1, b.y1);
+    x0 = std::min(x0, b.x0), x1 = std::max(x1, b.x1), y0 = std::min(y0, b.y0),
+    y1 = std::max(y1, b.y1);
   }
 };
 
@@ -82,8 +83,9 @@ bool Lay(FT_Face face, std::u32string_view text, double em, Run& run) {
     outlines::Glyph g;
     if (!outlines::Load(face, c, g)) return false;
     if (!g.commands.empty()) {
-      run.ink.add({run.advance + double(g.box.xMin) * run.scale, run.advance + double(g.box.xMax) * run.scale,
-                   -double(g.box.yMax) * run.scale, -double(g.box.yMin) * run.scale});
+      run.ink.add({run.advance + double(g.box.xMin) * run.scale,
+                   run.advance + double(g.box.xMax) * run.scale, -double(g.box.yMax) * run.scale,
+                   -double(g.box.yMin) * run.scale});
     }
     run.pen.push_back(run.advance);
     run.advance += g.advance * run.scale;
@@ -127,9 +129,9 @@ struct Drawing {
     box.add({x0, x1, y0, y1});
   }
   void Diamond(double cx, double cy, double r, const char* colour) {
-    svg << "  <polygon fill=\"" << colour << "\" points=\"" << Fixed(cx - r) << ',' << Fixed(cy) << ' '
-        << Fixed(cx) << ',' << Fixed(cy - r) << ' ' << Fixed(cx + r) << ',' << Fixed(cy) << ' ' << Fixed(cx)
-        << ',' << Fixed(cy + r) << "\"/>\n";
+    svg << "  <polygon fill=\"" << colour << "\" points=\"" << Fixed(cx - r) << ',' << Fixed(cy)
+        << ' ' << Fixed(cx) << ',' << Fixed(cy - r) << ' ' << Fixed(cx + r) << ',' << Fixed(cy)
+        << ' ' << Fixed(cx) << ',' << Fixed(cy + r) << "\"/>\n";
     box.add({cx - r, cx + r, cy - r, cy + r});
   }
 };
@@ -146,11 +148,12 @@ bool Write(const std::string& path, const std::string& comment, const std::strin
 }
 
 // Prints a box beside the one it should match; false if it is off by more than `slack`.
-bool Report(const char* what, const Box& got, double x0, double x1, double y0, double y1, double slack) {
-  std::printf("%-16s %7.2f-%7.2f x %7.2f-%7.2f  (box %.1f-%.1f x %.1f-%.1f)\n", what, got.x0, got.x1, got.y0,
-              got.y1, x0, x1, y0, y1);
-  const double worst = std::max({std::abs(got.x0 - x0), std::abs(got.x1 - x1), std::abs(got.y0 - y0),
-                                 std::abs(got.y1 - y1)});
+bool Report(const char* what, const Box& got, double x0, double x1, double y0, double y1,
+            double slack) {
+  std::printf("%-16s %7.2f-%7.2f x %7.2f-%7.2f  (box %.1f-%.1f x %.1f-%.1f)\n", what, got.x0,
+              got.x1, got.y0, got.y1, x0, x1, y0, y1);
+  const double worst = std::max(
+      {std::abs(got.x0 - x0), std::abs(got.x1 - x1), std::abs(got.y0 - y0), std::abs(got.y1 - y1)});
   if (worst > slack) std::fprintf(stderr, "%s: off its box by %.2f px\n", what, worst);
   return worst <= slack;
 }
@@ -161,7 +164,8 @@ bool MakeCredit(FT_Face logo_face, FT_Face sans, const std::string& out_path) {
   // The logo: "Velmora" in red on a grey shadow, its ink top on the box's top, centred.
   Run logo;
   if (!Lay(logo_face, U"Velmora", 100, logo)) return false;
-  if (!Lay(logo_face, U"Velmora", 100 * kLogoHeight / (logo.ink.y1 - logo.ink.y0), logo)) return false;
+  if (!Lay(logo_face, U"Velmora", 100 * kLogoHeight / (logo.ink.y1 - logo.ink.y0), logo))
+    return false;
   const double logo_x = kCentre - (logo.ink.x0 + logo.ink.x1) / 2, logo_y = kCreditY0 - logo.ink.y0;
   d.Text(logo, logo_x + kShadow, logo_y + kShadow, kGrey);
   d.Text(logo, logo_x, logo_y, kRed);
@@ -187,7 +191,8 @@ bool MakeCredit(FT_Face logo_face, FT_Face sans, const std::string& out_path) {
   d.Text(tagline, tagline_x, kCaptionBaseline, kGrey);
 
   // The contact block: its size from the address filling the link area's width (it comes
-  // out a little lower than the area is tall), its fourth line centred on the link area, its last line's ink ending on the box's bottom.
+  // out a little lower than the area is tall), its fourth line centred on the link area, its last
+  // line's ink ending on the box's bottom.
   Run address;
   if (!Lay(sans, kAddress, 100, address)) return false;
   const double em = 100 * (kLinkX1 - kLinkX0) / (address.ink.x1 - address.ink.x0);
@@ -195,28 +200,34 @@ bool MakeCredit(FT_Face logo_face, FT_Face sans, const std::string& out_path) {
   const double value_x = kLinkX0 - address.ink.x0;
   const double address_y = (kLinkY0 + kLinkY1) / 2 - (address.ink.y0 + address.ink.y1) / 2;
   Run last;
-  if (!Lay(sans, std::u32string(kContact[5].label) + U" " + std::u32string(kContact[5].value), em, last)) {
+  if (!Lay(sans, std::u32string(kContact[5].label) + U" " + std::u32string(kContact[5].value), em,
+           last)) {
     return false;
   }
   const double pitch = (kCreditY1 - last.ink.y1 - address_y) / (5 - kAddressLine);
   for (int i = 0; i < 6; ++i) {
     const double y = address_y + (i - kAddressLine) * pitch;
     Run label, value;
-    if (!Lay(sans, kContact[i].label, em, label) || !Lay(sans, kContact[i].value, em, value)) return false;
+    if (!Lay(sans, kContact[i].label, em, label) || !Lay(sans, kContact[i].value, em, value))
+      return false;
     d.Text(label, kLinkX0 - kLabelGap - label.ink.x1, y, kBlack);
     d.Text(value, value_x, y, kBlack);
-    if (i == kAddressLine && !Report("web address", Placed(value, value_x, y), kLinkX0, kLinkX1, kLinkY0, kLinkY1, 0.5)) {
+    if (i == kAddressLine && !Report("web address", Placed(value, value_x, y), kLinkX0, kLinkX1,
+                                     kLinkY0, kLinkY1, 0.5)) {
       return false;
     }
   }
   std::printf("contact block: %.2f px letters, lines %.2f px apart\n", em, pitch);
-  if (!Report("credit drawing", d.box, kCreditX0, kCreditX1, kCreditY0, kCreditY1, 0.05)) return false;
-  return Write(out_path,
-               "The loading screen's credit drawing, in stage pixels: the logo, the tagline beside\n"
-               "     the caption (the caption itself is text: caption_font.svg) and the contact block.\n"
-               "     Lettering: " + std::string(logo_face->family_name) + " " + logo_face->style_name +
-                   " and " + sans->family_name + " " + sans->style_name + " (SIL Open Font License).",
-               "viewBox=\"0 0 550 400\"", d.svg.str());
+  if (!Report("credit drawing", d.box, kCreditX0, kCreditX1, kCreditY0, kCreditY1, 0.05))
+    return false;
+  return Write(
+      out_path,
+      "The loading screen's credit drawing, in stage pixels: the logo, the tagline beside\n"
+      "     the caption (the caption itself is text: caption_font.svg) and the contact block.\n"
+      "     Lettering: " +
+          std::string(logo_face->family_name) + " " + logo_face->style_name + " and " +
+          sans->family_name + " " + sans->style_name + " (SIL Open Font License).",
+      "viewBox=\"0 0 550 400\"", d.svg.str());
 }
 
 // The signature: the characters' ink filling the foot artwork's box, the room left across
@@ -237,15 +248,18 @@ bool MakeFoot(FT_Face kai, const std::string& out_path) {
   std::string path;
   double left = kFootX0;
   for (const auto& g : glyphs) {
-    path += outlines::PathData(g, scale, left - double(g.box.xMin) * scale, kFootY0 + double(top) * scale);
+    path += outlines::PathData(g, scale, left - double(g.box.xMin) * scale,
+                               kFootY0 + double(top) * scale);
     left += double(g.box.xMax - g.box.xMin) * scale + gap;
   }
   std::printf("signature: gaps of %.2f px\n", gap);
   return Write(out_path,
                "The loading screen's foot artwork, in stage pixels: the signature \"维尔莫拉\" in\n"
-               "     " + std::string(kai->family_name) + " " + kai->style_name +
+               "     " +
+                   std::string(kai->family_name) + " " + kai->style_name +
                    " (Arphic Public License), fitted to 236.7-313.4 x 341.8-359.6.",
-               "viewBox=\"0 0 550 400\"", "  <path fill=\"" + std::string(kBrown) + "\" d=\"" + path + "\"/>\n");
+               "viewBox=\"0 0 550 400\"",
+               "  <path fill=\"" + std::string(kBrown) + "\" d=\"" + path + "\"/>\n");
 }
 
 // The caption's glyphs as the font record holds them: units of a 1024 em, y down from the
@@ -267,26 +281,30 @@ bool MakeCaptionFont(FT_Face serif, const std::string& out_path) {
     char code[8];
     std::snprintf(code, sizeof code, "%04X", unsigned(c));
     body << "  <g data-code=\"" << code << "\" data-advance=\"" << std::lround(g.advance * scale)
-         << "\" transform=\"translate(" << 1024 * k++ << ' ' << std::lround(ascent) << ")\">\n    <path d=\""
-         << outlines::PathData(g, scale, 0, 0) << "\"/>\n  </g>\n";
+         << "\" transform=\"translate(" << 1024 * k++ << ' ' << std::lround(ascent)
+         << ")\">\n    <path d=\"" << outlines::PathData(g, scale, 0, 0) << "\"/>\n  </g>\n";
   }
   std::ostringstream root;
-  root << "viewBox=\"0 0 " << 1024 * k << ' ' << std::lround(ascent + descent) << "\" data-ascent=\""
-       << std::lround(ascent) << "\" data-descent=\"" << std::lround(descent) << '"';
-  return Write(out_path,
-               "The credit caption's glyphs for the font record \"宋体\": " + std::string(serif->family_name) +
-                   " " + serif->style_name +
-                   "\n     (SIL Open Font License), on a 1024-unit em square, y down from the baseline, in\n"
-                   "     ascending code order.",
-               root.str(), body.str());
+  root << "viewBox=\"0 0 " << 1024 * k << ' ' << std::lround(ascent + descent)
+       << "\" data-ascent=\"" << std::lround(ascent) << "\" data-descent=\"" << std::lround(descent)
+       << '"';
+  return Write(
+      out_path,
+      "The credit caption's glyphs for the font record \"宋体\": " +
+          std::string(serif->family_name) + " " + serif->style_name +
+          "\n     (SIL Open Font License), on a 1024-unit em square, y down from the baseline, in\n"
+          "     ascending code order.",
+      root.str(), body.str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 10) {
-    std::fprintf(stderr, "usage: %s OUT_DIR LOGO_FILE FAMILY SERIF_FILE FAMILY SANS_FILE FAMILY KAI_FILE FAMILY\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s OUT_DIR LOGO_FILE FAMILY SERIF_FILE FAMILY SANS_FILE FAMILY KAI_FILE FAMILY\n",
+        argv[0]);
     return 2;
   }
   FT_Library library;
@@ -295,12 +313,14 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 4; ++i) {
     faces[i] = outlines::OpenFace(library, argv[2 + 2 * i], argv[3 + 2 * i]);
     if (faces[i] == nullptr) {
-      std::fprintf(stderr, "make_credit: no face of family %s in %s\n", argv[3 + 2 * i], argv[2 + 2 * i]);
+      std::fprintf(stderr, "make_credit: no face of family %s in %s\n", argv[3 + 2 * i],
+                   argv[2 + 2 * i]);
       return 1;
     }
   }
   const std::string dir = argv[1];
-  const bool ok = MakeCredit(faces[0], faces[2], dir + "/credit.svg") && MakeFoot(faces[3], dir + "/foot.svg") &&
+  const bool ok = MakeCredit(faces[0], faces[2], dir + "/credit.svg") &&
+                  MakeFoot(faces[3], dir + "/foot.svg") &&
                   MakeCaptionFont(faces[1], dir + "/caption_font.svg");
   for (FT_Face f : faces) FT_Done_Face(f);
   FT_Done_FreeType(library);

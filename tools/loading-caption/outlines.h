@@ -41,7 +41,8 @@ inline int ConicTo(const FT_Vector* c, const FT_Vector* to, void* user) {
 }
 inline int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
   static_cast<Glyph*>(user)->commands.push_back(
-      {'C', {double(c1->x), double(c1->y), double(c2->x), double(c2->y), double(to->x), double(to->y)}});
+      {'C',
+       {double(c1->x), double(c1->y), double(c2->x), double(c2->y), double(to->x), double(to->y)}});
   return 0;
 }
 }  // namespace detail
@@ -66,7 +67,8 @@ inline bool Load(FT_Face face, char32_t c, Glyph& g) {
     return false;
   }
   g = Glyph{};
-  const FT_Outline_Funcs funcs{detail::MoveTo, detail::LineTo, detail::ConicTo, detail::CubicTo, 0, 0};
+  const FT_Outline_Funcs funcs{
+      detail::MoveTo, detail::LineTo, detail::ConicTo, detail::CubicTo, 0, 0};
   FT_Outline_Decompose(&face->glyph->outline, &funcs, &g);
   if (!g.commands.empty()) g.commands.push_back({'Z', {}});
   FT_Outline_Get_BBox(&face->glyph->outline, &g.box);
@@ -82,7 +84,8 @@ inline std::string PathData(const Glyph& g, double scale, double x, double y) {
   path.precision(2);
   for (const auto& [op, v] : g.commands) {
     path << op;
-    for (std::size_t i = 0; i < v.size(); i += 2) path << ' ' << x + v[i] * scale << ' ' << y - v[i + 1] * scale;
+    for (std::size_t i = 0; i < v.size(); i += 2)
+      path << ' ' << x + v[i] * scale << ' ' << y - v[i + 1] * scale;
     path << (op == 'Z' ? "\n" : " ");
   }
   return path.str();

@@ -39,8 +39,8 @@ namespace {
 constexpr int kRenderRate = 44100;
 using sound::kNoteRate;
 constexpr int kVelocity = 100;
-constexpr std::size_t kPlayedOffset = 528;     // encoder input samples before the played part
-constexpr std::size_t kEncoderInput = 32256;   // gives exactly 58 frames
+constexpr std::size_t kPlayedOffset = 528;    // encoder input samples before the played part
+constexpr std::size_t kEncoderInput = 32256;  // gives exactly 58 frames
 constexpr std::size_t kPlayed = velmora::sound::kNotePlayedSamples;
 constexpr int kUnplayedLimit = 100;  // the decoded samples after the played part stay near silence
 
@@ -133,10 +133,10 @@ Samples resample(const Samples& in) {
 // ---------------------------------------------------------------- shaping
 
 struct Envelope {
-  int onset = 0;         // played sample where the rendered onset goes; before 0 it is in the seek samples
-  double fade_in = 8;    // raised-cosine fade-in length, samples
+  int onset = 0;  // played sample where the rendered onset goes; before 0 it is in the seek samples
+  double fade_in = 8;  // raised-cosine fade-in length, samples
   double gain = 1.0;
-  double early = 0.0;    // decay gain slopes, per second (see kDecayFrom)
+  double early = 0.0;  // decay gain slopes, per second (see kDecayFrom)
   double late = 0.0;
 };
 
@@ -163,7 +163,8 @@ double decay_log_gain(const Envelope& e, double t) {
 
 // The encoder's input: silence, then the note from its onset under the envelope. The
 // silence before the played part takes LAME's pre-echo, so the played part starts clean.
-std::vector<std::int16_t> shape(const Samples& source, std::size_t source_onset, const Envelope& e) {
+std::vector<std::int16_t> shape(const Samples& source, std::size_t source_onset,
+                                const Envelope& e) {
   std::vector<std::int16_t> input(kEncoderInput, 0);
   const auto first = static_cast<std::ptrdiff_t>(kPlayedOffset) + e.onset;
   if (first < 0) fail("the onset lies before the encoder's input");
@@ -222,7 +223,8 @@ Bytes lame_encode(const std::vector<std::int16_t>& input, bool free_format) {
   const int coded = lame_encode_buffer(lame, pcm.data(), nullptr, static_cast<int>(pcm.size()),
                                        out.data(), static_cast<int>(out.size()));
   if (coded < 0) fail("LAME failed to encode");
-  const int flushed = lame_encode_flush(lame, out.data() + coded, static_cast<int>(out.size()) - coded);
+  const int flushed =
+      lame_encode_flush(lame, out.data() + coded, static_cast<int>(out.size()) - coded);
   if (flushed < 0) fail("LAME failed to flush");
   lame_close(lame);
   out.resize(static_cast<std::size_t>(coded + flushed));
@@ -267,7 +269,8 @@ struct Made {
 double timing_margin(const NoteMetrics& m) {
   return std::min({static_cast<double>(kAudibleBy) - 1.0 - static_cast<double>(m.audible),
                    (static_cast<double>(kPeakBy) - 1.0 - static_cast<double>(m.peak_at)) / 40.0,
-                   10.0 * (kAttackRiseAllowedDb - m.attack_rise_db), 10.0 * (m.start_step_db - kStartStepDb)});
+                   10.0 * (kAttackRiseAllowedDb - m.attack_rise_db),
+                   10.0 * (m.start_step_db - kStartStepDb)});
 }
 constexpr double kWantedMargin = 15;
 
@@ -298,8 +301,8 @@ double level_miss(const Made& m, const NoteTarget& t) {
   const double over = m.metrics.peak_db - t.peak_db;
   return 100 * (std::max(0.0, over) + std::max(0.0, -over - 0.15)) +
          10 * std::max(0.0, std::abs(m.metrics.tail_db - t.tail_db) - 1.0) +
-         std::max(0, m.metrics.end_max - (kEndLimit - 40)) + std::max(0, m.metrics.unplayed_max - kUnplayedLimit) +
-         10 * fall_miss(m, t);
+         std::max(0, m.metrics.end_max - (kEndLimit - 40)) +
+         std::max(0, m.metrics.unplayed_max - kUnplayedLimit) + 10 * fall_miss(m, t);
 }
 
 double badness(const Made& m, const NoteTarget& t) {
@@ -308,15 +311,16 @@ double badness(const Made& m, const NoteTarget& t) {
 
 // Makes the note under each of several envelopes at once: LAME and the decoder keep
 // no shared state, so the trials run side by side.
-std::vector<Made> make_each(const Samples& source, std::size_t onset, const std::vector<Envelope>& trials,
-                            const NoteTarget& t) {
+std::vector<Made> make_each(const Samples& source, std::size_t onset,
+                            const std::vector<Envelope>& trials, const NoteTarget& t) {
   std::vector<Made> made(trials.size());
   const std::size_t workers = std::max(1U, std::thread::hardware_concurrency());
   std::atomic<std::size_t> next{0};
   std::vector<std::thread> pool;
   for (std::size_t w = 0; w < std::min(workers, trials.size()); ++w)
     pool.emplace_back([&] {
-      for (std::size_t i = next++; i < trials.size(); i = next++) made[i] = make(source, onset, trials[i], t);
+      for (std::size_t i = next++; i < trials.size(); i = next++)
+        made[i] = make(source, onset, trials[i], t);
     });
   for (auto& thread : pool) thread.join();
   return made;
@@ -336,7 +340,8 @@ std::size_t pick(const std::vector<Made>& made, const NoteTarget& t) {
 }
 
 // Level and decay by a few corrective steps on the decoded note.
-void fit_levels(const Samples& source, std::size_t onset, Envelope& e, const NoteTarget& t, Made& made) {
+void fit_levels(const Samples& source, std::size_t onset, Envelope& e, const NoteTarget& t,
+                Made& made) {
   for (int round = 0; round < 6 && level_miss(made, t) > 0; ++round) {
     e.gain *= std::pow(10.0, (t.peak_db - made.metrics.peak_db) / 20.0);
     // A note that decays too fast or too slowly early on moves only as far as the
@@ -348,7 +353,8 @@ void fit_levels(const Samples& source, std::size_t onset, Envelope& e, const Not
     if (fall > allowed.max_db - 1.5) fall_change = allowed.max_db - 2.0 - fall;
     e.early -= fall_change * std::numbers::ln10 / 20.0;  // the two spans lie 1 s apart
     const double tail_time = (static_cast<double>(kPlayed) - kTailSamples / 2.0) / kNoteRate;
-    const double tail_change = t.tail_db - made.metrics.tail_db + fall_change;  // what `early` did not give
+    const double tail_change =
+        t.tail_db - made.metrics.tail_db + fall_change;  // what `early` did not give
     e.late += tail_change * std::numbers::ln10 / 20.0 / (tail_time - (kTurnFrom + kTurnTo) / 2.0);
     made = make(source, onset, e, t);
   }
@@ -359,7 +365,8 @@ void fit_levels(const Samples& source, std::size_t onset, Envelope& e, const Not
 // lie in the seek samples), and the fade-in, for the widest margin on the start rules,
 // nearest the first played sample among equals. At this bit rate the coded peak moves
 // by up to a dB with any change, so trials whose peak strays are avoided.
-void fit_timing(const Samples& source, std::size_t onset, Envelope& e, const NoteTarget& t, Made& made) {
+void fit_timing(const Samples& source, std::size_t onset, Envelope& e, const NoteTarget& t,
+                Made& made) {
   if (timing_margin(made.metrics) >= kWantedMargin) return;
   std::vector<Envelope> trials;
   for (double fade : {0.0, 4.0, 8.0, 16.0, 32.0}) {
@@ -388,7 +395,8 @@ void fit_timing(const Samples& source, std::size_t onset, Envelope& e, const Not
 
 // The last touch: small steps of the gain around the fitted one, since the coded
 // peak and the first non-zero sample move unevenly with it.
-void polish(const Samples& source, std::size_t onset, Envelope& e, const NoteTarget& t, Made& made) {
+void polish(const Samples& source, std::size_t onset, Envelope& e, const NoteTarget& t,
+            Made& made) {
   std::vector<Envelope> trials{e};
   for (int step = -20; step <= 20; ++step) {
     if (step == 0) continue;
@@ -420,8 +428,9 @@ Made make_key(Piano& piano, const NoteTarget& t) {
       if (badness(made, t) == 0 && timing_margin(made.metrics) >= kWantedMargin) break;
     }
     const double miss = made.cents - t.cents;
-    std::fprintf(stderr, "  %c pass %d: correction %+.2f, measured %+.2f cents, badness %.2f, margin %.0f\n",
-                 t.letter, pass, correction, made.cents, badness(made, t), timing_margin(made.metrics));
+    std::fprintf(
+        stderr, "  %c pass %d: correction %+.2f, measured %+.2f cents, badness %.2f, margin %.0f\n",
+        t.letter, pass, correction, made.cents, badness(made, t), timing_margin(made.metrics));
     if (std::abs(miss) <= 0.5) break;
     correction -= miss;
   }
@@ -430,7 +439,8 @@ Made make_key(Piano& piano, const NoteTarget& t) {
 
 void write_file(const std::filesystem::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) fail("cannot write " + path.string());
 }
 
@@ -475,21 +485,25 @@ int main(int argc, char** argv) {
   }
   if (!played_dir.empty()) return write_played(out_dir, played_dir);
   if (soundfont.empty() || out_dir.empty())
-    fail("usage: make-notes --soundfont FILE.sf3 --out DIR [--keys LETTERS]\n"
-         "       make-notes --out DIR --played RAWDIR   (played parts as raw 16-bit samples)");
+    fail(
+        "usage: make-notes --soundfont FILE.sf3 --out DIR [--keys LETTERS]\n"
+        "       make-notes --out DIR --played RAWDIR   (played parts as raw 16-bit samples)");
   std::filesystem::create_directories(out_dir);
   fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
   fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
   fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
   Piano piano(soundfont);
-  std::printf("key  onset  fade  cents  -50dB  peak@  rise dB  step dB  peak dB  tail dB  fall dB  end  after  free\n");
+  std::printf(
+      "key  onset  fade  cents  -50dB  peak@  rise dB  step dB  peak dB  tail dB  fall dB  end  after  free\n");
   for (const NoteTarget& t : kNoteTargets) {
     if (!only.empty() && only.find(t.letter) == std::string::npos) continue;
     const Made made = make_key(piano, t);
     const auto& m = made.metrics;
-    std::printf("%c   %5d  %4.0f  %+6.2f  %5zu  %5zu  %+7.2f  %+7.2f  %+7.2f  %+7.2f  %7.2f  %3d  %5d  %s\n", t.letter, made.envelope.onset,
-                made.envelope.fade_in, made.cents, m.audible, m.peak_at, m.attack_rise_db, m.start_step_db, m.peak_db, m.tail_db, m.fall_db, m.end_max,
-                m.unplayed_max, made.free_format ? "yes" : "no");
+    std::printf(
+        "%c   %5d  %4.0f  %+6.2f  %5zu  %5zu  %+7.2f  %+7.2f  %+7.2f  %+7.2f  %7.2f  %3d  %5d  %s\n",
+        t.letter, made.envelope.onset, made.envelope.fade_in, made.cents, m.audible, m.peak_at,
+        m.attack_rise_db, m.start_step_db, m.peak_db, m.tail_db, m.fall_db, m.end_max,
+        m.unplayed_max, made.free_format ? "yes" : "no");
     std::fflush(stdout);
     const char name[] = {static_cast<char>(t.letter - 'A' + 'a'), '\0'};
     write_file(out_dir / (std::string(name) + ".mp3"), made.mp3);

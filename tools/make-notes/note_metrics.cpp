@@ -13,8 +13,8 @@ namespace velmora::notes {
 namespace {
 
 constexpr double kRate = sound::kNoteRate;
-constexpr std::size_t kPitchFrom = 3308;    // 0.3 s
-constexpr std::size_t kPitchLength = 16538; // 1.5 s
+constexpr std::size_t kPitchFrom = 3308;     // 0.3 s
+constexpr std::size_t kPitchLength = 16538;  // 1.5 s
 
 // |DFT| of the windowed signal at one frequency, by a rotating phasor.
 double magnitude_at(const std::vector<double>& windowed, double hz) {
@@ -48,7 +48,8 @@ double span_db(std::span<const std::int16_t> samples, std::size_t from, std::siz
 double span_peak_db(std::span<const std::int16_t> samples, std::size_t from, std::size_t to) {
   to = std::min(to, samples.size());
   int peak = 0;
-  for (std::size_t i = from; i < to; ++i) peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+  for (std::size_t i = from; i < to; ++i)
+    peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
   return full_scale_db(static_cast<double>(peak));
 }
 
@@ -56,13 +57,14 @@ double measure_fundamental(std::span<const std::int16_t> played, double expected
   if (played.size() < kPitchFrom + kPitchLength || expected_hz <= 0.0) return 0.0;
   std::vector<double> windowed(kPitchLength);
   for (std::size_t i = 0; i < kPitchLength; ++i) {
-    const double hann =
-        0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) /
-                             static_cast<double>(kPitchLength - 1));
+    const double hann = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) /
+                                             static_cast<double>(kPitchLength - 1));
     windowed[i] = hann * static_cast<double>(played[kPitchFrom + i]);
   }
   // Coarse scan in 1-cent steps, then a golden-section search around the best step.
-  auto at_cents = [&](double cents) { return magnitude_at(windowed, expected_hz * std::exp2(cents / 1200.0)); };
+  auto at_cents = [&](double cents) {
+    return magnitude_at(windowed, expected_hz * std::exp2(cents / 1200.0));
+  };
   double best_cents = -60.0;
   double best = -1.0;
   for (int c = -60; c <= 60; ++c) {
@@ -103,7 +105,8 @@ NoteMetrics measure_note(std::span<const std::int16_t> decoded, double expected_
   NoteMetrics m;
   m.decoded_samples = decoded.size();
   if (decoded.size() != sound::kNoteDecodedSamples) return m;
-  const std::span<const std::int16_t> played = decoded.subspan(kNoteSeekSamples, kNotePlayedSamples);
+  const std::span<const std::int16_t> played =
+      decoded.subspan(kNoteSeekSamples, kNotePlayedSamples);
   const std::size_t n = played.size();
 
   m.audible = n;
@@ -123,13 +126,15 @@ NoteMetrics measure_note(std::span<const std::int16_t> decoded, double expected_
                      span_peak_db(played, kAttackSamples, kAttackSamples + kAttackFollowSamples);
   const std::span<const std::int16_t> seek = decoded.first(kNoteSeekSamples);
   double pre_echo_db = -200.0;
-  for (std::size_t from = kNoteSeekSamples - kPreEchoSamples; from < kNoteSeekSamples; from += kMillisecond)
+  for (std::size_t from = kNoteSeekSamples - kPreEchoSamples; from < kNoteSeekSamples;
+       from += kMillisecond)
     pre_echo_db = std::max(pre_echo_db, span_peak_db(seek, from, from + kMillisecond));
   m.start_step_db = span_peak_db(played, 0, kMillisecond) - pre_echo_db;
 
   m.tail_db = span_db(played, n - kTailSamples, n);
   m.fall_db = span_db(played, 2756, 5513) - span_db(played, 13781, 16538);
-  for (std::size_t i = n - kEndSamples; i < n; ++i) m.end_max = std::max(m.end_max, std::abs(static_cast<int>(played[i])));
+  for (std::size_t i = n - kEndSamples; i < n; ++i)
+    m.end_max = std::max(m.end_max, std::abs(static_cast<int>(played[i])));
   for (std::size_t i = kNoteSeekSamples + kNotePlayedSamples; i < decoded.size(); ++i)
     m.unplayed_max = std::max(m.unplayed_max, std::abs(static_cast<int>(decoded[i])));
 

@@ -13,7 +13,7 @@ namespace velmora::notes {
 // first played sample (decoded sample 1,633); levels are dB of the 16-bit full scale.
 struct NoteMetrics {
   std::size_t decoded_samples = 0;  // the measures below are taken only when 33,408
-  std::size_t audible = 0;      // first played sample at or above -50 dB (played size when never)
+  std::size_t audible = 0;  // first played sample at or above -50 dB (played size when never)
   std::size_t peak_at = 0;
   double peak_db = -200.0;
   // The start: the loudest millisecond of the first 5 ms less the loudest of the 10 ms
@@ -22,10 +22,10 @@ struct NoteMetrics {
   // encoder's pre-echo lies (near 0 or below: the played part starts before the attack).
   double attack_rise_db = 0.0;
   double start_step_db = 0.0;
-  double tail_db = -200.0;      // RMS over the last quarter second
-  double fall_db = 0.0;         // level at 0.25 .. 0.5 s less the level at 1.25 .. 1.5 s
-  int end_max = 0;              // largest magnitude among the last 50 played samples
-  int unplayed_max = 0;         // largest magnitude after the played part
+  double tail_db = -200.0;  // RMS over the last quarter second
+  double fall_db = 0.0;     // level at 0.25 .. 0.5 s less the level at 1.25 .. 1.5 s
+  int end_max = 0;          // largest magnitude among the last 50 played samples
+  int unplayed_max = 0;     // largest magnitude after the played part
   double fundamental_hz = 0.0;
 };
 

@@ -27,8 +27,8 @@
 namespace {
 
 enum class Opacity {
-  kOpaque,     // every pixel must come out fully opaque
-  kAnyAlpha,   // transparency is part of the drawing (the icon)
+  kOpaque,    // every pixel must come out fully opaque
+  kAnyAlpha,  // transparency is part of the drawing (the icon)
 };
 
 struct Rendered {
@@ -93,8 +93,8 @@ void RequireFaces() {
     if (match != nullptr) FcPatternDestroy(match);
     FcPatternDestroy(pattern);
     if (!ok) {
-      throw std::runtime_error(std::string("font '") + family + "' is not installed (Debian package " +
-                               package + ")");
+      throw std::runtime_error(std::string("font '") + family +
+                               "' is not installed (Debian package " + package + ")");
     }
   }
 }
@@ -151,7 +151,8 @@ Image Render(const std::string& source_dir, const Rendered& picture) {
   Image image;
   image.width = picture.width;
   image.height = picture.height;
-  image.rgba.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4);
+  image.rgba.resize(static_cast<std::size_t>(picture.width) *
+                    static_cast<std::size_t>(picture.height) * 4);
   const unsigned char* data = cairo_image_surface_get_data(surface);
   const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
   std::size_t out = 0;
@@ -198,8 +199,10 @@ Image Crop(const Image& from, const Cropped& crop) {
   image.height = crop.height;
   const auto row_bytes = static_cast<std::size_t>(crop.width) * 4;
   for (int y = 0; y < crop.height; ++y) {
-    const auto start = (static_cast<std::size_t>(crop.top + y) * static_cast<std::size_t>(from.width) +
-                        static_cast<std::size_t>(crop.left)) * 4;
+    const auto start =
+        (static_cast<std::size_t>(crop.top + y) * static_cast<std::size_t>(from.width) +
+         static_cast<std::size_t>(crop.left)) *
+        4;
     image.rgba.insert(image.rgba.end(), from.rgba.begin() + static_cast<std::ptrdiff_t>(start),
                       from.rgba.begin() + static_cast<std::ptrdiff_t>(start + row_bytes));
   }
@@ -217,9 +220,9 @@ bool WritePngFile(std::FILE* file, const Image& image, std::vector<png_const_byt
   }
   png_init_io(png, file);
   png_set_compression_level(png, 9);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height),
-               8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
   png_write_info(png, info);
   png_write_image(png, const_cast<png_bytepp>(rows.data()));
@@ -231,7 +234,8 @@ bool WritePngFile(std::FILE* file, const Image& image, std::vector<png_const_byt
 void WritePng(const std::string& path, const Image& image) {
   std::vector<png_const_bytep> rows;
   for (int y = 0; y < image.height; ++y) {
-    rows.push_back(image.rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) * 4);
+    rows.push_back(image.rgba.data() +
+                   static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) * 4);
   }
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) throw std::runtime_error("cannot write " + path);

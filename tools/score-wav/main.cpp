@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "songbook/catalogue.h"
+#include "stage/sound/note_bank.h"
 #include "stage/sound/note_decoder.h"
 #include "stage/sound/offline_render.h"
-#include "stage/sound/note_bank.h"
 #include "tools/score-wav/score_timing.h"
 
 namespace {
@@ -48,8 +48,8 @@ bool WriteWav(const std::string& path, std::span<const float> samples, int rate)
   PutLe(out, 1, 2);   // mono
   PutLe(out, static_cast<std::uint32_t>(rate), 4);
   PutLe(out, static_cast<std::uint32_t>(rate) * 2, 4);  // bytes a second
-  PutLe(out, 2, 2);   // bytes a frame
-  PutLe(out, 16, 2);  // bits a sample
+  PutLe(out, 2, 2);                                     // bytes a frame
+  PutLe(out, 16, 2);                                    // bits a sample
   for (char c : std::string_view("data")) out.push_back(static_cast<std::uint8_t>(c));
   PutLe(out, data_bytes, 4);
   for (float s : samples) {
@@ -62,8 +62,9 @@ bool WriteWav(const std::string& path, std::span<const float> samples, int rate)
 }
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: score-wav [--beat MS] [--gain DB] [--notes DIR] (--song POSITION | --file SCORE) OUT.wav\n");
+  std::fprintf(
+      stderr,
+      "usage: score-wav [--beat MS] [--gain DB] [--notes DIR] (--song POSITION | --file SCORE) OUT.wav\n");
   return 2;
 }
 

@@ -42,7 +42,7 @@ double signed_area(const std::vector<Vec2>& poly) {
 }  // namespace
 
 swf::Result<std::vector<std::vector<Contour>>> fill_groups(std::vector<Contour> contours,
-                                                          FillRule rule, bool opaque) {
+                                                           FillRule rule, bool opaque) {
   if (rule == FillRule::kEvenOdd) return std::vector<std::vector<Contour>>{std::move(contours)};
   std::vector<std::vector<Vec2>> polys;
   std::vector<Extent> boxes;

@@ -11,7 +11,7 @@ namespace velmora::movie {
 namespace {
 
 constexpr double kFlatness = 1.0;  // twips: polylines for the overlap tests
-constexpr double kNear = 10.0;     // twips: a line this close to something touches it (its soft edge)
+constexpr double kNear = 10.0;  // twips: a line this close to something touches it (its soft edge)
 
 // What one item covers: an even-odd area, or lines of a width.
 struct Region {
@@ -37,7 +37,9 @@ Region region_of(const std::vector<Contour>& contours, double half_width) {
   return r;
 }
 
-double cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+double cross(Vec2 o, Vec2 a, Vec2 b) {
+  return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
 
 bool proper_cross(Vec2 p, Vec2 q, Vec2 r, Vec2 s) {
   double d1 = cross(p, q, r), d2 = cross(p, q, s), d3 = cross(r, s, p), d4 = cross(r, s, q);
@@ -71,7 +73,8 @@ bool inside_area(const Region& area, Vec2 p) {
   for (const auto& line : area.polylines) {
     for (std::size_t i = 0; i + 1 < line.size(); ++i) {
       Vec2 a = line[i], b = line[i + 1];
-      if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) in = !in;
+      if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y))
+        in = !in;
     }
   }
   return in;
@@ -110,7 +113,8 @@ struct Layer {
 };
 
 bool clashes(const std::vector<const Region*>& regions, const Region& r) {
-  return std::any_of(regions.begin(), regions.end(), [&](const Region* o) { return overlap(*o, r); });
+  return std::any_of(regions.begin(), regions.end(),
+                     [&](const Region* o) { return overlap(*o, r); });
 }
 
 std::optional<uint32_t> fill_slot(Layer& layer, const swf::FillStyle& style, const Region& r) {
@@ -176,7 +180,8 @@ swf::Rect bounds_of(const std::vector<Layer>& layers) {
         Vec2 to{double(c.to.x), double(c.to.y)};
         if (c.kind != swf::PathCommand::Kind::MoveTo) {
           Segment s{c.kind == swf::PathCommand::Kind::QuadTo,
-                    {double(c.control.x), double(c.control.y)}, to};
+                    {double(c.control.x), double(c.control.y)},
+                    to};
           add_extent(b, at, s);
         } else if (p.line_style) {
           b.add(to);  // a lone point still shows as a round dot

@@ -47,8 +47,7 @@ double opacity_attr(const pugi::xml_node& node, const char* name, double fallbac
   double v = 0;
   if (!text.empty() && text.back() == '%')
     v = parse_number(node, name, text.substr(0, text.size() - 1)) / 100.0;
-  else
-    v = parse_number(node, name, text);
+  else v = parse_number(node, name, text);
   return std::clamp(v, 0.0, 1.0);
 }
 
@@ -79,8 +78,9 @@ Affine parse_transform(const pugi::xml_node& node, const char* name) {
     in.advance();
     auto count = [&](std::size_t lo, std::size_t hi) {
       if (v.size() < lo || v.size() > hi)
-        fail(node, name, word + "() takes " + std::to_string(lo) +
-                             (lo == hi ? "" : " to " + std::to_string(hi)) + " numbers");
+        fail(node, name,
+             word + "() takes " + std::to_string(lo) +
+                 (lo == hi ? "" : " to " + std::to_string(hi)) + " numbers");
     };
     Affine t;
     double rad = 0;
@@ -98,8 +98,7 @@ Affine parse_transform(const pugi::xml_node& node, const char* name) {
       count(1, 3);
       rad = v[0] * std::numbers::pi / 180.0;
       t = {std::cos(rad), std::sin(rad), -std::sin(rad), std::cos(rad), 0, 0};
-      if (v.size() == 3)
-        t = Affine{1, 0, 0, 1, v[1], v[2]} * t * Affine{1, 0, 0, 1, -v[1], -v[2]};
+      if (v.size() == 3) t = Affine{1, 0, 0, 1, v[1], v[2]} * t * Affine{1, 0, 0, 1, -v[1], -v[2]};
     } else if (word == "skewX") {
       count(1, 1);
       t = {1, 0, std::tan(v[0] * std::numbers::pi / 180.0), 1, 0, 0};
@@ -120,11 +119,11 @@ namespace {
 
 std::optional<Colour> named_colour(std::string_view name) {
   static const std::map<std::string_view, uint32_t> kNames = {
-      {"black", 0x000000}, {"white", 0xFFFFFF},  {"red", 0xFF0000},    {"lime", 0x00FF00},
-      {"blue", 0x0000FF},  {"yellow", 0xFFFF00}, {"cyan", 0x00FFFF},   {"aqua", 0x00FFFF},
-      {"magenta", 0xFF00FF}, {"fuchsia", 0xFF00FF}, {"gray", 0x808080}, {"grey", 0x808080},
-      {"silver", 0xC0C0C0}, {"maroon", 0x800000}, {"olive", 0x808000}, {"green", 0x008000},
-      {"purple", 0x800080}, {"teal", 0x008080},  {"navy", 0x000080},   {"orange", 0xFFA500},
+      {"black", 0x000000},   {"white", 0xFFFFFF},   {"red", 0xFF0000},   {"lime", 0x00FF00},
+      {"blue", 0x0000FF},    {"yellow", 0xFFFF00},  {"cyan", 0x00FFFF},  {"aqua", 0x00FFFF},
+      {"magenta", 0xFF00FF}, {"fuchsia", 0xFF00FF}, {"gray", 0x808080},  {"grey", 0x808080},
+      {"silver", 0xC0C0C0},  {"maroon", 0x800000},  {"olive", 0x808000}, {"green", 0x008000},
+      {"purple", 0x800080},  {"teal", 0x008080},    {"navy", 0x000080},  {"orange", 0xFFA500},
       {"brown", 0xA52A2A}};
   auto it = kNames.find(name);
   if (it == kNames.end()) return std::nullopt;
@@ -201,8 +200,8 @@ void apply_presentation(const pugi::xml_node& node, Style& s) {
 namespace {
 
 const std::set<std::string_view> kPresentation = {
-    "id",           "fill",           "fill-opacity",    "fill-rule",       "stroke",
-    "stroke-width", "stroke-opacity", "stroke-linejoin", "stroke-linecap",  "opacity",
+    "id",           "fill",           "fill-opacity",    "fill-rule",      "stroke",
+    "stroke-width", "stroke-opacity", "stroke-linejoin", "stroke-linecap", "opacity",
     "transform"};
 
 const std::map<std::string_view, std::set<std::string_view>> kElementAttributes = {
@@ -219,8 +218,8 @@ const std::map<std::string_view, std::set<std::string_view>> kElementAttributes 
      {"id", "x1", "y1", "x2", "y2", "gradientUnits", "gradientTransform", "spreadMethod",
       "xlink:href", "href"}},
     {"radialGradient",
-     {"id", "cx", "cy", "r", "fx", "fy", "gradientUnits", "gradientTransform",
-      "spreadMethod", "xlink:href", "href"}},
+     {"id", "cx", "cy", "r", "fx", "fy", "gradientUnits", "gradientTransform", "spreadMethod",
+      "xlink:href", "href"}},
     {"stop", {"offset", "stop-color", "stop-opacity"}},
 };
 

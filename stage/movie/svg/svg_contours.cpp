@@ -115,8 +115,8 @@ void parse_path_data(const pugi::xml_node& node, ContourBuilder& b) {
   bool started = false;
   auto num = [&]() {
     auto v = in.number();
-    if (!v) fail(node, "d", "a number is missing or malformed after command " +
-                                std::string(1, cmd));
+    if (!v)
+      fail(node, "d", "a number is missing or malformed after command " + std::string(1, cmd));
     return *v;
   };
   while (!in.done()) {
@@ -145,9 +145,7 @@ void parse_path_data(const pugi::xml_node& node, ContourBuilder& b) {
         started = true;
         cmd = rel ? 'l' : 'L';  // further pairs are lines
         break;
-      case 'L':
-        b.line_to(pt());
-        break;
+      case 'L': b.line_to(pt()); break;
       case 'H': {
         double x = num();
         b.line_to({rel ? cur.x + x : x, cur.y});
@@ -200,9 +198,7 @@ void parse_path_data(const pugi::xml_node& node, ContourBuilder& b) {
         b.arc_to(rx, ry, angle, *large, *sweep, pt());
         break;
       }
-      case 'Z':
-        b.close();
-        break;
+      case 'Z': b.close(); break;
     }
     last_kind = kind;
     if (up == 'Z') cmd = 0, in.skip_separators();
@@ -252,8 +248,8 @@ std::vector<Contour> element_contours(const pugi::xml_node& node, const Affine& 
     double rx = tag == "circle" ? positive("r") : positive("rx");
     double ry = tag == "circle" ? rx : positive("ry");
     if (rx > 0 && ry > 0)
-      b.add(ellipse_contour(ctm, {number_attr(node, "cx", 0.0), number_attr(node, "cy", 0.0)},
-                            rx, ry, tolerance));
+      b.add(ellipse_contour(ctm, {number_attr(node, "cx", 0.0), number_attr(node, "cy", 0.0)}, rx,
+                            ry, tolerance));
   } else {  // polygon, polyline
     auto pts = parse_points(node);
     if (!pts.empty()) {

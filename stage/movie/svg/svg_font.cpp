@@ -57,15 +57,18 @@ swf::Result<SvgFont> svg_to_font(std::string_view svg_text, std::string_view nam
   pugi::xml_document doc;
   auto parsed = doc.load_buffer(svg_text.data(), svg_text.size());
   if (!parsed) {
-    return Error{file + ": not well-formed XML: " + parsed.description(), static_cast<std::size_t>(parsed.offset)};
+    return Error{file + ": not well-formed XML: " + parsed.description(),
+                 static_cast<std::size_t>(parsed.offset)};
   }
   const auto root = doc.document_element();
   SvgFont font;
   long ascent = 0, descent = 0;
-  if (std::string_view(root.name()) != "svg" || !parse_int(root.attribute("data-ascent").value(), 10, ascent) ||
-      !parse_int(root.attribute("data-descent").value(), 10, descent) || ascent < 0 || ascent > 32767 ||
-      descent < 0 || descent > 32767) {
-    return Error{file + ": the root must be <svg> with data-ascent and data-descent in font units", 0};
+  if (std::string_view(root.name()) != "svg" ||
+      !parse_int(root.attribute("data-ascent").value(), 10, ascent) ||
+      !parse_int(root.attribute("data-descent").value(), 10, descent) || ascent < 0 ||
+      ascent > 32767 || descent < 0 || descent > 32767) {
+    return Error{file + ": the root must be <svg> with data-ascent and data-descent in font units",
+                 0};
   }
   font.ascent = static_cast<int16_t>(ascent);
   font.descent = static_cast<int16_t>(descent);

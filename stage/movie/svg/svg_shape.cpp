@@ -28,9 +28,7 @@ constexpr double kTwips = swf::kTwipsPerPixel;
 
 // ---------------------------------------------------------------------------- the walk
 
-uint8_t to_byte(double v) {
-  return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
-}
+uint8_t to_byte(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
 
 swf::Rgba rgba(const Colour& c, double alpha) {
   return {to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(alpha * 255.0)};
@@ -71,7 +69,8 @@ class Converter {
     }
     if (tag == "svg" || tag == "g" || tag == "defs") {
       for (auto child : node.children()) {
-        if (child.type() == pugi::node_pcdata && std::string_view(child.value()).find_first_not_of(" \t\r\n") != std::string_view::npos)
+        if (child.type() == pugi::node_pcdata &&
+            std::string_view(child.value()).find_first_not_of(" \t\r\n") != std::string_view::npos)
           fail(node, "", "text is not supported");
         if (child.type() != pugi::node_element) continue;
         std::string_view name = child.name();
@@ -108,8 +107,10 @@ class Converter {
       const FillRule rule = style.evenodd ? FillRule::kEvenOdd : FillRule::kNonZero;
       auto grouped = fill_groups(std::move(area), rule, is_opaque(*item.fill));
       if (!grouped.ok())
-        fail(node, "fill-rule", grouped.error().what + " cannot be drawn as a shape fill; use "
-                                "fill-rule=\"evenodd\" or separate paths");
+        fail(node, "fill-rule",
+             grouped.error().what +
+                 " cannot be drawn as a shape fill; use "
+                 "fill-rule=\"evenodd\" or separate paths");
       groups = std::move(*grouped);
       // All groups but the last go in as fills of their own, below the last and its line.
       for (std::size_t i = 0; i + 1 < groups.size(); ++i) {
@@ -178,7 +179,8 @@ class Converter {
   swf::FillStyle fill_style(const pugi::xml_node& node, const Affine& ctm, const Style& style,
                             const std::vector<Contour>& contours) {
     double alpha = style.fill_opacity * style.opacity;
-    if (style.fill.kind == Paint::Kind::Colour) return swf::SolidFill{rgba(style.fill.colour, alpha)};
+    if (style.fill.kind == Paint::Kind::Colour)
+      return swf::SolidFill{rgba(style.fill.colour, alpha)};
     auto it = ids_.find(style.fill.gradient_id);
     if (it == ids_.end() || (std::string_view(it->second.name()) != "linearGradient" &&
                              std::string_view(it->second.name()) != "radialGradient"))
@@ -197,12 +199,12 @@ class Converter {
       double o = 0;
       if (!off.empty() && off.back() == '%')
         o = parse_number(s, "offset", off.substr(0, off.size() - 1)) / 100.0;
-      else
-        o = number_attr(s, "offset", 0.0);
+      else o = number_attr(s, "offset", 0.0);
       o = std::clamp(std::max(o, last), 0.0, 1.0);
       last = o;
-      Colour c = s.attribute("stop-color") ? parse_colour(s, "stop-color", s.attribute("stop-color").value())
-                                           : Colour{};
+      Colour c = s.attribute("stop-color")
+                     ? parse_colour(s, "stop-color", s.attribute("stop-color").value())
+                     : Colour{};
       gradient.stops.push_back(
           {to_byte(o * 255.0), rgba(c, opacity_attr(s, "stop-opacity", 1.0) * alpha)});
     }
@@ -243,7 +245,9 @@ class Converter {
     }
     Affine gradient_transform;
     pugi::xml_attribute gt = gradient_attr(g, "gradientTransform");
-    if (gt) gradient_transform = parse_transform(gradient_owner(g, "gradientTransform"), "gradientTransform");
+    if (gt)
+      gradient_transform =
+          parse_transform(gradient_owner(g, "gradientTransform"), "gradientTransform");
 
     Affine square;  // the gradient square onto the gradient's own space
     if (linear) {
@@ -285,8 +289,8 @@ class Converter {
 
 }  // namespace
 
-swf::Result<swf::DefineShape> svg_to_shape(std::string_view svg_text, const SvgShapeOptions& options,
-                                           std::string_view name) {
+swf::Result<swf::DefineShape> svg_to_shape(std::string_view svg_text,
+                                           const SvgShapeOptions& options, std::string_view name) {
   auto where = [&](const std::string& what) { return std::string(name) + ": " + what; };
   if (std::abs(options.placement.determinant()) < 1e-12)
     return Error{where("the placement matrix cannot be inverted"), 0};
@@ -298,7 +302,8 @@ swf::Result<swf::DefineShape> svg_to_shape(std::string_view svg_text, const SvgS
                  static_cast<std::size_t>(parsed.offset)};
   auto root = doc.document_element();
   if (std::string_view(root.name()) != "svg")
-    return Error{where("the document element must be <svg>"), static_cast<std::size_t>(root.offset_debug())};
+    return Error{where("the document element must be <svg>"),
+                 static_cast<std::size_t>(root.offset_debug())};
   try {
     Converter converter(options, root);
     Style style;
@@ -315,7 +320,8 @@ swf::Result<swf::DefineShape> svg_to_shape(std::string_view svg_text, const SvgS
   }
 }
 
-swf::Result<swf::DefineShape> svg_file_to_shape(const std::string& path, const SvgShapeOptions& options) {
+swf::Result<swf::DefineShape> svg_file_to_shape(const std::string& path,
+                                                const SvgShapeOptions& options) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return Error{path + ": cannot be read", 0};
   std::stringstream text;

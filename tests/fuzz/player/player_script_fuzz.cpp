@@ -50,8 +50,7 @@ swf::Movie ScriptMovie(std::vector<swf::Action> actions) {
   swf::PlaceObject2 inner;
   inner.depth = 1;
   inner.character_id = 1;
-  sprite.tags = {inner, swf::DoAction{actions}, swf::ShowFrame{}, swf::ShowFrame{},
-                 swf::EndTag{}};
+  sprite.tags = {inner, swf::DoAction{actions}, swf::ShowFrame{}, swf::ShowFrame{}, swf::EndTag{}};
   swf::DefineButton2 button;
   button.id = 3;
   swf::ButtonRecord hit;
@@ -66,8 +65,17 @@ swf::Movie ScriptMovie(std::vector<swf::Action> actions) {
   b.depth = 2, b.character_id = 3;
   swf::PlaceObject2 moved;
   moved.depth = 1, moved.move = true, moved.matrix = swf::Matrix{.translate_x = 400};
-  m.tags = {Box(1), sprite, button, a, b, swf::DoAction{actions}, swf::ShowFrame{},
-            moved, swf::RemoveObject2{2}, swf::ShowFrame{}, swf::EndTag{}};
+  m.tags = {Box(1),
+            sprite,
+            button,
+            a,
+            b,
+            swf::DoAction{actions},
+            swf::ShowFrame{},
+            moved,
+            swf::RemoveObject2{2},
+            swf::ShowFrame{},
+            swf::EndTag{}};
   return m;
 }
 

@@ -34,10 +34,9 @@ std::vector<uint8_t> SeedMovie() {
   swf::DoAction script;
   script.actions = {
       swf::Action{swf::ActionCode::Push, swf::PushOp{{std::string("s"), std::string("x")}}, 0},
-      swf::Action{swf::ActionCode::SetVariable, {}, 0},
-      swf::Action{swf::ActionCode::Play, {}, 0}};
-  m.tags = {sprite, place, script, swf::ShowFrame{}, swf::RemoveObject2{1}, swf::ShowFrame{},
-            swf::EndTag{}};
+      swf::Action{swf::ActionCode::SetVariable, {}, 0}, swf::Action{swf::ActionCode::Play, {}, 0}};
+  m.tags = {sprite,           place,        script, swf::ShowFrame{}, swf::RemoveObject2{1},
+            swf::ShowFrame{}, swf::EndTag{}};
   auto bytes = swf::write_movie(m);
   return bytes ? bytes.value() : std::vector<uint8_t>{};
 }
@@ -54,9 +53,10 @@ void Play(uint8_t mode, const std::vector<uint8_t>& payload, const std::vector<u
 // Byte code made of real records (random codes, pushes of names scripts use, short
 // branches, small functions), so that most of it reaches the interpreter.
 std::vector<uint8_t> RandomCode(std::mt19937& rng, int depth = 0) {
-  static const char* const kNames[] = {"a", "s", "_root", "this", "Key", "isDown", "Object",
-                                       "onPress", "onKeyDown", "addListener", "gotoAndStop",
-                                       "play", "s.x", "/s:x", "_parent", "Math", "abs", "f"};
+  static const char* const kNames[] = {
+      "a",      "s",       "_root",     "this",        "Key",         "isDown",
+      "Object", "onPress", "onKeyDown", "addListener", "gotoAndStop", "play",
+      "s.x",    "/s:x",    "_parent",   "Math",        "abs",         "f"};
   std::vector<swf::Action> actions;
   const auto count = rng() % 24;
   for (unsigned i = 0; i < count; ++i) {
@@ -68,20 +68,23 @@ std::vector<uint8_t> RandomCode(std::mt19937& rng, int depth = 0) {
         switch (rng() % 4) {
           case 0: push.values.emplace_back(std::string(kNames[rng() % std::size(kNames)])); break;
           case 1: push.values.emplace_back(static_cast<int32_t>(rng() % 7) - 1); break;
-          case 2: push.values.emplace_back(swf::PushRegister{static_cast<uint8_t>(rng() % 5)}); break;
+          case 2:
+            push.values.emplace_back(swf::PushRegister{static_cast<uint8_t>(rng() % 5)});
+            break;
           default: push.values.emplace_back(static_cast<double>(rng() % 1000) / 7.0); break;
         }
       }
       actions.push_back({swf::ActionCode::Push, push, 0});
     } else if (pick < 5) {
       const auto code = rng() % 2 ? swf::ActionCode::Jump : swf::ActionCode::If;
-      actions.push_back({code, swf::BranchOp{static_cast<int16_t>(static_cast<int>(rng() % 21) - 10)}, 0});
+      actions.push_back(
+          {code, swf::BranchOp{static_cast<int16_t>(static_cast<int>(rng() % 21) - 10)}, 0});
     } else if (pick < 6 && depth < 2) {
       auto body = swf::read_actions(RandomCode(rng, depth + 1), true);
       if (body) {
-        actions.push_back({swf::ActionCode::DefineFunction,
-                           swf::DefineFunctionOp{rng() % 2 ? "f" : "", {"a"}, std::move(body).value()},
-                           0});
+        actions.push_back(
+            {swf::ActionCode::DefineFunction,
+             swf::DefineFunctionOp{rng() % 2 ? "f" : "", {"a"}, std::move(body).value()}, 0});
       }
     } else {
       // Records without operands: the codes below 0x80.

@@ -29,7 +29,8 @@ namespace swf = velmora::swf;
 
 void Write(const fs::path& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 Bytes Uncompressed(swf::Movie movie) {
@@ -49,9 +50,9 @@ swf::Movie Skeleton(swf::Movie movie) {
       swf::StyleChange start;
       start.move_to = swf::Point{b.x_min, b.y_min};
       start.fill_style1 = 1;
-      box.records = {start, swf::StraightEdge{b.x_max - b.x_min, 0},
-                     swf::StraightEdge{0, b.y_max - b.y_min}, swf::StraightEdge{b.x_min - b.x_max, 0},
-                     swf::StraightEdge{0, b.y_min - b.y_max}};
+      box.records = {
+          start, swf::StraightEdge{b.x_max - b.x_min, 0}, swf::StraightEdge{0, b.y_max - b.y_min},
+          swf::StraightEdge{b.x_min - b.x_max, 0}, swf::StraightEdge{0, b.y_min - b.y_max}};
       shape->shape = std::move(box);
     }
     kept.push_back(std::move(tag));
@@ -95,13 +96,14 @@ std::vector<std::pair<std::string, swf::Movie>> Drawings(const swf::Movie& movie
 // Input of the script target: mode 0, the 24-bit length, the movie, then events that play
 // past the loading screen, hold and release a letter and click the stage.
 Bytes ScriptInput(const Bytes& movie) {
-  Bytes in{0, static_cast<uint8_t>(movie.size() & 0xFF), static_cast<uint8_t>((movie.size() >> 8) & 0xFF),
+  Bytes in{0, static_cast<uint8_t>(movie.size() & 0xFF),
+           static_cast<uint8_t>((movie.size() >> 8) & 0xFF),
            static_cast<uint8_t>(movie.size() >> 16)};
   in.insert(in.end(), movie.begin(), movie.end());
-  const Bytes events = {0, 0, 0, 0, 0, 0, 0, 0,   // four frames
-                        4, 100, 5, 100,           // press and release in the stage
-                        1, 'S', 0, 0, 2, 'S',     // S down, a frame, S up
-                        3, 120, 4, 120, 5, 120,   // over, press, release a key
+  const Bytes events = {0, 0,   0, 0,   0, 0,   0, 0,  // four frames
+                        4, 100, 5, 100,                // press and release in the stage
+                        1, 'S', 0, 0,   2, 'S',        // S down, a frame, S up
+                        3, 120, 4, 120, 5, 120,        // over, press, release a key
                         0, 0};
   in.insert(in.end(), events.begin(), events.end());
   return in;

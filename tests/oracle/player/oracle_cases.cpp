@@ -27,8 +27,8 @@ struct Case {
 
 std::vector<swf::Action> Handler(const std::string& object, const std::string& name,
                                  const std::string& text) {
-  return {Push({object}), Op(ActionCode::GetVariable), Push({name}),
-          Function("", {}, Trace(text)), Op(ActionCode::SetMember)};
+  return {Push({object}), Op(ActionCode::GetVariable), Push({name}), Function("", {}, Trace(text)),
+          Op(ActionCode::SetMember)};
 }
 
 std::vector<swf::Action> TraceKeyDown(int code) {
@@ -48,28 +48,37 @@ std::vector<Case> Cases() {
                    MakeMovie({
                        Rectangle(1, 0, 0, 10, 10),
                        Sprite(4, {Script(Trace("child frame 1")), Show()}),
-                       Script(Trace("root frame 1")), Place(2, 4, "first"), Show(),
+                       Script(Trace("root frame 1")),
+                       Place(2, 4, "first"),
+                       Show(),
                        Script(Cat({TraceTypeOf("box is a ", "box"), CallMethod("_root", "stop")})),
-                       Place(1, 4, "box"), Show(),
+                       Place(1, 4, "box"),
+                       Show(),
                    }),
                    "wait 4\n"});
   cases.push_back({"same_frame_goto",
                    MakeMovie({
                        Show(),
-                       Script(Cat({Trace("frame 2"), {GotoFrame(1)},
+                       Script(Cat({Trace("frame 2"),
+                                   {GotoFrame(1)},
                                    CallMethod("_root", "gotoAndPlay", {2}),
                                    CallMethod("_root", "gotoAndStop", {2})})),
-                       Show(), Show(),
+                       Show(),
+                       Show(),
                    }),
                    "wait 4\n"});
   cases.push_back({"going_back_rebuilds",
                    MakeMovie({
-                       Rectangle(1, 0, 0, 10, 10), Sprite(2, {Show()}),
-                       Place(1, 1, "first"), Place(2, 2, "keeper"),
+                       Rectangle(1, 0, 0, 10, 10),
+                       Sprite(2, {Show()}),
+                       Place(1, 1, "first"),
+                       Place(2, 2, "keeper"),
                        Script(Cat({TraceTypeOf("keeper.mark is ", "keeper.mark"),
                                    TraceTypeOf("late is ", "late")})),
                        Show(),
-                       Remove(1), Place(5, 2, "late"), Show(),
+                       Remove(1),
+                       Place(5, 2, "late"),
+                       Show(),
                        Script(Cat({Set("keeper.mark", 1), TraceTypeOf("late is ", "late"),
                                    CallMethod("_root", "gotoAndStop", {1})})),
                        Show(),
@@ -94,22 +103,25 @@ std::vector<Case> Cases() {
                        Show(),
                    }),
                    "wait 2\nclick 500 390\nkeydown g\nkeydown e\nkeyup g\nkeyup e\n"});
-  cases.push_back({"release_outside_topmost",
-                   MakeMovie({
-                       Rectangle(1, 0, 0, 100, 100), Rectangle(2, 50, 0, 100, 100),
-                       Rectangle(3, 0, 0, 550, 400),
-                       Sprite(11, {Place(1, 1), Show()}), Sprite(12, {Place(1, 2), Show()}),
-                       Place(1, 11, "lo"), Place(2, 12, "hi"), Place(10, 3),
-                       Script(Cat({Handler("lo", "onPress", "lo press"),
-                                   Handler("lo", "onRelease", "lo release"),
-                                   Handler("lo", "onReleaseOutside", "lo outside"),
-                                   Handler("hi", "onPress", "hi press"),
-                                   Handler("hi", "onRelease", "hi release"),
-                                   Handler("hi", "onReleaseOutside", "hi outside"),
-                                   CallMethod("_root", "stop")})),
-                       Show(),
-                   }),
-                   "wait 2\nclick 500 390\ndown 120 50\nmove 20 50\nup 20 50\nclick 75 50\nclick 20 50\n"});
+  cases.push_back(
+      {"release_outside_topmost",
+       MakeMovie({
+           Rectangle(1, 0, 0, 100, 100),
+           Rectangle(2, 50, 0, 100, 100),
+           Rectangle(3, 0, 0, 550, 400),
+           Sprite(11, {Place(1, 1), Show()}),
+           Sprite(12, {Place(1, 2), Show()}),
+           Place(1, 11, "lo"),
+           Place(2, 12, "hi"),
+           Place(10, 3),
+           Script(
+               Cat({Handler("lo", "onPress", "lo press"), Handler("lo", "onRelease", "lo release"),
+                    Handler("lo", "onReleaseOutside", "lo outside"),
+                    Handler("hi", "onPress", "hi press"), Handler("hi", "onRelease", "hi release"),
+                    Handler("hi", "onReleaseOutside", "hi outside"), CallMethod("_root", "stop")})),
+           Show(),
+       }),
+       "wait 2\nclick 500 390\ndown 120 50\nmove 20 50\nup 20 50\nclick 75 50\nclick 20 50\n"});
   return cases;
 }
 

@@ -56,7 +56,8 @@ bool WritePicture(velmora::player::Player& player, const std::string& path) {
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return bool(out);
 }
 
@@ -98,7 +99,8 @@ int Render(const std::string& folder) {
   const auto stage = swf::read_movie(bytes);
   if (!stage.ok()) return 1;
   const auto credit = CreditMovie(*stage);
-  if (!credit.ok() || !WriteFile(folder + "/vlmr.swf", bytes) || !WriteFile(folder + "/credit.swf", *credit)) {
+  if (!credit.ok() || !WriteFile(folder + "/vlmr.swf", bytes) ||
+      !WriteFile(folder + "/credit.swf", *credit)) {
     return 1;
   }
   render::CairoArtist artist;
@@ -168,7 +170,8 @@ double DifferingShare(const Pixels& a, const Pixels& b, Box box) {
 // a person to look at: ours up, ours held, independent up, independent held.
 void WriteCloseUp(const std::string& folder) {
   constexpr int kX = 346, kY = 256, kW = 60, kH = 44, kZoom = 8;
-  cairo_surface_t* strip = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 4 * kW * kZoom, kH * kZoom);
+  cairo_surface_t* strip =
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, 4 * kW * kZoom, kH * kZoom);
   cairo_t* cr = cairo_create(strip);
   int slot = 0;
   for (const char* name : {"ours.png", "ours_s.png", "ruffle.png", "ruffle_s.png"}) {
@@ -192,7 +195,8 @@ int Compare(const std::string& folder) {
   Pixels ours, ours_s, ruffle, ruffle_s, ours_credit, ruffle_credit;
   if (!Load(folder + "/ours.png", ours) || !Load(folder + "/ours_s.png", ours_s) ||
       !Load(folder + "/ruffle.png", ruffle) || !Load(folder + "/ruffle_s.png", ruffle_s) ||
-      !Load(folder + "/ours_credit.png", ours_credit) || !Load(folder + "/ruffle_credit.png", ruffle_credit)) {
+      !Load(folder + "/ours_credit.png", ours_credit) ||
+      !Load(folder + "/ruffle_credit.png", ruffle_credit)) {
     return 1;
   }
   for (const Pixels* p : {&ruffle, &ruffle_s, &ruffle_credit}) {
@@ -225,7 +229,8 @@ int Compare(const std::string& folder) {
   // each of which must show ink at all.
   const double credit = DifferingShare(ours_credit, ruffle_credit, whole);
   report("credit group, whole stage", credit, credit <= kMostDifferingShare);
-  for (auto [what, box] : {std::pair{"credit caption", kCaption}, std::pair{"credit logo", kLogo}}) {
+  for (auto [what, box] :
+       {std::pair{"credit caption", kCaption}, std::pair{"credit logo", kLogo}}) {
     const double share = DifferingShare(ours_credit, ruffle_credit, box);
     report(what, share, share <= 0.1);
     int ours_ink = 0, ruffle_ink = 0;
@@ -235,8 +240,9 @@ int Compare(const std::string& folder) {
         ruffle_ink += Differs(ruffle_credit.at(x, y), 0xFFFFFF) ? 1 : 0;
       }
     }
-    std::printf("%s: %s, ink pixels ours %d, independent %d\n", ours_ink > 50 && ruffle_ink > 50 ? "same" : "DIFFERENT",
-                what, ours_ink, ruffle_ink);
+    std::printf("%s: %s, ink pixels ours %d, independent %d\n",
+                ours_ink > 50 && ruffle_ink > 50 ? "same" : "DIFFERENT", what, ours_ink,
+                ruffle_ink);
     same = same && ours_ink > 50 && ruffle_ink > 50;
   }
   return same ? 0 : 1;

@@ -72,8 +72,8 @@ TEST_F(MainWindowTest, BuildsHiddenRaisesCreatedThenShows) {
     auto* label = w.Find<toolkit::TransparentLabel>(kTitleLabel);
     auto* box = w.Find<toolkit::BrowserBox>(kBrowserBox);
     ASSERT_TRUE(panel && label && box);
-    seen.push_back(std::string("panel ") + (panel->visible() ? "visible" : "hidden") +
-                   ", label " + (label->visible() ? "visible" : "hidden") + ", box " +
+    seen.push_back(std::string("panel ") + (panel->visible() ? "visible" : "hidden") + ", label " +
+                   (label->visible() ? "visible" : "hidden") + ", box " +
                    (box->visible() ? "visible" : "hidden"));
   };
   auto window = Build(handlers);
@@ -81,9 +81,11 @@ TEST_F(MainWindowTest, BuildsHiddenRaisesCreatedThenShows) {
   EXPECT_EQ(seen, (std::vector<std::string>{"created, window hidden",
                                             "panel hidden, label visible, box visible"}));
   // Centred by the record's outer size at creation, then by the real frame once known.
-  const std::vector<std::string> expected_start = {"ScreenSize()", "CreateMainWindow(Velmora, 746x543)"};
+  const std::vector<std::string> expected_start = {"ScreenSize()",
+                                                   "CreateMainWindow(Velmora, 746x543)"};
   ASSERT_GE(platform.calls.size(), 2u);
-  EXPECT_EQ(std::vector<std::string>(platform.calls.begin(), platform.calls.begin() + 2), expected_start);
+  EXPECT_EQ(std::vector<std::string>(platform.calls.begin(), platform.calls.begin() + 2),
+            expected_start);
   EXPECT_TRUE(platform.visible);
   EXPECT_EQ(platform.frame.left, (1280 - 748) / 2);
   EXPECT_EQ(platform.frame.top, (1024 - 564) / 2);
@@ -137,17 +139,19 @@ TEST_F(MainWindowTest, PropertiesChangeTheNamedControls) {
 TEST_F(MainWindowTest, EventsReachOnlyTheHandlersTheRecordBinds) {
   std::vector<std::string> raised;
   EventHandlers handlers;
-  handlers.clicked[std::string(kMenuButton)] = [&](MainWindow&) { raised.push_back("menu clicked"); };
-  handlers.clicked[std::string(kContactButton)] = [&](MainWindow&) { raised.push_back("contact clicked"); };
+  handlers.clicked[std::string(kMenuButton)] = [&](MainWindow&) {
+    raised.push_back("menu clicked");
+  };
+  handlers.clicked[std::string(kContactButton)] = [&](MainWindow&) {
+    raised.push_back("contact clicked");
+  };
   handlers.left_button_pressed[std::string(kScoreLabel)] = [&](MainWindow&, platform::Point at,
                                                                platform::Modifiers) {
     raised.push_back("score pressed at " + std::to_string(at.x) + "," + std::to_string(at.y));
   };
   // The title label binds no press: a handler given for it is never called.
-  handlers.left_button_pressed[std::string(kTitleLabel)] = [&](MainWindow&, platform::Point,
-                                                               platform::Modifiers) {
-    raised.push_back("title pressed");
-  };
+  handlers.left_button_pressed[std::string(kTitleLabel)] =
+      [&](MainWindow&, platform::Point, platform::Modifiers) { raised.push_back("title pressed"); };
   handlers.song_selected = [&](MainWindow&, int position) {
     raised.push_back("song " + std::to_string(position));
   };
@@ -160,9 +164,9 @@ TEST_F(MainWindowTest, EventsReachOnlyTheHandlersTheRecordBinds) {
     w.OnMouseDown({{x, y}, platform::MouseButton::kLeft, {}});
     w.OnMouseUp({{x, y}, platform::MouseButton::kLeft, {}});
   };
-  click(252 + 20, 11 + 10);    // menu button
-  click(700, 10);              // contact button
-  click(252 + 50, 11 + 40);    // title label
+  click(252 + 20, 11 + 10);       // menu button
+  click(700, 10);                 // contact button
+  click(252 + 50, 11 + 40);       // title label
   click(252 + 11 + 5, 11 + 150);  // score label
   platform.menu_choice = 4;
   EXPECT_TRUE(window->PopUpMenu(kSongMenu));
@@ -303,10 +307,8 @@ TEST_F(MainWindowTest, TheWindowFollowsEveryFieldOfItsRecord) {
        [this](Built&, Built&) {
          const platform::FrameStyle program{};  // fixed, window menu and minimise box only
          EXPECT_FALSE(program.resizable || program.maximise_box);
-         const platform::FrameStyle changed{.resizable = true,
-                                            .maximise_box = true,
-                                            .in_taskbar = false,
-                                            .always_on_top = true};
+         const platform::FrameStyle changed{
+             .resizable = true, .maximise_box = true, .in_taskbar = false, .always_on_top = true};
          EXPECT_EQ(platform.window_spec.frame, changed);
        }},
       {"the window's frame: no window menu, no minimise box, not movable",
@@ -317,9 +319,9 @@ TEST_F(MainWindowTest, TheWindowFollowsEveryFieldOfItsRecord) {
          kind.movable = false;
        },
        [this](Built&, Built&) {
-         EXPECT_EQ(platform.window_spec.frame,
-                   (platform::FrameStyle{.system_menu = false, .minimise_box = false,
-                                         .movable = false}));
+         EXPECT_EQ(
+             platform.window_spec.frame,
+             (platform::FrameStyle{.system_menu = false, .minimise_box = false, .movable = false}));
        }},
       {"the window's start position: the record's place instead of centred",
        [](Record& r) { SettingsOf<WindowKind>(r, kMainWindow).centred = false; },
@@ -346,7 +348,9 @@ TEST_F(MainWindowTest, TheWindowFollowsEveryFieldOfItsRecord) {
          EXPECT_TRUE(after.view.Entries("key-").empty()) << "Enter stays with the window";
        }},
       {"the title label's vertical centring",
-       [](Record& r) { SettingsOf<TransparentLabelKind>(r, kTitleLabel).centred_vertically = false; },
+       [](Record& r) {
+         SettingsOf<TransparentLabelKind>(r, kTitleLabel).centred_vertically = false;
+       },
        [&](Built& before, Built& after) {
          const Ink centred = title_ink(before);
          const Ink top = title_ink(after);
@@ -354,7 +358,9 @@ TEST_F(MainWindowTest, TheWindowFollowsEveryFieldOfItsRecord) {
          EXPECT_LE(top.top - kTitleArea.top, 5);
        }},
       {"the score label's vertical centring",
-       [](Record& r) { SettingsOf<TransparentLabelKind>(r, kScoreLabel).centred_vertically = true; },
+       [](Record& r) {
+         SettingsOf<TransparentLabelKind>(r, kScoreLabel).centred_vertically = true;
+       },
        [&](Built& before, Built& after) {
          EXPECT_LE(score_ink(before, "ABC").top - kScoreArea.top, 3);
          const Ink centred = score_ink(after, "ABC");
@@ -364,7 +370,8 @@ TEST_F(MainWindowTest, TheWindowFollowsEveryFieldOfItsRecord) {
        [](Record& r) { SettingsOf<TransparentLabelKind>(r, kScoreLabel).character_height = 24; },
        [&](Built& before, Built& after) {
          const std::string two_lines = "ABC\r\nABC";
-         EXPECT_GT(score_ink(after, two_lines).height(), score_ink(before, two_lines).height() + 10);
+         EXPECT_GT(score_ink(after, two_lines).height(),
+                   score_ink(before, two_lines).height() + 10);
        }},
       {"the score label's fixed pitch, for a face the system lacks",
        [](Record& r) {

@@ -76,8 +76,8 @@ TEST(ScorePanel, EverySongShowsAllItsLinesInsideTheLabel) {
     }
     // A line cut at a side would leave ink in the label's outermost columns.
     EXPECT_EQ(test::CountOtherThan(canvas, kLabelLeft, kLabelTop, 1, kLabelHeight, kPaper), 0);
-    EXPECT_EQ(test::CountOtherThan(canvas, kLabelLeft + kLabelWidth - 1, kLabelTop, 1,
-                                   kLabelHeight, kPaper),
+    EXPECT_EQ(test::CountOtherThan(canvas, kLabelLeft + kLabelWidth - 1, kLabelTop, 1, kLabelHeight,
+                                   kPaper),
               0);
   }
 }

@@ -37,7 +37,8 @@ TEST(SongSelection, WritesTitleThenScoreThenClearsEveryMarkThenSetsTheChosenOne)
     std::vector<std::string> expected = {
         std::string(kTitleLabel) + " = " + std::string(song.title),
         std::string(kScoreLabel) + " = " + std::string(songbook::ShownScore(song))};
-    for (int item = 1; item <= 37; ++item) expected.push_back("item " + std::to_string(item) + " cleared");
+    for (int item = 1; item <= 37; ++item)
+      expected.push_back("item " + std::to_string(item) + " cleared");
     expected.push_back("item " + std::to_string(position) + " set");
     EXPECT_EQ(window.writes, expected) << position;
   }

@@ -45,7 +45,8 @@ class WindowKeysTest : public toolkit::ToolkitTest {
            ("velmora_stage_keys_" + std::to_string(::getpid()) + ".swf");
     const auto bytes = movie::StoredStageMovie();
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     box = &ShowBrowserBox(stage);
     box->SetAddress(path.string());
     stage.player().StepFrame();  // frames 2 and 3; frame 4 is the keyboard
@@ -72,9 +73,7 @@ class WindowKeysTest : public toolkit::ToolkitTest {
         case Hand::kUpUnheard:
           if (letter) platform.held_letters->reset(bit);
           break;
-        case Hand::kTap:
-          Play({{Hand::kDown, step.key}, {Hand::kUp, step.key}});
-          break;
+        case Hand::kTap: Play({{Hand::kDown, step.key}, {Hand::kUp, step.key}}); break;
         case Hand::kDeactivate: window->OnDeactivated(); break;
         case Hand::kActivate: window->OnActivated(); break;
       }
@@ -112,22 +111,36 @@ TEST_F(WindowKeysTest, HeldLettersAreTheKeyboardsAndEveryKeyCounts) {
        {{Hand::kDown, 'A'}, {Hand::kTap, kComma}, {Hand::kTap, kComma}, {Hand::kTap, kComma}},
        "AAA"},
       {"A held through keys of every kind",
-       {{Hand::kDown, 'A'}, {Hand::kTap, kF5}, {Hand::kTap, kNumpad1}, {Hand::kTap, kHome},
-        {Hand::kTap, platform::vk::kShift}, {Hand::kTap, kPrivate}},
+       {{Hand::kDown, 'A'},
+        {Hand::kTap, kF5},
+        {Hand::kTap, kNumpad1},
+        {Hand::kTap, kHome},
+        {Hand::kTap, platform::vk::kShift},
+        {Hand::kTap, kPrivate}},
        "AAAAA"},
       // The song menu's loop takes A's key-up: A is not held for ever after.
       {"A let go while the menu is open",
-       {{Hand::kDown, 'A'}, {Hand::kUpUnheard, 'A'}, {Hand::kTap, 'B'}, {Hand::kTap, 'C'},
+       {{Hand::kDown, 'A'},
+        {Hand::kUpUnheard, 'A'},
+        {Hand::kTap, 'B'},
+        {Hand::kTap, 'C'},
         {Hand::kTap, kSpace}},
        "ABC"},
       {"A let go while another window is active",
-       {{Hand::kDown, 'A'}, {Hand::kDeactivate}, {Hand::kUpUnheard, 'A'}, {Hand::kActivate},
-        {Hand::kTap, kSpace}, {Hand::kTap, 'B'}},
+       {{Hand::kDown, 'A'},
+        {Hand::kDeactivate},
+        {Hand::kUpUnheard, 'A'},
+        {Hand::kActivate},
+        {Hand::kTap, kSpace},
+        {Hand::kTap, 'B'}},
        "AB"},
       // Held all the while another window was active: still held, so once a key-up has let
       // it up, the next key-down sounds it again.
       {"A held across a change of window",
-       {{Hand::kDown, 'A'}, {Hand::kDeactivate}, {Hand::kActivate}, {Hand::kTap, kSpace},
+       {{Hand::kDown, 'A'},
+        {Hand::kDeactivate},
+        {Hand::kActivate},
+        {Hand::kTap, kSpace},
         {Hand::kTap, kSpace}},
        "AA"},
       {"G and E held, G let go: E sounds again on the next key-down",

@@ -24,16 +24,26 @@ using Strings = std::vector<std::string>;
 // press opens a web address; a key listener traces the keys; frame 2 traces its arrival
 // and shows a second square at 100..200 x 250..350, then the movie stops.
 swf::Movie StageMovie() {
-  std::vector<swf::Action> listen = {
-      Push({std::string("ear"), 0, std::string("Object")}), Op(ActionCode::NewObject),
-      Op(ActionCode::SetVariable),
-      Push({std::string("ear")}), Op(ActionCode::GetVariable), Push({std::string("onKeyDown")}),
-      Function("", {}, Trace("key down")), Op(ActionCode::SetMember),
-      Push({std::string("ear")}), Op(ActionCode::GetVariable), Push({1, std::string("Key")}),
-      Op(ActionCode::GetVariable), Push({std::string("addListener")}), Op(ActionCode::CallMethod),
-      Op(ActionCode::Pop),
-      Push({std::string("link")}), Op(ActionCode::GetVariable), Push({std::string("onPress")}),
-      Function("", {}, {GetUrl("http://example.com/", "_blank")}), Op(ActionCode::SetMember)};
+  std::vector<swf::Action> listen = {Push({std::string("ear"), 0, std::string("Object")}),
+                                     Op(ActionCode::NewObject),
+                                     Op(ActionCode::SetVariable),
+                                     Push({std::string("ear")}),
+                                     Op(ActionCode::GetVariable),
+                                     Push({std::string("onKeyDown")}),
+                                     Function("", {}, Trace("key down")),
+                                     Op(ActionCode::SetMember),
+                                     Push({std::string("ear")}),
+                                     Op(ActionCode::GetVariable),
+                                     Push({1, std::string("Key")}),
+                                     Op(ActionCode::GetVariable),
+                                     Push({std::string("addListener")}),
+                                     Op(ActionCode::CallMethod),
+                                     Op(ActionCode::Pop),
+                                     Push({std::string("link")}),
+                                     Op(ActionCode::GetVariable),
+                                     Push({std::string("onPress")}),
+                                     Function("", {}, {GetUrl("http://example.com/", "_blank")}),
+                                     Op(ActionCode::SetMember)};
   return MakeMovie({Rectangle(1, 100, 100, 100, 100), Rectangle(2, 300, 100, 100, 100),
                     Sprite(12, {Place(1, 2), Show()}), Place(1, 1), Place(2, 12, "link"),
                     Script(listen), Show(), Place(3, 1, "", 0, 150), Script(Trace("frame 2")),
@@ -47,7 +57,8 @@ class StageViewTest : public toolkit::ToolkitTest {
            ("velmora_stage_view_" + std::to_string(::getpid()) + ".swf");
     const std::vector<uint8_t> bytes = Bytes(StageMovie());
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     box = &ShowBrowserBox(stage);
   }
   ~StageViewTest() override { std::filesystem::remove(path); }
@@ -58,7 +69,9 @@ class StageViewTest : public toolkit::ToolkitTest {
     return test::PixelAt(window->canvas(), static_cast<int>(stage_x * scale),
                          static_cast<int>(top + stage_y * scale));
   }
-  int ClickX(double stage_x) const { return static_cast<int>(std::lround(stage_x * 746.0 / 550.0)); }
+  int ClickX(double stage_x) const {
+    return static_cast<int>(std::lround(stage_x * 746.0 / 550.0));
+  }
 
   std::filesystem::path path;
   Strings log;
@@ -86,10 +99,10 @@ TEST_F(StageViewTest, AMovieThatCannotBeOpenedShowsTheCantShowPage) {
 }
 
 TEST_F(StageViewTest, InASilentBoxTheStageReportsNothing) {
-  auto& silent = window->Add(std::make_unique<toolkit::BrowserBox>(
-                                 "silent box", toolkit::Rect{0, 0, 100, 100},
-                                 toolkit::BrowserSettings{.silent = true}),
-                             nullptr);
+  auto& silent =
+      window->Add(std::make_unique<toolkit::BrowserBox>("silent box", toolkit::Rect{0, 0, 100, 100},
+                                                        toolkit::BrowserSettings{.silent = true}),
+                  nullptr);
   StageView quiet{[this](const std::string& line) { log.push_back(line); }};
   silent.Plug(&quiet);
   silent.SetAddress((path.parent_path() / "no-such-movie.swf").string());
@@ -100,8 +113,7 @@ TEST_F(StageViewTest, InASilentBoxTheStageReportsNothing) {
 TEST_F(StageViewTest, AClickGivesTheStageFocusAndKeysReachIt) {
   box->SetAddress(path.string());
   Key('G');
-  EXPECT_TRUE(std::find(log.begin(), log.end(), "key down") == log.end())
-      << "no focus yet";
+  EXPECT_TRUE(std::find(log.begin(), log.end(), "key down") == log.end()) << "no focus yet";
   Down(ClickX(50), ClickX(50));
   Up(ClickX(50), ClickX(50));
   EXPECT_EQ(window->focus(), box);
@@ -118,9 +130,8 @@ TEST_F(StageViewTest, PressOnTheLinkOpensTheWebAddressAndShowsTheHand) {
   EXPECT_EQ(stage.CurrentCursor(), platform::Cursor::kArrow) << "plain artwork";
   Down(ClickX(350), ClickX(150));
   Up(ClickX(350), ClickX(150));
-  EXPECT_EQ(std::count(platform.calls.begin(), platform.calls.end(),
-                       "OpenLink(http://example.com/)"),
-            1);
+  EXPECT_EQ(
+      std::count(platform.calls.begin(), platform.calls.end(), "OpenLink(http://example.com/)"), 1);
 }
 
 TEST_F(StageViewTest, ThePlatformClockRunsTheFramesAtTheMovieRate) {

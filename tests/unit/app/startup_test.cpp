@@ -27,7 +27,9 @@ struct LoggedWindow {
     Log("SetAddress(" + std::string(box) + ", " + address + ")");
     return true;
   }
-  void SetVisible(bool visible) { Log(std::string("SetVisible(") + (visible ? "true" : "false") + ")"); }
+  void SetVisible(bool visible) {
+    Log(std::string("SetVisible(") + (visible ? "true" : "false") + ")");
+  }
   bool SetControlVisible(std::string_view control, bool visible) {
     Log("SetControlVisible(" + std::string(control) + ", " + (visible ? "true" : "false") + ")");
     return true;
@@ -67,16 +69,20 @@ std::vector<std::string> CreatedCalls(const std::string& path, bool writes, int 
   calls.push_back("SeedRandom()");
   calls.push_back("RandomInteger(1, 6) = " + std::to_string(song));
   const songbook::SongEntry& entry = *songbook::FindSong(song);
-  calls.push_back("SetLabelText(" + std::string(kTitleLabel) + ", " + std::string(entry.title) + ")");
-  calls.push_back("SetLabelText(" + std::string(kScoreLabel) + ", " + std::string(songbook::ShownScore(entry)) + ")");
-  for (int item = 1; item <= 37; ++item) calls.push_back("SetChecked(" + std::to_string(item) + ", false)");
+  calls.push_back("SetLabelText(" + std::string(kTitleLabel) + ", " + std::string(entry.title) +
+                  ")");
+  calls.push_back("SetLabelText(" + std::string(kScoreLabel) + ", " +
+                  std::string(songbook::ShownScore(entry)) + ")");
+  for (int item = 1; item <= 37; ++item)
+    calls.push_back("SetChecked(" + std::to_string(item) + ", false)");
   calls.push_back("SetChecked(" + std::to_string(song) + ", true)");
   calls.push_back("Wait(1500)");
   calls.push_back("SetControlVisible(" + std::string(kScorePanel) + ", true)");
   calls.push_back("SetControlVisible(" + std::string(kContactButton) + ", true)");
   calls.push_back("Left()");
   calls.push_back("Top()");
-  calls.push_back("ClickAt(" + std::to_string(corner.x + 250) + ", " + std::to_string(corner.y + 80) + ")");
+  calls.push_back("ClickAt(" + std::to_string(corner.x + 250) + ", " +
+                  std::to_string(corner.y + 80) + ")");
   return calls;
 }
 
@@ -96,7 +102,7 @@ struct DeployCase {
   bool file_there = false;
   bool folder_there = false;
   bool unwritable = false;
-  bool writes = false;        // a write is attempted
+  bool writes = false;         // a write is attempted
   bool movie_written = false;  // and the file then holds the movie
 };
 
@@ -127,7 +133,8 @@ TEST(WindowCreated, RunsItsStepsInOrderWhateverLiesAtTheMoviePath) {
     if (c.movie_written) {
       EXPECT_EQ(platform.files.at(c.path), kMovie) << c.name;
     } else if (c.file_there) {
-      EXPECT_EQ(platform.files.at(c.path), other) << c.name << ": an existing file is left as it is";
+      EXPECT_EQ(platform.files.at(c.path), other)
+          << c.name << ": an existing file is left as it is";
     } else {
       EXPECT_FALSE(platform.files.contains(c.path)) << c.name;
     }
@@ -234,7 +241,8 @@ TEST_F(BoundHandlers, StartUpWritesTheStoredMoviePointsTheBoxAtItAndRevealsThePa
   ASSERT_TRUE(window);
   const auto stored = movie::StoredStageMovie();
   ASSERT_TRUE(platform.files.contains("/tmp/vlmr.swf"));
-  EXPECT_EQ(platform.files.at("/tmp/vlmr.swf"), std::vector<std::uint8_t>(stored.begin(), stored.end()));
+  EXPECT_EQ(platform.files.at("/tmp/vlmr.swf"),
+            std::vector<std::uint8_t>(stored.begin(), stored.end()));
   EXPECT_EQ(window->Find<toolkit::BrowserBox>(kBrowserBox)->address(), "/tmp/vlmr.swf");
   EXPECT_EQ(view.Entries("open"), (std::vector<std::string>{"open /tmp/vlmr.swf"}));
   EXPECT_TRUE(platform.visible);
@@ -243,8 +251,8 @@ TEST_F(BoundHandlers, StartUpWritesTheStoredMoviePointsTheBoxAtItAndRevealsThePa
   const int song = SongDrawn(platform.calls);
   EXPECT_TRUE(window->song_menu().items()[static_cast<std::size_t>(song - 1)].checked);
   const platform::Rect frame = platform.frame;
-  EXPECT_EQ(platform.calls.back(),
-            "ClickAt(" + std::to_string(frame.left + 250) + ", " + std::to_string(frame.top + 80) + ")");
+  EXPECT_EQ(platform.calls.back(), "ClickAt(" + std::to_string(frame.left + 250) + ", " +
+                                       std::to_string(frame.top + 80) + ")");
 }
 
 TEST_F(BoundHandlers, TheWindowsEventsReachTheirHandlers) {
@@ -259,7 +267,8 @@ TEST_F(BoundHandlers, TheWindowsEventsReachTheirHandlers) {
   window->Find<toolkit::Control>(kScoreLabel)->on_left_button_pressed({5, 5}, {});
   window->Find<toolkit::PictureButton>(kContactButton)->on_clicked();
   EXPECT_EQ(platform.calls[platform.calls.size() - 2], "SendMessage(161, 2, 0)");
-  EXPECT_EQ(platform.calls.back(), "OpenLink(tencent://Message/?Uin=" + std::string(ContactNumber()) + ")");
+  EXPECT_EQ(platform.calls.back(),
+            "OpenLink(tencent://Message/?Uin=" + std::string(ContactNumber()) + ")");
 }
 
 }  // namespace

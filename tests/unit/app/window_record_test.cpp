@@ -56,8 +56,8 @@ TEST(WindowRecordTest, NamesAreUniqueAndEveryParentComesBeforeItsChildren) {
     if (IsWindow(o)) {
       EXPECT_TRUE(o.parent.empty()) << o.name;
     } else {
-      EXPECT_TRUE(seen.contains(o.parent)) << (song_item ? "a song item" : o.name)
-                                           << ": parent " << o.parent << " not before it";
+      EXPECT_TRUE(seen.contains(o.parent))
+          << (song_item ? "a song item" : o.name) << ": parent " << o.parent << " not before it";
     }
   }
   // Every name the handlers use is in the record.

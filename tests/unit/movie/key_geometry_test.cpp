@@ -26,10 +26,18 @@ Pt Apply(const swf::Matrix& m, Pt p) {
 struct Face {
   std::vector<Pt> points;  // stage pixels
   const swf::FillStyle* fill = nullptr;
-  double x0() const { return std::min_element(points.begin(), points.end(), [](Pt a, Pt b) { return a.x < b.x; })->x; }
-  double x1() const { return std::max_element(points.begin(), points.end(), [](Pt a, Pt b) { return a.x < b.x; })->x; }
-  double y0() const { return std::min_element(points.begin(), points.end(), [](Pt a, Pt b) { return a.y < b.y; })->y; }
-  double y1() const { return std::max_element(points.begin(), points.end(), [](Pt a, Pt b) { return a.y < b.y; })->y; }
+  double x0() const {
+    return std::min_element(points.begin(), points.end(), [](Pt a, Pt b) { return a.x < b.x; })->x;
+  }
+  double x1() const {
+    return std::max_element(points.begin(), points.end(), [](Pt a, Pt b) { return a.x < b.x; })->x;
+  }
+  double y0() const {
+    return std::min_element(points.begin(), points.end(), [](Pt a, Pt b) { return a.y < b.y; })->y;
+  }
+  double y1() const {
+    return std::max_element(points.begin(), points.end(), [](Pt a, Pt b) { return a.y < b.y; })->y;
+  }
   bool upright_rectangle() const {
     if (points.size() != 4) return false;
     for (std::size_t i = 0; i < 4; ++i) {
@@ -88,7 +96,8 @@ class KeyGeometry : public ::testing::Test {
           pen = *c->move_to;
           faces.push_back({{to_stage(pen)}, nullptr});
         }
-        const uint32_t fill = c->fill_style1.value_or(0) ? *c->fill_style1 : c->fill_style0.value_or(0);
+        const uint32_t fill = c->fill_style1.value_or(0) ? *c->fill_style1
+                                                         : c->fill_style0.value_or(0);
         if (fill && !faces.empty()) faces.back().fill = &shape->shape.styles.fills[fill - 1];
       } else if (auto* e = std::get_if<swf::StraightEdge>(&record)) {
         pen = {pen.x + e->dx, pen.y + e->dy};
@@ -121,7 +130,8 @@ TEST_F(KeyGeometry, UpFacesLandAtTheTabledPlaces) {
     SCOPED_TRACE(key.letter);
     const auto faces = Faces(key, 1);
     ASSERT_EQ(faces.size(), key.side == Side::kNone ? 2u : 3u);
-    const auto front = std::find_if(faces.begin(), faces.end(), [](const Face& f) { return f.upright_rectangle(); });
+    const auto front = std::find_if(faces.begin(), faces.end(),
+                                    [](const Face& f) { return f.upright_rectangle(); });
     ASSERT_NE(front, faces.end());
     EXPECT_NEAR(front->x0(), key.front.x0, kTolerance);
     EXPECT_NEAR(front->x1(), key.front.x1, kTolerance);
@@ -130,7 +140,8 @@ TEST_F(KeyGeometry, UpFacesLandAtTheTabledPlaces) {
 
     // The top face: from the front face's top edge back to the back edge.
     const auto top = std::find_if(faces.begin(), faces.end(), [](const Face& f) {
-      return !f.upright_rectangle() && std::abs(f.y0() - 242.6) < kTolerance && std::abs(f.y1() - 266.4) < kTolerance;
+      return !f.upright_rectangle() && std::abs(f.y0() - 242.6) < kTolerance &&
+             std::abs(f.y1() - 266.4) < kTolerance;
     });
     ASSERT_NE(top, faces.end());
     std::vector<double> back_x;
@@ -142,7 +153,8 @@ TEST_F(KeyGeometry, UpFacesLandAtTheTabledPlaces) {
     EXPECT_NEAR(std::max(back_x[0], back_x[1]), key.back.x1, kTolerance);
 
     if (key.side != Side::kNone) {
-      const auto side = std::find_if(faces.begin(), faces.end(), [&](const Face& f) { return &f != &*front && &f != &*top; });
+      const auto side = std::find_if(faces.begin(), faces.end(),
+                                     [&](const Face& f) { return &f != &*front && &f != &*top; });
       ASSERT_NE(side, faces.end());
       const double inner_front = key.side == Side::kRight ? key.front.x1 : key.front.x0;
       const double inner_back = key.side == Side::kRight ? key.back.x1 : key.back.x0;
@@ -162,11 +174,18 @@ TEST_F(KeyGeometry, UpFacesLandAtTheTabledPlaces) {
     // Colours: light keys white and light grey, dark keys black and dark grey.
     const bool light = key.shade == Shade::kLight;
     const uint8_t half = (key.letter == 'A' || key.letter == 'M') ? 149 : 126;
-    const auto want_front = light ? std::vector<swf::GradientStop>{{0, Grey(0xCC)}, {half, Grey(0xFF)}, {255, Grey(0xFF)}}
-                                  : std::vector<swf::GradientStop>{{0, Grey(0x00)}, {255, Grey(0x99)}};
+    const auto want_front =
+        light
+            ? std::vector<swf::GradientStop>{{0, Grey(0xCC)}, {half, Grey(0xFF)}, {255, Grey(0xFF)}}
+            : std::vector<swf::GradientStop>{{0, Grey(0x00)}, {255, Grey(0x99)}};
     EXPECT_EQ(Stops(*front), want_front);
-    const auto want_band = light ? std::vector<swf::GradientStop>{{0, Grey(0xCC)}, {54, Grey(0xFF)}, {134, Grey(0xCC)}, {255, Grey(0xFF)}}
-                                 : std::vector<swf::GradientStop>{{0, Grey(0x00)}, {54, Grey(0x99)}, {134, Grey(0x33)}, {255, Grey(0x99)}};
+    const auto want_band =
+        light ? std::vector<swf::GradientStop>{{0, Grey(0xCC)},
+                                               {54, Grey(0xFF)},
+                                               {134, Grey(0xCC)},
+                                               {255, Grey(0xFF)}}
+              : std::vector<swf::GradientStop>{
+                    {0, Grey(0x00)}, {54, Grey(0x99)}, {134, Grey(0x33)}, {255, Grey(0x99)}};
     EXPECT_EQ(Stops(*top), want_band);
     EXPECT_EQ(line_.color, (swf::Rgba{0x33, 0x33, 0x00, 255}));
     // About 0.9 stage pixels once scaled into place.
@@ -180,7 +199,8 @@ TEST_F(KeyGeometry, PressedFrontFaceDropsAndTheSideFaceGoes) {
     SCOPED_TRACE(key.letter);
     const auto faces = Faces(key, 3);
     ASSERT_EQ(faces.size(), 2u) << "top and front faces only";
-    const auto front = std::find_if(faces.begin(), faces.end(), [](const Face& f) { return f.upright_rectangle(); });
+    const auto front = std::find_if(faces.begin(), faces.end(),
+                                    [](const Face& f) { return f.upright_rectangle(); });
     ASSERT_NE(front, faces.end());
     EXPECT_NEAR(front->x0(), key.front.x0, kTolerance);
     EXPECT_NEAR(front->x1(), key.front.x1, kTolerance);
@@ -192,11 +212,15 @@ TEST_F(KeyGeometry, PressedFrontFaceDropsAndTheSideFaceGoes) {
 
     const bool b = key.letter == 'B';
     if (b) {
-      EXPECT_EQ(Stops(*front), (std::vector<swf::GradientStop>{{0, Grey(0x5E)}, {255, Grey(0x99)}}));
-      EXPECT_EQ(Stops(top), (std::vector<swf::GradientStop>{{0, Grey(0x84)}, {54, Grey(0x99)}, {134, Grey(0x55)}, {255, Grey(0x99)}}));
+      EXPECT_EQ(Stops(*front),
+                (std::vector<swf::GradientStop>{{0, Grey(0x5E)}, {255, Grey(0x99)}}));
+      EXPECT_EQ(Stops(top),
+                (std::vector<swf::GradientStop>{
+                    {0, Grey(0x84)}, {54, Grey(0x99)}, {134, Grey(0x55)}, {255, Grey(0x99)}}));
     } else {
       const auto up = Faces(key, 1);
-      const auto up_front = std::find_if(up.begin(), up.end(), [](const Face& f) { return f.upright_rectangle(); });
+      const auto up_front =
+          std::find_if(up.begin(), up.end(), [](const Face& f) { return f.upright_rectangle(); });
       EXPECT_EQ(Stops(*front), Stops(*up_front)) << "pressing changes the shape only";
     }
   }
@@ -206,7 +230,8 @@ TEST_F(KeyGeometry, FrontFacesFillTheRowSideBySide) {
   double previous_right = 0;
   for (const auto& key : kKeys) {
     const auto faces = Faces(key, 1);
-    const auto front = std::find_if(faces.begin(), faces.end(), [](const Face& f) { return f.upright_rectangle(); });
+    const auto front = std::find_if(faces.begin(), faces.end(),
+                                    [](const Face& f) { return f.upright_rectangle(); });
     ASSERT_NE(front, faces.end());
     if (key.letter != 'A') {
       EXPECT_NEAR(front->x0(), previous_right, 0.7 + kTolerance) << key.letter;

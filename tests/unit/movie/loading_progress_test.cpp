@@ -137,7 +137,8 @@ TEST(ProgressBar, TheTrackIsLightGreyAndTheFillLightBlue) {
   auto empty = BarOnFrame(stage, 1);
   for (int x : {120, 280, 440}) {
     const Rgb c = empty->at(x, 168);
-    EXPECT_TRUE(std::abs(c.r - c.g) <= 2 && std::abs(c.g - c.b) <= 2) << "track at x " << x << ": " << c;
+    EXPECT_TRUE(std::abs(c.r - c.g) <= 2 && std::abs(c.g - c.b) <= 2)
+        << "track at x " << x << ": " << c;
     EXPECT_TRUE(c.r >= 0xC8 && c.r <= 0xF8) << "track at x " << x << ": " << c;
   }
   auto full = BarOnFrame(stage, 100);
@@ -160,17 +161,20 @@ class LoadingAnimation : public ::testing::Test {
   static swf::Movie Movie() {
     std::vector<swf::Tag> tags;
     for (const auto& tag : testing::StoredMovie().tags) {
-      if (const auto* shape = tag.get<swf::DefineShape>(); shape && shape->id >= 17 && shape->id <= 20) {
+      if (const auto* shape = tag.get<swf::DefineShape>();
+          shape && shape->id >= 17 && shape->id <= 20) {
         tags.push_back(tag);
       }
-      if (const auto* sprite = tag.get<swf::DefineSprite>(); sprite && sprite->id == 21) tags.push_back(tag);
+      if (const auto* sprite = tag.get<swf::DefineSprite>(); sprite && sprite->id == 21)
+        tags.push_back(tag);
     }
     EXPECT_EQ(tags.size(), 5u);
     swf::PlaceObject2 place;
     place.depth = 1;
     place.character_id = 21;
-    place.matrix = swf::Matrix{static_cast<int32_t>(kScale * 65536), static_cast<int32_t>(kScale * 65536),
-                               0, 0, static_cast<int32_t>(kX * 20), static_cast<int32_t>(kY * 20)};
+    place.matrix = swf::Matrix{
+        static_cast<int32_t>(kScale * 65536), static_cast<int32_t>(kScale * 65536), 0, 0,
+        static_cast<int32_t>(kX * 20),        static_cast<int32_t>(kY * 20)};
     tags.insert(tags.end(), {place, swf::ShowFrame{}});
     return player::testing::MakeMovie(std::move(tags));
   }
@@ -187,7 +191,9 @@ class LoadingAnimation : public ::testing::Test {
 TEST_F(LoadingAnimation, ShowsEachLookForItsFramesAndLoops) {
   ASSERT_NE(Sprite(), nullptr);
   ASSERT_EQ(Sprite()->total_frames(), 15);
-  auto expected = [](int frame) { return frame <= 3 ? 17 : frame <= 6 ? 18 : frame <= 9 ? 19 : 20; };
+  auto expected = [](int frame) {
+    return frame <= 3 ? 17 : frame <= 6 ? 18 : frame <= 9 ? 19 : 20;
+  };
   // Two and a bit cycles: 1..15, 1..15, 1.
   for (int tick = 0; tick < 31; ++tick) {
     const int frame = tick % 15 + 1;
@@ -231,7 +237,8 @@ TEST_F(LoadingAnimation, LettersAreGreyAndDotsFollowThem) {
       for (int x = 0; x < picture.width(); ++x) {
         const Rgb c = picture.at(x, y);
         if (std::abs(c.r - c.g) > 1 || std::abs(c.g - c.b) > 1 || c.r < 0x99 - 2) {
-          if (off_grey++ < 5) ADD_FAILURE() << "not a grey of the look at (" << x << ", " << y << "): " << c;
+          if (off_grey++ < 5)
+            ADD_FAILURE() << "not a grey of the look at (" << x << ", " << y << "): " << c;
         }
         if (c.r < darkest.r) darkest = c;
         if (c.r < 0xE0) inked[static_cast<std::size_t>(x)] = true;

@@ -33,7 +33,8 @@ std::string FakeBytes(int start) {
     equals2
     not
     if ready
-    push "loaded", )" + std::to_string(start) + R"(
+    push "loaded", )" +
+         std::to_string(start) + R"(
     set_variable
   ready:
     push "_root"
@@ -73,11 +74,16 @@ swf::Movie LoadingMovie(int start) {
   std::vector<swf::Tag> bar_frames = {Script(StageScript("bar.avm"))};
   for (int i = 0; i < 100; ++i) bar_frames.push_back(Show());
   return MakeMovie({
-      Sprite(16, bar_frames), Place(9, 16, "load1"),
-      Script(Asm(FakeBytes(start))), Script(StageScript("measure.avm")), Show(),
-      Script(StageScript("decide.avm")), Show(),
+      Sprite(16, bar_frames),
+      Place(9, 16, "load1"),
+      Script(Asm(FakeBytes(start))),
+      Script(StageScript("measure.avm")),
       Show(),
-      Script(Asm("stop")), Show(),
+      Script(StageScript("decide.avm")),
+      Show(),
+      Show(),
+      Script(Asm("stop")),
+      Show(),
   });
 }
 
@@ -87,11 +93,12 @@ TEST(LoadingScripts, PercentageIsTruncatedAndTheBarFollows) {
     const char* text;
     int bar_frame;
   };
-  for (const auto& c : {Case{999, "99%", 99}, Case{0, "0%", 1}, Case{570, "57%", 57},
-                        Case{1000, "100%", 100}}) {
+  for (const auto& c :
+       {Case{999, "99%", 99}, Case{0, "0%", 1}, Case{570, "57%", 57}, Case{1000, "100%", 100}}) {
     Fixture f(LoadingMovie(c.loaded));
     EXPECT_EQ(player::ToString(f.player.GetVariable("text1")), c.text) << c.loaded;
-    EXPECT_EQ(player::ToString(f.player.GetVariable("i")), std::to_string(c.bar_frame == 1 ? 0 : c.bar_frame));
+    EXPECT_EQ(player::ToString(f.player.GetVariable("i")),
+              std::to_string(c.bar_frame == 1 ? 0 : c.bar_frame));
     ASSERT_NE(f.player.Find("load1"), nullptr);
     EXPECT_EQ(f.player.Find("load1")->current_frame(), c.bar_frame) << c.loaded;
   }

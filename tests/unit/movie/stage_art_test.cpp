@@ -4,9 +4,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
-#include <string>
 
 #include "stage/movie/layout.h"
 #include "tests/unit/movie/stage_fixture.h"
@@ -89,18 +89,22 @@ TEST_F(StageColours, TheStageFrameEdgesLeftAndTopAndCoversTheLastColumn) {
   // column: they show the room at about half its brightness.
   auto shows = [&](double part, int x, int y) {
     const Rgb e = At(x, y), r = room->at(x, y);
-    auto near = [part](int edge, int under) { return std::abs(edge - under * part) <= 4 + under * 0.05; };
+    auto near = [part](int edge, int under) {
+      return std::abs(edge - under * part) <= 4 + under * 0.05;
+    };
     return near(e.r, r.r) && near(e.g, r.g) && near(e.b, r.b);
   };
   auto halved = [&](int x, int y) { return shows(0.5, x, y); };
   for (int y = 0; y < 400; ++y) {
     ASSERT_EQ(At(549, y), black) << "rightmost column, y " << y;
     if (y > 0) {
-      EXPECT_TRUE(halved(0, y)) << "left edge, y " << y << ": " << At(0, y) << " over " << room->at(0, y);
+      EXPECT_TRUE(halved(0, y)) << "left edge, y " << y << ": " << At(0, y) << " over "
+                                << room->at(0, y);
     }
   }
   for (int x = 1; x < 548; ++x) {
-    EXPECT_TRUE(halved(x, 0)) << "top edge, x " << x << ": " << At(x, 0) << " over " << room->at(x, 0);
+    EXPECT_TRUE(halved(x, 0)) << "top edge, x " << x << ": " << At(x, 0) << " over "
+                              << room->at(x, 0);
   }
   // In the corners two edge lines meet (the right one reaches half into column 548).
   EXPECT_TRUE(shows(0.25, 0, 0)) << At(0, 0) << " over " << room->at(0, 0);
@@ -108,7 +112,8 @@ TEST_F(StageColours, TheStageFrameEdgesLeftAndTopAndCoversTheLastColumn) {
   // Inside the edge, and all along the bottom (the hole's lower edge lies below the
   // stage), the room shows untouched.
   for (int x = 1; x < 549; x += 3) {
-    for (int y : {1, 200, 399}) ASSERT_EQ(At(x, y), room->at(x, y)) << "at (" << x << ", " << y << ")";
+    for (int y : {1, 200, 399})
+      ASSERT_EQ(At(x, y), room->at(x, y)) << "at (" << x << ", " << y << ")";
   }
   EXPECT_NE(room->at(549, 200), black);
 }
@@ -205,7 +210,8 @@ TEST(LoadingScreen, ShowsOnlyBlackAndTheWhiteCaption) {
       for (int x = 0; x < 550; ++x) {
         const Rgb c = picture->at(x, y);
         if (std::abs(c.r - c.g) > 1 || std::abs(c.g - c.b) > 1) {
-          if (off_grey++ < 5) ADD_FAILURE() << "not black or white at (" << x << ", " << y << "): " << c;
+          if (off_grey++ < 5)
+            ADD_FAILURE() << "not black or white at (" << x << ", " << y << "): " << c;
         }
         if (c.r < 128) continue;  // the caption: at least half covered
         if (x < 355) {
@@ -226,7 +232,8 @@ TEST(LoadingScreen, ShowsOnlyBlackAndTheWhiteCaption) {
     EXPECT_NEAR(dots_y0, 235.5 - 19.4, 1.0);
     EXPECT_NEAR(dots_y1 + 1, 235.5, 1.0);
     for (double left : {365.3, 413.3, 461.3}) {
-      const int l = static_cast<int>(std::lround(left)), r = static_cast<int>(std::lround(left + 19.4));
+      const int l = static_cast<int>(std::lround(left)),
+                r = static_cast<int>(std::lround(left + 19.4));
       EXPECT_FALSE(dot_column[static_cast<std::size_t>(l - 2)]) << "left of the dot at " << left;
       EXPECT_TRUE(dot_column[static_cast<std::size_t>(l + 1)]) << "dot at " << left;
       EXPECT_TRUE(dot_column[static_cast<std::size_t>(r - 2)]) << "dot at " << left;
@@ -254,7 +261,8 @@ TEST(LoadingScreen, BeneathTheOverlayTheLetteringShowsItsColours) {
   const Rgb red{0xFE, 0x00, 0x00}, grey{0xBA, 0xBA, 0xBA}, black{0, 0, 0}, brown{0x66, 0x33, 0x00};
   // Inside the strokes of the logo's "l" and "r".
   for (auto [x, y] : {std::pair{248, 77}, std::pair{304, 84}}) {
-    EXPECT_TRUE(picture->at(x, y).near(red, 3)) << "logo at (" << x << ", " << y << "): " << picture->at(x, y);
+    EXPECT_TRUE(picture->at(x, y).near(red, 3))
+        << "logo at (" << x << ", " << y << "): " << picture->at(x, y);
   }
   // How much of `c` over white the pixel is, or -1 if it is no such blend.
   auto share_of = [](const Rgb& p, const Rgb& c) {
@@ -271,12 +279,9 @@ TEST(LoadingScreen, BeneathTheOverlayTheLetteringShowsItsColours) {
     Rgb colour;
   };
   const Lettering letterings[] = {
-      {"logo's rule, left", 94, 160, 70, 95, grey},
-      {"logo's rule, right", 398, 463, 70, 95, grey},
-      {"credit caption", 166, 261, 108, 133, black},
-      {"tagline", 275, 395, 108, 133, grey},
-      {"contact block", 100, 300, 188, 318, black},
-      {"signature", 234, 316, 339, 362, brown},
+      {"logo's rule, left", 94, 160, 70, 95, grey},  {"logo's rule, right", 398, 463, 70, 95, grey},
+      {"credit caption", 166, 261, 108, 133, black}, {"tagline", 275, 395, 108, 133, grey},
+      {"contact block", 100, 300, 188, 318, black},  {"signature", 234, 316, 339, 362, brown},
   };
   for (const auto& l : letterings) {
     SCOPED_TRACE(l.what);
@@ -285,7 +290,8 @@ TEST(LoadingScreen, BeneathTheOverlayTheLetteringShowsItsColours) {
     for (int y = l.y0; y < l.y1; ++y) {
       for (int x = l.x0; x < l.x1; ++x) {
         const double share = share_of(picture->at(x, y), l.colour);
-        if (share < 0 && strays++ < 3) ADD_FAILURE() << "at (" << x << ", " << y << "): " << picture->at(x, y);
+        if (share < 0 && strays++ < 3)
+          ADD_FAILURE() << "at (" << x << ", " << y << "): " << picture->at(x, y);
         strongest = std::max(strongest, share);
       }
     }

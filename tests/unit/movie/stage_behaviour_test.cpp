@@ -31,8 +31,10 @@ TEST(StageTimeline, KeyboardAppearsTwoFramePeriodsAfterOpening) {
   const auto file = testing::StoredBytes();
   const auto inflated = swf::inflate_movie(file);
   ASSERT_TRUE(inflated.ok());
-  EXPECT_EQ(player::ToNumber(stage.player.GetVariable("yy")), static_cast<double>(inflated->size()));
-  EXPECT_EQ(player::ToNumber(stage.player.GetVariable("xx")), static_cast<double>(inflated->size()));
+  EXPECT_EQ(player::ToNumber(stage.player.GetVariable("yy")),
+            static_cast<double>(inflated->size()));
+  EXPECT_EQ(player::ToNumber(stage.player.GetVariable("xx")),
+            static_cast<double>(inflated->size()));
   EXPECT_LT(file.size(), inflated->size());
 
   stage.player.StepFrame();  // frame 2 decides: everything is loaded, on to frame 3
@@ -271,11 +273,13 @@ TEST(StageMouse, TheHandShowsOverTheLinkAreasRectangleOnly) {
     bool hand;
   };
   Stage stage;
-  for (const auto& p : {Point{136.0, 261.5, true}, Point{223.0, 269.8, true}, Point{180.0, 265.6, true},
-                        Point{133.5, 265.0, false}, Point{225.5, 265.0, false},
-                        Point{180.0, 259.0, false}, Point{180.0, 272.0, false}}) {
+  for (const auto& p :
+       {Point{136.0, 261.5, true}, Point{223.0, 269.8, true}, Point{180.0, 265.6, true},
+        Point{133.5, 265.0, false}, Point{225.5, 265.0, false}, Point{180.0, 259.0, false},
+        Point{180.0, 272.0, false}}) {
     stage.player.MouseMove(p.x, p.y);
-    EXPECT_EQ(stage.player.cursor() == player::CursorShape::kHand, p.hand) << "at (" << p.x << ", " << p.y << ")";
+    EXPECT_EQ(stage.player.cursor() == player::CursorShape::kHand, p.hand)
+        << "at (" << p.x << ", " << p.y << ")";
   }
   // A press there and no release yet asks for nothing, even frames later.
   stage.player.MouseDown(180, 265);

@@ -68,7 +68,8 @@ struct Stage {
   // The frames of keys a..z as a string: 'u' up, 'd' down.
   std::string Looks() {
     std::string looks;
-    for (char l = 'a'; l <= 'z'; ++l) looks += KeyFrame(l) == 3 ? 'd' : KeyFrame(l) == 1 ? 'u' : '?';
+    for (char l = 'a'; l <= 'z'; ++l)
+      looks += KeyFrame(l) == 3 ? 'd' : KeyFrame(l) == 1 ? 'u' : '?';
     return looks;
   }
 };

@@ -10,9 +10,9 @@
 
 #include "stage/movie/key_table.h"
 #include "stage/sound/movie_sound.h"
+#include "stage/sound/note_bank.h"
 #include "stage/sound/note_decoder.h"
 #include "stage/sound/offline_render.h"
-#include "stage/sound/note_bank.h"
 #include "stage/sound/voice_mix.h"
 #include "tests/unit/movie/stage_fixture.h"
 
@@ -37,11 +37,11 @@ TEST(StageNote, ATenMillisecondPressSoundsTheWholeNote) {
   RecordingOutput* output = nullptr;
   std::vector<std::string> log;
   sound::MovieSound sound([&](const std::string& s) { log.push_back(s); },
-                           [&](std::span<const std::vector<int16_t>> notes) {
-                             auto made = std::make_unique<RecordingOutput>(notes);
-                             output = made.get();
-                             return made;
-                           });
+                          [&](std::span<const std::vector<int16_t>> notes) {
+                            auto made = std::make_unique<RecordingOutput>(notes);
+                            output = made.get();
+                            return made;
+                          });
   player::testing::Recorder rec;
   player::PlayerHost host = rec.Host();
   host.sound = &sound;
@@ -100,8 +100,8 @@ TEST(StageNote, ATenMillisecondPressSoundsTheWholeNote) {
     }
   }
   EXPECT_EQ(differing, 0u) << "first at sample " << first_differing << " of the note";
-  EXPECT_TRUE(std::all_of(out.begin() + static_cast<std::ptrdiff_t>(begin + note.size()),
-                          out.end(), [](float v) { return v == 0.0F; }));
+  EXPECT_TRUE(std::all_of(out.begin() + static_cast<std::ptrdiff_t>(begin + note.size()), out.end(),
+                          [](float v) { return v == 0.0F; }));
 }
 
 }  // namespace

@@ -115,7 +115,8 @@ class StagePainter {
 
   void Add(const player::DisplayObject& object, render::DrawList& list) {
     if (!object.visible || object.removed() || &object == without_) return;
-    if (object.kind() == swf::CharacterKind::kSprite || object.kind() == swf::CharacterKind::kButton) {
+    if (object.kind() == swf::CharacterKind::kSprite ||
+        object.kind() == swf::CharacterKind::kButton) {
       Walk(object, list);
       return;
     }

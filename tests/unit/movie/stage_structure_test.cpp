@@ -75,7 +75,8 @@ TEST(StageContainer, HeaderAndFirstTags) {
   EXPECT_EQ(bytes[9], 0x9C);
   auto inflated = swf::inflate_movie(bytes);
   ASSERT_TRUE(inflated.ok());
-  const uint32_t length = uint32_t{bytes[4]} | uint32_t{bytes[5]} << 8 | uint32_t{bytes[6]} << 16 | uint32_t{bytes[7]} << 24;
+  const uint32_t length = uint32_t{bytes[4]} | uint32_t{bytes[5]} << 8 | uint32_t{bytes[6]} << 16 |
+                          uint32_t{bytes[7]} << 24;
   EXPECT_EQ(length, inflated->size()) << "the length counts the whole inflated file";
   EXPECT_EQ(std::string(inflated->begin(), inflated->begin() + 3), "FWS");
   EXPECT_EQ((*inflated)[17], 0x00);
@@ -132,8 +133,15 @@ TEST(StageTimelineFrames, EachFramePlacesRemovesAndRunsWhatItShould) {
       EXPECT_EQ(it->second->name.value_or(""), w.name) << "depth " << w.depth;
     }
   };
-  check(frames[0], {{1, 5, ""}, {6, 7, ""}, {8, 8, ""}, {9, 16, "load1"}, {14, 21, ""},
-                    {16, 23, ""}, {19, 24, ""}}, 1);
+  check(frames[0],
+        {{1, 5, ""},
+         {6, 7, ""},
+         {8, 8, ""},
+         {9, 16, "load1"},
+         {14, 21, ""},
+         {16, 23, ""},
+         {19, 24, ""}},
+        1);
   EXPECT_EQ(frames[0].scripts.size(), 1u);
   check(frames[1], {}, 2);
   EXPECT_EQ(frames[1].scripts.size(), 1u);
@@ -142,9 +150,16 @@ TEST(StageTimelineFrames, EachFramePlacesRemovesAndRunsWhatItShould) {
   EXPECT_TRUE(frames[2].removed.empty());
 
   const StageRoles& roles = kStageRoles;
-  check(frames[3], {{1, 25, ""}, {5, 26, ""}, {8, 27, ""}, {218, 28, ""}, {221, 29, ""},
-                    {roles.below_qing_depth, 28, ""}, {roles.qing_depth, roles.qing_id, "qing"},
-                    {504, roles.stage_frame_id, ""}}, 4);
+  check(frames[3],
+        {{1, 25, ""},
+         {5, 26, ""},
+         {8, 27, ""},
+         {218, 28, ""},
+         {221, 29, ""},
+         {roles.below_qing_depth, 28, ""},
+         {roles.qing_depth, roles.qing_id, "qing"},
+         {504, roles.stage_frame_id, ""}},
+        4);
   EXPECT_EQ(std::set<int>(frames[3].removed.begin(), frames[3].removed.end()),
             (std::set<int>{1, 6, 9, 14, 16, 19}));
   EXPECT_TRUE(frames[3].places.at(8)->move) << "depth 8 is exchanged, not removed";
@@ -234,7 +249,8 @@ TEST(StageCharacters, CreditCaptionFontCarriesExactlyTheCaptionsGlyphs) {
   EXPECT_EQ(record.font_id, 2);
   EXPECT_EQ(record.height, Twips(32));
   EXPECT_EQ(record.color, (swf::Rgba{0, 0, 0, 255}));
-  EXPECT_EQ(text->matrix, (swf::Matrix{Fixed(0.4698), Fixed(0.4698), 0, 0, Twips(168.7), Twips(127.4)}));
+  EXPECT_EQ(text->matrix,
+            (swf::Matrix{Fixed(0.4698), Fixed(0.4698), 0, 0, Twips(168.7), Twips(127.4)}));
   EXPECT_EQ(record.x_offset.value_or(0), 0);
   EXPECT_EQ(record.y_offset.value_or(0), 0);
   std::u16string read;
@@ -252,7 +268,8 @@ TEST(StageCharacters, CreditCaptionFontCarriesExactlyTheCaptionsGlyphs) {
   // sharpness 0.
   const swf::CsmTextSettings* settings = nullptr;
   for (const auto& tag : movie.tags) {
-    if (const auto* c = tag.get<swf::CsmTextSettings>(); c != nullptr && c->text_id == 4) settings = c;
+    if (const auto* c = tag.get<swf::CsmTextSettings>(); c != nullptr && c->text_id == 4)
+      settings = c;
   }
   ASSERT_NE(settings, nullptr);
   EXPECT_EQ(settings->renderer, swf::CsmTextSettings::Renderer::kAdvanced);
@@ -279,7 +296,9 @@ TEST(StageCharacters, BarPicturesAreShownAtTheirOwnSizeWithTheirEdges) {
     EXPECT_EQ(bitmap->height, c.height);
     std::vector<uint8_t> argb(std::size_t{c.width} * c.height * 4);
     uLongf size = static_cast<uLongf>(argb.size());
-    ASSERT_EQ(uncompress(argb.data(), &size, bitmap->data.data(), static_cast<uLong>(bitmap->data.size())), Z_OK);
+    ASSERT_EQ(uncompress(argb.data(), &size, bitmap->data.data(),
+                         static_cast<uLong>(bitmap->data.size())),
+              Z_OK);
     ASSERT_EQ(size, argb.size());
     int soft = 0, not_premultiplied = 0;
     for (std::size_t i = 0; i < argb.size(); i += 4) {
@@ -321,19 +340,19 @@ struct KeyCase {
   int32_t ux, uy, dx, dy;
 };
 constexpr KeyCase kKeyCases[] = {
-    {'a', 41, 38, 18, 0, 46, 1, 127},     {'b', 45, 42, 20, -1, -16, 0, 65},
-    {'c', 49, 46, 22, 0, -5, 0, 76},      {'d', 53, 50, 24, 0, -13, 0, 68},
-    {'e', 57, 54, 27, -1, -4, 0, 77},     {'f', 61, 58, 29, -1, -13, 0, 68},
-    {'g', 65, 62, 31, -6, -18, -5, 63},   {'h', 69, 66, 33, 1, -19, 0, 62},
-    {'i', 73, 70, 35, 0, -6, 0, 75},      {'j', 77, 74, 37, 0, -13, 0, 68},
-    {'k', 81, 78, 39, -1, -35, 0, 46},    {'l', 85, 82, 41, -1, -30, -1, 51},
-    {'m', 89, 86, 43, -1, -22, 0, 59},    {'n', 141, 138, 69, -3, -16, 0, 65},
-    {'o', 137, 134, 67, 0, -20, 0, 61},   {'p', 133, 130, 65, 0, 7, 0, 88},
-    {'q', 129, 126, 63, 0, 5, 0, 86},     {'r', 125, 122, 61, 0, -7, 0, 74},
-    {'s', 121, 118, 59, 0, -35, 0, 46},   {'t', 117, 114, 57, 0, -32, 0, 49},
-    {'u', 113, 110, 55, 0, -35, 0, 46},   {'v', 109, 106, 53, 0, -25, 0, 56},
-    {'w', 105, 102, 51, 0, -13, 0, 68},   {'x', 101, 98, 49, 0, 20, 0, 101},
-    {'y', 97, 94, 47, 0, -20, 0, 61},     {'z', 93, 90, 45, 0, 25, 0, 106},
+    {'a', 41, 38, 18, 0, 46, 1, 127},   {'b', 45, 42, 20, -1, -16, 0, 65},
+    {'c', 49, 46, 22, 0, -5, 0, 76},    {'d', 53, 50, 24, 0, -13, 0, 68},
+    {'e', 57, 54, 27, -1, -4, 0, 77},   {'f', 61, 58, 29, -1, -13, 0, 68},
+    {'g', 65, 62, 31, -6, -18, -5, 63}, {'h', 69, 66, 33, 1, -19, 0, 62},
+    {'i', 73, 70, 35, 0, -6, 0, 75},    {'j', 77, 74, 37, 0, -13, 0, 68},
+    {'k', 81, 78, 39, -1, -35, 0, 46},  {'l', 85, 82, 41, -1, -30, -1, 51},
+    {'m', 89, 86, 43, -1, -22, 0, 59},  {'n', 141, 138, 69, -3, -16, 0, 65},
+    {'o', 137, 134, 67, 0, -20, 0, 61}, {'p', 133, 130, 65, 0, 7, 0, 88},
+    {'q', 129, 126, 63, 0, 5, 0, 86},   {'r', 125, 122, 61, 0, -7, 0, 74},
+    {'s', 121, 118, 59, 0, -35, 0, 46}, {'t', 117, 114, 57, 0, -32, 0, 49},
+    {'u', 113, 110, 55, 0, -35, 0, 46}, {'v', 109, 106, 53, 0, -25, 0, 56},
+    {'w', 105, 102, 51, 0, -13, 0, 68}, {'x', 101, 98, 49, 0, 20, 0, 101},
+    {'y', 97, 94, 47, 0, -20, 0, 61},   {'z', 93, 90, 45, 0, 25, 0, 106},
 };
 
 TEST(StageKeys, KeyObjectsStandInQingWithTheirFramesAndOffsets) {
@@ -372,7 +391,8 @@ TEST(StageKeys, KeyObjectsStandInQingWithTheirFramesAndOffsets) {
     EXPECT_EQ(frames[2].sounds[0]->sound_id, note);
     EXPECT_EQ(frames[2].sounds[0]->info, swf::SoundInfo{});
     for (int f : {0, 1, 3}) EXPECT_TRUE(frames[static_cast<std::size_t>(f)].sounds.empty());
-    for (const auto& f : frames) EXPECT_TRUE(f.scripts.empty()) << "a key object has no stop of its own";
+    for (const auto& f : frames)
+      EXPECT_TRUE(f.scripts.empty()) << "a key object has no stop of its own";
 
     // Artwork heights, centred on the offsets.
     const auto& up = ids.at(key.up_art)->get<swf::DefineShape>()->bounds;
@@ -435,7 +455,8 @@ TEST(StageNotes, SoundRecordsAreStoredWithTheLongHeaderAndFormatByte) {
   std::size_t at = 21;  // after the header
   int seen = 0;
   while (at < inflated->size()) {
-    const uint16_t code_and_length = static_cast<uint16_t>((*inflated)[at] | (*inflated)[at + 1] << 8);
+    const uint16_t code_and_length =
+        static_cast<uint16_t>((*inflated)[at] | (*inflated)[at + 1] << 8);
     const uint16_t code = code_and_length >> 6;
     std::size_t length = code_and_length & 0x3F;
     std::size_t header = 2;

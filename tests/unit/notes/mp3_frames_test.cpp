@@ -84,7 +84,8 @@ TEST(Mp3Frames, SplitRefusesOtherStreams) {
   EXPECT_FALSE(split_frames(patched(3, 0x00), 16).has_value()) << "stereo";
   EXPECT_FALSE(split_frames(patched(2, 0x24), 16).has_value()) << "12,000 Hz";
   EXPECT_FALSE(split_frames(patched(2, 0xF0), 16).has_value()) << "bit-rate index 15";
-  EXPECT_FALSE(split_frames(patched(4, 200), 16).has_value()) << "first frame reaching before the stream";
+  EXPECT_FALSE(split_frames(patched(4, 200), 16).has_value())
+      << "first frame reaching before the stream";
 }
 
 }  // namespace

@@ -25,8 +25,9 @@ TEST(NoteDecoder, PlayedPartIsTheDecodedStreamFromItsSeekPoint) {
   ASSERT_TRUE(played.ok()) << to_string(played.error);
   ASSERT_EQ(all.samples.size(), kNoteDecodedSamples);
   ASSERT_EQ(played.samples.size(), kNotePlayedSamples);
-  const std::vector<std::int16_t> expected(all.samples.begin() + kNoteSeekSamples,
-                                           all.samples.begin() + kNoteSeekSamples + kNotePlayedSamples);
+  const std::vector<std::int16_t> expected(
+      all.samples.begin() + kNoteSeekSamples,
+      all.samples.begin() + kNoteSeekSamples + kNotePlayedSamples);
   EXPECT_EQ(played.samples, expected);
 }
 
@@ -48,7 +49,8 @@ TEST(NoteDecoder, BankDecodesEveryNoteInItsPlaceEvenWithABadOne) {
 
 // Frames patched in place: the stream still decodes, but is not a stored note.
 Bytes with_every_header_byte(Bytes note, std::size_t offset, std::uint8_t value) {
-  for (std::size_t at = 0; at + kFrameBytes <= note.size(); at += kFrameBytes) note[at + offset] = value;
+  for (std::size_t at = 0; at + kFrameBytes <= note.size(); at += kFrameBytes)
+    note[at + offset] = value;
   return note;
 }
 
@@ -69,9 +71,16 @@ TEST(NoteDecoder, RejectsInputThatIsNotAStoredNote) {
       {"empty", {}, NoteDecodeError::empty_input},
       {"zeros", zeros, NoteDecodeError::not_mp3},
       {"noise", noise, NoteDecodeError::not_mp3},
-      {"first 57 frames", Bytes(note.begin(), note.end() - kFrameBytes), NoteDecodeError::wrong_length},
-      {"two frames", Bytes(note.begin(), note.begin() + 2 * kFrameBytes), NoteDecodeError::wrong_length},
-      {"note twice", [&] { Bytes b = note; b.insert(b.end(), note.begin(), note.end()); return b; }(),
+      {"first 57 frames", Bytes(note.begin(), note.end() - kFrameBytes),
+       NoteDecodeError::wrong_length},
+      {"two frames", Bytes(note.begin(), note.begin() + 2 * kFrameBytes),
+       NoteDecodeError::wrong_length},
+      {"note twice",
+       [&] {
+         Bytes b = note;
+         b.insert(b.end(), note.begin(), note.end());
+         return b;
+       }(),
        NoteDecodeError::wrong_length},
       {"two-channel headers", with_every_header_byte(note, 3, 0x00), NoteDecodeError::wrong_format},
   };
@@ -110,10 +119,8 @@ TEST(NoteDecoder, SurvivesDamagedNotes) {
     }
     if (trial % 5 == 0) damaged.resize(random() % damaged.size());
     const NoteSamples result = decode_note(damaged);
-    if (result.ok())
-      EXPECT_EQ(result.samples.size(), kNotePlayedSamples);
-    else
-      EXPECT_TRUE(result.samples.empty());
+    if (result.ok()) EXPECT_EQ(result.samples.size(), kNotePlayedSamples);
+    else EXPECT_TRUE(result.samples.empty());
   }
 }
 

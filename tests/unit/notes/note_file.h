@@ -12,7 +12,8 @@ namespace velmora::notes::testing {
 // The committed note of one key letter, as bytes (empty when missing).
 inline std::vector<std::uint8_t> read_note_file(char letter) {
   const std::filesystem::path path =
-      std::filesystem::path(VELMORA_NOTES_DIR) / (std::string(1, static_cast<char>(letter - 'A' + 'a')) + ".mp3");
+      std::filesystem::path(VELMORA_NOTES_DIR) /
+      (std::string(1, static_cast<char>(letter - 'A' + 'a')) + ".mp3");
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

@@ -35,7 +35,8 @@ class Stream {
   Stream& tone(long onset, long rise, double level) {
     for (long p = onset; at(p) < samples_.size(); ++p) {
       const double t = static_cast<double>(p - onset);
-      const double envelope = std::min(1.0, (t + 1.0) / static_cast<double>(rise)) * std::pow(10.0, -t / 11025.0);
+      const double envelope =
+          std::min(1.0, (t + 1.0) / static_cast<double>(rise)) * std::pow(10.0, -t / 11025.0);
       add(p, level * envelope * std::sin(2.0 * std::numbers::pi * kHz * t / 11025.0));
     }
     return *this;
@@ -52,12 +53,15 @@ class Stream {
 
   std::string broken() const {
     std::string names;
-    for (const std::string_view rule : broken_start_rules(measure_note(samples_, kHz))) names += std::string(rule) + "; ";
+    for (const std::string_view rule : broken_start_rules(measure_note(samples_, kHz)))
+      names += std::string(rule) + "; ";
     return names;
   }
 
  private:
-  static std::size_t at(long played) { return static_cast<std::size_t>(static_cast<long>(kNoteSeekSamples) + played); }
+  static std::size_t at(long played) {
+    return static_cast<std::size_t>(static_cast<long>(kNoteSeekSamples) + played);
+  }
   void add(long p, double value) {
     const double sum = samples_[at(p)] + 32767.0 * value;
     samples_[at(p)] = static_cast<std::int16_t>(std::lround(std::clamp(sum, -32768.0, 32767.0)));
@@ -77,13 +81,16 @@ TEST(NoteStart, EachWayOfStartingWrongBreaksItsRule) {
   const std::vector<Case> cases = {
       {"attack at the first played sample, pre-echo in the seek samples",
        Stream().noise(-400, 0, kMinus40Db).tone(0, 30, 0.7), ""},
-      {"attack a little before the first played sample", Stream().noise(-400, -10, kMinus40Db).tone(-10, 30, 0.7), ""},
-      {"the old quarter-second lead-in", Stream().noise(-400 + 2426, 2426, kMinus40Db).tone(2426, 30, 0.7),
+      {"attack a little before the first played sample",
+       Stream().noise(-400, -10, kMinus40Db).tone(-10, 30, 0.7), ""},
+      {"the old quarter-second lead-in",
+       Stream().noise(-400 + 2426, 2426, kMinus40Db).tone(2426, 30, 0.7),
        "-50 dB within 3 ms; peak within 0.15 s; pre-echo in the seek samples; "},
       {"a slow swell peaking at 0.3 s", Stream().tone(0, 3300, 0.7), "peak within 0.15 s; "},
-      {"pre-echo running 5 ms into the played part", Stream().noise(-400, 55, kMinus40Db).tone(55, 30, 0.7),
-       "pre-echo in the seek samples; "},
-      {"a click, a gap, then the attack", Stream().noise(0, 11, 0.9).tone(33, 30, 0.3), "no click in the first 5 ms; "},
+      {"pre-echo running 5 ms into the played part",
+       Stream().noise(-400, 55, kMinus40Db).tone(55, 30, 0.7), "pre-echo in the seek samples; "},
+      {"a click, a gap, then the attack", Stream().noise(0, 11, 0.9).tone(33, 30, 0.3),
+       "no click in the first 5 ms; "},
       {"playback stepping into a loud burst", Stream().noise(-20, 20, 0.9).tone(40, 30, 0.3),
        "no click in the first 5 ms; pre-echo in the seek samples; "},
   };

@@ -80,9 +80,10 @@ TEST_P(StoredNote, AttackBeginsAtTheFirstPlayedSample) {
   const NoteMetrics& m = c.metrics;
   std::string broken;
   for (const std::string_view rule : broken_start_rules(m)) broken += std::string(rule) + "; ";
-  EXPECT_EQ(broken, "") << "-50 dB at played sample " << m.audible << ", peak at " << m.peak_at << ", first 5 ms "
-      << m.attack_rise_db << " dB over the attack after them, first millisecond " << m.start_step_db
-      << " dB over the pre-echo";
+  EXPECT_EQ(broken, "") << "-50 dB at played sample " << m.audible << ", peak at " << m.peak_at
+                        << ", first 5 ms " << m.attack_rise_db
+                        << " dB over the attack after them, first millisecond " << m.start_step_db
+                        << " dB over the pre-echo";
 }
 
 TEST_P(StoredNote, PeakAndTailAreAtTheKeysLevels) {
@@ -134,8 +135,10 @@ TEST(NoteBank, DoKeysSoundOctaves) {
   for (std::size_t i = 0; i + 1 < std::size(dos); ++i) {
     const NoteTarget& low = target_of(dos[i]);
     const NoteTarget& high = target_of(dos[i + 1]);
-    const double interval = cents_between(checked_note(high).metrics.fundamental_hz, checked_note(low).metrics.fundamental_hz);
-    EXPECT_NEAR(interval, 1200.0, low.cents_allowed + high.cents_allowed) << low.letter << " to " << high.letter;
+    const double interval = cents_between(checked_note(high).metrics.fundamental_hz,
+                                          checked_note(low).metrics.fundamental_hz);
+    EXPECT_NEAR(interval, 1200.0, low.cents_allowed + high.cents_allowed)
+        << low.letter << " to " << high.letter;
   }
 }
 

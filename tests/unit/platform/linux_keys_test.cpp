@@ -1,7 +1,7 @@
 #include "app/platform/linux_keys.h"
 
-#include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <set>
@@ -20,20 +20,33 @@ TEST(LinuxKeys, EveryKindOfKeyHasItsCodeByPlace) {
     int virtual_key;
   };
   const Case cases[] = {
-      {"letter", SDL_SCANCODE_A, 'A'},         {"letter", SDL_SCANCODE_Z, 'Z'},
-      {"digit", SDL_SCANCODE_0, '0'},          {"digit", SDL_SCANCODE_7, '7'},
-      {"space", SDL_SCANCODE_SPACE, 32},       {"punctuation", SDL_SCANCODE_COMMA, 0xBC},
-      {"punctuation", SDL_SCANCODE_SEMICOLON, 0xBA}, {"punctuation", SDL_SCANCODE_GRAVE, 0xC0},
+      {"letter", SDL_SCANCODE_A, 'A'},
+      {"letter", SDL_SCANCODE_Z, 'Z'},
+      {"digit", SDL_SCANCODE_0, '0'},
+      {"digit", SDL_SCANCODE_7, '7'},
+      {"space", SDL_SCANCODE_SPACE, 32},
+      {"punctuation", SDL_SCANCODE_COMMA, 0xBC},
+      {"punctuation", SDL_SCANCODE_SEMICOLON, 0xBA},
+      {"punctuation", SDL_SCANCODE_GRAVE, 0xC0},
       {"punctuation", SDL_SCANCODE_NONUSBACKSLASH, 0xE2},
-      {"function", SDL_SCANCODE_F1, 0x70},     {"function", SDL_SCANCODE_F13, 0x7C},
-      {"function", SDL_SCANCODE_F24, 0x87},    {"keypad", SDL_SCANCODE_KP_0, 0x60},
-      {"keypad", SDL_SCANCODE_KP_9, 0x69},     {"keypad", SDL_SCANCODE_KP_DIVIDE, 0x6F},
-      {"keypad", SDL_SCANCODE_KP_ENTER, 13},   {"navigation", SDL_SCANCODE_HOME, 0x24},
-      {"navigation", SDL_SCANCODE_PAGEDOWN, 0x22}, {"navigation", SDL_SCANCODE_DOWN, 40},
-      {"modifier", SDL_SCANCODE_LSHIFT, 16},   {"modifier", SDL_SCANCODE_RSHIFT, 16},
-      {"modifier", SDL_SCANCODE_RCTRL, 17},    {"modifier", SDL_SCANCODE_RALT, 18},
-      {"modifier", SDL_SCANCODE_LGUI, 0x5B},   {"lock", SDL_SCANCODE_CAPSLOCK, 20},
-      {"lock", SDL_SCANCODE_NUMLOCKCLEAR, 0x90}, {"media", SDL_SCANCODE_MUTE, 0xAD},
+      {"function", SDL_SCANCODE_F1, 0x70},
+      {"function", SDL_SCANCODE_F13, 0x7C},
+      {"function", SDL_SCANCODE_F24, 0x87},
+      {"keypad", SDL_SCANCODE_KP_0, 0x60},
+      {"keypad", SDL_SCANCODE_KP_9, 0x69},
+      {"keypad", SDL_SCANCODE_KP_DIVIDE, 0x6F},
+      {"keypad", SDL_SCANCODE_KP_ENTER, 13},
+      {"navigation", SDL_SCANCODE_HOME, 0x24},
+      {"navigation", SDL_SCANCODE_PAGEDOWN, 0x22},
+      {"navigation", SDL_SCANCODE_DOWN, 40},
+      {"modifier", SDL_SCANCODE_LSHIFT, 16},
+      {"modifier", SDL_SCANCODE_RSHIFT, 16},
+      {"modifier", SDL_SCANCODE_RCTRL, 17},
+      {"modifier", SDL_SCANCODE_RALT, 18},
+      {"modifier", SDL_SCANCODE_LGUI, 0x5B},
+      {"lock", SDL_SCANCODE_CAPSLOCK, 20},
+      {"lock", SDL_SCANCODE_NUMLOCKCLEAR, 0x90},
+      {"media", SDL_SCANCODE_MUTE, 0xAD},
       {"private", SDL_SCANCODE_KP_EQUALS, kPrivateKeyBase + SDL_SCANCODE_KP_EQUALS},
       {"private", SDL_SCANCODE_POWER, kPrivateKeyBase + SDL_SCANCODE_POWER},
   };
@@ -45,8 +58,8 @@ TEST(LinuxKeys, EveryKindOfKeyHasItsCodeByPlace) {
 // No two places share a code, but for the left and right hands of a modifier and the two
 // Enter keys, which Windows reports alike; and no key is left without one.
 TEST(LinuxKeys, EveryPlaceHasACodeOfItsOwn) {
-  const std::set<SDL_Scancode> share = {SDL_SCANCODE_RSHIFT, SDL_SCANCODE_RCTRL,
-                                        SDL_SCANCODE_RALT, SDL_SCANCODE_KP_ENTER};
+  const std::set<SDL_Scancode> share = {SDL_SCANCODE_RSHIFT, SDL_SCANCODE_RCTRL, SDL_SCANCODE_RALT,
+                                        SDL_SCANCODE_KP_ENTER};
   std::set<int> seen;
   for (int s = 1; s < SDL_NUM_SCANCODES; ++s) {
     const auto position = static_cast<SDL_Scancode>(s);
@@ -71,11 +84,20 @@ TEST(LinuxKeys, SymbolsFindTheirKeys) {
     XKeySym symbol;
     int virtual_key;
   } cases[] = {
-      {XK_Escape, vk::kEscape}, {XK_Return, vk::kReturn}, {XK_KP_Enter, vk::kReturn},
-      {XK_Up, vk::kUp},         {XK_Down, vk::kDown},     {XK_KP_Up, vk::kUp},
-      {XK_KP_Down, vk::kDown},  {XK_KP_Home, 0x24},       {XK_q, 'Q'},
-      {XK_Q, 'Q'},              {XK_comma, 0xBC},         {XK_KP_8, 0x68},
-      {XK_Cyrillic_a, 0},       {0, 0},
+      {XK_Escape, vk::kEscape},
+      {XK_Return, vk::kReturn},
+      {XK_KP_Enter, vk::kReturn},
+      {XK_Up, vk::kUp},
+      {XK_Down, vk::kDown},
+      {XK_KP_Up, vk::kUp},
+      {XK_KP_Down, vk::kDown},
+      {XK_KP_Home, 0x24},
+      {XK_q, 'Q'},
+      {XK_Q, 'Q'},
+      {XK_comma, 0xBC},
+      {XK_KP_8, 0x68},
+      {XK_Cyrillic_a, 0},
+      {0, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(VirtualKeyOfSymbol(c.symbol), c.virtual_key) << "symbol " << c.symbol;
@@ -93,7 +115,8 @@ struct LayoutRows {
 LayoutRows Rows(const std::vector<unsigned long>& top, const std::vector<unsigned long>& home,
                 const std::vector<unsigned long>& bottom) {
   LayoutRows rows;
-  const auto add = [&](const char* prefix, int first_keycode, const std::vector<unsigned long>& syms) {
+  const auto add = [&](const char* prefix, int first_keycode,
+                       const std::vector<unsigned long>& syms) {
     for (std::size_t i = 0; i < syms.size(); ++i) {
       const std::string number = std::to_string(i + 1);
       rows.names.push_back(prefix + std::string(2 - number.size(), '0') + number);
@@ -113,16 +136,17 @@ const LayoutRows kUs = Rows({XK_q, XK_w, XK_e, XK_r, XK_t, XK_y, XK_u, XK_i, XK_
 const LayoutRows kFrench = Rows({XK_a, XK_z, XK_e, XK_r, XK_t, XK_y, XK_u, XK_i, XK_o, XK_p},
                                 {XK_q, XK_s, XK_d, XK_f, XK_g, XK_h, XK_j, XK_k, XK_l, XK_m},
                                 {XK_w, XK_x, XK_c, XK_v, XK_b, XK_n, XK_comma, XK_semicolon});
-const LayoutRows kGerman = Rows({XK_q, XK_w, XK_e, XK_r, XK_t, XK_z, XK_u, XK_i, XK_o, XK_p},
-                                {XK_a, XK_s, XK_d, XK_f, XK_g, XK_h, XK_j, XK_k, XK_l, XK_odiaeresis},
-                                {XK_y, XK_x, XK_c, XK_v, XK_b, XK_n, XK_m, XK_comma});
-const LayoutRows kRussian = Rows(
-    {XK_Cyrillic_shorti, XK_Cyrillic_tse, XK_Cyrillic_u, XK_Cyrillic_ka, XK_Cyrillic_ie,
-     XK_Cyrillic_en, XK_Cyrillic_ghe, XK_Cyrillic_sha, XK_Cyrillic_shcha, XK_Cyrillic_ze},
-    {XK_Cyrillic_ef, XK_Cyrillic_yeru, XK_Cyrillic_ve, XK_Cyrillic_a, XK_Cyrillic_pe,
-     XK_Cyrillic_er, XK_Cyrillic_o, XK_Cyrillic_el, XK_Cyrillic_de, XK_Cyrillic_zhe},
-    {XK_Cyrillic_ya, XK_Cyrillic_che, XK_Cyrillic_es, XK_Cyrillic_em, XK_Cyrillic_i,
-     XK_Cyrillic_te, XK_Cyrillic_softsign, XK_Cyrillic_be});
+const LayoutRows kGerman =
+    Rows({XK_q, XK_w, XK_e, XK_r, XK_t, XK_z, XK_u, XK_i, XK_o, XK_p},
+         {XK_a, XK_s, XK_d, XK_f, XK_g, XK_h, XK_j, XK_k, XK_l, XK_odiaeresis},
+         {XK_y, XK_x, XK_c, XK_v, XK_b, XK_n, XK_m, XK_comma});
+const LayoutRows kRussian =
+    Rows({XK_Cyrillic_shorti, XK_Cyrillic_tse, XK_Cyrillic_u, XK_Cyrillic_ka, XK_Cyrillic_ie,
+          XK_Cyrillic_en, XK_Cyrillic_ghe, XK_Cyrillic_sha, XK_Cyrillic_shcha, XK_Cyrillic_ze},
+         {XK_Cyrillic_ef, XK_Cyrillic_yeru, XK_Cyrillic_ve, XK_Cyrillic_a, XK_Cyrillic_pe,
+          XK_Cyrillic_er, XK_Cyrillic_o, XK_Cyrillic_el, XK_Cyrillic_de, XK_Cyrillic_zhe},
+         {XK_Cyrillic_ya, XK_Cyrillic_che, XK_Cyrillic_es, XK_Cyrillic_em, XK_Cyrillic_i,
+          XK_Cyrillic_te, XK_Cyrillic_softsign, XK_Cyrillic_be});
 
 TEST(LetterLayout, AKeyPlaysTheLatinLetterItTypesElseTheLetterOfItsUsPlace) {
   struct Case {
@@ -132,16 +156,22 @@ TEST(LetterLayout, AKeyPlaysTheLatinLetterItTypesElseTheLetterOfItsUsPlace) {
     char letter;            // what it plays; 0 for none
   };
   const Case cases[] = {
-      {"us", kUs, SDL_SCANCODE_A, 'A'},          {"us", kUs, SDL_SCANCODE_M, 'M'},
+      {"us", kUs, SDL_SCANCODE_A, 'A'},
+      {"us", kUs, SDL_SCANCODE_M, 'M'},
       {"us", kUs, SDL_SCANCODE_SEMICOLON, 0},
-      {"fr", kFrench, SDL_SCANCODE_Q, 'A'},      {"fr", kFrench, SDL_SCANCODE_A, 'Q'},
-      {"fr", kFrench, SDL_SCANCODE_W, 'Z'},      {"fr", kFrench, SDL_SCANCODE_SEMICOLON, 'M'},
+      {"fr", kFrench, SDL_SCANCODE_Q, 'A'},
+      {"fr", kFrench, SDL_SCANCODE_A, 'Q'},
+      {"fr", kFrench, SDL_SCANCODE_W, 'Z'},
+      {"fr", kFrench, SDL_SCANCODE_SEMICOLON, 'M'},
       // Where US has M the French key types a comma: M is the key above, not this one.
       {"fr", kFrench, SDL_SCANCODE_M, 0},
-      {"de", kGerman, SDL_SCANCODE_Y, 'Z'},      {"de", kGerman, SDL_SCANCODE_Z, 'Y'},
+      {"de", kGerman, SDL_SCANCODE_Y, 'Z'},
+      {"de", kGerman, SDL_SCANCODE_Z, 'Y'},
       {"de", kGerman, SDL_SCANCODE_SEMICOLON, 0},  // Ö: no letter of the stage's
-      {"ru", kRussian, SDL_SCANCODE_A, 'A'},     {"ru", kRussian, SDL_SCANCODE_I, 'I'},
-      {"ru", kRussian, SDL_SCANCODE_Z, 'Z'},     {"ru", kRussian, SDL_SCANCODE_SEMICOLON, 0},
+      {"ru", kRussian, SDL_SCANCODE_A, 'A'},
+      {"ru", kRussian, SDL_SCANCODE_I, 'I'},
+      {"ru", kRussian, SDL_SCANCODE_Z, 'Z'},
+      {"ru", kRussian, SDL_SCANCODE_SEMICOLON, 0},
   };
   for (const Case& c : cases) {
     const LetterLayout layout(c.rows.keys);
@@ -164,7 +194,9 @@ TEST(LetterLayout, EveryLayoutPlaysAll26LettersOnceEach) {
 TEST(LetterLayout, LettersHeldAreReadFromTheServersKeyBits) {
   const LetterLayout layout(kFrench.keys);
   char bits[32] = {};
-  const auto hold = [&](int keycode) { bits[keycode / 8] |= static_cast<char>(1 << (keycode % 8)); };
+  const auto hold = [&](int keycode) {
+    bits[keycode / 8] |= static_cast<char>(1 << (keycode % 8));
+  };
   hold(24);   // AD01: the French A
   hold(58);   // AB07: the comma, no letter
   hold(37);   // Control, no letter

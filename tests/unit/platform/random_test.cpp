@@ -38,11 +38,11 @@ TEST(RandomGenerator, BoundsRules) {
     int expect_low, expect_high;
   };
   const Case cases[] = {
-      {6, 1, 1, 6},      // reversed bounds are swapped
-      {-5, 3, 0, 3},     // a negative bound counts as 0
-      {3, -5, 0, 3},     // ... on either side, then swapped
-      {-5, -1, 0, 0},    // both negative: always 0
-      {7, 7, 7, 7},      // one value
+      {6, 1, 1, 6},    // reversed bounds are swapped
+      {-5, 3, 0, 3},   // a negative bound counts as 0
+      {3, -5, 0, 3},   // ... on either side, then swapped
+      {-5, -1, 0, 0},  // both negative: always 0
+      {7, 7, 7, 7},    // one value
       {0, 32767, 0, 32767},
   };
   for (const Case& c : cases) {

@@ -18,10 +18,10 @@ TEST(Utf16Test, ValidTextConvertsBothWaysUnchanged) {
       {"Velmora", u"Velmora"},
       {"C:\\Users\\李\\Temp\\", u"C:\\Users\\李\\Temp\\"},
       {"运行时出错!\n", u"运行时出错!\n"},
-      {"\xC2\xA9", u"\u00A9"},                      // two bytes
-      {"\xEF\xBF\xBD", u"\uFFFD"},                  // the last of the three-byte plane
-      {"\xF0\x9F\x8E\xB9", u"\U0001F3B9"},          // a surrogate pair
-      {"\xF4\x8F\xBF\xBF", u"\U0010FFFF"},          // the highest value
+      {"\xC2\xA9", u"\u00A9"},              // two bytes
+      {"\xEF\xBF\xBD", u"\uFFFD"},          // the last of the three-byte plane
+      {"\xF0\x9F\x8E\xB9", u"\U0001F3B9"},  // a surrogate pair
+      {"\xF4\x8F\xBF\xBF", u"\U0010FFFF"},  // the highest value
       {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
   };
   for (const Both& c : cases) {
@@ -32,11 +32,13 @@ TEST(Utf16Test, ValidTextConvertsBothWaysUnchanged) {
 
 TEST(Utf16Test, BadUtf8BecomesReplacementCharactersAndTheRestSurvives) {
   const Both cases[] = {
-      {"\x80z", u"\uFFFDz"},                  // a stray continuation byte
-      {"\xC0\xAFz", u"\uFFFD\uFFFDz"},        // an overlong '/'
-      {"\xE4\xB8", u"\uFFFD\uFFFD"},          // cut off at the end
-      {"\xE4" "Az", u"\uFFFDAz"},            // cut off by a plain character
-      {"\xED\xA0\x80z", u"\uFFFD\uFFFD\uFFFDz"},  // a surrogate spelt in UTF-8
+      {"\x80z", u"\uFFFDz"},            // a stray continuation byte
+      {"\xC0\xAFz", u"\uFFFD\uFFFDz"},  // an overlong '/'
+      {"\xE4\xB8", u"\uFFFD\uFFFD"},    // cut off at the end
+      {"\xE4"
+       "Az",
+       u"\uFFFDAz"},                                      // cut off by a plain character
+      {"\xED\xA0\x80z", u"\uFFFD\uFFFD\uFFFDz"},          // a surrogate spelt in UTF-8
       {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
       {"\xFFz", u"\uFFFDz"},
   };

@@ -18,10 +18,9 @@ class WindowsFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           fs::path(u8"velmora-文件-" + std::u8string(reinterpret_cast<const char8_t*>(
-                                            ::testing::UnitTest::GetInstance()
-                                                ->current_test_info()
-                                                ->name())));
+           fs::path(u8"velmora-文件-" +
+                    std::u8string(reinterpret_cast<const char8_t*>(
+                        ::testing::UnitTest::GetInstance()->current_test_info()->name())));
     fs::remove_all(dir_);
     ASSERT_TRUE(fs::create_directory(dir_));
   }
@@ -31,7 +30,8 @@ class WindowsFilesTest : public ::testing::Test {
   }
   // The UTF-8 name the platform layer takes.
   std::string Path(const std::string& name) const {
-    const std::u8string utf8 = (dir_ / fs::path(reinterpret_cast<const char8_t*>(name.c_str()))).u8string();
+    const std::u8string utf8 =
+        (dir_ / fs::path(reinterpret_cast<const char8_t*>(name.c_str()))).u8string();
     return {utf8.begin(), utf8.end()};
   }
   fs::path Native(const std::string& name) const {

@@ -13,8 +13,8 @@ using P = swf::PushValue;
 // object.name = function() { trace(text); }
 std::vector<swf::Action> Handler(const std::string& object, const std::string& name,
                                  const std::string& text) {
-  return {Push({object}), Op(ActionCode::GetVariable), Push({name}),
-          Function("", {}, Trace(text)), Op(ActionCode::SetMember)};
+  return {Push({object}), Op(ActionCode::GetVariable), Push({name}), Function("", {}, Trace(text)),
+          Op(ActionCode::SetMember)};
 }
 
 // trace(Key.isDown(code))
@@ -32,8 +32,7 @@ swf::Movie KeyListenerMovie() {
            Op(ActionCode::SetVariable)},
           {Push({std::string("myan")}), Op(ActionCode::GetVariable),
            Push({std::string("onKeyDown")}),
-           Function("", {}, Cat({TraceKeyDown(71), TraceKeyDown(69)})),
-           Op(ActionCode::SetMember)},
+           Function("", {}, Cat({TraceKeyDown(71), TraceKeyDown(69)})), Op(ActionCode::SetMember)},
           Handler("myan", "onKeyUp", "up"),
           {Push({std::string("myan")}), Op(ActionCode::GetVariable), Push({1, std::string("Key")}),
            Op(ActionCode::GetVariable), Push({std::string("addListener")}),
@@ -57,8 +56,8 @@ TEST(Keyboard, ListenerSeesEveryHeldKeyDuringKeyDown) {
   f.player.KeyDown(69, true);  // auto-repeat of E: one more key-down
   f.player.KeyUp(71);          // G up
   f.player.KeyDown(69, true);  // E repeats on its own
-  EXPECT_EQ(f.rec.traces, (Strings{"true", "false", "true", "true", "true", "true", "up",
-                                   "false", "true"}));
+  EXPECT_EQ(f.rec.traces,
+            (Strings{"true", "false", "true", "true", "true", "true", "up", "false", "true"}));
 }
 
 TEST(Keyboard, LosingFocusForgetsHeldKeys) {
@@ -77,14 +76,18 @@ TEST(Keyboard, LosingFocusForgetsHeldKeys) {
 // (depth 2), under plain artwork covering the whole stage (depth 10).
 swf::Movie OverlapMovie() {
   return MakeMovie({
-      Rectangle(1, 0, 0, 100, 100), Rectangle(2, 50, 0, 100, 100), Rectangle(3, 0, 0, 550, 400),
-      Sprite(11, {Place(1, 1), Show()}), Sprite(12, {Place(1, 2), Show()}),
-      Place(1, 11, "lo"), Place(2, 12, "hi"), Place(10, 3),
+      Rectangle(1, 0, 0, 100, 100),
+      Rectangle(2, 50, 0, 100, 100),
+      Rectangle(3, 0, 0, 550, 400),
+      Sprite(11, {Place(1, 1), Show()}),
+      Sprite(12, {Place(1, 2), Show()}),
+      Place(1, 11, "lo"),
+      Place(2, 12, "hi"),
+      Place(10, 3),
       Script(Cat({Handler("lo", "onPress", "lo press"), Handler("lo", "onRelease", "lo release"),
                   Handler("lo", "onReleaseOutside", "lo outside"),
                   Handler("hi", "onPress", "hi press"), Handler("hi", "onRelease", "hi release"),
-                  Handler("hi", "onReleaseOutside", "hi outside"),
-                  CallMethod("_root", "stop")})),
+                  Handler("hi", "onReleaseOutside", "hi outside"), CallMethod("_root", "stop")})),
       Show(),
   });
 }
@@ -113,8 +116,8 @@ TEST(Mouse, HandCursorOverObjectsWithHandlersOnly) {
   const struct {
     double x, y;
     CursorShape cursor;
-  } cases[] = {{75, 50, CursorShape::kHand}, {20, 50, CursorShape::kHand},
-               {400, 300, CursorShape::kArrow}};
+  } cases[] = {
+      {75, 50, CursorShape::kHand}, {20, 50, CursorShape::kHand}, {400, 300, CursorShape::kArrow}};
   for (const auto& c : cases) {
     f.player.MouseMove(c.x, c.y);
     EXPECT_EQ(f.player.cursor(), c.cursor) << c.x << "," << c.y;
@@ -143,9 +146,13 @@ swf::Movie ButtonMovie() {
   button.actions.push_back(swf::ButtonCondAction{swf::ButtonConditions::kOverDownToOverUp,
                                                  {GetUrl("http://example.test/", "_blank")}});
   return MakeMovie({
-      Rectangle(6, 0, 0, 48, 14), button, Rectangle(24, 0, 0, 550, 400),
-      Place(6, 7, "", 100, 200), Place(19, 24),  // an opaque sheet lies over the button
-      Script(CallMethod("_root", "stop")), Show(),
+      Rectangle(6, 0, 0, 48, 14),
+      button,
+      Rectangle(24, 0, 0, 550, 400),
+      Place(6, 7, "", 100, 200),
+      Place(19, 24),  // an opaque sheet lies over the button
+      Script(CallMethod("_root", "stop")),
+      Show(),
   });
 }
 
@@ -180,10 +187,13 @@ TEST(Mouse, AMaskLimitsWhereTheObjectsBeneathItTakeThePointer) {
   mask.character_id = 4;
   mask.clip_depth = 3;
   Fixture f(MakeMovie({
-      Rectangle(2, 50, 0, 100, 100), Rectangle(4, 0, 0, 100, 100),
+      Rectangle(2, 50, 0, 100, 100),
+      Rectangle(4, 0, 0, 100, 100),
       Sprite(12, {Place(1, 2), Show()}),
-      mask, Place(3, 12, "hi"),
-      Script(Cat({Handler("hi", "onPress", "hi press"), CallMethod("_root", "stop")})), Show(),
+      mask,
+      Place(3, 12, "hi"),
+      Script(Cat({Handler("hi", "onPress", "hi press"), CallMethod("_root", "stop")})),
+      Show(),
   }));
   f.player.MouseDown(120, 50);  // hi's artwork, outside the mask
   f.player.MouseUp(120, 50);
@@ -195,8 +205,8 @@ TEST(Mouse, AMaskLimitsWhereTheObjectsBeneathItTakeThePointer) {
 TEST(Mouse, CursorFollowsAFrameChangeUnderAStillPointer) {
   // Frame 2 removes the button: the hand goes without the mouse moving.
   swf::Movie movie = ButtonMovie();
-  movie.tags.insert(movie.tags.end() - 1, {Remove(6), Script(CallMethod("_root", "stop")),
-                                           swf::ShowFrame{}});
+  movie.tags.insert(movie.tags.end() - 1,
+                    {Remove(6), Script(CallMethod("_root", "stop")), swf::ShowFrame{}});
   // The first frame's stop would keep us there: play on instead.
   for (auto& t : movie.tags) {
     if (auto* d = t.get<swf::DoAction>()) {

@@ -38,10 +38,10 @@ inline swf::Action Function(std::string name, std::vector<std::string> params,
 inline swf::Action Function2(std::string name, uint8_t registers, swf::Function2Flags flags,
                              std::vector<swf::RegisterParam> params,
                              std::vector<swf::Action> body) {
-  return swf::Action{ActionCode::DefineFunction2,
-                     swf::DefineFunction2Op{std::move(name), registers, flags, std::move(params),
-                                            std::move(body)},
-                     0};
+  return swf::Action{
+      ActionCode::DefineFunction2,
+      swf::DefineFunction2Op{std::move(name), registers, flags, std::move(params), std::move(body)},
+      0};
 }
 
 // trace(text)
@@ -117,7 +117,8 @@ inline swf::Tag Sprite(uint16_t id, std::vector<swf::Tag> tags) {
   swf::DefineSprite s;
   s.id = id;
   uint16_t frames = 0;
-  for (const auto& t : tags) frames = static_cast<uint16_t>(frames + (t.get<swf::ShowFrame>() ? 1 : 0));
+  for (const auto& t : tags)
+    frames = static_cast<uint16_t>(frames + (t.get<swf::ShowFrame>() ? 1 : 0));
   s.frame_count = frames;
   s.tags = std::move(tags);
   s.tags.push_back(swf::EndTag{});
@@ -130,7 +131,8 @@ inline swf::Movie MakeMovie(std::vector<swf::Tag> tags) {
   m.frame_rect = swf::Rect{0, 550 * 20, 0, 400 * 20};
   m.frame_rate = 12 << 8;
   uint16_t frames = 0;
-  for (const auto& t : tags) frames = static_cast<uint16_t>(frames + (t.get<swf::ShowFrame>() ? 1 : 0));
+  for (const auto& t : tags)
+    frames = static_cast<uint16_t>(frames + (t.get<swf::ShowFrame>() ? 1 : 0));
   m.frame_count = frames;
   m.tags.push_back(swf::FileAttributes{});
   m.tags.push_back(swf::SetBackgroundColor{swf::Rgba{255, 255, 255, 255}});

@@ -31,21 +31,31 @@ TEST(Operators, ArithmeticComparisonAndConversion) {
       {"int() of a negative", {Pushes({-2.5}), Op(ActionCode::ToInteger)}, "-2"},
       {"sums print at 15 digits", {Pushes({0.1, 0.2}), Op(ActionCode::Add2)}, "0.3"},
       {"percent text", {Pushes({100, std::string("%")}), Op(ActionCode::Add2)}, "100%"},
-      {"strings compare as strings", {Pushes({std::string("10"), std::string("9")}), Op(ActionCode::Less2)}, "true"},
+      {"strings compare as strings",
+       {Pushes({std::string("10"), std::string("9")}), Op(ActionCode::Less2)},
+       "true"},
       {"numbers compare as numbers", {Pushes({10, 9}), Op(ActionCode::Less2)}, "false"},
-      {"undefined compares to undefined", {Pushes({swf::PushUndefined{}, 1}), Op(ActionCode::Less2)}, "undefined"},
+      {"undefined compares to undefined",
+       {Pushes({swf::PushUndefined{}, 1}), Op(ActionCode::Less2)},
+       "undefined"},
       {"greater", {Pushes({5, 3}), Op(ActionCode::Greater)}, "true"},
       {"loose equality converts", {Pushes({std::string("1"), 1}), Op(ActionCode::Equals2)}, "true"},
-      {"strict equality does not", {Pushes({std::string("1"), 1}), Op(ActionCode::StrictEquals)}, "false"},
+      {"strict equality does not",
+       {Pushes({std::string("1"), 1}), Op(ActionCode::StrictEquals)},
+       "false"},
       {"modulo", {Pushes({7, 3}), Op(ActionCode::Modulo)}, "1"},
       {"division by zero", {Pushes({1, 0}), Op(ActionCode::Divide)}, "Infinity"},
-      {"undefined is NaN in sums", {Pushes({swf::PushUndefined{}, 1}), Op(ActionCode::Add2)}, "NaN"},
+      {"undefined is NaN in sums",
+       {Pushes({swf::PushUndefined{}, 1}), Op(ActionCode::Add2)},
+       "NaN"},
       {"typeof null is its own type", {Pushes({swf::PushNull{}}), Op(ActionCode::TypeOf)}, "null"},
       {"not", {Pushes({std::string("")}), Op(ActionCode::Not)}, "true"},
       {"bit or", {Pushes({5, 2}), Op(ActionCode::BitOr)}, "7"},
       {"shift right keeps sign", {Pushes({-8, 1}), Op(ActionCode::BitRShift)}, "-4"},
-      {"xx / yy * 100 truncated", {Pushes({999, 1000}), Op(ActionCode::Divide), Pushes({100}),
-                                   Op(ActionCode::Multiply), Op(ActionCode::ToInteger)}, "99"},
+      {"xx / yy * 100 truncated",
+       {Pushes({999, 1000}), Op(ActionCode::Divide), Pushes({100}), Op(ActionCode::Multiply),
+        Op(ActionCode::ToInteger)},
+       "99"},
   };
   for (const auto& c : cases) {
     auto actions = c.actions;
@@ -64,8 +74,8 @@ TEST(Variables, TimelinePathsAndConstantPool) {
       TraceVariable("k"),
       TraceVariable("missing"),
       {swf::Action{ActionCode::ConstantPool, swf::ConstantPoolOp{{"pooled", "n"}}, 0},
-       Push({swf::PushConstant{0}}), Op(ActionCode::Trace),
-       Push({swf::PushConstant{1}}), Op(ActionCode::GetVariable), Op(ActionCode::Trace)},
+       Push({swf::PushConstant{0}}), Op(ActionCode::Trace), Push({swf::PushConstant{1}}),
+       Op(ActionCode::GetVariable), Op(ActionCode::Trace)},
   }));
   EXPECT_EQ(traces, (Strings{"5", "6", "7", "undefined", "pooled", "5"}));
 }
@@ -74,10 +84,11 @@ TEST(Functions, DefineFunctionCallsWithArgumentsAndReturn) {
   // function add(a, b) { return a + b; }  trace(add(2, 3));
   const auto traces = RunScript({
       Function("add", {"a", "b"},
-               {Pushes({std::string("a")}), Op(ActionCode::GetVariable),
-                Pushes({std::string("b")}), Op(ActionCode::GetVariable), Op(ActionCode::Add2),
-                Op(ActionCode::Return)}),
-      Pushes({3, 2, 2, std::string("add")}), Op(ActionCode::CallFunction), Op(ActionCode::Trace),
+               {Pushes({std::string("a")}), Op(ActionCode::GetVariable), Pushes({std::string("b")}),
+                Op(ActionCode::GetVariable), Op(ActionCode::Add2), Op(ActionCode::Return)}),
+      Pushes({3, 2, 2, std::string("add")}),
+      Op(ActionCode::CallFunction),
+      Op(ActionCode::Trace),
   });
   EXPECT_EQ(traces, Strings{"5"});
 }
@@ -125,8 +136,10 @@ TEST(Limits, InstructionBudgetEndsAnEndlessLoopAndPlayGoesOn) {
   Player player(artist, host);
   ASSERT_TRUE(player.OpenBytes(Bytes(MakeMovie({
       Script(Cat({Trace("before"), {Jump(-5)}})),  // loops on itself forever
-      Script(Trace("second script of the frame")), Show(),
-      Script(Cat({Trace("next frame"), CallMethod("_root", "stop")})), Show(),
+      Script(Trace("second script of the frame")),
+      Show(),
+      Script(Cat({Trace("next frame"), CallMethod("_root", "stop")})),
+      Show(),
   }))));
   player.StepFrame();
   EXPECT_EQ(rec.traces, (Strings{"before", "second script of the frame", "next frame"}));
@@ -144,7 +157,8 @@ TEST(Limits, CallDepthEndsRunawayRecursion) {
               Pushes({0, std::string("f")}), Op(ActionCode::CallFunction),
               Pushes({std::string("not reached")}), Op(ActionCode::Trace)}),
       Show(),
-      Script(Cat({Trace("next frame"), CallMethod("_root", "stop")})), Show(),
+      Script(Cat({Trace("next frame"), CallMethod("_root", "stop")})),
+      Show(),
   }))));
   player.StepFrame();
   EXPECT_EQ(rec.traces, Strings{"next frame"});
@@ -154,21 +168,24 @@ TEST(Limits, CallDepthEndsRunawayRecursion) {
 
 TEST(Builtins, GetUrlGoesToTheHostAndBytesAreAllLoaded) {
   Recorder rec;
-  const auto traces = RunScript(Cat({
-      {GetUrl("http://example.test/a", "_blank")},
-      {Pushes({std::string("http://example.test/b"), std::string("_self")}),
-       swf::Action{ActionCode::GetUrl2, swf::GetUrl2Op{}, 0}},
-      {Pushes({0, std::string("_root")}), Op(ActionCode::GetVariable),
-       Pushes({std::string("getBytesLoaded")}), Op(ActionCode::CallMethod),
-       Pushes({0, std::string("_root")}), Op(ActionCode::GetVariable),
-       Pushes({std::string("getBytesTotal")}), Op(ActionCode::CallMethod),
-       Op(ActionCode::StrictEquals), Op(ActionCode::Trace)},
-      {Pushes({-3.5, 1, std::string("Math")}), Op(ActionCode::GetVariable),
-       Pushes({std::string("abs")}), Op(ActionCode::CallMethod), Op(ActionCode::Trace)},
-  }), &rec);
+  const auto traces = RunScript(
+      Cat({
+          {GetUrl("http://example.test/a", "_blank")},
+          {Pushes({std::string("http://example.test/b"), std::string("_self")}),
+           swf::Action{ActionCode::GetUrl2, swf::GetUrl2Op{}, 0}},
+          {Pushes({0, std::string("_root")}), Op(ActionCode::GetVariable),
+           Pushes({std::string("getBytesLoaded")}), Op(ActionCode::CallMethod),
+           Pushes({0, std::string("_root")}), Op(ActionCode::GetVariable),
+           Pushes({std::string("getBytesTotal")}), Op(ActionCode::CallMethod),
+           Op(ActionCode::StrictEquals), Op(ActionCode::Trace)},
+          {Pushes({-3.5, 1, std::string("Math")}), Op(ActionCode::GetVariable),
+           Pushes({std::string("abs")}), Op(ActionCode::CallMethod), Op(ActionCode::Trace)},
+      }),
+      &rec);
   EXPECT_EQ(traces, (Strings{"true", "3.5"}));
-  EXPECT_EQ(rec.urls, (std::vector<std::pair<std::string, std::string>>{
-                          {"http://example.test/a", "_blank"}, {"http://example.test/b", "_self"}}));
+  EXPECT_EQ(rec.urls,
+            (std::vector<std::pair<std::string, std::string>>{{"http://example.test/a", "_blank"},
+                                                              {"http://example.test/b", "_self"}}));
 }
 
 }  // namespace
@@ -190,10 +207,14 @@ TEST(Timeline, LabelsSetTargetAndFrameStrings) {
           swf::Action{ActionCode::GoToLabel, swf::StringOp{"down"}, 0},
           swf::Action{ActionCode::SetTarget, swf::StringOp{""}, 0},
           // _root: gotoAndStop(1) by a frame expression, then "k:1" back on the clip
-          Push({1}), swf::Action{ActionCode::GotoFrame2, swf::GotoFrame2Op{}, 0},
-          Push({std::string("k:1")}), swf::Action{ActionCode::GotoFrame2, swf::GotoFrame2Op{}, 0},
+          Push({1}),
+          swf::Action{ActionCode::GotoFrame2, swf::GotoFrame2Op{}, 0},
+          Push({std::string("k:1")}),
+          swf::Action{ActionCode::GotoFrame2, swf::GotoFrame2Op{}, 0},
       }),
-      Show(), Script(Trace("root frame 2")), Show(),
+      Show(),
+      Script(Trace("root frame 2")),
+      Show(),
   });
   Fixture f(movie);
   EXPECT_EQ(f.rec.traces, std::vector<std::string>{"clip at down"});
@@ -217,8 +238,10 @@ TEST(Limits, FramesThatGoToEachOtherForeverAreCutOff) {
   Player player(artist, rec.Host());
   ASSERT_TRUE(player.OpenBytes(Bytes(MakeMovie({
       Show(),
-      Script(CallMethod("_root", "gotoAndStop", {3})), Show(),
-      Script(CallMethod("_root", "gotoAndStop", {2})), Show(),
+      Script(CallMethod("_root", "gotoAndStop", {3})),
+      Show(),
+      Script(CallMethod("_root", "gotoAndStop", {2})),
+      Show(),
   }))));
   player.StepFrame();  // returns: the chain of frame scripts is cut
   ASSERT_FALSE(rec.log.empty());
@@ -239,11 +262,10 @@ TEST(Limits, ManyLoopingListenersShareOneEventAllowance) {
     script.push_back(Push({std::string("onKeyDown")}));
     script.push_back(Function("", {}, {Jump(-5)}));
     script.push_back(Op(ActionCode::SetMember));
-    for (auto& a : std::vector<swf::Action>{Push({name}), Op(ActionCode::GetVariable),
-                                            Push({1, std::string("Key")}),
-                                            Op(ActionCode::GetVariable),
-                                            Push({std::string("addListener")}),
-                                            Op(ActionCode::CallMethod), Op(ActionCode::Pop)}) {
+    for (auto& a : std::vector<swf::Action>{
+             Push({name}), Op(ActionCode::GetVariable), Push({1, std::string("Key")}),
+             Op(ActionCode::GetVariable), Push({std::string("addListener")}),
+             Op(ActionCode::CallMethod), Op(ActionCode::Pop)}) {
       script.push_back(a);
     }
   }

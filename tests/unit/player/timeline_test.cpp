@@ -13,11 +13,15 @@ TEST(FrameArrival, PlacementsThenSoundsThenScripts) {
   // Frame 2 lists its script first and its placement last: the order of carrying them
   // out must not follow the file.
   Fixture f(MakeMovie({
-      Rectangle(1, 0, 0, 10, 10), Sound(3), Show(),
+      Rectangle(1, 0, 0, 10, 10),
+      Sound(3),
+      Show(),
       Script(Cat({{Push({"box"}), Op(ActionCode::GetVariable), Op(ActionCode::TypeOf),
                    Op(ActionCode::Trace)},
                   CallMethod("_root", "stop")})),
-      StartSound(3), Place(1, 4, "box"), Show(),
+      StartSound(3),
+      Place(1, 4, "box"),
+      Show(),
       Sprite(4, {Script(Trace("child frame 1")), Show()}),
   }));
   // The sprite is defined after its use in frame 2's tags: definitions are all known
@@ -41,11 +45,15 @@ TEST(Goto, SameFrameDoesNothingAtAll) {
   // Frame 2 sounds, traces and then goes to itself, first by script action and then by
   // clip method, stopping and then playing: neither may repeat the frame.
   Fixture f(MakeMovie({
-      Sound(3), Show(),
+      Sound(3),
+      Show(),
       StartSound(3),
-      Script(Cat({Trace("frame 2"), {GotoFrame(1)}, CallMethod("_root", "gotoAndPlay", {2}),
+      Script(Cat({Trace("frame 2"),
+                  {GotoFrame(1)},
+                  CallMethod("_root", "gotoAndPlay", {2}),
                   CallMethod("_root", "stop")})),
-      Place(1, 5, "s"), Show(),
+      Place(1, 5, "s"),
+      Show(),
       Sprite(5, {Script(Trace("sprite placed")), Show()}),
   }));
   f.rec.events.clear();
@@ -58,11 +66,18 @@ TEST(Goto, SameFrameDoesNothingAtAll) {
 
 TEST(Goto, BackRebuildsTheFrameKeepingSurvivors) {
   Fixture f(MakeMovie({
-      Rectangle(1, 0, 0, 10, 10), Rectangle(3, 20, 0, 10, 10),
+      Rectangle(1, 0, 0, 10, 10),
+      Rectangle(3, 20, 0, 10, 10),
       Sprite(2, {Show(), Show()}),
-      Place(1, 1, "first"), Place(2, 2, "keeper"), Script(Trace("frame 1")), Show(),
-      Remove(1), Place(5, 3, "late"), Show(),
-      Script(CallMethod("_root", "stop")), Show(),
+      Place(1, 1, "first"),
+      Place(2, 2, "keeper"),
+      Script(Trace("frame 1")),
+      Show(),
+      Remove(1),
+      Place(5, 3, "late"),
+      Show(),
+      Script(CallMethod("_root", "stop")),
+      Show(),
   }));
   f.player.StepFrame();
   f.player.StepFrame();
@@ -88,9 +103,15 @@ TEST(Goto, BackRebuildsTheFrameKeepingSurvivors) {
 
 TEST(Goto, ForwardJumpCarriesOutSkippedPlacementsButOnlyTheTargetScript) {
   Fixture f(MakeMovie({
-      Rectangle(1, 0, 0, 10, 10), Script(CallMethod("_root", "stop")), Show(),
-      Place(3, 1, "two"), Script(Trace("frame 2")), Show(),
-      Place(4, 1, "three"), Script(Trace("frame 3")), Show(),
+      Rectangle(1, 0, 0, 10, 10),
+      Script(CallMethod("_root", "stop")),
+      Show(),
+      Place(3, 1, "two"),
+      Script(Trace("frame 2")),
+      Show(),
+      Place(4, 1, "three"),
+      Script(Trace("frame 3")),
+      Show(),
   }));
   f.player.CallMethod("_root", "gotoAndStop", {3});
   EXPECT_EQ(f.rec.traces, Strings{"frame 3"});
@@ -103,8 +124,12 @@ TEST(Clock, PlayingTimelinesWrapAndStoppedOnesStay) {
       Sprite(2, {Script(Trace("spin 1")), Show(), Script(Trace("spin 2")), Show()}),
       Sprite(3, {Script(Cat({Trace("held 1"), CallMethod("this", "stop")})), Show(),
                  Script(Trace("held 2")), Show()}),
-      Place(1, 2, "spin"), Place(2, 3, "held"), Script(Trace("root 1")), Show(),
-      Script(Trace("root 2")), Show(),
+      Place(1, 2, "spin"),
+      Place(2, 3, "held"),
+      Script(Trace("root 1")),
+      Show(),
+      Script(Trace("root 2")),
+      Show(),
   }));
   EXPECT_EQ(f.rec.traces, (Strings{"root 1", "spin 1", "held 1"}));
   f.rec.traces.clear();
@@ -136,12 +161,14 @@ TEST(DisplayList, InstanceNamesAreMembersAndBoundTextFollowsItsVariable) {
       Sprite(2, {Show()}),
       Sprite(3, {Place(4, 2, "a"), Show()}),
       field,
-      Place(1, 3, "qing"), Place(2, 9),
+      Place(1, 3, "qing"),
+      Place(2, 9),
       Script(Cat({{Push({"qing.a"}), Op(ActionCode::GetVariable), Op(ActionCode::TargetPath),
                    Op(ActionCode::Trace)},
                   TraceVariable("text1")})),
       Show(),
-      Script(Cat({Set("text1", std::string("100%")), CallMethod("_root", "stop")})), Show(),
+      Script(Cat({Set("text1", std::string("100%")), CallMethod("_root", "stop")})),
+      Show(),
   }));
   EXPECT_EQ(f.rec.traces, (Strings{"_level0.qing.a", "\r"}));
   f.player.StepFrame();
@@ -160,12 +187,13 @@ using namespace testing;
 
 TEST(Clock, OnEnterFrameRunsOncePerTickEvenOnAStoppedClip) {
   Fixture f(MakeMovie({
-      Sprite(2, {Show()}), Place(1, 2, "s"),
+      Sprite(2, {Show()}),
+      Place(1, 2, "s"),
       Script({Push({std::string("s")}), Op(ActionCode::GetVariable),
               Push({std::string("onEnterFrame")}), Function("", {}, Trace("enter")),
               Op(ActionCode::SetMember), Push({0, std::string("_root")}),
-              Op(ActionCode::GetVariable), Push({std::string("stop")}),
-              Op(ActionCode::CallMethod), Op(ActionCode::Pop)}),
+              Op(ActionCode::GetVariable), Push({std::string("stop")}), Op(ActionCode::CallMethod),
+              Op(ActionCode::Pop)}),
       Show(),
   }));
   EXPECT_TRUE(f.rec.traces.empty());

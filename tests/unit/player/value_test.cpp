@@ -13,9 +13,15 @@ TEST(NumberToString, PrintsAsThePlayerDoes) {
     double value;
     const char* text;
   } cases[] = {
-      {3, "3"},          {-0.0, "0"},         {0.1 + 0.2, "0.3"},     {99.9, "99.9"},
-      {1e21, "1e+21"},   {1e-7, "1e-7"},      {123456789012345.0, "123456789012345"},
-      {2.5e-3, "0.0025"}, {-42.75, "-42.75"},
+      {3, "3"},
+      {-0.0, "0"},
+      {0.1 + 0.2, "0.3"},
+      {99.9, "99.9"},
+      {1e21, "1e+21"},
+      {1e-7, "1e-7"},
+      {123456789012345.0, "123456789012345"},
+      {2.5e-3, "0.0025"},
+      {-42.75, "-42.75"},
       {std::numeric_limits<double>::quiet_NaN(), "NaN"},
       {std::numeric_limits<double>::infinity(), "Infinity"},
       {-std::numeric_limits<double>::infinity(), "-Infinity"},
@@ -28,9 +34,9 @@ TEST(ToNumber, FollowsVersion7Rules) {
     Value value;
     double number;  // NaN where NaN is expected
   } cases[] = {
-      {Value(), NAN},        {Value(Null{}), NAN},   {Value(true), 1},   {Value(false), 0},
-      {Value("12"), 12},     {Value(" 12 "), 12},    {Value("12abc"), NAN}, {Value(""), NAN},
-      {Value("0x1A"), 26},   {Value("-2.5e1"), -25}, {Value("inf"), NAN}, {Value("1e3"), 1000},
+      {Value(), NAN},      {Value(Null{}), NAN},   {Value(true), 1},      {Value(false), 0},
+      {Value("12"), 12},   {Value(" 12 "), 12},    {Value("12abc"), NAN}, {Value(""), NAN},
+      {Value("0x1A"), 26}, {Value("-2.5e1"), -25}, {Value("inf"), NAN},   {Value("1e3"), 1000},
   };
   for (const auto& c : cases) {
     const double n = ToNumber(c.value);

@@ -21,8 +21,8 @@ constexpr swf::Rgba kWhite{255, 255, 255, 255};
 
 std::vector<swf::Action> Handler(const std::string& object, const std::string& name,
                                  const std::string& text) {
-  return {Push({object}), Op(ActionCode::GetVariable), Push({name}),
-          Function("", {}, Trace(text)), Op(ActionCode::SetMember)};
+  return {Push({object}), Op(ActionCode::GetVariable), Push({name}), Function("", {}, Trace(text)),
+          Op(ActionCode::SetMember)};
 }
 
 swf::StyleChange MoveTo(int x, int y, uint32_t fill1) {
@@ -98,9 +98,12 @@ class Frame {
 // bounding box also covers points of lo where the triangle has no fill.
 swf::Movie TriangleOverSquareMovie() {
   return MakeMovie({
-      FilledRect(1, 0, 0, 200, 200, swf::SolidFill{kRed}), Triangle(2, 50, 0, 100, kRed),
-      Sprite(11, {Place(1, 1), Show()}), Sprite(12, {Place(1, 2), Show()}),
-      Place(1, 11, "lo"), Place(2, 12, "hi"),
+      FilledRect(1, 0, 0, 200, 200, swf::SolidFill{kRed}),
+      Triangle(2, 50, 0, 100, kRed),
+      Sprite(11, {Place(1, 1), Show()}),
+      Sprite(12, {Place(1, 2), Show()}),
+      Place(1, 11, "lo"),
+      Place(2, 12, "hi"),
       Script(Cat({Handler("lo", "onPress", "lo"), Handler("hi", "onPress", "hi"),
                   CallMethod("_root", "stop")})),
       Show(),
@@ -129,8 +132,11 @@ TEST(RealGeometry, PressGoesThroughTheEmptyPartOfABoundingBox) {
 // a press lands on what the frame shows under it, pixel for pixel along a slanted edge.
 TEST(RealGeometry, AtAFractionalScaleThePressHitsWhatIsDrawn) {
   Fixture f(MakeMovie({
-      Triangle(2, 50, 0, 100, kRed), Sprite(12, {Place(1, 2), Show()}), Place(2, 12, "hi"),
-      Script(Cat({Handler("hi", "onPress", "hi"), CallMethod("_root", "stop")})), Show(),
+      Triangle(2, 50, 0, 100, kRed),
+      Sprite(12, {Place(1, 2), Show()}),
+      Place(2, 12, "hi"),
+      Script(Cat({Handler("hi", "onPress", "hi"), CallMethod("_root", "stop")})),
+      Show(),
   }));
   Frame frame(f.player, 300, 300);
   f.player.SetViewport(287.3, 291.9);
@@ -191,14 +197,16 @@ TEST(RealGeometry, BoundsArtistStillTakesTheWholeBox) {
 
 TEST(RealGeometry, HandShowsOnlyOverTheFill) {
   // Only hi takes the mouse; the stage around it is plain.
-  Fixture f(MakeMovie({
-      Triangle(2, 50, 0, 100, kRed), Sprite(12, {Place(1, 2), Show()}), Place(2, 12, "hi"),
-      Script(Cat({Handler("hi", "onPress", "hi"), CallMethod("_root", "stop")})), Show()}));
+  Fixture f(MakeMovie(
+      {Triangle(2, 50, 0, 100, kRed), Sprite(12, {Place(1, 2), Show()}), Place(2, 12, "hi"),
+       Script(Cat({Handler("hi", "onPress", "hi"), CallMethod("_root", "stop")})), Show()}));
   const struct {
     double x, y;
     CursorShape cursor;
-  } cases[] = {{60, 10, CursorShape::kHand}, {140, 90, CursorShape::kArrow},
-               {60, 10, CursorShape::kHand}, {300, 300, CursorShape::kArrow}};
+  } cases[] = {{60, 10, CursorShape::kHand},
+               {140, 90, CursorShape::kArrow},
+               {60, 10, CursorShape::kHand},
+               {300, 300, CursorShape::kArrow}};
   for (const auto& c : cases) {
     f.player.MouseMove(c.x, c.y);
     EXPECT_EQ(f.player.cursor(), c.cursor) << c.x << "," << c.y;
@@ -221,11 +229,11 @@ TEST(Rendering, MaskShowsTheMaskedObjectOnlyWhereTheMaskCovers) {
   mask.depth = 1;
   mask.character_id = 1;
   mask.clip_depth = 3;
-  const swf::Movie movie = MakeMovie({
-      FilledRect(1, 100, 100, 100, 100, swf::SolidFill{swf::Rgba{0, 0, 255, 0}}),
-      FilledRect(2, 0, 0, 550, 400, swf::SolidFill{kRed}),
-      FilledRect(3, 400, 10, 20, 20, swf::SolidFill{swf::Rgba{0, 0, 255, 255}}),
-      mask, Place(2, 2), Place(5, 3), Show()});
+  const swf::Movie movie =
+      MakeMovie({FilledRect(1, 100, 100, 100, 100, swf::SolidFill{swf::Rgba{0, 0, 255, 0}}),
+                 FilledRect(2, 0, 0, 550, 400, swf::SolidFill{kRed}),
+                 FilledRect(3, 400, 10, 20, 20, swf::SolidFill{swf::Rgba{0, 0, 255, 255}}), mask,
+                 Place(2, 2), Place(5, 3), Show()});
   // Through the kept frame image, and drawn straight (no viewport: one pixel per pixel).
   for (const bool kept_image : {true, false}) {
     SCOPED_TRACE(kept_image ? "kept image" : "straight");
@@ -298,8 +306,11 @@ TEST(Rendering, LinearGradientSpansTheGradientSquareUnderItsMatrix) {
   const struct {
     int x;
     swf::Rgba color;
-  } cases[] = {{101, {254, 0, 1, 255}}, {150, {191, 0, 64, 255}}, {200, {128, 0, 127, 255}},
-               {250, {64, 0, 191, 255}}, {298, {2, 0, 253, 255}}};
+  } cases[] = {{101, {254, 0, 1, 255}},
+               {150, {191, 0, 64, 255}},
+               {200, {128, 0, 127, 255}},
+               {250, {64, 0, 191, 255}},
+               {298, {2, 0, 253, 255}}};
   for (const auto& c : cases) {
     EXPECT_TRUE(Near(frame.at(c.x, 150), c.color, 8)) << "x " << c.x;
   }
@@ -311,10 +322,10 @@ TEST(Rendering, KeptImageFollowsChangesAndSkipsUnchangedFrames) {
   Recorder rec;
   render::CairoArtist artist;
   Player player(artist, rec.Host());
-  ASSERT_TRUE(player.OpenBytes(Bytes(MakeMovie({
-      FilledRect(1, 10, 10, 50, 50, swf::SolidFill{kRed}),
-      FilledRect(2, 300, 300, 50, 50, swf::SolidFill{kRed}), Place(1, 1), Show(), Remove(1),
-      Place(2, 2), Script(CallMethod("_root", "stop")), Show()}))));
+  ASSERT_TRUE(player.OpenBytes(
+      Bytes(MakeMovie({FilledRect(1, 10, 10, 50, 50, swf::SolidFill{kRed}),
+                       FilledRect(2, 300, 300, 50, 50, swf::SolidFill{kRed}), Place(1, 1), Show(),
+                       Remove(1), Place(2, 2), Script(CallMethod("_root", "stop")), Show()}))));
   Frame frame(player);
   EXPECT_GT(artist.last_redrawn_boxes(), 0u);
   EXPECT_TRUE(Near(frame.at(30, 30), kRed));

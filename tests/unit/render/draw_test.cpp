@@ -33,8 +33,8 @@ constexpr Rgba kBlack{0, 0, 0, 255};
 ::testing::AssertionResult Near(const Rgba& got, const Rgba& want, int tolerance = 3) {
   auto off = [&](uint8_t a, uint8_t b) { return std::abs(int{a} - int{b}) > tolerance; };
   if (off(got.r, want.r) || off(got.g, want.g) || off(got.b, want.b) || off(got.a, want.a)) {
-    return ::testing::AssertionFailure()
-           << "got " << ::testing::PrintToString(got) << ", want " << ::testing::PrintToString(want);
+    return ::testing::AssertionFailure() << "got " << ::testing::PrintToString(got) << ", want "
+                                         << ::testing::PrintToString(want);
   }
   return ::testing::AssertionSuccess();
 }
@@ -93,13 +93,17 @@ TEST(DrawShape, TwoFillsSharingAnEdge) {
     c.fill_style1 = f1;
     return c;
   };
-  const std::vector<swf::ShapeRecord> records{
-      change(swf::Point{0, 0}, 0, 1), swf::StraightEdge{px(50), 0},
-      change({}, {}, 2),              swf::StraightEdge{px(50), 0},
-      swf::StraightEdge{0, px(100)},  swf::StraightEdge{-px(50), 0},
-      change({}, {}, 1),              swf::StraightEdge{-px(50), 0},
-      swf::StraightEdge{0, -px(100)}, change(swf::Point{px(50), 0}, 2, 1),
-      swf::StraightEdge{0, px(100)}};
+  const std::vector<swf::ShapeRecord> records{change(swf::Point{0, 0}, 0, 1),
+                                              swf::StraightEdge{px(50), 0},
+                                              change({}, {}, 2),
+                                              swf::StraightEdge{px(50), 0},
+                                              swf::StraightEdge{0, px(100)},
+                                              swf::StraightEdge{-px(50), 0},
+                                              change({}, {}, 1),
+                                              swf::StraightEdge{-px(50), 0},
+                                              swf::StraightEdge{0, -px(100)},
+                                              change(swf::Point{px(50), 0}, 2, 1),
+                                              swf::StraightEdge{0, px(100)}};
   const auto halves =
       prepare_for_test(shape_tag(1, {{swf::SolidFill{kRed}, swf::SolidFill{kBlue}}, {}}, records));
   Image image;
@@ -116,14 +120,14 @@ TEST(DrawShape, StrokeAtItsWidthAndHairlineStillShows) {
   std::vector<swf::ShapeRecord> records;
   add_rect(records, 20, 20, 120, 120, 0, 0, 1);  // outline only
   add_rect(records, 150, 20, 190, 60, 0, 0, 2);
-  const auto outline = prepare_for_test(shape_tag(
-      1, {{}, {swf::LineStyle{px(6), kGreen}, swf::LineStyle{0, kRed}}}, records));
+  const auto outline = prepare_for_test(
+      shape_tag(1, {{}, {swf::LineStyle{px(6), kGreen}, swf::LineStyle{0, kRed}}}, records));
   Image image;
   Draw(image.cr(), outline, kIdentity, {});
-  EXPECT_TRUE(Near(image.at(70, 22), kGreen));   // inside the 6 px band around y 20
+  EXPECT_TRUE(Near(image.at(70, 22), kGreen));  // inside the 6 px band around y 20
   EXPECT_TRUE(Near(image.at(70, 17), kGreen));
   EXPECT_TRUE(Near(image.at(70, 25), kWhite));
-  EXPECT_TRUE(Near(image.at(70, 70), kWhite));   // not filled
+  EXPECT_TRUE(Near(image.at(70, 70), kWhite));  // not filled
   // A hairline covers one pixel's width, half on each side of y 20.
   const Rgba hair = image.at(170, 20);
   EXPECT_GT(255 - hair.g, 100) << ::testing::PrintToString(hair);
@@ -134,7 +138,7 @@ struct GradientCase {
   swf::GradientFill::Kind kind;
   swf::Matrix matrix;  // gradient square to shape space
   uint8_t spread;
-  int x, y;            // probe pixel
+  int x, y;  // probe pixel
   Rgba want;
 };
 
@@ -177,8 +181,10 @@ INSTANTIATE_TEST_SUITE_P(
         GradientCase{"PadAfterEnd", Kind::Linear, gradient_matrix(), 0, 190, 100, kBlue},
         // A quarter past the end: reflect comes back to three quarters, repeat starts
         // again at a quarter.
-        GradientCase{"ReflectAfterEnd", Kind::Linear, gradient_matrix(), 1, 175, 100, {64, 0, 191, 255}},
-        GradientCase{"RepeatAfterEnd", Kind::Linear, gradient_matrix(), 2, 175, 100, {191, 0, 64, 255}},
+        GradientCase{
+            "ReflectAfterEnd", Kind::Linear, gradient_matrix(), 1, 175, 100, {64, 0, 191, 255}},
+        GradientCase{
+            "RepeatAfterEnd", Kind::Linear, gradient_matrix(), 2, 175, 100, {191, 0, 64, 255}},
         // Turned a quarter: the gradient runs down the image.
         GradientCase{"RotatedTop", Kind::Linear, gradient_matrix(90), 0, 100, 51, kRed},
         GradientCase{"RotatedBottom", Kind::Linear, gradient_matrix(90), 0, 100, 149, kBlue},
@@ -196,7 +202,7 @@ TEST(DrawGradient, RatiosPlaceTheStops) {
   const auto shape = prepare_for_test(rect_shape(1, fill, 0, 0, 200, 200));
   Image image;
   Draw(image.cr(), shape, kIdentity, {});
-  EXPECT_TRUE(Near(image.at(70, 100), kRed, 6));    // ratio 52: before the second stop
+  EXPECT_TRUE(Near(image.at(70, 100), kRed, 6));  // ratio 52: before the second stop
   EXPECT_TRUE(Near(image.at(100, 100), kMiddle, 6));
   EXPECT_TRUE(Near(image.at(130, 100), kBlue, 6));
 }
@@ -214,7 +220,8 @@ TEST(DrawGradient, LinearRgbInterpolationIsBrighterInTheMiddle) {
 }
 
 TEST(DrawShape, ColourTransformMultipliesAndAdds) {
-  const auto shape = prepare_for_test(rect_shape(1, swf::SolidFill{{200, 100, 0, 255}}, 0, 0, 200, 200));
+  const auto shape =
+      prepare_for_test(rect_shape(1, swf::SolidFill{{200, 100, 0, 255}}, 0, 0, 200, 200));
   Image image;
   swf::ColorTransform t;
   t.mult_r = 128;  // 200 -> 100
@@ -350,7 +357,8 @@ swf::DefineMorphShape growing_bar() {
   add_rect(m.start_edges, 0, 0, 50, 40, 0, 1);
   add_rect(m.end_edges, 0, 0, 150, 40, 0, 0);
   for (auto& r : m.end_edges) {
-    if (auto* sc = std::get_if<swf::StyleChange>(&r)) *sc = swf::StyleChange{sc->move_to, {}, {}, {}, {}};
+    if (auto* sc = std::get_if<swf::StyleChange>(&r))
+      *sc = swf::StyleChange{sc->move_to, {}, {}, {}, {}};
   }
   return m;
 }
@@ -362,14 +370,17 @@ TEST(DrawMorph, RatioMovesTheEdgeAndBlendsTheColour) {
     int filled_x;  // last pixel column fully inside
     Rgba color;
   };
-  for (const Case& c : {Case{0, 48, kRed}, Case{32768, 98, {127, 0, 128, 255}}, Case{65535, 148, kBlue}}) {
+  for (const Case& c :
+       {Case{0, 48, kRed}, Case{32768, 98, {127, 0, 128, 255}}, Case{65535, 148, kBlue}}) {
     SCOPED_TRACE(c.ratio);
     Image image;
     Draw(image.cr(), morph, translate(0, 10), {}, Look{.ratio = c.ratio});
     EXPECT_TRUE(Near(image.at(c.filled_x, 30), c.color));
     EXPECT_TRUE(Near(image.at(c.filled_x + 3, 30), kWhite));
-    EXPECT_EQ(Contains(morph, translate(0, 10), px(c.filled_x), px(30), Look{.ratio = c.ratio}), true);
-    EXPECT_EQ(Contains(morph, translate(0, 10), px(c.filled_x + 3), px(30), Look{.ratio = c.ratio}), false);
+    EXPECT_EQ(Contains(morph, translate(0, 10), px(c.filled_x), px(30), Look{.ratio = c.ratio}),
+              true);
+    EXPECT_EQ(Contains(morph, translate(0, 10), px(c.filled_x + 3), px(30), Look{.ratio = c.ratio}),
+              false);
   }
 }
 
@@ -399,11 +410,13 @@ TEST(DrawMorph, GradientAndLineStylesBlend) {
   fill.end_matrix.translate_x += px(100);
   fill.stops = {{{0, kRed}, {0, kRed}}, {{255, kBlue}, {255, kBlue}}};
   m.fills = {fill};
-  m.lines = {swf::MorphLineStyle{static_cast<uint16_t>(px(2)), static_cast<uint16_t>(px(12)), kGreen, kGreen}};
+  m.lines = {swf::MorphLineStyle{static_cast<uint16_t>(px(2)), static_cast<uint16_t>(px(12)),
+                                 kGreen, kGreen}};
   add_rect(m.start_edges, 0, 0, 200, 200, 0, 1, 1);
   add_rect(m.end_edges, 0, 0, 200, 200, 0, 0);
   for (auto& r : m.end_edges) {
-    if (auto* sc = std::get_if<swf::StyleChange>(&r)) *sc = swf::StyleChange{sc->move_to, {}, {}, {}, {}};
+    if (auto* sc = std::get_if<swf::StyleChange>(&r))
+      *sc = swf::StyleChange{sc->move_to, {}, {}, {}, {}};
   }
   const auto morph = prepare_for_test(m);
   Image image;
@@ -417,7 +430,8 @@ TEST(DrawMorph, GradientAndLineStylesBlend) {
 }
 
 TEST(Mask, ShowsMaskedObjectsOnlyInsideTheMask) {
-  const auto mask = prepare_for_test(rect_shape(1, swf::SolidFill{{0, 0, 0, 40}}, 50, 50, 100, 100));
+  const auto mask =
+      prepare_for_test(rect_shape(1, swf::SolidFill{{0, 0, 0, 40}}, 50, 50, 100, 100));
   const auto big = prepare_for_test(rect_shape(2, swf::SolidFill{kRed}, 0, 0, 200, 200));
   const auto above = prepare_for_test(rect_shape(3, swf::SolidFill{kBlue}, 150, 150, 200, 200));
   Image image;
@@ -460,19 +474,19 @@ TEST(HitTest, FillHoleAndStroke) {
   add_rect(records, 10, 10, 110, 110, 0, 1);
   add_rect(records, 40, 40, 80, 80, 1, 0);
   add_rect(records, 150, 10, 190, 50, 0, 0, 1);  // a 4 px outline, unfilled
-  const auto shape = prepare_for_test(shape_tag(
-      1, {{swf::SolidFill{kBlue}}, {swf::LineStyle{px(4), kRed}}}, records));
+  const auto shape = prepare_for_test(
+      shape_tag(1, {{swf::SolidFill{kBlue}}, {swf::LineStyle{px(4), kRed}}}, records));
   const swf::Matrix placed = scale_translate(2, 2, 5, 5);  // hits are tested after the matrix
   struct Case {
     const char* what;
     double x, y;  // stage pixels
     bool hit;
   };
-  for (const Case& c : {Case{"fill", 5 + 2 * 20, 5 + 2 * 20, true},
-                        Case{"hole", 5 + 2 * 60, 5 + 2 * 60, false},
-                        Case{"beyond", 5 + 2 * 115, 5 + 2 * 60, false},
-                        Case{"stroke", 5 + 2 * 170, 5 + 2 * 10 + 3, true},
-                        Case{"inside outline", 5 + 2 * 170, 5 + 2 * 30, false}}) {
+  for (const Case& c :
+       {Case{"fill", 5 + 2 * 20, 5 + 2 * 20, true}, Case{"hole", 5 + 2 * 60, 5 + 2 * 60, false},
+        Case{"beyond", 5 + 2 * 115, 5 + 2 * 60, false},
+        Case{"stroke", 5 + 2 * 170, 5 + 2 * 10 + 3, true},
+        Case{"inside outline", 5 + 2 * 170, 5 + 2 * 30, false}}) {
     EXPECT_EQ(Contains(shape, placed, px(c.x), px(c.y)), c.hit) << c.what;
   }
 }
@@ -519,10 +533,10 @@ TEST_P(DrawText, GlyphOutlinesAtHeightAndPosition) {
   const auto prepared = prepare_for_test(text, library);
   Image image;
   Draw(image.cr(), prepared, translate(5, 0), {});
-  EXPECT_TRUE(Near(image.at(5 + 12, 40), kRed));       // first glyph
-  EXPECT_TRUE(Near(image.at(5 + 33, 40), kWhite));     // between the glyphs
-  EXPECT_TRUE(Near(image.at(5 + 42, 22), kRed));       // second glyph, 30 px on
-  EXPECT_TRUE(Near(image.at(5 + 12, 62), kWhite));     // below the baseline
+  EXPECT_TRUE(Near(image.at(5 + 12, 40), kRed));    // first glyph
+  EXPECT_TRUE(Near(image.at(5 + 33, 40), kWhite));  // between the glyphs
+  EXPECT_TRUE(Near(image.at(5 + 42, 22), kRed));    // second glyph, 30 px on
+  EXPECT_TRUE(Near(image.at(5 + 12, 62), kWhite));  // below the baseline
   EXPECT_TRUE(Contains(prepared, translate(5, 0), px(17), px(40)));
   EXPECT_FALSE(Contains(prepared, translate(5, 0), px(38), px(40)));
 }

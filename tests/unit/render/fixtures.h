@@ -33,8 +33,8 @@ inline swf::Matrix scale_translate(double sx, double sy, double x_px, double y_p
 
 // A closed rectangle, clockwise on screen (y down): with the fill on fill_style1 its
 // inside is filled; with it on fill_style0 its outside is.
-inline void add_rect(std::vector<swf::ShapeRecord>& records, double x0, double y0, double x1, double y1,
-                     uint32_t fill0, uint32_t fill1, uint32_t line = 0) {
+inline void add_rect(std::vector<swf::ShapeRecord>& records, double x0, double y0, double x1,
+                     double y1, uint32_t fill0, uint32_t fill1, uint32_t line = 0) {
   swf::StyleChange move;
   move.move_to = swf::Point{px(x0), px(y0)};
   move.fill_style0 = fill0;
@@ -47,7 +47,8 @@ inline void add_rect(std::vector<swf::ShapeRecord>& records, double x0, double y
   records.push_back(swf::StraightEdge{0, -px(y1 - y0)});
 }
 
-inline swf::DefineShape shape_tag(uint16_t id, swf::ShapeStyles styles, std::vector<swf::ShapeRecord> records) {
+inline swf::DefineShape shape_tag(uint16_t id, swf::ShapeStyles styles,
+                                  std::vector<swf::ShapeRecord> records) {
   swf::DefineShape tag;
   tag.version = 3;
   tag.id = id;
@@ -56,8 +57,8 @@ inline swf::DefineShape shape_tag(uint16_t id, swf::ShapeStyles styles, std::vec
   return tag;
 }
 
-inline swf::DefineShape rect_shape(uint16_t id, swf::FillStyle fill, double x0, double y0, double x1,
-                                   double y1) {
+inline swf::DefineShape rect_shape(uint16_t id, swf::FillStyle fill, double x0, double y0,
+                                   double x1, double y1) {
   std::vector<swf::ShapeRecord> records;
   add_rect(records, x0, y0, x1, y1, 0, 1);
   return shape_tag(id, {{std::move(fill)}, {}}, std::move(records));

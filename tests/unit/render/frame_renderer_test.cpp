@@ -30,7 +30,8 @@ class FrameRendererTest : public ::testing::Test {
 
   DrawList scene(bool pressed, double mask_width = 1, int key_down = 4, int blobs = 12) const {
     DrawList list{DrawItem::draw(wall_, kIdentity)};
-    for (int i = 0; i < blobs; ++i) list.push_back(DrawItem::draw(blob_, translate(40.0 * i, 30 + 20 * (i % 3))));
+    for (int i = 0; i < blobs; ++i)
+      list.push_back(DrawItem::draw(blob_, translate(40.0 * i, 30 + 20 * (i % 3))));
     list.push_back(DrawItem::marker(DrawItem::Op::PushMask));
     list.push_back(DrawItem::draw(mask_, scale_translate(mask_width, 1, 100, 300)));
     list.push_back(DrawItem::marker(DrawItem::Op::BeginMasked));

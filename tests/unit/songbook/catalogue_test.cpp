@@ -155,11 +155,13 @@ TEST(Catalogue, KeepsTheFourFixedScoresToTheCharacter) {
   };
   const Case cases[] = {
       {1, "OOSSTTS RRQQPPO\r\nSSRRQQP SSRRQQP\r\nOOSSTTS RRQQPPO"},
-      {4, "EEFEHG EEFEIH\r\nEELJHGF KKJHIH\r\n\r\nLLMLON LLMLPO\r\nLLSQONM RRQOPO\r\n\r\n"
-          "SSTSVU SSTSWV\r\nSSZXVUT YYXVWV"},
-      {5, "括号里面的一起按\r\n(AH)(AH)(EL)(EL)(CM)(CM)(EL)\r\n(AK)(AK)(EJ)(EJ)(CI)(CI)(EH)\r\n"
-          "(AL)(AL)(EK)(EK)(CJ)(CJ)(EI)\r\n(AL)(AL)(EK)(EK)(CJ)(CJ)(EI)\r\n"
-          "(AH)(AH)(EL)(EL)(CM)(CM)(EL)\r\n(AK)(AK)(EJ)(EJ)(CI)(CI)(EH)"},
+      {4,
+       "EEFEHG EEFEIH\r\nEELJHGF KKJHIH\r\n\r\nLLMLON LLMLPO\r\nLLSQONM RRQOPO\r\n\r\n"
+       "SSTSVU SSTSWV\r\nSSZXVUT YYXVWV"},
+      {5,
+       "括号里面的一起按\r\n(AH)(AH)(EL)(EL)(CM)(CM)(EL)\r\n(AK)(AK)(EJ)(EJ)(CI)(CI)(EH)\r\n"
+       "(AL)(AL)(EK)(EK)(CJ)(CJ)(EI)\r\n(AL)(AL)(EK)(EK)(CJ)(CJ)(EI)\r\n"
+       "(AH)(AH)(EL)(EL)(CM)(CM)(EL)\r\n(AK)(AK)(EJ)(EJ)(CI)(CI)(EH)"},
       {6, "ABCA ABCA\r\nCDE CDE\r\nEFED CA\r\nEFED CA\r\nBEA BEA"},
   };
   for (const Case& c : cases) {

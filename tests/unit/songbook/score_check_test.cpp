@@ -42,7 +42,7 @@ TEST(CheckNotation, AcceptsWhatTheNotationAllows) {
   const Case cases[] = {
       {"ABCA ABCA\r\nCDE CDE", ""},
       {"EEFEHG EEFEIH\r\n\r\nLLMLON LLMLPO", ""},  // an empty line between sections
-      {"AB CD ", ""},                               // the last line may end with a blank
+      {"AB CD ", ""},                              // the last line may end with a blank
       {"(AH)(AH)(EL) (CM)E", ""},
       {"括号里面的一起按\r\n(AH)(EL)", "括号里面的一起按"},
   };
@@ -103,9 +103,7 @@ TEST(CheckNotation, ReportsEveryFaultNotOnlyTheFirst) {
 constexpr SongEntry kSong{3, "歌", "歌", "ABC DE\r\nFG "};
 constexpr ExpectedSong kRow{3, "歌", "歌", {2, 7, 11, true, 'A', 'G'}, ""};
 
-TEST(CheckSong, AcceptsAnEntryThatMatchesItsRow) {
-  EXPECT_EQ(Joined(CheckSong(kSong, kRow)), "");
-}
+TEST(CheckSong, AcceptsAnEntryThatMatchesItsRow) { EXPECT_EQ(Joined(CheckSong(kSong, kRow)), ""); }
 
 TEST(CheckSong, ReportsEachFigureThatDiffers) {
   struct Case {
@@ -128,7 +126,8 @@ TEST(CheckSong, ReportsEachFigureThatDiffers) {
     if (c.fault.empty()) {
       EXPECT_EQ(got, "") << c.song.score;
     } else {
-      EXPECT_NE(got.find(c.fault), std::string::npos) << "score: " << c.song.score << "\ngot: " << got;
+      EXPECT_NE(got.find(c.fault), std::string::npos)
+          << "score: " << c.song.score << "\ngot: " << got;
     }
   }
   // The character count and the final blank are told apart.

@@ -8,8 +8,8 @@
 #include <numbers>
 #include <vector>
 
-#include "stage/sound/offline_render.h"
 #include "stage/sound/note_bank.h"
+#include "stage/sound/offline_render.h"
 #include "tests/unit/sound/synthetic_notes.h"
 
 namespace velmora::sound {
@@ -46,8 +46,8 @@ TEST(LimiterTest, BelowTheThresholdNothingIsTouched) {
 }
 
 // A sum at twice full scale: nothing ever passes full scale; within the attack the gain is
-// down to hold the peaks at the threshold and nothing is clipped after it, so the loud part keeps its waveform
-// (output = gain x input, with a gain that holds still between the peaks); after the
+// down to hold the peaks at the threshold and nothing is clipped after it, so the loud part keeps
+// its waveform (output = gain x input, with a gain that holds still between the peaks); after the
 // overload the gain comes back up over about the release time, and is whole again once the
 // followed peak, held for kHoldSeconds, has fallen to the threshold.
 TEST(LimiterTest, OverloadIsTurnedDownWithinTheAttackAndReleasedSmoothly) {
@@ -71,16 +71,20 @@ TEST(LimiterTest, OverloadIsTurnedDownWithinTheAttackAndReleasedSmoothly) {
     const float gain = samples[i] / given[i];
     ASSERT_LE(gain, 1.0F) << i;
     ASSERT_GT(gain, Limiter::kThreshold / 2.0F - 0.01F) << i;
-    if (i > attack_end + 200) largest_gain_step = std::max(largest_gain_step, std::fabs(gain - previous_gain));
+    if (i > attack_end + 200)
+      largest_gain_step = std::max(largest_gain_step, std::fabs(gain - previous_gain));
     previous_gain = gain;
   }
   // Between two samples read apart by at most a quarter period, the gain hardly moves.
   EXPECT_LT(largest_gain_step, 0.005F);
   // No clip once the attack is over: every loud peak is the gain times the input.
   const std::size_t recovered =
-      kTo + static_cast<std::size_t>((Limiter::kHoldSeconds +
-                                      Limiter::kReleaseSeconds * std::log(2.0 / double{Limiter::kThreshold})) *
-                                     kRate) + 2;
+      kTo +
+      static_cast<std::size_t>(
+          (Limiter::kHoldSeconds +
+           Limiter::kReleaseSeconds * std::log(2.0 / double{Limiter::kThreshold})) *
+          kRate) +
+      2;
   for (std::size_t i = recovered; i < kLength; ++i) ASSERT_EQ(samples[i], given[i]) << i;
   EXPECT_NE(samples[kTo + 2400], given[kTo + 2400]);  // 50 ms after: still released in part
   EXPECT_TRUE(limiter.at_rest());

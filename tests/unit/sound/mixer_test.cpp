@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "stage/sound/offline_render.h"
-#include "stage/sound/note_bank.h"
 #include "stage/sound/live_mix.h"
+#include "stage/sound/note_bank.h"
+#include "stage/sound/offline_render.h"
 #include "stage/sound/stream_resampler.h"
 #include "stage/sound/voice_mix.h"
 #include "tests/unit/sound/synthetic_notes.h"
@@ -180,7 +180,8 @@ TEST(LiveMixTest, AtAnotherRateTheMixIsResampledAsItPlays) {
     for (float& sample : in) sample = mix[next++];
   });
   ExpectSameSamples(out, expected);
-  EXPECT_TRUE(std::all_of(out.begin(), out.begin() + 3 * kBlock, [](float v) { return v == 0.0F; }));
+  EXPECT_TRUE(
+      std::all_of(out.begin(), out.begin() + 3 * kBlock, [](float v) { return v == 0.0F; }));
   EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](float v) { return v > 0.05F; }));
   EXPECT_EQ(mixer.counters().instances_started, 4U);
 }
@@ -224,7 +225,8 @@ TEST(LiveMixTest, NoteAfterALongSilenceStartsAtOnceAndSoundsTheSame) {
   render(again);
   ExpectSameSamples(again, first);
   // Heard in the block that took it: within a millisecond of the block's start.
-  const auto heard = std::find_if(again.begin(), again.end(), [](float v) { return std::fabs(v) > 0.01F; });
+  const auto heard =
+      std::find_if(again.begin(), again.end(), [](float v) { return std::fabs(v) > 0.01F; });
   EXPECT_LT(heard - again.begin(), kRate / 1000);
 }
 

@@ -13,9 +13,9 @@
 
 #include "stage/movie/stored_movie.h"
 #include "stage/sound/movie_sound.h"
+#include "stage/sound/note_bank.h"
 #include "stage/sound/note_decoder.h"
 #include "stage/sound/offline_render.h"
-#include "stage/sound/note_bank.h"
 #include "tests/unit/player/test_movie.h"
 
 namespace velmora::player {
@@ -134,20 +134,20 @@ TEST_F(MovieSoundTest, RecordsThatAreNotNotesAreLoggedAndSkipped) {
   cut.resize(cut.size() / 2);  // decodes, but too short to be a note
   swf::Tag stereo = Mp3Sound(4, NoteFile('a'));
   std::get<swf::DefineSound>(stereo.value).stereo = true;
-  ASSERT_TRUE(player.OpenBytes(Bytes(MakeMovie({
-      Sound(1),                                          // uncompressed
-      Mp3Sound(2, std::vector<uint8_t>(500, 0x55)),      // no MP3 frame at all
-      Mp3Sound(3, cut), stereo, Mp3Sound(5, {}),         // too short, stereo, empty
-      Mp3Sound(6, NoteFile('b')),                        // the one good note
-      StartSound(1), StartSound(2), StartSound(3), StartSound(4), StartSound(5), StartSound(6),
-      StartSound(42),                                    // no such sound
-      Show()}))));
+  ASSERT_TRUE(player.OpenBytes(Bytes(MakeMovie(
+      {Sound(1),                                      // uncompressed
+       Mp3Sound(2, std::vector<uint8_t>(500, 0x55)),  // no MP3 frame at all
+       Mp3Sound(3, cut), stereo, Mp3Sound(5, {}),     // too short, stereo, empty
+       Mp3Sound(6, NoteFile('b')),                    // the one good note
+       StartSound(1), StartSound(2), StartSound(3), StartSound(4), StartSound(5), StartSound(6),
+       StartSound(42),  // no such sound
+       Show()}))));
   EXPECT_EQ(player.state(), PlayerState::kPlaying);
   EXPECT_EQ(log.size(), 5u);
   for (const char* id : {"sound 1 ", "sound 2 ", "sound 3 ", "sound 4 ", "sound 5 "}) {
-    EXPECT_TRUE(std::any_of(log.begin(), log.end(),
-                            [&](const std::string& l) { return l.rfind(id, 0) == 0; }))
-        << id;
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& l) {
+      return l.rfind(id, 0) == 0;
+    })) << id;
   }
   EXPECT_EQ(sound.note_count(), 1u);
   EXPECT_EQ(heard, (std::vector<Heard>{{0, 0}}));

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "stage/sound/note_decoder.h"
-#include "stage/sound/note_bank.h"
 #include "stage/sound/live_mix.h"
+#include "stage/sound/note_bank.h"
+#include "stage/sound/note_decoder.h"
 #include "stage/sound/stream_resampler.h"
 #include "tests/unit/notes/note_file.h"
 
@@ -32,7 +32,8 @@ TEST(StoredNotes, EachNotePlayedAloneIsNeverTouchedByTheLimiter) {
     ASSERT_TRUE(mixer.Start(k));
     std::vector<float> played(notes[k].size() * kRate / kNoteRate + 256);
     for (std::size_t done = 0; done < played.size(); done += 64) {
-      mixer.Render(std::span<float>(played).subspan(done, std::min<std::size_t>(64, played.size() - done)));
+      mixer.Render(
+          std::span<float>(played).subspan(done, std::min<std::size_t>(64, played.size() - done)));
     }
     // The same note through a resampler of its own, from its first input sample on, where
     // the mixer's first block took it.

@@ -45,9 +45,9 @@ TEST_P(StreamResamplerTest, KeepsTonesAndRemovesTheirImages) {
     double level_db;  // the most the tone's level may change
     double image_db;  // the loudest its image may be
   };
-  for (const Tone& tone : {Tone{120.18, 0.01, -70.0}, Tone{440.0, 0.01, -70.0},
-                           Tone{1440.58, 0.01, -70.0}, Tone{4000.0, 0.05, -68.0},
-                           Tone{5000.0, 0.3, -60.0}}) {
+  for (const Tone& tone :
+       {Tone{120.18, 0.01, -70.0}, Tone{440.0, 0.01, -70.0}, Tone{1440.58, 0.01, -70.0},
+        Tone{4000.0, 0.05, -68.0}, Tone{5000.0, 0.3, -60.0}}) {
     const std::vector<float> out =
         Stream(testing::Levels(testing::Sine(tone.hz, 0.5, 20000)), rate, length);
     const auto middle = std::span<const float>(out).subspan(length / 4, length / 2);
@@ -70,10 +70,11 @@ TEST_P(StreamResamplerTest, ClickIsHeardWithinAMillisecond) {
   for (const std::size_t at : {100U, 101U, 102U, 117U}) {
     std::vector<float> input(400, 0.0F);
     input[at] = 1.0F;
-    const std::vector<float> out = Stream(input, rate, 400 * static_cast<std::size_t>(rate) / kNoteRate);
+    const std::vector<float> out =
+        Stream(input, rate, 400 * static_cast<std::size_t>(rate) / kNoteRate);
     // The output sample at or just after the click's own position.
-    const auto click = static_cast<std::size_t>(
-        std::ceil(static_cast<double>(at) * rate / kNoteRate));
+    const auto click =
+        static_cast<std::size_t>(std::ceil(static_cast<double>(at) * rate / kNoteRate));
     std::size_t peak = 0;
     double total = 0.0;
     for (std::size_t i = 0; i < out.size(); ++i) {
@@ -81,9 +82,11 @@ TEST_P(StreamResamplerTest, ClickIsHeardWithinAMillisecond) {
       if (std::fabs(out[i]) > std::fabs(out[peak])) peak = i;
     }
     double early = 0.0;
-    for (std::size_t i = 0; i < click + static_cast<std::size_t>(rate / 1000); ++i) early += double{out[i]} * double{out[i]};
+    for (std::size_t i = 0; i < click + static_cast<std::size_t>(rate / 1000); ++i)
+      early += double{out[i]} * double{out[i]};
     EXPECT_GE(peak + 2, click) << at << " at " << rate;  // nothing before the click itself
-    EXPECT_LE(static_cast<double>(peak - std::min(peak, click)) / rate, 0.0004) << at << " at " << rate;
+    EXPECT_LE(static_cast<double>(peak - std::min(peak, click)) / rate, 0.0004)
+        << at << " at " << rate;
     EXPECT_GT(early / total, 0.9) << at << " at " << rate;
   }
 }

@@ -97,8 +97,8 @@ Affine matrix_of(const Json& j) {
 
 struct Placed {
   std::string name, file;
-  Affine full;   // shape units (pixels) to the stage
-  double box[4]; // x0, x1, y0, y1
+  Affine full;    // shape units (pixels) to the stage
+  double box[4];  // x0, x1, y0, y1
 };
 
 std::vector<Placed> placed_objects() {

@@ -12,7 +12,8 @@
 namespace velmora::movie {
 namespace {
 
-std::string Font(const std::string& glyphs, const std::string& root = "data-ascent=\"880\" data-descent=\"144\"") {
+std::string Font(const std::string& glyphs,
+                 const std::string& root = "data-ascent=\"880\" data-descent=\"144\"") {
   return "<svg xmlns=\"http://www.w3.org/2000/svg\" " + root + ">" + glyphs + "</svg>";
 }
 
@@ -22,8 +23,9 @@ const std::string kSquare =
     "<path d=\"M 0 -512 L 512 -512 L 512 0 L 0 0 Z\"/></g>";
 
 TEST(SvgFont, GlyphOutlinesStayInFontUnitsWithCodesAndAdvances) {
-  auto font = svg_to_font(Font(kSquare + "<g data-code=\"4E2D\" data-advance=\"1024\">"
-                                         "<path d=\"M 100 -800 C 400 -900 700 -900 900 -800 L 500 0 Z\"/></g>"));
+  auto font = svg_to_font(
+      Font(kSquare + "<g data-code=\"4E2D\" data-advance=\"1024\">"
+                     "<path d=\"M 100 -800 C 400 -900 700 -900 900 -800 L 500 0 Z\"/></g>"));
   ASSERT_TRUE(font.ok()) << font.error().message();
   EXPECT_EQ(font->ascent, 880);
   EXPECT_EQ(font->descent, 144);
@@ -47,7 +49,8 @@ TEST(SvgFont, GlyphOutlinesStayInFontUnitsWithCodesAndAdvances) {
 
 TEST(SvgFont, MistakesThatWouldBreakTheFontRecordAreRefused) {
   const std::string descending =
-      "<g data-code=\"42\" data-advance=\"600\"><path d=\"M 0 0 L 10 0 L 10 -10 Z\"/></g>" + kSquare;
+      "<g data-code=\"42\" data-advance=\"600\"><path d=\"M 0 0 L 10 0 L 10 -10 Z\"/></g>" +
+      kSquare;
   const std::string stroked =
       "<g data-code=\"41\" data-advance=\"600\"><path d=\"M 0 0 L 10 0 L 10 -10 Z\" stroke=\"#000\"/></g>";
   const std::string two_colours =
@@ -60,7 +63,8 @@ TEST(SvgFont, MistakesThatWouldBreakTheFontRecordAreRefused) {
       {"codes out of order", Font(descending)},
       {"the same code twice", Font(kSquare + kSquare)},
       {"no code", Font("<g data-advance=\"600\"><path d=\"M 0 0 L 10 0 L 10 -10 Z\"/></g>")},
-      {"a code that is not hex", Font("<g data-code=\"x41\" data-advance=\"600\"><path d=\"M 0 0 L 1 1 Z\"/></g>")},
+      {"a code that is not hex",
+       Font("<g data-code=\"x41\" data-advance=\"600\"><path d=\"M 0 0 L 1 1 Z\"/></g>")},
       {"no advance", Font("<g data-code=\"41\"><path d=\"M 0 0 L 10 0 L 10 -10 Z\"/></g>")},
       {"a stroke", Font(stroked)},
       {"two fills", Font(two_colours)},

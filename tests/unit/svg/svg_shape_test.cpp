@@ -20,7 +20,9 @@ using Kind = PathCommand::Kind;
 
 PathCommand M(int32_t x, int32_t y) { return {Kind::MoveTo, {}, {x, y}}; }
 PathCommand L(int32_t x, int32_t y) { return {Kind::LineTo, {}, {x, y}}; }
-PathCommand Q(int32_t cx, int32_t cy, int32_t x, int32_t y) { return {Kind::QuadTo, {cx, cy}, {x, y}}; }
+PathCommand Q(int32_t cx, int32_t cy, int32_t x, int32_t y) {
+  return {Kind::QuadTo, {cx, cy}, {x, y}};
+}
 
 swf::Rgba solid(const swf::FillStyle& f) { return std::get<swf::SolidFill>(f).color; }
 
@@ -32,15 +34,19 @@ TEST(SvgShape, RectAndPathGiveTheirEdgesInTwips) {
   };
   const Case cases[] = {
       {R"~(<rect x="1" y="2" width="3" height="4" fill="#f00"/>)~",
-       {M(20, 40), L(80, 40), L(80, 120), L(20, 120), L(20, 40)}, {20, 80, 40, 120}},
+       {M(20, 40), L(80, 40), L(80, 120), L(20, 120), L(20, 40)},
+       {20, 80, 40, 120}},
       // relative moves, H and V, and an implicit line after a move
       {R"~(<path fill="#ff0000" d="m10 10 5 0 v5 H10 z"/>)~",
-       {M(200, 200), L(300, 200), L(300, 300), L(200, 300), L(200, 200)}, {200, 300, 200, 300}},
+       {M(200, 200), L(300, 200), L(300, 300), L(200, 300), L(200, 200)},
+       {200, 300, 200, 300}},
       {R"~(<polygon fill="red" points="0,0 2.5,0 0,1.25"/>)~",
-       {M(0, 0), L(50, 0), L(0, 25), L(0, 0)}, {0, 50, 0, 25}},
+       {M(0, 0), L(50, 0), L(0, 25), L(0, 0)},
+       {0, 50, 0, 25}},
       // T reflects the previous control point; the fill closes the open path
       {R"~(<path fill="#ff0000" d="M0 0 Q 10 10 20 0 T 40 0"/>)~",
-       {M(0, 0), Q(200, 200, 400, 0), Q(600, -200, 800, 0), L(0, 0)}, {0, 800, -100, 100}},
+       {M(0, 0), Q(200, 200, 400, 0), Q(600, -200, 800, 0), L(0, 0)},
+       {0, 800, -100, 100}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.element);
@@ -102,8 +108,9 @@ TEST(SvgShape, CubicsAndArcsBecomeQuadraticsWithinTheTolerance) {
     SCOPED_TRACE(tolerance);
     SvgShapeOptions options;
     options.tolerance = tolerance;
-    auto tag = convert(R"~(<path fill="none" stroke="#000" d="M 10 80 C 40 10 65 10 95 80 S 150 150 180 80"/>)~",
-                       options);
+    auto tag = convert(
+        R"~(<path fill="none" stroke="#000" d="M 10 80 C 40 10 65 10 95 80 S 150 150 180 80"/>)~",
+        options);
     auto layers = layers_of(tag);
     ASSERT_EQ(layers.size(), 1u);
     ASSERT_EQ(layers[0].strokes.size(), 1u);
@@ -111,7 +118,8 @@ TEST(SvgShape, CubicsAndArcsBecomeQuadraticsWithinTheTolerance) {
     // Rounding to whole twips adds up to half a twip on each axis.
     double allowed = tolerance + 0.5 / 20 * std::sqrt(2.0);
     double worst = 0;
-    for (int i = 0; i <= 400; ++i) worst = std::max(worst, test::distance_to(lines, cubic(i / 200.0)));
+    for (int i = 0; i <= 400; ++i)
+      worst = std::max(worst, test::distance_to(lines, cubic(i / 200.0)));
     EXPECT_LE(worst, allowed);
     std::size_t curves = 0;
     for (const auto& c : layers[0].strokes[0].path) curves += c.kind == Kind::QuadTo;
@@ -119,9 +127,10 @@ TEST(SvgShape, CubicsAndArcsBecomeQuadraticsWithinTheTolerance) {
     EXPECT_LE(curves, tolerance < 0.1 ? 24u : 8u);
   }
   // Arcs: a half circle of radius 40 about (50, 50) drawn with A, and a full circle.
-  for (const char* element : {R"~(<path fill="none" stroke="#000" d="M 10 50 A 40 40 0 0 1 90 50"/>)~",
-                              R"~(<path fill="none" stroke="#000" d="M10 50a40 40 0 0180 0"/>)~",
-                              R"~(<circle fill="none" stroke="#000" cx="50" cy="50" r="40"/>)~"}) {
+  for (const char* element :
+       {R"~(<path fill="none" stroke="#000" d="M 10 50 A 40 40 0 0 1 90 50"/>)~",
+        R"~(<path fill="none" stroke="#000" d="M10 50a40 40 0 0180 0"/>)~",
+        R"~(<circle fill="none" stroke="#000" cx="50" cy="50" r="40"/>)~"}) {
     SCOPED_TRACE(element);
     auto layers = layers_of(convert(element));
     ASSERT_EQ(layers.size(), 1u);
@@ -207,7 +216,7 @@ TEST(SvgShape, OpacitiesMultiplyIntoAlpha) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].color, (swf::Rgba{255, 255, 255, 51}));  // 0.25 × 0.8
   const auto& g = std::get<swf::GradientFill>(fills[1]);
-  EXPECT_EQ(g.gradient.stops[0].color.a, 32);                     // 0.5 × 0.25
+  EXPECT_EQ(g.gradient.stops[0].color.a, 32);  // 0.5 × 0.25
   EXPECT_EQ(g.gradient.stops[1].color.a, 64);
 }
 
@@ -248,9 +257,11 @@ TEST(SvgShape, FillRulesHoldAsEvenOddShapeFills) {
   // the other way, are refused by name.
   const char* crossing = "M 0 0 L 4 0 L 4 4 L 0 4 Z M 2 2 L 6 2 L 6 6 L 2 6 Z";
   const char* crossing_back = "M 0 0 L 4 0 L 4 4 L 0 4 Z M 2 2 L 2 6 L 6 6 L 6 2 Z";
-  auto evenodd = layers_of(convert(std::string(R"~(<path fill="#000" fill-rule="evenodd" d=")~") + crossing + "\"/>"));
+  auto evenodd = layers_of(
+      convert(std::string(R"~(<path fill="#000" fill-rule="evenodd" d=")~") + crossing + "\"/>"));
   EXPECT_FALSE(covers(evenodd[0].fills[0].path, {3, 3}));
-  auto united = layers_of(convert(std::string(R"~(<path fill="#000" stroke="#f00" d=")~") + crossing + "\"/>"));
+  auto united = layers_of(
+      convert(std::string(R"~(<path fill="#000" stroke="#f00" d=")~") + crossing + "\"/>"));
   ASSERT_EQ(united.size(), 1u);
   ASSERT_EQ(united[0].fills.size(), 2u);
   for (Vec2 p : {Vec2{1, 1}, Vec2{3, 3}, Vec2{5, 5}}) {
@@ -276,18 +287,24 @@ TEST(SvgShape, OutsideTheSubsetIsAnErrorNamingElementAndAttribute) {
   };
   const Case cases[] = {
       {R"~(<text x="1">hi</text>)~", "x.svg: <text>: this element is not supported"},
-      {R"~(<rect width="1" height="1" style="fill:red"/>)~", "<rect> style: this attribute is not supported"},
+      {R"~(<rect width="1" height="1" style="fill:red"/>)~",
+       "<rect> style: this attribute is not supported"},
       {R"~(<g><circle r="2" filter="url(#f)"/></g>)~", "<circle> filter: this attribute"},
       {R"~(<path d="M 0 0 B 1 1"/>)~", "<path> d: path command B is not supported"},
       {R"~(<path d="M 0 0 L 1"/>)~", "<path> d: a number is missing"},
       {R"~(<rect width="1" height="1" rx="2"/>)~", "<rect> rx: rounded corners"},
-      {R"~(<rect width="1" height="1" fill="hsl(1,2,3)"/>)~", "<rect> fill: \"hsl(1,2,3)\" is not a supported colour"},
-      {R"~(<rect width="1" height="1" fill="url(#nowhere)"/>)~", "<rect> fill: url(#nowhere) refers to no gradient"},
+      {R"~(<rect width="1" height="1" fill="hsl(1,2,3)"/>)~",
+       "<rect> fill: \"hsl(1,2,3)\" is not a supported colour"},
+      {R"~(<rect width="1" height="1" fill="url(#nowhere)"/>)~",
+       "<rect> fill: url(#nowhere) refers to no gradient"},
       {R"~(<g stroke-linejoin="miter"><rect width="1" height="1"/></g>)~", "<g> stroke-linejoin"},
       {R"~(<g transform="perspective(2)"/>)~", "<g> transform: perspective() is not supported"},
-      {R"~(<rect width="1" height="1" stroke="url(#g)"/><linearGradient id="g"/>)~", "<rect> stroke: gradient strokes"},
-      {R"~(<rect width="1" height="1" fill="url(#g)"/><linearGradient id="g"/>)~", "<linearGradient>: a gradient needs at least one <stop>"},
-      {R"~(<defs><rect width="1" height="1"/></defs>)~", "<rect>: only gradients may stand in <defs>"},
+      {R"~(<rect width="1" height="1" stroke="url(#g)"/><linearGradient id="g"/>)~",
+       "<rect> stroke: gradient strokes"},
+      {R"~(<rect width="1" height="1" fill="url(#g)"/><linearGradient id="g"/>)~",
+       "<linearGradient>: a gradient needs at least one <stop>"},
+      {R"~(<defs><rect width="1" height="1"/></defs>)~",
+       "<rect>: only gradients may stand in <defs>"},
       {R"~(<linearGradient id="g" gradientUnits="userSpaceOnUse"><stop/><stop offset="1"/></linearGradient><rect width="1" height="1" fill="url(#g)"/>)~",
        "<linearGradient> x1: must be given"},
       {R"~(<radialGradient id="g" fx="0.1"><stop/><stop offset="1"/></radialGradient><rect width="1" height="1" fill="url(#g)"/>)~",
@@ -296,7 +313,8 @@ TEST(SvgShape, OutsideTheSubsetIsAnErrorNamingElementAndAttribute) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
-    auto r = svg_to_shape(std::string("<svg xmlns=\"http://www.w3.org/2000/svg\">") + c.body + "</svg>", {}, "x.svg");
+    auto r = svg_to_shape(
+        std::string("<svg xmlns=\"http://www.w3.org/2000/svg\">") + c.body + "</svg>", {}, "x.svg");
     ASSERT_FALSE(r.ok());
     EXPECT_NE(r.error().what.find(c.message), std::string::npos) << r.error().what;
     EXPECT_GT(r.error().offset, 0u);  // points into the file at the element
@@ -309,7 +327,8 @@ TEST(SvgShape, OutsideTheSubsetIsAnErrorNamingElementAndAttribute) {
 TEST(SvgShape, StylesAreSharedWhereTheStackingAllows) {
   // Two apart squares of one colour share a style; a third overlapping the first needs a
   // second entry of the same colour, above (an even-odd fill would cut the overlap out).
-  auto tag = convert(R"~(<g fill="#123456"><rect width="2" height="2"/><rect x="5" width="2" height="2"/>
+  auto tag =
+      convert(R"~(<g fill="#123456"><rect width="2" height="2"/><rect x="5" width="2" height="2"/>
                           <rect x="1" y="1" width="2" height="2"/></g>)~");
   auto layers = layers_of(tag);
   ASSERT_EQ(layers.size(), 1u);
@@ -328,7 +347,8 @@ TEST(SvgShape, StylesAreSharedWhereTheStackingAllows) {
   for (const auto& r : both.shape.records) edges += !std::holds_alternative<swf::StyleChange>(r);
   EXPECT_EQ(edges, 4u);
   // A fill drawn after an overlapping stroke must lie above it: a new layer.
-  auto over = convert(R"~(<path d="M 0 1 L 4 1" stroke="#000" fill="none"/><rect width="2" height="2" fill="#f00"/>
+  auto over = convert(
+      R"~(<path d="M 0 1 L 4 1" stroke="#000" fill="none"/><rect width="2" height="2" fill="#f00"/>
                          <rect x="10" width="2" height="2" fill="#00f"/>)~");
   auto over_layers = layers_of(over);
   ASSERT_EQ(over_layers.size(), 2u);
@@ -337,7 +357,8 @@ TEST(SvgShape, StylesAreSharedWhereTheStackingAllows) {
   // Overlap is judged on the geometry: boxes that overlap where the drawings do not keep
   // one style (two triangles either side of a diagonal) and one layer (a fill beside a
   // line that passes it by).
-  auto beside = layers_of(convert(R"~(<g fill="#000"><polygon points="0,0 10,0 0,10"/><polygon points="10,1 10,10 1,10"/></g>
+  auto beside = layers_of(convert(
+      R"~(<g fill="#000"><polygon points="0,0 10,0 0,10"/><polygon points="10,1 10,10 1,10"/></g>
                                       <path d="M 0 0 L 10 10" stroke="#000" fill="none"/>
                                       <polygon points="6,0 10,0 10,4" fill="#f00"/>)~"));
   ASSERT_EQ(beside.size(), 1u);
@@ -347,8 +368,9 @@ TEST(SvgShape, StylesAreSharedWhereTheStackingAllows) {
 TEST(SvgShape, APlacementsInverseIsAppliedSoThePlacedShapeLandsOnTheDrawing) {
   SvgShapeOptions options;
   options.placement = {-2, 0, 0, 0.5, 100, 10};  // mirrored, scaled, moved
-  auto tag = convert(R"~(<rect x="40" y="20" width="10" height="4" fill="#000" stroke="#000" stroke-width="0"/>)~",
-                     options);
+  auto tag = convert(
+      R"~(<rect x="40" y="20" width="10" height="4" fill="#000" stroke="#000" stroke-width="0"/>)~",
+      options);
   // Placed back: x' = -2x + 100, y' = 0.5y + 10.
   auto place = [&](double x, double y) { return Vec2{-2 * x / 20 + 100, 0.5 * y / 20 + 10}; };
   Vec2 a = place(tag.bounds.x_min, tag.bounds.y_min);

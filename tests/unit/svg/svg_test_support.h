@@ -14,8 +14,10 @@
 namespace velmora::movie::test {
 
 inline swf::DefineShape convert(const std::string& body, SvgShapeOptions options = {}) {
-  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" "
-                    "xmlns:xlink=\"http://www.w3.org/1999/xlink\">" + body + "</svg>";
+  std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+      "xmlns:xlink=\"http://www.w3.org/1999/xlink\">" +
+      body + "</svg>";
   auto shape = svg_to_shape(svg, options, "fixture");
   EXPECT_TRUE(shape.ok()) << (shape.ok() ? "" : shape.error().message());
   return shape.ok() ? *shape : swf::DefineShape{};

@@ -5,7 +5,9 @@
 namespace velmora::swf {
 namespace {
 
-Action op(ActionCode code, ActionOperands operands = {}) { return Action{code, std::move(operands)}; }
+Action op(ActionCode code, ActionOperands operands = {}) {
+  return Action{code, std::move(operands)};
+}
 
 std::vector<Action> assembled(std::string_view source) {
   auto actions = assemble(source);

@@ -84,8 +84,8 @@ const std::vector<uint8_t>& fws_bytes() {
 // depend on what our own compressor produces.
 std::vector<uint8_t> stored_cws(const std::vector<uint8_t>& fws) {
   std::vector<uint8_t> body(fws.begin() + 8, fws.end());
-  std::vector<uint8_t> file = {'C', 'W', 'S', fws[3], fws[4], fws[5], fws[6], fws[7], 0x78, 0x01,
-                               0x01};
+  std::vector<uint8_t> file = {'C',    'W',    'S',  fws[3], fws[4], fws[5],
+                               fws[6], fws[7], 0x78, 0x01,   0x01};
   auto n = static_cast<uint16_t>(body.size());
   file.push_back(static_cast<uint8_t>(n));
   file.push_back(static_cast<uint8_t>(n >> 8));

@@ -36,11 +36,13 @@ std::vector<Point> corners(const Shape& shape) {
 TEST(MorphShapeAt, EndsGiveTheStartAndEndShapes) {
   auto m = growing_bar();
   const Shape at0 = morph_shape_at(m, 0);
-  EXPECT_EQ(corners(at0), (std::vector<Point>{{-5256, -216}, {-5236, -216}, {-5236, 184},
-                                               {-5256, 184}, {-5256, -216}}));
+  EXPECT_EQ(corners(at0),
+            (std::vector<Point>{
+                {-5256, -216}, {-5236, -216}, {-5236, 184}, {-5256, 184}, {-5256, -216}}));
   const Shape at1 = morph_shape_at(m, 65535);
-  EXPECT_EQ(corners(at1), (std::vector<Point>{{-5235, -215}, {5244, -215}, {5244, 185},
-                                               {-5235, 185}, {-5235, -215}}));
+  EXPECT_EQ(
+      corners(at1),
+      (std::vector<Point>{{-5235, -215}, {5244, -215}, {5244, 185}, {-5235, 185}, {-5235, -215}}));
   EXPECT_EQ(std::get<SolidFill>(at1.styles.fills[0]).color, (Rgba{0, 0, 255, 0}));
 }
 
@@ -50,7 +52,8 @@ TEST(MorphShapeAt, MiddleBlendsCornersStylesAndStaysClosed) {
   ASSERT_EQ(points.size(), 5u);
   EXPECT_EQ(points.front(), points.back()) << "the contour closes at every ratio";
   EXPECT_EQ(points[1], (Point{4, -215}));  // halfway between -5236 and 5244, rounded
-  EXPECT_EQ(std::get<SolidFill>(at.styles.fills[0]).color, (Rgba{127, 0, 128, 127}));  // 32768 is just past half
+  EXPECT_EQ(std::get<SolidFill>(at.styles.fills[0]).color,
+            (Rgba{127, 0, 128, 127}));  // 32768 is just past half
   EXPECT_EQ(at.styles.lines[0].width, 40);
 }
 

@@ -38,7 +38,8 @@ std::string describe(const Path& path) {
   for (const auto& c : path) {
     const char* k = c.kind == Kind::MoveTo ? "M" : c.kind == Kind::LineTo ? "L" : "Q";
     s += k;
-    if (c.kind == Kind::QuadTo) s += std::to_string(c.control.x) + "," + std::to_string(c.control.y) + " ";
+    if (c.kind == Kind::QuadTo)
+      s += std::to_string(c.control.x) + "," + std::to_string(c.control.y) + " ";
     s += std::to_string(c.to.x) + "," + std::to_string(c.to.y) + " ";
   }
   return s;
@@ -47,10 +48,10 @@ std::string describe(const Path& path) {
 // Two squares side by side; the shared border is one edge with fill 1 on its right and
 // fill 2 on its left, as drawing tools store it.
 TEST(ShapeToLayers, SharedBorderClosesBothFills) {
-  auto layers = layers_of(
-      {2, 0}, {style({0, 1, {}}, Point{0, 0}), line(20, 0), style({2, {}, {}}), line(0, 20),
-               style({0, {}, {}}), line(-20, 0), line(0, -20),
-               style({0, 2, {}}, Point{20, 0}), line(20, 0), line(0, 20), line(-20, 0)});
+  auto layers =
+      layers_of({2, 0}, {style({0, 1, {}}, Point{0, 0}), line(20, 0), style({2, {}, {}}),
+                         line(0, 20), style({0, {}, {}}), line(-20, 0), line(0, -20),
+                         style({0, 2, {}}, Point{20, 0}), line(20, 0), line(0, 20), line(-20, 0)});
   ASSERT_EQ(layers.size(), 1u);
   ASSERT_EQ(layers[0].fills.size(), 2u);
   EXPECT_EQ(describe(layers[0].fills[0].path), "M0,0 L20,0 L20,20 L0,20 L0,0 ");
@@ -70,9 +71,9 @@ TEST(ShapeToLayers, HoleBecomesAReversedContour) {
 }
 
 TEST(ShapeToLayers, EdgesOutOfOrderAreLinkedEndToStart) {
-  auto layers = layers_of({1, 0}, {style({{}, 1, {}}, Point{20, 0}), line(0, 20), move(0, 0),
-                                   line(20, 0), move(0, 20), line(0, -20), move(20, 20),
-                                   line(-20, 0)});
+  auto layers =
+      layers_of({1, 0}, {style({{}, 1, {}}, Point{20, 0}), line(0, 20), move(0, 0), line(20, 0),
+                         move(0, 20), line(0, -20), move(20, 20), line(-20, 0)});
   EXPECT_EQ(describe(layers[0].fills[0].path), "M20,0 L20,20 L0,20 L0,0 L20,0 ");
 }
 
@@ -86,8 +87,8 @@ TEST(ShapeToLayers, LineStyleChangeMidContourKeepsTheFillWhole) {
 }
 
 TEST(ShapeToLayers, CurvesStayQuadraticAndReverseWithTheirSide) {
-  auto layers = layers_of({1, 0}, {style({1, {}, {}}, Point{0, 0}),
-                                   CurvedEdge{10, -10, 10, 10}, line(-20, 0)});
+  auto layers = layers_of(
+      {1, 0}, {style({1, {}, {}}, Point{0, 0}), CurvedEdge{10, -10, 10, 10}, line(-20, 0)});
   EXPECT_EQ(describe(layers[0].fills[0].path), "M0,0 L20,0 Q10,-10 0,0 ");
 }
 
@@ -122,8 +123,10 @@ TEST(ShapeToLayers, CoordinateOverflowIsAnError) {
 // The builder's direction: contours with styles become records and read back the same.
 TEST(PathsToRecords, RecordsReadBackAsTheSamePaths) {
   std::vector<StyledPath> paths = {
-      {1, 1, {M(0, 0), L(60, 0), Q(80, 30, 60, 60), L(0, 60), L(0, 0), M(20, 20), L(20, 40),
-              L(40, 40), L(20, 20)}},
+      {1,
+       1,
+       {M(0, 0), L(60, 0), Q(80, 30, 60, 60), L(0, 60), L(0, 0), M(20, 20), L(20, 40), L(40, 40),
+        L(20, 20)}},
       {2, 0, {M(100, 0), L(120, 0), L(120, 20), L(100, 0)}},
   };
   auto records = paths_to_records(paths);
@@ -141,9 +144,13 @@ TEST(PathsToRecords, StylesAreSetOnlyWhereTheyChange) {
       {1, 0, {M(0, 0), L(0, 0), L(-10, 0), L(0, -10), L(0, 0)}},  // a zero-length edge
   };
   auto records = paths_to_records(paths);
-  std::vector<ShapeRecord> expected = {style({{}, 1, {}}, Point{0, 0}), line(10, 0),
-                                       line(-10, 10), line(0, -10), line(-10, 0),
-                                       line(10, -10), line(0, 10)};
+  std::vector<ShapeRecord> expected = {style({{}, 1, {}}, Point{0, 0}),
+                                       line(10, 0),
+                                       line(-10, 10),
+                                       line(0, -10),
+                                       line(-10, 0),
+                                       line(10, -10),
+                                       line(0, 10)};
   EXPECT_TRUE(records == expected);
 }
 

@@ -14,10 +14,20 @@ TEST(StageFit, FitsUniformlyAndCentresInEitherDirection) {
     double width, height;
     double scale, offset_x, offset_y;
   } cases[] = {
-      {"wider box: letterbox above and below", {0, px(550), 0, px(400)}, 746, 543, 746.0 / 550,
-       0, (543 - 400 * 746.0 / 550) / 2},
+      {"wider box: letterbox above and below",
+       {0, px(550), 0, px(400)},
+       746,
+       543,
+       746.0 / 550,
+       0,
+       (543 - 400 * 746.0 / 550) / 2},
       {"taller box: bars left and right", {0, px(550), 0, px(400)}, 550, 800, 1, 0, 200},
-      {"fractional box", {0, px(550), 0, px(400)}, 287.3, 291.9, 287.3 / 550, 0,
+      {"fractional box",
+       {0, px(550), 0, px(400)},
+       287.3,
+       291.9,
+       287.3 / 550,
+       0,
        (291.9 - 400 * 287.3 / 550) / 2},
       {"frame away from the origin", {px(100), px(200), px(50), px(100)}, 300, 100, 2, 50, 0},
       {"no box yet: the stage at its own size", {0, px(550), 0, px(400)}, 0, 0, 1, 0, 0},

@@ -16,7 +16,8 @@ using test::PixelAt;
 class BrowserBoxTest : public ToolkitTest {
  protected:
   BrowserBox& AddBox(HostedView* plugged) {
-    auto& board = window->Add(std::make_unique<DrawingBoard>("board", Rect{0, 0, 746, 543}), nullptr);
+    auto& board =
+        window->Add(std::make_unique<DrawingBoard>("board", Rect{0, 0, 746, 543}), nullptr);
     auto& box = window->Add(std::make_unique<BrowserBox>("box", Rect{0, -14, 750, 571}), &board);
     box.Plug(plugged);
     ShowAll();
@@ -113,10 +114,14 @@ TEST_F(BrowserBoxTest, ShowsThatItCannotShowThePage) {
     bool plugged;
     bool open_succeeds;
   };
-  for (const Case& c : {Case{"no view plugged in", false, true},
-                        Case{"the view can't open it", true, false}}) {
+  for (const Case& c :
+       {Case{"no view plugged in", false, true}, Case{"the view can't open it", true, false}}) {
     SCOPED_TRACE(c.what);
-    window = std::make_unique<Window>(platform, WindowSettings{.title = "t", .client = {746, 543}, .outer = {752, 572}, .drag_anywhere = true, .esc_closes = true});
+    window = std::make_unique<Window>(platform, WindowSettings{.title = "t",
+                                                               .client = {746, 543},
+                                                               .outer = {752, 572},
+                                                               .drag_anywhere = true,
+                                                               .esc_closes = true});
     window->Create();
     view.open_succeeds = c.open_succeeds;
     BrowserBox& box = AddBox(c.plugged ? &view : nullptr);

@@ -45,9 +45,8 @@ TEST(DecodePngTest, RefusesWhatIsNotAWholePng) {
 }
 
 TEST(ImageTest, PremultipliesForCairoAndDrawsUnscaled) {
-  const Image image = ImageFromPng(test::MakePng(2, 1, [](int x, int) {
-    return x == 0 ? 0xff204060u : 0x80ffffffu;
-  }));
+  const Image image = ImageFromPng(
+      test::MakePng(2, 1, [](int x, int) { return x == 0 ? 0xff204060u : 0x80ffffffu; }));
   ASSERT_FALSE(image.empty());
   EXPECT_EQ(image.width(), 2);
   cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 4, 2);

@@ -34,11 +34,11 @@ TEST(MenuView, StaysInsideTheUsableArea) {
     Point expected;
   };
   const Case cases[] = {
-      {{1279, 10}, screen, {1280 - s.width, 13}},                        // right edge
-      {{10, 1023}, screen, {13, 1024 - s.height}},                       // bottom edge
-      {{1279, 1023}, screen, {1280 - s.width, 1024 - s.height}},         // corner
-      {{-50, -50}, {0, 30, 1280, 994}, {0, 30}},                         // above a top panel
-      {{500, 100}, {1280, 0, 1024, 1024}, {1280, 103}},                  // second screen
+      {{1279, 10}, screen, {1280 - s.width, 13}},                 // right edge
+      {{10, 1023}, screen, {13, 1024 - s.height}},                // bottom edge
+      {{1279, 1023}, screen, {1280 - s.width, 1024 - s.height}},  // corner
+      {{-50, -50}, {0, 30, 1280, 994}, {0, 30}},                  // above a top panel
+      {{500, 100}, {1280, 0, 1024, 1024}, {1280, 103}},           // second screen
   };
   for (const Case& c : cases) {
     const Rect r = view.PlaceAt(c.pointer, c.usable).frame;
@@ -89,8 +89,7 @@ TEST(MenuView, AMenuTallerThanTheWorkAreaScrollsWithinIt) {
 }
 
 // The screen point of the middle of the row where item `item` shows, if it does.
-std::optional<Point> WhereItemShows(const MenuView& view, const MenuTracker& menu,
-                                    int item) {
+std::optional<Point> WhereItemShows(const MenuView& view, const MenuTracker& menu, int item) {
   const Rect& f = menu.place().frame;
   for (int y = 0; y < f.height; ++y) {
     const MenuHit hit = view.HitAt(menu.place(), menu.first(), {f.width / 2, y});

@@ -26,8 +26,8 @@ class PictureButtonTest : public ToolkitTest {
  protected:
   // A button over a board, so that "away" is still on a control.
   PictureButton& AddButton(ButtonPictures pictures) {
-    auto& button = window->Add(std::make_unique<PictureButton>("button", kPlace, std::move(pictures)),
-                               nullptr);
+    auto& button = window->Add(
+        std::make_unique<PictureButton>("button", kPlace, std::move(pictures)), nullptr);
     window->Add(std::make_unique<DrawingBoard>("board", Rect{0, 0, 746, 543}), nullptr);
     button.on_clicked = [this] { ++clicks; };
     ShowAll();
@@ -35,8 +35,8 @@ class PictureButtonTest : public ToolkitTest {
   }
   // The contact button's pictures: normal and hover only.
   PictureButton& AddContactButton() {
-    return AddButton({ImageFromPng(SolidPng(20, 10, kNormal)), ImageFromPng(SolidPng(20, 10, kHover)),
-                      {}, {}});
+    return AddButton(
+        {ImageFromPng(SolidPng(20, 10, kNormal)), ImageFromPng(SolidPng(20, 10, kHover)), {}, {}});
   }
   std::uint32_t Shown() { return PixelAt(window->canvas(), 105, 105); }
 
@@ -59,12 +59,21 @@ constexpr Point kAway{300, 300};
 TEST_F(PictureButtonTest, ClicksOnlyWhenPressedAndReleasedOverIt) {
   const std::vector<Gesture> gestures = {
       {"press and release over it", {{'m', kOn}, {'d', kOn}, {'u', kOn}}, 1, State::kNormal, false},
-      {"press over, release away", {{'m', kOn}, {'d', kOn}, {'m', kAway}, {'u', kAway}}, 0,
-       State::kNormal, false},
-      {"press over, leave, come back, release", {{'d', kOn}, {'m', kAway}, {'m', kOn}, {'u', kOn}},
-       1, State::kNormal, false},
-      {"press away, drag onto it, release", {{'d', kAway}, {'m', kOn}, {'u', kOn}}, 0,
-       State::kNormal, false},
+      {"press over, release away",
+       {{'m', kOn}, {'d', kOn}, {'m', kAway}, {'u', kAway}},
+       0,
+       State::kNormal,
+       false},
+      {"press over, leave, come back, release",
+       {{'d', kOn}, {'m', kAway}, {'m', kOn}, {'u', kOn}},
+       1,
+       State::kNormal,
+       false},
+      {"press away, drag onto it, release",
+       {{'d', kAway}, {'m', kOn}, {'u', kOn}},
+       0,
+       State::kNormal,
+       false},
       {"hover only", {{'m', kOn}}, 0, State::kHover, true},
       {"hover, then away", {{'m', kOn}, {'m', kAway}}, 0, State::kNormal, false},
       {"held down over it", {{'m', kOn}, {'d', kOn}}, 0, State::kPressed, true},
@@ -74,7 +83,11 @@ TEST_F(PictureButtonTest, ClicksOnlyWhenPressedAndReleasedOverIt) {
   for (const Gesture& g : gestures) {
     SCOPED_TRACE(g.what);
     platform.calls.clear();
-    window = std::make_unique<Window>(platform, WindowSettings{.title = "t", .client = {746, 543}, .outer = {752, 572}, .drag_anywhere = true, .esc_closes = true});
+    window = std::make_unique<Window>(platform, WindowSettings{.title = "t",
+                                                               .client = {746, 543},
+                                                               .outer = {752, 572},
+                                                               .drag_anywhere = true,
+                                                               .esc_closes = true});
     window->Create();
     clicks = 0;
     PictureButton& button = AddContactButton();
@@ -127,9 +140,9 @@ TEST_F(PictureButtonTest, MenuButtonNeverChangesItsLookAndShowsAHand) {
 }
 
 TEST_F(PictureButtonTest, EachStateShowsItsOwnPictureAndDisabledNeverClicks) {
-  PictureButton& button =
-      AddButton({ImageFromPng(SolidPng(20, 10, kNormal)), ImageFromPng(SolidPng(20, 10, kHover)),
-                 ImageFromPng(SolidPng(20, 10, kPressed)), ImageFromPng(SolidPng(20, 10, kDisabled))});
+  PictureButton& button = AddButton(
+      {ImageFromPng(SolidPng(20, 10, kNormal)), ImageFromPng(SolidPng(20, 10, kHover)),
+       ImageFromPng(SolidPng(20, 10, kPressed)), ImageFromPng(SolidPng(20, 10, kDisabled))});
   Move(105, 105);
   EXPECT_EQ(Shown(), kHover);
   Down(105, 105);

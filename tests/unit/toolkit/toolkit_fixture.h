@@ -28,7 +28,8 @@ class ToolkitTest : public ::testing::Test {
   // A drawing board with a browser box hosting `view` over the whole client area, as the
   // main window has them; then everything is shown.
   BrowserBox& ShowBrowserBox(HostedView& view) {
-    auto& board = window->Add(std::make_unique<DrawingBoard>("board", Rect{0, 0, 746, 543}), nullptr);
+    auto& board =
+        window->Add(std::make_unique<DrawingBoard>("board", Rect{0, 0, 746, 543}), nullptr);
     auto& box = window->Add(std::make_unique<BrowserBox>("box", Rect{0, -14, 750, 571}), &board);
     box.Plug(&view);
     ShowAll();

@@ -32,7 +32,9 @@ TEST(WrapAtBlanksTest, BreaksLinesAndWrapsOnlyAtBlanks) {
       {"lone LF and lone CR too", "A\nB\rC", 100, {"A", "B", "C"}},
       {"empty lines between sections stay", "A\r\n\r\nB", 100, {"A", "", "B"}},
       {"wraps at the last blank that fits", "AAA BBB CCC", 75, {"AAA BBB", "CCC"}},
-      {"a phrase wider than the label keeps its own line whole", "AA BBBBBBBBBBBB CC", 50,
+      {"a phrase wider than the label keeps its own line whole",
+       "AA BBBBBBBBBBBB CC",
+       50,
        {"AA", "BBBBBBBBBBBB", "CC"}},
       {"a lone overlong phrase is never broken", "QQWWEERRTTYY", 30, {"QQWWEERRTTYY"}},
       {"text ending in a line break ends in an empty line", "A\r\n", 100, {"A", ""}},
@@ -50,10 +52,10 @@ constexpr std::uint32_t kInk = 0x804000;
 class LabelTest : public ToolkitTest {
  protected:
   TransparentLabel& AddLabel(Rect place, LabelStyle style, std::string text) {
-    auto& panel = window->Add(
-        std::make_unique<PictureBox>("panel", Rect{252, 11, 242, 312},
-                                     ImageFromPng(test::SolidPng(242, 312, kPaper))),
-        nullptr);
+    auto& panel =
+        window->Add(std::make_unique<PictureBox>("panel", Rect{252, 11, 242, 312},
+                                                 ImageFromPng(test::SolidPng(242, 312, kPaper))),
+                    nullptr);
     auto& label = window->Add(
         std::make_unique<TransparentLabel>("label", place, std::move(style), std::move(text)),
         &panel);
@@ -61,12 +63,21 @@ class LabelTest : public ToolkitTest {
     return label;
   }
   static LabelStyle Score() {
-    return {.family = "仿宋", .character_height = 16, .weight = 400, .character_set = 134,
-            .fixed_pitch = true, .multi_line = true, .colour = kInk};
+    return {.family = "仿宋",
+            .character_height = 16,
+            .weight = 400,
+            .character_set = 134,
+            .fixed_pitch = true,
+            .multi_line = true,
+            .colour = kInk};
   }
   static LabelStyle Title() {
-    return {.family = "微软雅黑", .character_height = 14, .weight = 700, .character_set = 134,
-            .centred_vertically = true, .colour = kInk};
+    return {.family = "微软雅黑",
+            .character_height = 14,
+            .weight = 700,
+            .character_set = 134,
+            .centred_vertically = true,
+            .colour = kInk};
   }
   // The label's area in client pixels.
   static constexpr int kLeft = 252 + 11;
@@ -100,7 +111,8 @@ TEST_F(LabelTest, AScoreLongerThanTheLabelIsCutOffAtItsLowerEdge) {
   ASSERT_GT(static_cast<int>(label.Lines().size()) * label.LinePitch(), 211 + 40);
   // Ink reaches down to the last rows of the label, and not one row below it.
   EXPECT_GT(CountOtherThan(window->canvas(), kLeft, kTop + 211 - 12, 220, 12, kPaper), 0);
-  EXPECT_EQ(CountOtherThan(window->canvas(), kLeft, kTop + 211, 220, 312 - 63 - 211 - 11, kPaper), 0);
+  EXPECT_EQ(CountOtherThan(window->canvas(), kLeft, kTop + 211, 220, 312 - 63 - 211 - 11, kPaper),
+            0);
 }
 
 // The rows of the label (0 at its top) that hold ink, as first and one past the last.
@@ -119,8 +131,8 @@ TEST_F(LabelTest, LinesStandOneCharacterHeightApartWithEveryGlyphInsideItsLine) 
   // everything a score label shows. Each is drawn as the first line and as the third; the
   // third must be the first moved down by exactly two lines, so nothing of the first was
   // cut at the label's top, and its ink must lie inside its own 16 rows.
-  const std::string samples[] = {"QWERTYUIOPASDFGHJKLZXCVBNM", "(AH)(EL) (CM)",
-                                 "括号里面的一起按", "（本曲乐谱暂缺）", "歌谱"};
+  const std::string samples[] = {"QWERTYUIOPASDFGHJKLZXCVBNM", "(AH)(EL) (CM)", "括号里面的一起按",
+                                 "（本曲乐谱暂缺）", "歌谱"};
   TransparentLabel& label = AddLabel({11, 63, 220, 211}, Score(), "");
   ASSERT_EQ(label.LinePitch(), 16);
   for (const std::string& sample : samples) {
@@ -167,12 +179,18 @@ TEST_F(LabelTest, ATextChangeLeavesNothingOfTheOldText) {
   label.SetText("童话");
   // The same window drawn with the new text from the start.
   platform::RecordingPlatform other_platform;
-  Window other(other_platform, {.title = "t", .client = {746, 543}, .outer = {752, 572}, .drag_anywhere = true, .esc_closes = true});
+  Window other(other_platform, {.title = "t",
+                                .client = {746, 543},
+                                .outer = {752, 572},
+                                .drag_anywhere = true,
+                                .esc_closes = true});
   other.Create();
-  auto& panel = other.Add(std::make_unique<PictureBox>("panel", Rect{252, 11, 242, 312},
-                                                       ImageFromPng(test::SolidPng(242, 312, kPaper))),
-                          nullptr);
-  other.Add(std::make_unique<TransparentLabel>("label", Rect{13, 32, 215, 34}, Title(), "童话"), &panel);
+  auto& panel =
+      other.Add(std::make_unique<PictureBox>("panel", Rect{252, 11, 242, 312},
+                                             ImageFromPng(test::SolidPng(242, 312, kPaper))),
+                nullptr);
+  other.Add(std::make_unique<TransparentLabel>("label", Rect{13, 32, 215, 34}, Title(), "童话"),
+            &panel);
   for (const auto& c : other.controls()) c->SetVisible(true);
   other.Show(true);
   EXPECT_EQ(test::CountDifferences(window->canvas(), other.canvas()), 0);

@@ -27,14 +27,16 @@ namespace {
 class LayoutTest : public ToolkitTest {
  protected:
   LayoutTest() {
-    button = &window->Add(std::make_unique<PictureButton>("button", Rect{669, 0, 77, 22}, ButtonPictures{}),
-                          nullptr);
+    button = &window->Add(
+        std::make_unique<PictureButton>("button", Rect{669, 0, 77, 22}, ButtonPictures{}), nullptr);
     board = &window->Add(std::make_unique<DrawingBoard>("board", Rect{0, 0, 740, 543}), nullptr);
-    panel = &window->Add(std::make_unique<PictureBox>("panel", Rect{252, 11, 242, 312}, Image()), board);
+    panel = &window->Add(std::make_unique<PictureBox>("panel", Rect{252, 11, 242, 312}, Image()),
+                         board);
     box = &window->Add(std::make_unique<BrowserBox>("box", Rect{0, -14, 750, 571}), board);
-    label = &window->Add(std::make_unique<TransparentLabel>("label", Rect{11, 63, 220, 211},
-                                                            LabelStyle{.family = "Sans", .multi_line = true}, "x"),
-                         panel);
+    label = &window->Add(
+        std::make_unique<TransparentLabel>("label", Rect{11, 63, 220, 211},
+                                           LabelStyle{.family = "Sans", .multi_line = true}, "x"),
+        panel);
     menu_button = &window->Add(
         std::make_unique<PictureButton>("menu", Rect{11, 5, 99, 27}, ButtonPictures{}), panel);
     box->Plug(&view);
@@ -60,8 +62,8 @@ TEST_F(LayoutTest, DragAnywhereDecidesByWhatLiesUnderThePress) {
   struct Case {
     const char* what;
     Point at;
-    int messages;          // caption presses sent to move the window
-    const char* got;       // the control the press reached, "" for none
+    int messages;     // caption presses sent to move the window
+    const char* got;  // the control the press reached, "" for none
   };
   const std::vector<Case> cases = {
       {"the window's own area", {743, 300}, 1, ""},
@@ -78,8 +80,8 @@ TEST_F(LayoutTest, DragAnywhereDecidesByWhatLiesUnderThePress) {
     Down(c.at.x, c.at.y);
     Up(c.at.x, c.at.y);
     EXPECT_EQ(Messages(), c.messages);
-    EXPECT_EQ(pressed, c.got[0] == '\0' ? std::vector<std::string>{}
-                                        : std::vector<std::string>{c.got});
+    EXPECT_EQ(pressed,
+              c.got[0] == '\0' ? std::vector<std::string>{} : std::vector<std::string>{c.got});
   }
 }
 
@@ -140,7 +142,7 @@ TEST(WindowPlacementTest, CentresTheOuterFrameOnThePrimaryScreen) {
     platform::Size screen;
     platform::Rect frame;  // as the window manager framed the window
     platform::Point created_at;
-    const char* moved;     // the move made once the frame is known, "" for none
+    const char* moved;  // the move made once the frame is known, "" for none
   };
   const std::vector<Case> cases = {
       // Placed by the expected 752 x 572, then moved for openbox's 748 x 564 frame.
@@ -155,7 +157,11 @@ TEST(WindowPlacementTest, CentresTheOuterFrameOnThePrimaryScreen) {
   for (const Case& c : cases) {
     platform::RecordingPlatform platform;
     platform.screen = c.screen;
-    Window window(platform, {.title = "t", .client = {746, 543}, .outer = {752, 572}, .drag_anywhere = true, .esc_closes = true});
+    Window window(platform, {.title = "t",
+                             .client = {746, 543},
+                             .outer = {752, 572},
+                             .drag_anywhere = true,
+                             .esc_closes = true});
     ASSERT_TRUE(window.Create());
     EXPECT_EQ(platform.frame.left, c.created_at.x);
     EXPECT_EQ(platform.frame.top, c.created_at.y);
@@ -180,7 +186,11 @@ TEST(WindowPlacementTest, CentresTheOuterFrameOnThePrimaryScreen) {
 
 TEST(WindowCloseTest, TheLoopEndsWhenTheWindowIsClosed) {
   platform::RecordingPlatform platform;
-  Window window(platform, {.title = "t", .client = {746, 543}, .outer = {752, 572}, .drag_anywhere = true, .esc_closes = true});
+  Window window(platform, {.title = "t",
+                           .client = {746, 543},
+                           .outer = {752, 572},
+                           .drag_anywhere = true,
+                           .esc_closes = true});
   window.Create();
   window.Show(true);
   window.OnCloseRequested();
@@ -204,7 +214,8 @@ TEST(WindowPixelsTest, DrawsIntoLentPixelsAndPaintsNewOnesWhole) {
     auto window = std::make_unique<Window>(platform, settings);
     window->Create();
     window->Add(std::make_unique<TransparentLabel>("label", Rect{11, 63, 220, 211},
-                                                   LabelStyle{.family = "Sans", .multi_line = true}, "Velmora"),
+                                                   LabelStyle{.family = "Sans", .multi_line = true},
+                                                   "Velmora"),
                 nullptr);
     for (const auto& c : window->controls()) c->SetVisible(true);
     window->Show(true);
