@@ -18,7 +18,7 @@ constexpr double kFontEm = 1024;
 int32_t Twips(double px) { return static_cast<int32_t>(std::lround(px * swf::kTwipsPerPixel)); }
 
 swf::Result<swf::DefineFont2> CaptionFont(const std::string& path) {
-  auto svg = svg_file_to_font(path);
+  auto svg = SvgFileToFont(path);
   if (!svg.ok()) return svg.error();
   swf::DefineFont2 font = DeviceFont(2);
   font.glyphs = std::move(svg->glyphs);

@@ -32,7 +32,7 @@ struct Stop {
 swf::FillStyle Ramp(bool vertical, int32_t from, int32_t to, int32_t centre_other, int32_t across,
                     const std::vector<Stop>& stops) {
   GradientFill fill;
-  fill.kind = GradientFill::Kind::Linear;
+  fill.kind = GradientFill::Kind::kLinear;
   // The gradient square spans 32768 units: a 16.16 factor of 2 per twip covers it.
   const int32_t along = 2 * (to - from);
   const int32_t other = 2 * std::max(across, 1);

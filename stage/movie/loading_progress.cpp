@@ -139,8 +139,7 @@ swf::Result<swf::DefineShape> LoadingLook(int look, const std::string& art_dir, 
   SvgShapeOptions options;
   options.id = static_cast<uint16_t>(17 + look);
   options.placement = {scale, 0, 0, scale, x, y};
-  return svg_file_to_shape(art_dir + "/loading/animation_" + std::to_string(look) + ".svg",
-                           options);
+  return SvgFileToShape(art_dir + "/loading/animation_" + std::to_string(look) + ".svg", options);
 }
 
 }  // namespace velmora::movie

@@ -60,7 +60,7 @@ swf::Result<std::vector<swf::Action>> LoadScript(const std::string& path, std::s
   std::stringstream text;
   text << file.rdbuf();
   const std::string expanded = ExpandScript(text.str(), url);
-  auto actions = swf::assemble(expanded);
+  auto actions = swf::Assemble(expanded);
   if (!actions.ok()) {
     // Line numbers count the expanded text.
     return swf::Error{path + ": " + actions.error().what + " on expanded line " +

@@ -7,7 +7,7 @@ namespace velmora::movie {
 swf::Result<swf::DefineShape> StageDrawing(uint16_t id, const std::string& svg_path) {
   SvgShapeOptions options;
   options.id = id;
-  return svg_file_to_shape(svg_path, options);
+  return SvgFileToShape(svg_path, options);
 }
 
 }  // namespace velmora::movie

@@ -304,7 +304,7 @@ swf::Result<swf::Movie> BuildStageMovie(const MovieSources& src) {
     if (!note.ok()) return note.error();
     swf::DefineSound sound;
     sound.id = NoteId(key->letter);
-    sound.format = swf::SoundFormat::Mp3;
+    sound.format = swf::SoundFormat::kMp3;
     sound.rate = 1;
     sound.is_16bit = true;
     sound.stereo = false;
@@ -362,7 +362,7 @@ swf::Result<std::vector<uint8_t>> BuildStageMovieFile(const MovieSources& source
   // Written plain, then compressed here at zlib's default level, so the stream starts
   // 78 9C as a stored stage movie's does.
   movie->compressed = false;
-  auto plain = swf::write_movie(*movie);
+  auto plain = swf::WriteMovie(*movie);
   if (!plain.ok()) return plain.error();
   constexpr std::size_t kHeader = 8;
   std::vector<uint8_t> file(plain->begin(), plain->begin() + kHeader);

@@ -43,7 +43,7 @@ std::string Utf8(uint32_t code) {
 
 bool Interpreter::StepStack(const swf::Action& action, Activation& act) {
   switch (action.code) {
-    case ActionCode::Push:
+    case ActionCode::kPush:
       if (const auto* op = std::get_if<swf::PushOp>(&action.operands)) {
         for (const swf::PushValue& pv : op->values) {
           std::visit(
@@ -74,23 +74,23 @@ bool Interpreter::StepStack(const swf::Action& action, Activation& act) {
         }
       }
       return true;
-    case ActionCode::Pop: act.Pop(); return true;
-    case ActionCode::PushDuplicate:
+    case ActionCode::kPop: act.Pop(); return true;
+    case ActionCode::kPushDuplicate:
       act.Push(act.stack.empty() ? Value() : act.stack.back());
       return true;
-    case ActionCode::StackSwap: {
+    case ActionCode::kStackSwap: {
       Value a = act.Pop();
       Value b = act.Pop();
       act.Push(std::move(a));
       act.Push(std::move(b));
       return true;
     }
-    case ActionCode::ConstantPool:
+    case ActionCode::kConstantPool:
       if (const auto* op = std::get_if<swf::ConstantPoolOp>(&action.operands)) {
         act.constants = std::make_shared<std::vector<std::string>>(op->constants);
       }
       return true;
-    case ActionCode::StoreRegister:
+    case ActionCode::kStoreRegister:
       if (const auto* op = std::get_if<swf::StoreRegisterOp>(&action.operands)) {
         if (op->index < act.registers.size()) {
           act.registers[op->index] = act.stack.empty() ? Value() : act.stack.back();
@@ -103,34 +103,34 @@ bool Interpreter::StepStack(const swf::Action& action, Activation& act) {
 
 bool Interpreter::StepArithmetic(const swf::Action& action, Activation& act) {
   switch (action.code) {
-    case ActionCode::Add: {
+    case ActionCode::kAdd: {
       const double b = act.PopNumber();
       act.Push(act.PopNumber() + b);
       return true;
     }
-    case ActionCode::Subtract: {
+    case ActionCode::kSubtract: {
       const double b = act.PopNumber();
       act.Push(act.PopNumber() - b);
       return true;
     }
-    case ActionCode::Multiply: {
+    case ActionCode::kMultiply: {
       const double b = act.PopNumber();
       act.Push(act.PopNumber() * b);
       return true;
     }
-    case ActionCode::Divide: {
+    case ActionCode::kDivide: {
       const double b = act.PopNumber();
       act.Push(act.PopNumber() / b);
       return true;
     }
-    case ActionCode::Modulo: {
+    case ActionCode::kModulo: {
       const double b = act.PopNumber();
       act.Push(std::fmod(act.PopNumber(), b));
       return true;
     }
-    case ActionCode::Increment: act.Push(act.PopNumber() + 1); return true;
-    case ActionCode::Decrement: act.Push(act.PopNumber() - 1); return true;
-    case ActionCode::Add2: {
+    case ActionCode::kIncrement: act.Push(act.PopNumber() + 1); return true;
+    case ActionCode::kDecrement: act.Push(act.PopNumber() - 1); return true;
+    case ActionCode::kAdd2: {
       const Value b = act.Pop();
       const Value a = act.Pop();
       if (a.is_string() || b.is_string() || a.is_object() || b.is_object()) {
@@ -140,46 +140,46 @@ bool Interpreter::StepArithmetic(const swf::Action& action, Activation& act) {
       }
       return true;
     }
-    case ActionCode::ToInteger: act.Push(ToInteger(act.PopNumber())); return true;
-    case ActionCode::ToNumber: act.Push(act.PopNumber()); return true;
-    case ActionCode::ToString: act.Push(ToString(act.Pop())); return true;
-    case ActionCode::BitAnd:
-    case ActionCode::BitOr:
-    case ActionCode::BitXor:
-    case ActionCode::BitLShift:
-    case ActionCode::BitRShift:
-    case ActionCode::BitURShift: {
+    case ActionCode::kToInteger: act.Push(ToInteger(act.PopNumber())); return true;
+    case ActionCode::kToNumber: act.Push(act.PopNumber()); return true;
+    case ActionCode::kToString: act.Push(ToString(act.Pop())); return true;
+    case ActionCode::kBitAnd:
+    case ActionCode::kBitOr:
+    case ActionCode::kBitXor:
+    case ActionCode::kBitLShift:
+    case ActionCode::kBitRShift:
+    case ActionCode::kBitUrShift: {
       const int32_t b = ToInt32(act.PopNumber());
       const int32_t a = ToInt32(act.PopNumber());
       const auto ua = static_cast<uint32_t>(a);
       const auto shift = static_cast<uint32_t>(b) & 31u;
       double r = 0;
       switch (action.code) {
-        case ActionCode::BitAnd: r = a & b; break;
-        case ActionCode::BitOr: r = a | b; break;
-        case ActionCode::BitXor: r = a ^ b; break;
-        case ActionCode::BitLShift: r = static_cast<int32_t>(ua << shift); break;
-        case ActionCode::BitRShift: r = a >> shift; break;
+        case ActionCode::kBitAnd: r = a & b; break;
+        case ActionCode::kBitOr: r = a | b; break;
+        case ActionCode::kBitXor: r = a ^ b; break;
+        case ActionCode::kBitLShift: r = static_cast<int32_t>(ua << shift); break;
+        case ActionCode::kBitRShift: r = a >> shift; break;
         default: r = ua >> shift; break;
       }
       act.Push(r);
       return true;
     }
-    case ActionCode::Equals: {
+    case ActionCode::kEquals: {
       const double b = act.PopNumber();
       act.Push(act.PopNumber() == b);
       return true;
     }
-    case ActionCode::Less: {
+    case ActionCode::kLess: {
       const double b = act.PopNumber();
       act.Push(act.PopNumber() < b);
       return true;
     }
-    case ActionCode::Less2:
-    case ActionCode::Greater: {
+    case ActionCode::kLess2:
+    case ActionCode::kGreater: {
       Value b = act.Pop();
       Value a = act.Pop();
-      if (action.code == ActionCode::Greater) std::swap(a, b);  // a > b is b < a
+      if (action.code == ActionCode::kGreater) std::swap(a, b);  // a > b is b < a
       if (a.is_string() && b.is_string()) {
         act.Push(a.as_string() < b.as_string());
       } else {
@@ -189,50 +189,50 @@ bool Interpreter::StepArithmetic(const swf::Action& action, Activation& act) {
       }
       return true;
     }
-    case ActionCode::Equals2: {
+    case ActionCode::kEquals2: {
       const Value b = act.Pop();
       act.Push(LooseEquals(act.Pop(), b));
       return true;
     }
-    case ActionCode::StrictEquals: {
+    case ActionCode::kStrictEquals: {
       const Value b = act.Pop();
       act.Push(StrictEquals(act.Pop(), b));
       return true;
     }
-    case ActionCode::And: {
+    case ActionCode::kAnd: {
       const bool b = ToBoolean(act.Pop());
       act.Push(ToBoolean(act.Pop()) && b);
       return true;
     }
-    case ActionCode::Or: {
+    case ActionCode::kOr: {
       const bool b = ToBoolean(act.Pop());
       act.Push(ToBoolean(act.Pop()) || b);
       return true;
     }
-    case ActionCode::Not: act.Push(!ToBoolean(act.Pop())); return true;
-    case ActionCode::StringEquals: {
+    case ActionCode::kNot: act.Push(!ToBoolean(act.Pop())); return true;
+    case ActionCode::kStringEquals: {
       const std::string b = ToString(act.Pop());
       act.Push(ToString(act.Pop()) == b);
       return true;
     }
-    case ActionCode::StringLess:
-    case ActionCode::StringGreater: {
+    case ActionCode::kStringLess:
+    case ActionCode::kStringGreater: {
       const std::string b = ToString(act.Pop());
       const std::string a = ToString(act.Pop());
-      act.Push(action.code == ActionCode::StringLess ? a < b : a > b);
+      act.Push(action.code == ActionCode::kStringLess ? a < b : a > b);
       return true;
     }
-    case ActionCode::StringAdd: {
+    case ActionCode::kStringAdd: {
       const std::string b = ToString(act.Pop());
       act.Push(ToString(act.Pop()) + b);
       return true;
     }
-    case ActionCode::StringLength:
-    case ActionCode::MBStringLength:
+    case ActionCode::kStringLength:
+    case ActionCode::kMbStringLength:
       act.Push(static_cast<double>(ToString(act.Pop()).size()));
       return true;
-    case ActionCode::StringExtract:
-    case ActionCode::MBStringExtract: {
+    case ActionCode::kStringExtract:
+    case ActionCode::kMbStringExtract: {
       const double count = ToInteger(act.PopNumber());
       const double index = ToInteger(act.PopNumber());  // 1-based
       const std::string s = ToString(act.Pop());
@@ -242,17 +242,17 @@ bool Interpreter::StepArithmetic(const swf::Action& action, Activation& act) {
                         static_cast<std::size_t>(std::min(n, static_cast<double>(s.size())))));
       return true;
     }
-    case ActionCode::CharToAscii:
-    case ActionCode::MBCharToAscii: {
+    case ActionCode::kCharToAscii:
+    case ActionCode::kMbCharToAscii: {
       const std::string s = ToString(act.Pop());
       act.Push(s.empty() ? kNaN : static_cast<double>(static_cast<unsigned char>(s[0])));
       return true;
     }
-    case ActionCode::AsciiToChar:
-    case ActionCode::MBAsciiToChar:
+    case ActionCode::kAsciiToChar:
+    case ActionCode::kMbAsciiToChar:
       act.Push(Utf8(static_cast<uint32_t>(std::clamp(ToInteger(act.PopNumber()), 0.0, 65535.0))));
       return true;
-    case ActionCode::TypeOf: act.Push(TypeOf(act.Pop())); return true;
+    case ActionCode::kTypeOf: act.Push(TypeOf(act.Pop())); return true;
     default: return true;  // Step sends only this family's codes here
   }
 }

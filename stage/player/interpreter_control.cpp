@@ -20,12 +20,12 @@ constexpr std::size_t kBranchRecordSize = 5;  // code, 16-bit length, 16-bit off
 bool Interpreter::StepControl(const swf::Action& action, Activation& act, const Code& code,
                               std::size_t& pc) {
   switch (action.code) {
-    case ActionCode::End: return false;
-    case ActionCode::Return:
+    case ActionCode::kEnd: return false;
+    case ActionCode::kReturn:
       act.return_value = act.Pop();
       act.returning = true;
       return false;
-    case ActionCode::With: {
+    case ActionCode::kWith: {
       Object* o = act.Pop().as_object();
       const auto* op = std::get_if<swf::WithOp>(&action.operands);
       if (o == nullptr || op == nullptr) return true;
@@ -40,7 +40,7 @@ bool Interpreter::StepControl(const swf::Action& action, Activation& act, const 
       // A Return inside the block returns from the enclosing code.
       return !act.returning;
     }
-    case ActionCode::Try: {
+    case ActionCode::kTry: {
       const auto* op = std::get_if<swf::TryOp>(&action.operands);
       if (op == nullptr) return true;
       Execute(op->try_body, act);
@@ -50,11 +50,11 @@ bool Interpreter::StepControl(const swf::Action& action, Activation& act, const 
       act.returning = act.returning || returning;
       return !act.returning;
     }
-    case ActionCode::Throw: Abort("uncaught throw"); return false;
-    case ActionCode::Jump:
-    case ActionCode::If: {
+    case ActionCode::kThrow: Abort("uncaught throw"); return false;
+    case ActionCode::kJump:
+    case ActionCode::kIf: {
       const auto* op = std::get_if<swf::BranchOp>(&action.operands);
-      if (action.code == ActionCode::If && !ToBoolean(act.Pop())) return true;
+      if (action.code == ActionCode::kIf && !ToBoolean(act.Pop())) return true;
       if (op == nullptr) return true;
       const int64_t target = static_cast<int64_t>(action.offset) +
                              static_cast<int64_t>(kBranchRecordSize) + op->offset;

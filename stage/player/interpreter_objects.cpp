@@ -29,22 +29,22 @@ const char* const kPropertyNames[] = {
 
 bool Interpreter::StepVariables(const swf::Action& action, Activation& act) {
   switch (action.code) {
-    case ActionCode::GetVariable: act.Push(GetVariable(act, ToString(act.Pop()))); return true;
-    case ActionCode::SetVariable: {
+    case ActionCode::kGetVariable: act.Push(GetVariable(act, ToString(act.Pop()))); return true;
+    case ActionCode::kSetVariable: {
       Value v = act.Pop();
       SetVariable(act, ToString(act.Pop()), v);
       return true;
     }
-    case ActionCode::DefineLocal:
-    case ActionCode::DefineLocal2: {
-      Value v = action.code == ActionCode::DefineLocal ? act.Pop() : Value();
+    case ActionCode::kDefineLocal:
+    case ActionCode::kDefineLocal2: {
+      Value v = action.code == ActionCode::kDefineLocal ? act.Pop() : Value();
       const std::string name = ToString(act.Pop());
       Object* holder = act.locals ? act.locals : static_cast<Object*>(act.base_clip);
-      if (action.code == ActionCode::DefineLocal2 && holder->HasOwn(name)) return true;
+      if (action.code == ActionCode::kDefineLocal2 && holder->HasOwn(name)) return true;
       SetMember(holder, name, v);
       return true;
     }
-    case ActionCode::GetMember: {
+    case ActionCode::kGetMember: {
       const Value name = act.Pop();
       const Value object = act.Pop();
       if (object.is_string() && ToString(name) == "length") {
@@ -54,19 +54,19 @@ bool Interpreter::StepVariables(const swf::Action& action, Activation& act) {
       }
       return true;
     }
-    case ActionCode::SetMember: {
+    case ActionCode::kSetMember: {
       Value v = act.Pop();
       const std::string name = ToString(act.Pop());
       SetMember(act.Pop().as_object(), name, v);
       return true;
     }
-    case ActionCode::Delete: {
+    case ActionCode::kDelete: {
       const std::string name = ToString(act.Pop());
       Object* o = act.Pop().as_object();
       act.Push(o != nullptr && o->DeleteOwn(name));
       return true;
     }
-    case ActionCode::Delete2: {
+    case ActionCode::kDelete2: {
       const std::string name = ToString(act.Pop());
       bool deleted = false;
       for (Scope* s = act.scope; s != nullptr && !deleted; s = s->parent) {
@@ -75,7 +75,7 @@ bool Interpreter::StepVariables(const swf::Action& action, Activation& act) {
       act.Push(deleted);
       return true;
     }
-    case ActionCode::GetProperty: {
+    case ActionCode::kGetProperty: {
       const double index = ToInteger(act.PopNumber());
       DisplayObject* clip = ResolveClipTarget(act, act.Pop());
       if (clip == nullptr || index < 0 || index >= std::size(kPropertyNames)) {
@@ -85,7 +85,7 @@ bool Interpreter::StepVariables(const swf::Action& action, Activation& act) {
       }
       return true;
     }
-    case ActionCode::SetProperty: {
+    case ActionCode::kSetProperty: {
       Value v = act.Pop();
       const double index = ToInteger(act.PopNumber());
       DisplayObject* clip = ResolveClipTarget(act, act.Pop());
@@ -94,7 +94,7 @@ bool Interpreter::StepVariables(const swf::Action& action, Activation& act) {
       }
       return true;
     }
-    case ActionCode::TargetPath: {
+    case ActionCode::kTargetPath: {
       auto* clip = dynamic_cast<DisplayObject*>(act.Pop().as_object());
       act.Push(clip ? Value(clip->TargetPath()) : Value());
       return true;
@@ -105,13 +105,13 @@ bool Interpreter::StepVariables(const swf::Action& action, Activation& act) {
 
 bool Interpreter::StepObjects(const swf::Action& action, Activation& act) {
   switch (action.code) {
-    case ActionCode::NewObject: {
+    case ActionCode::kNewObject: {
       const Value ctor = GetVariable(act, ToString(act.Pop()));
       const auto args = act.PopArgs(act.PopNumber());
       act.Push(Construct(ctor, args));
       return true;
     }
-    case ActionCode::NewMethod: {
+    case ActionCode::kNewMethod: {
       const Value name = act.Pop();
       const Value object = act.Pop();
       const auto args = act.PopArgs(act.PopNumber());
@@ -119,7 +119,7 @@ bool Interpreter::StepObjects(const swf::Action& action, Activation& act) {
       act.Push(Construct(method.empty() ? object : GetMember(object.as_object(), method), args));
       return true;
     }
-    case ActionCode::InitObject: {
+    case ActionCode::kInitObject: {
       const double count = std::clamp(ToInteger(act.PopNumber()), 0.0, 65535.0);
       Object* o = NewObject();
       for (int i = 0; i < static_cast<int>(count) && !act.stack.empty(); ++i) {
@@ -130,10 +130,10 @@ bool Interpreter::StepObjects(const swf::Action& action, Activation& act) {
       act.Push(Value(o));
       return true;
     }
-    case ActionCode::InitArray:
+    case ActionCode::kInitArray:
       act.Push(Value(NewArray(act.PopArgs(act.PopNumber()))));
       return true;
-    case ActionCode::CallFunction: {
+    case ActionCode::kCallFunction: {
       const std::string name = ToString(act.Pop());
       const auto args = act.PopArgs(act.PopNumber());
       const Value fn = GetVariable(act, name);
@@ -141,7 +141,7 @@ bool Interpreter::StepObjects(const swf::Action& action, Activation& act) {
           Call(fn, Value(static_cast<Object*>(act.target ? act.target : act.base_clip)), args));
       return true;
     }
-    case ActionCode::CallMethod: {
+    case ActionCode::kCallMethod: {
       const Value name = act.Pop();
       const Value object = act.Pop();
       const auto args = act.PopArgs(act.PopNumber());
@@ -153,8 +153,8 @@ bool Interpreter::StepObjects(const swf::Action& action, Activation& act) {
       }
       return true;
     }
-    case ActionCode::DefineFunction:
-    case ActionCode::DefineFunction2: {
+    case ActionCode::kDefineFunction:
+    case ActionCode::kDefineFunction2: {
       ScriptFunction f;
       std::string name;
       if (const auto* op = std::get_if<swf::DefineFunctionOp>(&action.operands)) {
@@ -192,7 +192,7 @@ bool Interpreter::StepObjects(const swf::Action& action, Activation& act) {
       }
       return true;
     }
-    case ActionCode::InstanceOf: {
+    case ActionCode::kInstanceOf: {
       Object* ctor = act.Pop().as_object();
       Object* o = act.Pop().as_object();
       const Object* prototype = ctor ? GetMember(ctor, "prototype").as_object() : nullptr;
@@ -204,11 +204,11 @@ bool Interpreter::StepObjects(const swf::Action& action, Activation& act) {
       act.Push(found);
       return true;
     }
-    case ActionCode::Enumerate:
-    case ActionCode::Enumerate2: {
+    case ActionCode::kEnumerate:
+    case ActionCode::kEnumerate2: {
       const Value v = act.Pop();
-      Object* o = action.code == ActionCode::Enumerate ? GetVariable(act, ToString(v)).as_object()
-                                                       : v.as_object();
+      Object* o = action.code == ActionCode::kEnumerate ? GetVariable(act, ToString(v)).as_object()
+                                                        : v.as_object();
       act.Push(Value(Null{}));  // end marker
       if (o != nullptr) {
         for (const auto& key : o->OwnKeys()) act.Push(key);
@@ -220,7 +220,7 @@ bool Interpreter::StepObjects(const swf::Action& action, Activation& act) {
       }
       return true;
     }
-    case ActionCode::Extends: {
+    case ActionCode::kExtends: {
       Object* super_class = act.Pop().as_object();
       Object* sub_class = act.Pop().as_object();
       if (super_class && sub_class) {
@@ -234,13 +234,13 @@ bool Interpreter::StepObjects(const swf::Action& action, Activation& act) {
       return true;
     }
     // Operands are consumed so the stack stays balanced; the effects are not ours.
-    case ActionCode::CastOp: {
+    case ActionCode::kCastOp: {
       Value o = act.Pop();
       act.Pop();
       act.Push(o);
       return true;
     }
-    case ActionCode::ImplementsOp: {
+    case ActionCode::kImplementsOp: {
       act.Pop();
       act.PopArgs(act.PopNumber());
       return true;

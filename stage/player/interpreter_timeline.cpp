@@ -40,36 +40,36 @@ void Interpreter::GotoValue(Activation& act, DisplayObject* clip, const Value& f
 
 bool Interpreter::StepTimeline(const swf::Action& action, Activation& act) {
   switch (action.code) {
-    case ActionCode::NextFrame:
+    case ActionCode::kNextFrame:
       if (auto* clip = act.TargetClip()) host_.GotoFrame(*clip, clip->current_frame() + 1, false);
       return true;
-    case ActionCode::PreviousFrame:
+    case ActionCode::kPreviousFrame:
       if (auto* clip = act.TargetClip()) host_.GotoFrame(*clip, clip->current_frame() - 1, false);
       return true;
-    case ActionCode::Play:
+    case ActionCode::kPlay:
       if (auto* clip = act.TargetClip()) host_.SetPlaying(*clip, true);
       return true;
-    case ActionCode::Stop:
+    case ActionCode::kStop:
       if (auto* clip = act.TargetClip()) host_.SetPlaying(*clip, false);
       return true;
-    case ActionCode::GotoFrame:
+    case ActionCode::kGotoFrame:
       if (const auto* op = std::get_if<swf::GotoFrameOp>(&action.operands)) {
         if (auto* clip = act.TargetClip()) host_.GotoFrame(*clip, op->frame + 1, false);
       }
       return true;
-    case ActionCode::GotoFrame2: {
+    case ActionCode::kGotoFrame2: {
       const auto* op = std::get_if<swf::GotoFrame2Op>(&action.operands);
       const Value frame = act.Pop();
       const int bias = op && op->scene_bias ? *op->scene_bias : 0;
       GotoValue(act, act.TargetClip(), frame, op && op->play, bias);
       return true;
     }
-    case ActionCode::GoToLabel:
+    case ActionCode::kGoToLabel:
       if (const auto* op = std::get_if<swf::StringOp>(&action.operands)) {
         if (auto* clip = act.TargetClip()) host_.GotoLabel(*clip, op->value, false);
       }
       return true;
-    case ActionCode::SetTarget:
+    case ActionCode::kSetTarget:
       if (const auto* op = std::get_if<swf::StringOp>(&action.operands)) {
         if (op->value.empty()) {
           act.target = act.base_clip;
@@ -80,7 +80,7 @@ bool Interpreter::StepTimeline(const swf::Action& action, Activation& act) {
         }
       }
       return true;
-    case ActionCode::SetTarget2: {
+    case ActionCode::kSetTarget2: {
       const Value t = act.Pop();
       if (t.is_string() && t.as_string().empty()) {
         act.target = act.base_clip;
@@ -91,16 +91,16 @@ bool Interpreter::StepTimeline(const swf::Action& action, Activation& act) {
       }
       return true;
     }
-    case ActionCode::WaitForFrame:
-    case ActionCode::WaitForFrame2:
+    case ActionCode::kWaitForFrame:
+    case ActionCode::kWaitForFrame2:
       // A local movie is loaded whole: every frame is there, nothing is skipped.
-      if (action.code == ActionCode::WaitForFrame2) act.Pop();
+      if (action.code == ActionCode::kWaitForFrame2) act.Pop();
       return true;
     // Operands are consumed so the stack stays balanced; the effects are not ours.
-    case ActionCode::CloneSprite: act.Pop(), act.Pop(), act.Pop(); return true;
-    case ActionCode::RemoveSprite:
-    case ActionCode::Call: act.Pop(); return true;
-    case ActionCode::StartDrag: {
+    case ActionCode::kCloneSprite: act.Pop(), act.Pop(), act.Pop(); return true;
+    case ActionCode::kRemoveSprite:
+    case ActionCode::kCall: act.Pop(); return true;
+    case ActionCode::kStartDrag: {
       act.Pop();
       act.Pop();
       if (ToBoolean(act.Pop())) act.Pop(), act.Pop(), act.Pop(), act.Pop();
@@ -112,12 +112,12 @@ bool Interpreter::StepTimeline(const swf::Action& action, Activation& act) {
 
 bool Interpreter::StepHost(const swf::Action& action, Activation& act) {
   switch (action.code) {
-    case ActionCode::GetUrl:
+    case ActionCode::kGetUrl:
       if (const auto* op = std::get_if<swf::GetUrlOp>(&action.operands)) {
         host_.GetUrl(op->url, op->target);
       }
       return true;
-    case ActionCode::GetUrl2: {
+    case ActionCode::kGetUrl2: {
       const auto* op = std::get_if<swf::GetUrl2Op>(&action.operands);
       const std::string target = ToString(act.Pop());
       const std::string url = ToString(act.Pop());
@@ -125,9 +125,9 @@ bool Interpreter::StepHost(const swf::Action& action, Activation& act) {
       if (op && !op->load_target && !op->load_variables) host_.GetUrl(url, target);
       return true;
     }
-    case ActionCode::Trace: host_.Trace(ToString(act.Pop())); return true;
-    case ActionCode::GetTime: act.Push(host_.Milliseconds()); return true;
-    case ActionCode::RandomNumber: {
+    case ActionCode::kTrace: host_.Trace(ToString(act.Pop())); return true;
+    case ActionCode::kGetTime: act.Push(host_.Milliseconds()); return true;
+    case ActionCode::kRandomNumber: {
       const double max = ToInteger(act.PopNumber());
       act.Push(max <= 0 ? 0.0 : std::floor(std::fmod(host_.Milliseconds() * 7919.0, max)));
       return true;

@@ -38,7 +38,7 @@ TimelineDef BuildTimeline(const std::vector<swf::Tag>& tags) {
 
 Library::Library(const swf::Movie& movie) : main_(BuildTimeline(movie.tags)) {
   for (const swf::Tag& tag : movie.tags) {
-    const auto defined = swf::defined_character(tag);
+    const auto defined = swf::DefinedCharacter(tag);
     if (!defined) continue;
     Character ch;
     ch.kind = defined->kind;

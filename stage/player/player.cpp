@@ -637,7 +637,7 @@ bool Player::Open(const std::string& path) {
 }
 
 bool Player::OpenBytes(const std::vector<uint8_t>& file) {
-  auto movie = swf::read_movie(file);
+  auto movie = swf::ReadMovie(file);
   if (!movie) return Fail("not a playable movie: " + movie.error().message()), false;
   // The header's length field (bytes 4..7, little-endian) counts the whole movie
   // uncompressed: the scale a movie's own loading measure expects, whatever the file's size.

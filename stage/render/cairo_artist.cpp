@@ -82,7 +82,7 @@ bool CairoArtist::HitTest(const player::DisplayObject& object, const player::Art
 
 void CairoArtist::PushMask(cairo_t* cr) {
   if (recording_) {
-    list_.push_back(DrawItem::marker(DrawItem::Op::PushMask));
+    list_.push_back(DrawItem::marker(DrawItem::Op::kPushMask));
     return;
   }
   if (!canvas_) canvas_ = std::make_unique<Canvas>(cr);
@@ -92,7 +92,7 @@ void CairoArtist::PushMask(cairo_t* cr) {
 
 void CairoArtist::BeginMasked(cairo_t*) {
   if (recording_) {
-    list_.push_back(DrawItem::marker(DrawItem::Op::BeginMasked));
+    list_.push_back(DrawItem::marker(DrawItem::Op::kBeginMasked));
   } else if (canvas_) {
     canvas_->begin_masked();
   }
@@ -100,7 +100,7 @@ void CairoArtist::BeginMasked(cairo_t*) {
 
 void CairoArtist::PopMask(cairo_t*) {
   if (recording_) {
-    list_.push_back(DrawItem::marker(DrawItem::Op::PopMask));
+    list_.push_back(DrawItem::marker(DrawItem::Op::kPopMask));
     return;
   }
   if (!canvas_) return;

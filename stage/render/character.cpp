@@ -37,12 +37,12 @@ const GlyphArt* FontArt::glyph_for_code(uint16_t code) const {
 
 namespace {
 
-void note(std::string& problem, const std::string& what) {
+void Note(std::string& problem, const std::string& what) {
   if (problem.empty()) problem = what;
 }
 
 // Premultiplied RGBA bytes to cairo's native-endian premultiplied ARGB words.
-BitmapArt make_bitmap(const swf::RgbaImage& image) {
+BitmapArt MakeBitmap(const swf::RgbaImage& image) {
   BitmapArt art;
   art.width = image.width;
   art.height = image.height;
@@ -66,7 +66,7 @@ BitmapArt make_bitmap(const swf::RgbaImage& image) {
   return art;
 }
 
-const BitmapArt* find_bitmap(const CharacterLibrary* library, uint16_t id) {
+const BitmapArt* FindBitmap(const CharacterLibrary* library, uint16_t id) {
   if (library == nullptr) return nullptr;
   const PreparedCharacter* c = library->find(id);
   if (c == nullptr) return nullptr;
@@ -74,22 +74,22 @@ const BitmapArt* find_bitmap(const CharacterLibrary* library, uint16_t id) {
 }
 
 template <typename Fill>
-void collect_bitmap(const Fill& fill, const CharacterLibrary* library,
-                    std::vector<std::pair<uint16_t, BitmapArt>>& out, std::string& problem) {
+void CollectBitmap(const Fill& fill, const CharacterLibrary* library,
+                   std::vector<std::pair<uint16_t, BitmapArt>>& out, std::string& problem) {
   if (std::any_of(out.begin(), out.end(),
                   [&](const auto& b) { return b.first == fill.bitmap_id; })) {
     return;
   }
-  if (const BitmapArt* bitmap = find_bitmap(library, fill.bitmap_id)) {
+  if (const BitmapArt* bitmap = FindBitmap(library, fill.bitmap_id)) {
     out.emplace_back(fill.bitmap_id, *bitmap);
   } else {
-    note(problem, "bitmap " + std::to_string(fill.bitmap_id) + " is not defined");
+    Note(problem, "bitmap " + std::to_string(fill.bitmap_id) + " is not defined");
   }
 }
 
 // The layers' style arrays in record order: the shape's own, then each new set.
-std::vector<const swf::ShapeStyles*> layer_styles(const swf::ShapeStyles& initial,
-                                                  const std::vector<swf::ShapeRecord>& records) {
+std::vector<const swf::ShapeStyles*> LayerStyles(const swf::ShapeStyles& initial,
+                                                 const std::vector<swf::ShapeRecord>& records) {
   std::vector<const swf::ShapeStyles*> out{&initial};
   for (const auto& r : records) {
     if (const auto* sc = std::get_if<swf::StyleChange>(&r); sc && sc->new_styles) {
@@ -99,7 +99,7 @@ std::vector<const swf::ShapeStyles*> layer_styles(const swf::ShapeStyles& initia
   return out;
 }
 
-Bounds art_bounds(const ShapeArt& art) {
+Bounds ArtBounds(const ShapeArt& art) {
   Bounds b;
   for (const auto& layer : art.layers) {
     for (const auto& f : layer.fills) b.add(f.path.bounds());
@@ -108,7 +108,7 @@ Bounds art_bounds(const ShapeArt& art) {
   return b;
 }
 
-PreparedCharacter prepare_font(const swf::DefineFont2& font) {
+PreparedCharacter PrepareFont(const swf::DefineFont2& font) {
   PreparedCharacter out;
   FontArt art;
   art.name = font.name;
@@ -121,7 +121,7 @@ PreparedCharacter prepare_font(const swf::DefineFont2& font) {
     GlyphArt glyph;
     glyph.code = g.code;
     glyph.advance = g.advance;
-    auto layers = swf::shape_to_layers({1, 0}, g.shape.records);
+    auto layers = swf::ShapeToLayers({1, 0}, g.shape.records);
     if (layers.ok()) {
       swf::Path all;
       for (const auto& layer : *layers) {
@@ -129,7 +129,7 @@ PreparedCharacter prepare_font(const swf::DefineFont2& font) {
       }
       glyph.path = CairoPath(all);
     } else {
-      note(out.art().problem, "glyph " + std::to_string(i) + ": " + layers.error().message());
+      Note(out.art().problem, "glyph " + std::to_string(i) + ": " + layers.error().message());
     }
     art.glyphs.push_back(std::move(glyph));
   }
@@ -137,7 +137,7 @@ PreparedCharacter prepare_font(const swf::DefineFont2& font) {
   return out;
 }
 
-PreparedCharacter prepare_text(const swf::DefineText& text, const CharacterLibrary& library) {
+PreparedCharacter PrepareText(const swf::DefineText& text, const CharacterLibrary& library) {
   PreparedCharacter out;
   TextArt art;
   art.matrix = text.matrix;
@@ -149,7 +149,7 @@ PreparedCharacter prepare_text(const swf::DefineText& text, const CharacterLibra
       const PreparedCharacter* c = library.find(*record.font_id);
       font = c ? std::get_if<FontArt>(&c->art().value) : nullptr;
       if (font == nullptr)
-        note(out.art().problem, "font " + std::to_string(*record.font_id) + " is not defined");
+        Note(out.art().problem, "font " + std::to_string(*record.font_id) + " is not defined");
     }
     if (record.height) height = *record.height;
     if (record.color) color = *record.color;
@@ -166,22 +166,22 @@ PreparedCharacter prepare_text(const swf::DefineText& text, const CharacterLibra
     }
     if (!run.glyphs.empty()) art.runs.push_back(std::move(run));
   }
-  const cairo_matrix_t m = to_cairo(text.matrix);
+  const cairo_matrix_t m = ToCairo(text.matrix);
   for (const auto& run : art.runs) {
     for (const auto& g : run.glyphs) {
       Bounds gb = g.glyph->path.bounds();
       if (gb.empty) continue;
       Bounds placed{g.x + gb.x_min * run.scale, g.y + gb.y_min * run.scale,
                     g.x + gb.x_max * run.scale, g.y + gb.y_max * run.scale, false};
-      art.bounds.add(transform_bounds(placed, m));
+      art.bounds.add(TransformBounds(placed, m));
     }
   }
   out.art().value = std::move(art);
   return out;
 }
 
-PreparedCharacter prepare_edit_text(const swf::DefineEditText& text,
-                                    const CharacterLibrary& library) {
+PreparedCharacter PrepareEditText(const swf::DefineEditText& text,
+                                  const CharacterLibrary& library) {
   PreparedCharacter out;
   EditTextArt art;
   art.tag = text;
@@ -201,16 +201,15 @@ PreparedCharacter prepare_edit_text(const swf::DefineEditText& text,
 
 }  // namespace
 
-ShapeArt build_shape_art(const swf::ShapeStyles& styles,
-                         const std::vector<swf::ShapeRecord>& records,
-                         const CharacterLibrary* library, std::string& problem) {
+ShapeArt BuildShapeArt(const swf::ShapeStyles& styles, const std::vector<swf::ShapeRecord>& records,
+                       const CharacterLibrary* library, std::string& problem) {
   ShapeArt art;
-  auto layers = swf::shape_to_layers({styles.fills.size(), styles.lines.size()}, records);
+  auto layers = swf::ShapeToLayers({styles.fills.size(), styles.lines.size()}, records);
   if (!layers.ok()) {
-    note(problem, layers.error().message());
+    Note(problem, layers.error().message());
     return art;
   }
-  const auto style_sets = layer_styles(styles, records);
+  const auto style_sets = LayerStyles(styles, records);
   const std::size_t count = std::min(layers->size(), style_sets.size());
   for (std::size_t i = 0; i < count; ++i) {
     const swf::ShapeLayer& layer = (*layers)[i];
@@ -220,7 +219,7 @@ ShapeArt build_shape_art(const swf::ShapeStyles& styles,
       if (f.fill_style == 0 || f.fill_style > set.fills.size()) continue;
       const swf::FillStyle& style = set.fills[f.fill_style - 1];
       if (const auto* b = std::get_if<swf::BitmapFill>(&style)) {
-        collect_bitmap(*b, library, art.bitmaps, problem);
+        CollectBitmap(*b, library, art.bitmaps, problem);
       }
       out.fills.push_back({CairoPath(f.path), style, nullptr});
     }
@@ -230,52 +229,52 @@ ShapeArt build_shape_art(const swf::ShapeStyles& styles,
     }
     art.layers.push_back(std::move(out));
   }
-  art.bounds = art_bounds(art);
+  art.bounds = ArtBounds(art);
   return art;
 }
 
-Bounds character_bounds(const PreparedCharacter& c);  // draw.cpp
+Bounds CharacterBounds(const PreparedCharacter& c);  // draw.cpp
 
 PreparedCharacter Prepare(const swf::Tag& tag, const CharacterLibrary& library) {
   PreparedCharacter out;
   CharacterArt& art = out.art();
   if (const auto* shape = tag.get<swf::DefineShape>()) {
-    art.value = build_shape_art(shape->shape.styles, shape->shape.records, &library, art.problem);
+    art.value = BuildShapeArt(shape->shape.styles, shape->shape.records, &library, art.problem);
     art.id = shape->id;
   } else if (const auto* morph = tag.get<swf::DefineMorphShape>()) {
     MorphArt m;
     m.tag = *morph;
     for (const auto& f : morph->fills) {
       if (const auto* b = std::get_if<swf::MorphBitmapFill>(&f)) {
-        collect_bitmap(*b, &library, m.bitmaps, art.problem);
+        CollectBitmap(*b, &library, m.bitmaps, art.problem);
       }
     }
     // The blend's box lies within the boxes of both ends, as every point moves on a line.
     for (uint16_t ratio : {uint16_t{0}, uint16_t{65535}}) {
       std::string problem;
-      const auto blended = swf::morph_shape_at(*morph, ratio);
-      m.bounds.add(build_shape_art(blended.styles, blended.records, &library, problem).bounds);
-      if (!problem.empty()) note(art.problem, problem);
+      const auto blended = swf::MorphShapeAt(*morph, ratio);
+      m.bounds.add(BuildShapeArt(blended.styles, blended.records, &library, problem).bounds);
+      if (!problem.empty()) Note(art.problem, problem);
     }
     art.value = std::move(m);
     art.id = morph->id;
   } else if (const auto* bits = tag.get<swf::DefineBitsLossless>()) {
     art.id = bits->id;
-    auto image = swf::decode_lossless(*bits);
+    auto image = swf::DecodeLossless(*bits);
     if (image.ok()) {
-      art.value = make_bitmap(*image);
+      art.value = MakeBitmap(*image);
     } else {
       art.value = BitmapArt{};
       art.problem = image.error().message();
     }
   } else if (const auto* font = tag.get<swf::DefineFont2>()) {
-    out = prepare_font(*font);
+    out = PrepareFont(*font);
     out.art().id = font->id;
   } else if (const auto* text = tag.get<swf::DefineText>()) {
-    out = prepare_text(*text, library);
+    out = PrepareText(*text, library);
     out.art().id = text->id;
   } else if (const auto* edit = tag.get<swf::DefineEditText>()) {
-    out = prepare_edit_text(*edit, library);
+    out = PrepareEditText(*edit, library);
     out.art().id = edit->id;
   }
   return out;

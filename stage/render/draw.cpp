@@ -14,12 +14,12 @@ namespace {
 
 constexpr double kOnePixel = swf::kTwipsPerPixel;
 
-int16_t clamp16(double v) {
+int16_t Clamp16(double v) {
   return static_cast<int16_t>(std::clamp(std::lround(v), long{std::numeric_limits<int16_t>::min()},
                                          long{std::numeric_limits<int16_t>::max()}));
 }
 
-int32_t clamp32(double v) {
+int32_t Clamp32(double v) {
   return static_cast<int32_t>(std::clamp(std::llround(v), static_cast<long long>(INT32_MIN),
                                          static_cast<long long>(INT32_MAX)));
 }
@@ -30,7 +30,7 @@ struct Paint {
   bool mask = false;
 };
 
-const BitmapArt* bitmap_of(const ShapeArt& art, uint16_t id) {
+const BitmapArt* BitmapOf(const ShapeArt& art, uint16_t id) {
   for (const auto& [bitmap_id, bitmap] : art.bitmaps) {
     if (bitmap_id == id) return &bitmap;
   }
@@ -38,31 +38,31 @@ const BitmapArt* bitmap_of(const ShapeArt& art, uint16_t id) {
 }
 
 // Sets the source for one fill; false if it paints nothing.
-bool set_fill_source(cairo_t* cr, const ShapeArt& art, const FillPart& part, const Paint& paint) {
+bool SetFillSource(cairo_t* cr, const ShapeArt& art, const FillPart& part, const Paint& paint) {
   if (paint.mask) {
     cairo_set_source_rgba(cr, 0, 0, 0, 1);
     return true;
   }
   if (const auto* solid = std::get_if<swf::SolidFill>(&part.style)) {
-    set_source_color(cr, Apply(paint.color, solid->color));
+    SetSourceColor(cr, Apply(paint.color, solid->color));
     return true;
   }
   std::shared_ptr<cairo_pattern_t> pattern;
   if (const auto* gradient = std::get_if<swf::GradientFill>(&part.style)) {
-    if (is_identity(paint.color)) {
-      if (!part.pattern) part.pattern = gradient_pattern(*gradient, paint.color);
+    if (IsIdentity(paint.color)) {
+      if (!part.pattern) part.pattern = GradientPattern(*gradient, paint.color);
       pattern = part.pattern;
     } else {
-      pattern = gradient_pattern(*gradient, paint.color);
+      pattern = GradientPattern(*gradient, paint.color);
     }
     if (!pattern && !gradient->gradient.stops.empty()) {
       // A collapsed gradient square: the colour at its far end is all that shows.
-      set_source_color(cr, Apply(paint.color, gradient->gradient.stops.back().color));
+      SetSourceColor(cr, Apply(paint.color, gradient->gradient.stops.back().color));
       return true;
     }
   } else if (const auto* bitmap_fill = std::get_if<swf::BitmapFill>(&part.style)) {
-    if (const BitmapArt* bitmap = bitmap_of(art, bitmap_fill->bitmap_id)) {
-      pattern = bitmap_pattern(*bitmap_fill, *bitmap, paint.color);
+    if (const BitmapArt* bitmap = BitmapOf(art, bitmap_fill->bitmap_id)) {
+      pattern = BitmapPattern(*bitmap_fill, *bitmap, paint.color);
     }
   }
   if (!pattern) return false;
@@ -72,25 +72,25 @@ bool set_fill_source(cairo_t* cr, const ShapeArt& art, const FillPart& part, con
 
 // Stroke width in user units: the style's width scaled as the shape is, but never thinner
 // than one device pixel (a width of 0 is a hairline).
-double stroke_width(cairo_t* cr, const swf::LineStyle& style) {
+double StrokeWidth(cairo_t* cr, const swf::LineStyle& style) {
   cairo_matrix_t ctm;
   cairo_get_matrix(cr, &ctm);
-  const double scale = length_scale(ctm);
+  const double scale = LengthScale(ctm);
   if (scale <= 0) return style.width;
   return std::max(style.width * scale, 1.0) / scale;
 }
 
-void set_stroke_style(cairo_t* cr, double width) {
+void SetStrokeStyle(cairo_t* cr, double width) {
   cairo_set_line_width(cr, width);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
 }
 
-void draw_shape_art(cairo_t* cr, const ShapeArt& art, const Paint& paint) {
+void DrawShapeArt(cairo_t* cr, const ShapeArt& art, const Paint& paint) {
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
   for (const auto& layer : art.layers) {
     for (const auto& fill : layer.fills) {
-      if (!set_fill_source(cr, art, fill, paint)) continue;
+      if (!SetFillSource(cr, art, fill, paint)) continue;
       cairo_new_path(cr);
       fill.path.append_to(cr);
       cairo_fill(cr);
@@ -99,64 +99,64 @@ void draw_shape_art(cairo_t* cr, const ShapeArt& art, const Paint& paint) {
       if (paint.mask) {
         cairo_set_source_rgba(cr, 0, 0, 0, 1);
       } else {
-        set_source_color(cr, Apply(paint.color, stroke.style.color));
+        SetSourceColor(cr, Apply(paint.color, stroke.style.color));
       }
       cairo_new_path(cr);
       stroke.path.append_to(cr);
-      set_stroke_style(cr, stroke_width(cr, stroke.style));
+      SetStrokeStyle(cr, StrokeWidth(cr, stroke.style));
       cairo_stroke(cr);
     }
   }
 }
 
-const ShapeArt& morph_at(const MorphArt& morph, uint16_t ratio) {
+const ShapeArt& MorphAt(const MorphArt& morph, uint16_t ratio) {
   if (morph.cached_ratio != ratio) {
-    const swf::Shape blended = swf::morph_shape_at(morph.tag, ratio);
+    const swf::Shape blended = swf::MorphShapeAt(morph.tag, ratio);
     std::string ignored;  // reported once, when the morph was prepared
-    morph.cached = build_shape_art(blended.styles, blended.records, nullptr, ignored);
+    morph.cached = BuildShapeArt(blended.styles, blended.records, nullptr, ignored);
     morph.cached.bitmaps = morph.bitmaps;
     morph.cached_ratio = ratio;
   }
   return morph.cached;
 }
 
-void draw_text_art(cairo_t* cr, const TextArt& text, const Paint& paint) {
-  cairo_matrix_t m = to_cairo(text.matrix);
-  if (!invertible(m)) return;
+void DrawTextArt(cairo_t* cr, const TextArt& text, const Paint& paint) {
+  cairo_matrix_t m = ToCairo(text.matrix);
+  if (!Invertible(m)) return;
   cairo_transform(cr, &m);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
   for (const auto& run : text.runs) {
     if (paint.mask) {
       cairo_set_source_rgba(cr, 0, 0, 0, 1);
     } else {
-      set_source_color(cr, Apply(paint.color, run.color));
+      SetSourceColor(cr, Apply(paint.color, run.color));
     }
     cairo_new_path(cr);
-    append_glyph_run(cr, run);
+    AppendGlyphRun(cr, run);
     cairo_fill(cr);
   }
 }
 
-void draw_character(cairo_t* cr, const PreparedCharacter& c, const cairo_matrix_t& m,
-                    const Paint& paint, const Look& look) {
-  if (!invertible(m)) return;
+void DrawCharacter(cairo_t* cr, const PreparedCharacter& c, const cairo_matrix_t& m,
+                   const Paint& paint, const Look& look) {
+  if (!Invertible(m)) return;
   const CharacterArt& art = c.art();
   cairo_save(cr);
   cairo_transform(cr, &m);
   if (const auto* shape = std::get_if<ShapeArt>(&art.value)) {
-    draw_shape_art(cr, *shape, paint);
+    DrawShapeArt(cr, *shape, paint);
   } else if (const auto* morph = std::get_if<MorphArt>(&art.value)) {
-    draw_shape_art(cr, morph_at(*morph, look.ratio), paint);
+    DrawShapeArt(cr, MorphAt(*morph, look.ratio), paint);
   } else if (const auto* text = std::get_if<TextArt>(&art.value)) {
-    draw_text_art(cr, *text, paint);
+    DrawTextArt(cr, *text, paint);
   } else if (const auto* edit = std::get_if<EditTextArt>(&art.value)) {
-    draw_edit_text(cr, *edit, paint.color, paint.mask, look);
+    DrawEditText(cr, *edit, paint.color, paint.mask, look);
   }
   cairo_restore(cr);
 }
 
 // A context for hit tests only: its surface is never painted.
-cairo_t* scratch_context() {
+cairo_t* ScratchContext() {
   thread_local std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr{
       [] {
         cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
@@ -168,8 +168,8 @@ cairo_t* scratch_context() {
   return cr.get();
 }
 
-bool shape_contains(const ShapeArt& art, const cairo_matrix_t& m, double x, double y) {
-  cairo_t* cr = scratch_context();
+bool ShapeContains(const ShapeArt& art, const cairo_matrix_t& m, double x, double y) {
+  cairo_t* cr = ScratchContext();
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
   const cairo_matrix_t identity = {1, 0, 0, 1, 0, 0};
   for (const auto& layer : art.layers) {
@@ -185,31 +185,31 @@ bool shape_contains(const ShapeArt& art, const cairo_matrix_t& m, double x, doub
       cairo_set_matrix(cr, &m);
       stroke.path.append_to(cr);
       cairo_set_matrix(cr, &identity);
-      set_stroke_style(cr, std::max(stroke.style.width * length_scale(m), kOnePixel));
+      SetStrokeStyle(cr, std::max(stroke.style.width * LengthScale(m), kOnePixel));
       if (cairo_in_stroke(cr, x, y)) return true;
     }
   }
   return false;
 }
 
-bool character_contains(const PreparedCharacter& c, const cairo_matrix_t& m, double x, double y,
-                        const Look& look) {
-  if (!invertible(m)) return false;
+bool CharacterContains(const PreparedCharacter& c, const cairo_matrix_t& m, double x, double y,
+                       const Look& look) {
+  if (!Invertible(m)) return false;
   const CharacterArt& art = c.art();
   if (const auto* shape = std::get_if<ShapeArt>(&art.value)) {
-    return shape_contains(*shape, m, x, y);
+    return ShapeContains(*shape, m, x, y);
   }
   if (const auto* morph = std::get_if<MorphArt>(&art.value)) {
-    return shape_contains(morph_at(*morph, look.ratio), m, x, y);
+    return ShapeContains(MorphAt(*morph, look.ratio), m, x, y);
   }
   if (const auto* text = std::get_if<TextArt>(&art.value)) {
-    cairo_t* cr = scratch_context();
-    cairo_matrix_t tm = to_cairo(text->matrix), total;
+    cairo_t* cr = ScratchContext();
+    cairo_matrix_t tm = ToCairo(text->matrix), total;
     cairo_matrix_multiply(&total, &tm, &m);
-    if (!invertible(total)) return false;
+    if (!Invertible(total)) return false;
     cairo_new_path(cr);
     cairo_set_matrix(cr, &total);
-    for (const auto& run : text->runs) append_glyph_run(cr, run);
+    for (const auto& run : text->runs) AppendGlyphRun(cr, run);
     const cairo_matrix_t identity = {1, 0, 0, 1, 0, 0};
     cairo_set_matrix(cr, &identity);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
@@ -226,7 +226,7 @@ bool character_contains(const PreparedCharacter& c, const cairo_matrix_t& m, dou
   return false;
 }
 
-Bounds local_bounds(const PreparedCharacter& c, const Look& look) {
+Bounds LocalBounds(const PreparedCharacter& c, const Look& look) {
   const CharacterArt& art = c.art();
   if (const auto* shape = std::get_if<ShapeArt>(&art.value)) return shape->bounds;
   if (const auto* morph = std::get_if<MorphArt>(&art.value)) {
@@ -240,20 +240,20 @@ Bounds local_bounds(const PreparedCharacter& c, const Look& look) {
 
 }  // namespace
 
-Bounds character_bounds(const PreparedCharacter& c) { return local_bounds(c, Look{}); }
+Bounds CharacterBounds(const PreparedCharacter& c) { return LocalBounds(c, Look{}); }
 
 swf::Matrix Concat(const swf::Matrix& parent, const swf::Matrix& child) {
-  const cairo_matrix_t p = to_cairo(parent), c = to_cairo(child);
+  const cairo_matrix_t p = ToCairo(parent), c = ToCairo(child);
   cairo_matrix_t r;
   cairo_matrix_multiply(&r, &c, &p);
   constexpr double kOne = swf::kFixed16One;
-  return {clamp32(r.xx * kOne), clamp32(r.yy * kOne), clamp32(r.yx * kOne),
-          clamp32(r.xy * kOne), clamp32(r.x0),        clamp32(r.y0)};
+  return {Clamp32(r.xx * kOne), Clamp32(r.yy * kOne), Clamp32(r.yx * kOne),
+          Clamp32(r.xy * kOne), Clamp32(r.x0),        Clamp32(r.y0)};
 }
 
 swf::ColorTransform Concat(const swf::ColorTransform& parent, const swf::ColorTransform& child) {
-  auto mult = [](int16_t p, int16_t c) { return clamp16(p * c / 256.0); };
-  auto add = [](int16_t pm, int16_t pa, int16_t ca) { return clamp16(ca * pm / 256.0 + pa); };
+  auto mult = [](int16_t p, int16_t c) { return Clamp16(p * c / 256.0); };
+  auto add = [](int16_t pm, int16_t pa, int16_t ca) { return Clamp16(ca * pm / 256.0 + pa); };
   return {mult(parent.mult_r, child.mult_r),
           mult(parent.mult_g, child.mult_g),
           mult(parent.mult_b, child.mult_b),
@@ -274,17 +274,17 @@ swf::Rgba Apply(const swf::ColorTransform& t, const swf::Rgba& c) {
 
 void Draw(cairo_t* cr, const PreparedCharacter& character, const swf::Matrix& matrix,
           const swf::ColorTransform& color, const Look& look) {
-  Draw(cr, character, to_cairo(matrix), color, look);
+  Draw(cr, character, ToCairo(matrix), color, look);
 }
 
 void Draw(cairo_t* cr, const PreparedCharacter& character, const cairo_matrix_t& matrix,
           const swf::ColorTransform& color, const Look& look) {
-  draw_character(cr, character, matrix, Paint{color, false}, look);
+  DrawCharacter(cr, character, matrix, Paint{color, false}, look);
 }
 
 bool Contains(const PreparedCharacter& character, const swf::Matrix& matrix, double x_twips,
               double y_twips, const Look& look) {
-  return Contains(character, to_cairo(matrix), x_twips, y_twips, look);
+  return Contains(character, ToCairo(matrix), x_twips, y_twips, look);
 }
 
 bool Contains(const PreparedCharacter& character, const cairo_matrix_t& matrix, double x_twips,
@@ -293,17 +293,17 @@ bool Contains(const PreparedCharacter& character, const cairo_matrix_t& matrix, 
   if (b.empty || x_twips < b.x_min || x_twips > b.x_max || y_twips < b.y_min || y_twips > b.y_max) {
     return false;
   }
-  return character_contains(character, matrix, x_twips, y_twips, look);
+  return CharacterContains(character, matrix, x_twips, y_twips, look);
 }
 
 Bounds StageBounds(const PreparedCharacter& character, const swf::Matrix& matrix,
                    const Look& look) {
-  return StageBounds(character, to_cairo(matrix), look);
+  return StageBounds(character, ToCairo(matrix), look);
 }
 
 Bounds StageBounds(const PreparedCharacter& character, const cairo_matrix_t& matrix,
                    const Look& look) {
-  return transform_bounds(local_bounds(character, look), matrix);
+  return TransformBounds(LocalBounds(character, look), matrix);
 }
 
 Canvas::~Canvas() {
@@ -312,7 +312,7 @@ Canvas::~Canvas() {
 
 void Canvas::draw(const PreparedCharacter& character, const swf::Matrix& matrix,
                   const swf::ColorTransform& color, const Look& look) {
-  draw(character, to_cairo(matrix), color, look);
+  draw(character, ToCairo(matrix), color, look);
 }
 
 void Canvas::draw(const PreparedCharacter& character, const cairo_matrix_t& matrix,
@@ -322,7 +322,7 @@ void Canvas::draw(const PreparedCharacter& character, const cairo_matrix_t& matr
   cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
   const Bounds clip{x0, y0, x1, y1, false};
   if (!StageBounds(character, matrix, look).grown(2 * kOnePixel).intersects(clip)) return;
-  draw_character(cr_, character, matrix, Paint{color, recording_masks_ > 0}, look);
+  DrawCharacter(cr_, character, matrix, Paint{color, recording_masks_ > 0}, look);
 }
 
 void Canvas::push_mask() {

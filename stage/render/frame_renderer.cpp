@@ -21,13 +21,13 @@ void DrawAll(cairo_t* cr, const DrawList& list, std::size_t begin, std::size_t e
   for (std::size_t i = begin; i < std::min(end, list.size()); ++i) {
     const DrawItem& item = list[i];
     switch (item.op) {
-      case DrawItem::Op::Draw:
+      case DrawItem::Op::kDraw:
         if (item.character != nullptr)
           canvas.draw(*item.character, item.matrix, item.color, item.look);
         break;
-      case DrawItem::Op::PushMask: canvas.push_mask(); break;
-      case DrawItem::Op::BeginMasked: canvas.begin_masked(); break;
-      case DrawItem::Op::PopMask: canvas.pop_mask(); break;
+      case DrawItem::Op::kPushMask: canvas.push_mask(); break;
+      case DrawItem::Op::kBeginMasked: canvas.begin_masked(); break;
+      case DrawItem::Op::kPopMask: canvas.pop_mask(); break;
     }
   }
 }
@@ -63,7 +63,7 @@ void FrameRenderer::refit(const swf::StageFit& fit, int width, int height) {
     return;
   }
   fit_ = fit;
-  stage_to_device_ = to_cairo(fit_);
+  stage_to_device_ = ToCairo(fit_);
   base_count_ = 0;
   valid_ = false;
 }
@@ -76,10 +76,10 @@ void FrameRenderer::invalidate() {
 }
 
 std::optional<FrameRenderer::Box> FrameRenderer::device_box(const DrawItem& item) const {
-  if (item.op != DrawItem::Op::Draw || item.character == nullptr) return std::nullopt;
+  if (item.op != DrawItem::Op::kDraw || item.character == nullptr) return std::nullopt;
   const Bounds stage = StageBounds(*item.character, item.matrix, item.look);
   if (stage.empty) return std::nullopt;
-  const Bounds device = transform_bounds(stage, stage_to_device_);
+  const Bounds device = TransformBounds(stage, stage_to_device_);
   // Two pixels for anti-aliasing and for hairlines, which are a pixel wide at any scale.
   Box b{static_cast<int>(std::floor(device.x_min)) - 2,
         static_cast<int>(std::floor(device.y_min)) - 2,
@@ -97,7 +97,7 @@ namespace {
 
 // Merges overlapping boxes so that no pixel is cleared and drawn twice.
 template <typename Box>
-void merge(std::vector<Box>& boxes) {
+void Merge(std::vector<Box>& boxes) {
   bool merged = true;
   while (merged) {
     merged = false;
@@ -131,7 +131,7 @@ void FrameRenderer::redraw(const std::vector<Box>& boxes, const DrawList& list) 
     if (base_count_ > 0) {
       cairo_set_source_surface(cr, base_, 0, 0);
     } else {
-      set_source_color(cr, {background_.r, background_.g, background_.b, 255});
+      SetSourceColor(cr, {background_.r, background_.g, background_.b, 255});
     }
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
@@ -160,15 +160,15 @@ void FrameRenderer::grow_base(const DrawList& list) {
   int open_masks = 0;
   std::size_t wanted = 0;
   for (std::size_t i = 0; i < stable && i < list.size(); ++i) {
-    if (list[i].op == DrawItem::Op::PushMask) ++open_masks;
-    if (list[i].op == DrawItem::Op::PopMask) --open_masks;
+    if (list[i].op == DrawItem::Op::kPushMask) ++open_masks;
+    if (list[i].op == DrawItem::Op::kPopMask) --open_masks;
     if (open_masks == 0) wanted = i + 1;
   }
   if (wanted <= base_count_) return;
   base_count_ = wanted;
   cairo_t* cr = cairo_create(base_);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  set_source_color(cr, {background_.r, background_.g, background_.b, 255});
+  SetSourceColor(cr, {background_.r, background_.g, background_.b, 255});
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   cairo_set_matrix(cr, &stage_to_device_);
@@ -223,7 +223,7 @@ std::size_t FrameRenderer::render(const DrawList& list, const swf::Rgba& backgro
   valid_ = true;
   last_ = list;
   last_boxes_ = std::move(now);
-  merge(boxes);
+  Merge(boxes);
   if (boxes.empty()) {
     grow_base(list);
     return 0;

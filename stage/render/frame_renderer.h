@@ -24,12 +24,12 @@ namespace velmora::render {
 
 struct DrawItem {
   enum class Op : uint8_t {
-    Draw,         // draws `character`
-    PushMask,     // the Draw items up to BeginMasked form a mask...
-    BeginMasked,  // ...for the Draw items up to the matching PopMask
-    PopMask,
+    kDraw,         // draws `character`
+    kPushMask,     // the Draw items up to BeginMasked form a mask...
+    kBeginMasked,  // ...for the Draw items up to the matching PopMask
+    kPopMask,
   };
-  Op op = Op::Draw;
+  Op op = Op::kDraw;
   const PreparedCharacter* character = nullptr;
   cairo_matrix_t matrix{1, 0, 0, 1, 0, 0};  // character twips to stage twips, parents included
   swf::ColorTransform color;                // parents included
@@ -38,11 +38,11 @@ struct DrawItem {
 
   static DrawItem draw(const PreparedCharacter& c, const cairo_matrix_t& m,
                        const swf::ColorTransform& color = {}, Look look = {}) {
-    return {Op::Draw, &c, m, color, std::move(look)};
+    return {Op::kDraw, &c, m, color, std::move(look)};
   }
   static DrawItem draw(const PreparedCharacter& c, const swf::Matrix& m,
                        const swf::ColorTransform& color = {}, Look look = {}) {
-    return draw(c, to_cairo(m), color, std::move(look));
+    return draw(c, ToCairo(m), color, std::move(look));
   }
   static DrawItem marker(Op op) { return {op, nullptr, {1, 0, 0, 1, 0, 0}, {}, {}}; }
 };

@@ -10,26 +10,26 @@ namespace {
 
 constexpr double kGradientHalf = 16384;  // the gradient square is -16384..16384 twips
 
-std::shared_ptr<cairo_pattern_t> own(cairo_pattern_t* p) { return {p, cairo_pattern_destroy}; }
+std::shared_ptr<cairo_pattern_t> Own(cairo_pattern_t* p) { return {p, cairo_pattern_destroy}; }
 
-double to_linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
-double to_srgb(double c) {
+double ToLinear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+double ToSrgb(double c) {
   return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
 }
 
-void add_stop(cairo_pattern_t* p, double offset, const swf::Rgba& c) {
+void AddStop(cairo_pattern_t* p, double offset, const swf::Rgba& c) {
   cairo_pattern_add_color_stop_rgba(p, offset, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
 }
 
 // cairo blends stops in sRGB; for linear-RGB interpolation the segments get enough
 // intermediate stops that the difference cannot be seen.
-void add_linear_rgb_segment(cairo_pattern_t* p, double o0, const swf::Rgba& a, double o1,
-                            const swf::Rgba& b) {
+void AddLinearRgbSegment(cairo_pattern_t* p, double o0, const swf::Rgba& a, double o1,
+                         const swf::Rgba& b) {
   constexpr int kSteps = 16;
   for (int i = 1; i < kSteps; ++i) {
     const double t = static_cast<double>(i) / kSteps;
     auto channel = [&](uint8_t x, uint8_t y) {
-      const double v = to_srgb(to_linear(x / 255.0) * (1 - t) + to_linear(y / 255.0) * t);
+      const double v = ToSrgb(ToLinear(x / 255.0) * (1 - t) + ToLinear(y / 255.0) * t);
       return v;
     };
     cairo_pattern_add_color_stop_rgba(p, o0 + (o1 - o0) * t, channel(a.r, b.r), channel(a.g, b.g),
@@ -37,7 +37,7 @@ void add_linear_rgb_segment(cairo_pattern_t* p, double o0, const swf::Rgba& a, d
   }
 }
 
-cairo_extend_t extend_for(uint8_t spread_mode) {
+cairo_extend_t ExtendFor(uint8_t spread_mode) {
   switch (spread_mode) {
     case 1: return CAIRO_EXTEND_REFLECT;
     case 2: return CAIRO_EXTEND_REPEAT;
@@ -47,55 +47,54 @@ cairo_extend_t extend_for(uint8_t spread_mode) {
 
 // The pattern's matrix maps shape space back to pattern space; `unit` is the size of
 // one pattern unit in the fill matrix's input space.
-bool set_inverse(cairo_pattern_t* p, const swf::Matrix& m, double unit = 1) {
-  cairo_matrix_t c = to_cairo(m);
+bool SetInverse(cairo_pattern_t* p, const swf::Matrix& m, double unit = 1) {
+  cairo_matrix_t c = ToCairo(m);
   cairo_matrix_scale(&c, unit, unit);
-  if (!invertible(c)) return false;
+  if (!Invertible(c)) return false;
   cairo_matrix_invert(&c);
   cairo_pattern_set_matrix(p, &c);
   return true;
 }
 
-uint8_t clamp_byte(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+uint8_t ClampByte(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
 
 }  // namespace
 
-bool is_identity(const swf::ColorTransform& t) { return t == swf::ColorTransform{}; }
+bool IsIdentity(const swf::ColorTransform& t) { return t == swf::ColorTransform{}; }
 
-void set_source_color(cairo_t* cr, const swf::Rgba& c) {
+void SetSourceColor(cairo_t* cr, const swf::Rgba& c) {
   cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
 }
 
-std::shared_ptr<cairo_pattern_t> gradient_pattern(const swf::GradientFill& fill,
-                                                  const swf::ColorTransform& color) {
+std::shared_ptr<cairo_pattern_t> GradientPattern(const swf::GradientFill& fill,
+                                                 const swf::ColorTransform& color) {
   const auto& stops = fill.gradient.stops;
   if (stops.empty()) return nullptr;
   // The pattern works on the unit square: pixman's fixed-point radial arithmetic
   // overflows on a square 32768 units wide.
-  auto p = own(fill.kind == swf::GradientFill::Kind::Radial
+  auto p = Own(fill.kind == swf::GradientFill::Kind::kRadial
                    ? cairo_pattern_create_radial(0, 0, 0, 0, 0, 1)
                    : cairo_pattern_create_linear(-1, 0, 1, 0));
-  if (!set_inverse(p.get(), fill.matrix, kGradientHalf)) return nullptr;
+  if (!SetInverse(p.get(), fill.matrix, kGradientHalf)) return nullptr;
   const bool linear_rgb = fill.gradient.interpolation_mode == 1;
   for (std::size_t i = 0; i < stops.size(); ++i) {
     const swf::Rgba c = Apply(color, stops[i].color);
     const double offset = stops[i].ratio / 255.0;
     if (linear_rgb && i > 0) {
-      add_linear_rgb_segment(p.get(), stops[i - 1].ratio / 255.0, Apply(color, stops[i - 1].color),
-                             offset, c);
+      AddLinearRgbSegment(p.get(), stops[i - 1].ratio / 255.0, Apply(color, stops[i - 1].color),
+                          offset, c);
     }
-    add_stop(p.get(), offset, c);
+    AddStop(p.get(), offset, c);
   }
-  cairo_pattern_set_extend(p.get(), extend_for(fill.gradient.spread_mode));
+  cairo_pattern_set_extend(p.get(), ExtendFor(fill.gradient.spread_mode));
   return p;
 }
 
-std::shared_ptr<cairo_pattern_t> bitmap_pattern(const swf::BitmapFill& fill,
-                                                const BitmapArt& bitmap,
-                                                const swf::ColorTransform& color) {
+std::shared_ptr<cairo_pattern_t> BitmapPattern(const swf::BitmapFill& fill, const BitmapArt& bitmap,
+                                               const swf::ColorTransform& color) {
   if (!bitmap.surface || bitmap.width == 0 || bitmap.height == 0) return nullptr;
   std::shared_ptr<cairo_surface_t> surface = bitmap.surface;
-  if (!is_identity(color)) {
+  if (!IsIdentity(color)) {
     // A transformed copy: unpremultiply, transform, premultiply again.
     cairo_surface_t* copy =
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height);
@@ -112,18 +111,18 @@ std::shared_ptr<cairo_pattern_t> bitmap_pattern(const swf::BitmapFill& fill,
         const uint32_t v = in[x];
         const uint32_t a = v >> 24;
         auto un = [&](uint32_t ch) {
-          return a == 0 ? uint8_t{0} : clamp_byte(((v >> ch) & 0xFF) * 255.0 / a);
+          return a == 0 ? uint8_t{0} : ClampByte(((v >> ch) & 0xFF) * 255.0 / a);
         };
         const swf::Rgba c = Apply(color, {un(16), un(8), un(0), static_cast<uint8_t>(a)});
         const double k = c.a / 255.0;
-        out[x] = (uint32_t{c.a} << 24) | (uint32_t{clamp_byte(c.r * k)} << 16) |
-                 (uint32_t{clamp_byte(c.g * k)} << 8) | clamp_byte(c.b * k);
+        out[x] = (uint32_t{c.a} << 24) | (uint32_t{ClampByte(c.r * k)} << 16) |
+                 (uint32_t{ClampByte(c.g * k)} << 8) | ClampByte(c.b * k);
       }
     }
     cairo_surface_mark_dirty(copy);
   }
-  auto p = own(cairo_pattern_create_for_surface(surface.get()));
-  if (!set_inverse(p.get(), fill.matrix)) return nullptr;
+  auto p = Own(cairo_pattern_create_for_surface(surface.get()));
+  if (!SetInverse(p.get(), fill.matrix)) return nullptr;
   cairo_pattern_set_extend(p.get(), fill.clipped ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_REPEAT);
   cairo_pattern_set_filter(p.get(), fill.smoothed ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
   return p;

@@ -13,19 +13,18 @@
 
 namespace velmora::render {
 
-bool is_identity(const swf::ColorTransform& t);
+bool IsIdentity(const swf::ColorTransform& t);
 
 // A gradient fill as a cairo pattern in the shape's own space (the fill matrix applied),
 // the colour transform applied to its stops; null if its matrix cannot be inverted.
-std::shared_ptr<cairo_pattern_t> gradient_pattern(const swf::GradientFill& fill,
-                                                  const swf::ColorTransform& color);
+std::shared_ptr<cairo_pattern_t> GradientPattern(const swf::GradientFill& fill,
+                                                 const swf::ColorTransform& color);
 
 // A bitmap fill as a cairo pattern in the shape's own space; null if the bitmap is missing
 // or the matrix cannot be inverted.
-std::shared_ptr<cairo_pattern_t> bitmap_pattern(const swf::BitmapFill& fill,
-                                                const BitmapArt& bitmap,
-                                                const swf::ColorTransform& color);
+std::shared_ptr<cairo_pattern_t> BitmapPattern(const swf::BitmapFill& fill, const BitmapArt& bitmap,
+                                               const swf::ColorTransform& color);
 
-void set_source_color(cairo_t* cr, const swf::Rgba& c);
+void SetSourceColor(cairo_t* cr, const swf::Rgba& c);
 
 }  // namespace velmora::render

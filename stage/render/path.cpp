@@ -34,7 +34,7 @@ bool Bounds::intersects(const Bounds& o) const {
          o.y_min < y_max;
 }
 
-cairo_matrix_t to_cairo(const swf::StageFit& fit) {
+cairo_matrix_t ToCairo(const swf::StageFit& fit) {
   const double k = fit.pixels_per_twip();
   cairo_matrix_t m;
   cairo_matrix_init(&m, k, 0, 0, k, fit.offset_x - fit.frame.x_min * k,
@@ -42,7 +42,7 @@ cairo_matrix_t to_cairo(const swf::StageFit& fit) {
   return m;
 }
 
-cairo_matrix_t to_cairo(const swf::Matrix& m) {
+cairo_matrix_t ToCairo(const swf::Matrix& m) {
   constexpr double kOne = swf::kFixed16One;
   cairo_matrix_t c;
   cairo_matrix_init(&c, m.scale_x / kOne, m.rotate_skew0 / kOne, m.rotate_skew1 / kOne,
@@ -50,12 +50,12 @@ cairo_matrix_t to_cairo(const swf::Matrix& m) {
   return c;
 }
 
-bool invertible(const cairo_matrix_t& m) {
+bool Invertible(const cairo_matrix_t& m) {
   const double det = m.xx * m.yy - m.xy * m.yx;
   return std::isfinite(det) && std::abs(det) > 1e-12;
 }
 
-Bounds transform_bounds(const Bounds& b, const cairo_matrix_t& m) {
+Bounds TransformBounds(const Bounds& b, const cairo_matrix_t& m) {
   Bounds out;
   if (b.empty) return out;
   const double xs[2] = {b.x_min, b.x_max};
@@ -70,7 +70,7 @@ Bounds transform_bounds(const Bounds& b, const cairo_matrix_t& m) {
   return out;
 }
 
-double length_scale(const cairo_matrix_t& m) {
+double LengthScale(const cairo_matrix_t& m) {
   return std::sqrt(std::abs(m.xx * m.yy - m.xy * m.yx));
 }
 
@@ -79,9 +79,9 @@ CairoPath::CairoPath(const swf::Path& path) {
   for (const auto& c : path) {
     const double tx = c.to.x, ty = c.to.y;
     switch (c.kind) {
-      case swf::PathCommand::Kind::MoveTo: move_to(tx, ty); break;
-      case swf::PathCommand::Kind::LineTo: line_to(tx, ty); break;
-      case swf::PathCommand::Kind::QuadTo: {
+      case swf::PathCommand::Kind::kMoveTo: move_to(tx, ty); break;
+      case swf::PathCommand::Kind::kLineTo: line_to(tx, ty); break;
+      case swf::PathCommand::Kind::kQuadTo: {
         const double cx = c.control.x, cy = c.control.y;
         curve_to(x + 2.0 / 3.0 * (cx - x), y + 2.0 / 3.0 * (cy - y), tx + 2.0 / 3.0 * (cx - tx),
                  ty + 2.0 / 3.0 * (cy - ty), tx, ty);

@@ -27,14 +27,14 @@ struct Bounds {
 };
 
 // The swf matrix as a cairo matrix (same units: twips in, twips out).
-cairo_matrix_t to_cairo(const swf::Matrix& m);
+cairo_matrix_t ToCairo(const swf::Matrix& m);
 // Stage twips to box pixels, as the fit places the stage.
-cairo_matrix_t to_cairo(const swf::StageFit& fit);
-bool invertible(const cairo_matrix_t& m);
+cairo_matrix_t ToCairo(const swf::StageFit& fit);
+bool Invertible(const cairo_matrix_t& m);
 // The box of `b` after `m`.
-Bounds transform_bounds(const Bounds& b, const cairo_matrix_t& m);
+Bounds TransformBounds(const Bounds& b, const cairo_matrix_t& m);
 // How much `m` scales lengths, for stroke widths: the square root of its determinant.
-double length_scale(const cairo_matrix_t& m);
+double LengthScale(const cairo_matrix_t& m);
 
 class CairoPath {
  public:

@@ -106,8 +106,7 @@ struct CharacterArt {
 };
 
 // Builds the cached paths of shape records with the given initial styles.
-ShapeArt build_shape_art(const swf::ShapeStyles& styles,
-                         const std::vector<swf::ShapeRecord>& records,
-                         const CharacterLibrary* library, std::string& problem);
+ShapeArt BuildShapeArt(const swf::ShapeStyles& styles, const std::vector<swf::ShapeRecord>& records,
+                       const CharacterLibrary* library, std::string& problem);
 
 }  // namespace velmora::render

@@ -14,7 +14,7 @@ namespace {
 
 constexpr double kGutter = 2 * swf::kTwipsPerPixel;  // players keep 2 px inside the box
 
-std::u32string decode_utf8(std::string_view s) {
+std::u32string DecodeUtf8(std::string_view s) {
   std::u32string out;
   for (std::size_t i = 0; i < s.size();) {
     const auto b = static_cast<unsigned char>(s[i]);
@@ -31,7 +31,7 @@ std::u32string decode_utf8(std::string_view s) {
 
 // Glyph outlines of the embedded font, line by line from the box's top, each line placed
 // by the text's alignment (justified lines are set flush left).
-void append_outline_text(cairo_t* cr, const EditTextArt& text, const std::string& shown) {
+void AppendOutlineText(cairo_t* cr, const EditTextArt& text, const std::string& shown) {
   const FontArt& font = *text.font;
   const double scale = text.tag.font_height / font.em;
   const auto& layout = text.tag.layout;
@@ -57,7 +57,7 @@ void append_outline_text(cairo_t* cr, const EditTextArt& text, const std::string
     line.clear();
     y += line_height;
   };
-  for (char32_t c : decode_utf8(shown)) {
+  for (char32_t c : DecodeUtf8(shown)) {
     if (c == U'\n') {
       flush();
       continue;
@@ -68,7 +68,7 @@ void append_outline_text(cairo_t* cr, const EditTextArt& text, const std::string
   flush();
 }
 
-PangoAlignment alignment(const EditTextArt& text) {
+PangoAlignment Alignment(const EditTextArt& text) {
   if (!text.tag.layout) return PANGO_ALIGN_LEFT;
   switch (text.tag.layout->align) {
     case 1: return PANGO_ALIGN_RIGHT;
@@ -79,7 +79,7 @@ PangoAlignment alignment(const EditTextArt& text) {
 
 }  // namespace
 
-std::string plain_text(const std::string& text, bool html) {
+std::string PlainText(const std::string& text, bool html) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -110,7 +110,7 @@ std::string plain_text(const std::string& text, bool html) {
   return out;
 }
 
-void append_glyph_run(cairo_t* cr, const TextRun& run) {
+void AppendGlyphRun(cairo_t* cr, const TextRun& run) {
   for (const auto& g : run.glyphs) {
     cairo_save(cr);
     cairo_translate(cr, g.x, g.y);
@@ -120,15 +120,15 @@ void append_glyph_run(cairo_t* cr, const TextRun& run) {
   }
 }
 
-void draw_edit_text(cairo_t* cr, const EditTextArt& text, const swf::ColorTransform& color,
-                    bool mask, const Look& look) {
+void DrawEditText(cairo_t* cr, const EditTextArt& text, const swf::ColorTransform& color, bool mask,
+                  const Look& look) {
   const auto& tag = text.tag;
-  std::string shown = plain_text(look.text.value_or(tag.initial_text.value_or("")), tag.html);
+  std::string shown = PlainText(look.text.value_or(tag.initial_text.value_or("")), tag.html);
   if (!tag.multiline) {
     const auto cut = shown.find('\n');
     if (cut != std::string::npos) shown.resize(cut);
   }
-  if (tag.password) shown.assign(decode_utf8(shown).size(), '*');
+  if (tag.password) shown.assign(DecodeUtf8(shown).size(), '*');
   const swf::Rect& box = tag.bounds;
   if (box.x_max <= box.x_min || box.y_max <= box.y_min) return;
   cairo_rectangle(cr, box.x_min, box.y_min, box.x_max - box.x_min, box.y_max - box.y_min);
@@ -146,11 +146,11 @@ void draw_edit_text(cairo_t* cr, const EditTextArt& text, const swf::ColorTransf
   if (mask) {
     cairo_set_source_rgba(cr, 0, 0, 0, 1);
   } else {
-    set_source_color(cr, Apply(color, tag.color.value_or(swf::Rgba{0, 0, 0, 255})));
+    SetSourceColor(cr, Apply(color, tag.color.value_or(swf::Rgba{0, 0, 0, 255})));
   }
   cairo_new_path(cr);
   if (text.font != nullptr) {
-    append_outline_text(cr, text, shown);
+    AppendOutlineText(cr, text, shown);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     cairo_fill(cr);
     return;
@@ -172,10 +172,10 @@ void draw_edit_text(cairo_t* cr, const EditTextArt& text, const swf::ColorTransf
   pango_font_description_set_absolute_size(
       font.get(), tag.font_height / double{swf::kTwipsPerPixel} * PANGO_SCALE);
   pango_layout_set_font_description(layout.get(), font.get());
-  pango_layout_set_alignment(layout.get(), alignment(text));
+  pango_layout_set_alignment(layout.get(), Alignment(text));
   pango_layout_set_width(layout.get(), static_cast<int>(width / swf::kTwipsPerPixel * PANGO_SCALE));
   pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
-  if (!tag.word_wrap && alignment(text) == PANGO_ALIGN_LEFT)
+  if (!tag.word_wrap && Alignment(text) == PANGO_ALIGN_LEFT)
     pango_layout_set_width(layout.get(), -1);
   pango_layout_set_text(layout.get(), shown.c_str(), static_cast<int>(shown.size()));
   pango_cairo_show_layout(cr, layout.get());

@@ -8,13 +8,13 @@
 namespace velmora::render {
 
 // Appends the run's glyph outlines, in the text's own space, to the current path.
-void append_glyph_run(cairo_t* cr, const TextRun& run);
+void AppendGlyphRun(cairo_t* cr, const TextRun& run);
 
 // Draws an edit text's current text inside its box (user space: the text's own twips).
-void draw_edit_text(cairo_t* cr, const EditTextArt& text, const swf::ColorTransform& color,
-                    bool mask, const Look& look);
+void DrawEditText(cairo_t* cr, const EditTextArt& text, const swf::ColorTransform& color, bool mask,
+                  const Look& look);
 
 // The text an edit text shows: HTML markup reduced to its characters, line breaks as '\n'.
-std::string plain_text(const std::string& text, bool html);
+std::string PlainText(const std::string& text, bool html);
 
 }  // namespace velmora::render

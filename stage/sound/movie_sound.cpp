@@ -39,7 +39,7 @@ void MovieSound::MovieOpened(const swf::Movie& movie) {
     const auto* sound = tag.get<swf::DefineSound>();
     // A second definition of an id is ignored, as for every character.
     if (sound == nullptr || !seen.insert(sound->id).second) continue;
-    if (sound->format != swf::SoundFormat::Mp3 || sound->rate != kRate11025 || sound->stereo) {
+    if (sound->format != swf::SoundFormat::kMp3 || sound->rate != kRate11025 || sound->stereo) {
       Log("sound " + std::to_string(sound->id) +
           " is not an 11,025 Hz mono MP3 note: it will not play");
       continue;
@@ -49,11 +49,11 @@ void MovieSound::MovieOpened(const swf::Movie& movie) {
   }
   if (records.empty()) return;
 
-  std::vector<NoteSamples> decoded = decode_notes(records);
+  std::vector<NoteSamples> decoded = DecodeNotes(records);
   for (std::size_t i = 0; i < decoded.size() && i < candidates.size(); ++i) {
     if (!decoded[i].ok()) {
       Log("sound " + std::to_string(candidates[i]->id) + " does not decode as a note (" +
-          std::string(to_string(decoded[i].error)) + "): it will not play");
+          std::string(ToString(decoded[i].error)) + "): it will not play");
       continue;
     }
     note_of_sound_[candidates[i]->id] = notes_.size();

@@ -17,7 +17,7 @@ using Handle = std::unique_ptr<mpg123_handle, HandleDeleter>;
 
 // A decoder that takes its input from memory and never trims the stream: the stored
 // notes carry no gapless tag, and their layout counts every decoded sample.
-Handle open_decoder() {
+Handle OpenDecoder() {
   int status = MPG123_OK;
   Handle handle(mpg123_new(nullptr, &status));
   if (!handle || status != MPG123_OK) return nullptr;
@@ -37,22 +37,22 @@ Handle open_decoder() {
 
 }  // namespace
 
-std::string_view to_string(NoteDecodeError error) {
+std::string_view ToString(NoteDecodeError error) {
   switch (error) {
-    case NoteDecodeError::none: return "no error";
-    case NoteDecodeError::decoder_unavailable: return "the MP3 decoder could not be set up";
-    case NoteDecodeError::empty_input: return "no bytes to decode";
-    case NoteDecodeError::not_mp3: return "no MP3 audio in the bytes";
-    case NoteDecodeError::wrong_format: return "not 11,025 Hz mono audio";
-    case NoteDecodeError::corrupt_stream: return "the MP3 stream is corrupt";
-    case NoteDecodeError::wrong_length: return "the note does not decode to 33,408 samples";
+    case NoteDecodeError::kNone: return "no error";
+    case NoteDecodeError::kDecoderUnavailable: return "the MP3 decoder could not be set up";
+    case NoteDecodeError::kEmptyInput: return "no bytes to decode";
+    case NoteDecodeError::kNotMp3: return "no MP3 audio in the bytes";
+    case NoteDecodeError::kWrongFormat: return "not 11,025 Hz mono audio";
+    case NoteDecodeError::kCorruptStream: return "the MP3 stream is corrupt";
+    case NoteDecodeError::kWrongLength: return "the note does not decode to 33,408 samples";
   }
   return "unknown error";
 }
 
 namespace {
 
-NoteSamples failed(NoteDecodeError error) {
+NoteSamples Failed(NoteDecodeError error) {
   NoteSamples result;
   result.error = error;
   return result;
@@ -60,14 +60,14 @@ NoteSamples failed(NoteDecodeError error) {
 
 // Decodes until the stream ends or more than `limit` samples came out, so that a
 // long hostile stream cannot make the decoder fill memory.
-NoteSamples decode(std::span<const std::uint8_t> mp3, std::size_t limit) {
-  if (mp3.empty()) return failed(NoteDecodeError::empty_input);
+NoteSamples Decode(std::span<const std::uint8_t> mp3, std::size_t limit) {
+  if (mp3.empty()) return Failed(NoteDecodeError::kEmptyInput);
 #if MPG123_API_VERSION < 46
   mpg123_init();  // a no-op from API 46 on, required before it
 #endif
-  Handle handle = open_decoder();
+  Handle handle = OpenDecoder();
   if (!handle || mpg123_feed(handle.get(), mp3.data(), mp3.size()) != MPG123_OK)
-    return failed(NoteDecodeError::decoder_unavailable);
+    return Failed(NoteDecodeError::kDecoderUnavailable);
 
   // Decoded straight into the result, as many frames per read as there is room for.
   constexpr std::size_t kChunk = 4608;
@@ -88,29 +88,29 @@ NoteSamples decode(std::span<const std::uint8_t> mp3, std::size_t limit) {
       int encoding = 0;
       mpg123_getformat(handle.get(), &rate, &channels, &encoding);
       if (rate != kNoteRate || channels != 1 || encoding != MPG123_ENC_SIGNED_16)
-        return failed(NoteDecodeError::wrong_format);
+        return Failed(NoteDecodeError::kWrongFormat);
       format_seen = true;
     }
     if (status == MPG123_OK || status == MPG123_NEW_FORMAT) continue;
     if (status == MPG123_NEED_MORE || status == MPG123_DONE) break;
-    return failed(format_seen ? NoteDecodeError::corrupt_stream : NoteDecodeError::not_mp3);
+    return Failed(format_seen ? NoteDecodeError::kCorruptStream : NoteDecodeError::kNotMp3);
   }
-  if (!format_seen || count == 0) return failed(NoteDecodeError::not_mp3);
-  if (count > limit) return failed(NoteDecodeError::wrong_length);
+  if (!format_seen || count == 0) return Failed(NoteDecodeError::kNotMp3);
+  if (count > limit) return Failed(NoteDecodeError::kWrongLength);
   result.samples.resize(count);
   return result;
 }
 
 }  // namespace
 
-NoteSamples decode_note_stream(std::span<const std::uint8_t> mp3) {
-  return decode(mp3, kMaxStreamSamples);
+NoteSamples DecodeNoteStream(std::span<const std::uint8_t> mp3) {
+  return Decode(mp3, kMaxStreamSamples);
 }
 
-NoteSamples decode_note(std::span<const std::uint8_t> mp3) {
-  NoteSamples decoded = decode(mp3, kNoteDecodedSamples);
+NoteSamples DecodeNote(std::span<const std::uint8_t> mp3) {
+  NoteSamples decoded = Decode(mp3, kNoteDecodedSamples);
   if (!decoded.ok()) return decoded;
-  if (decoded.samples.size() != kNoteDecodedSamples) return failed(NoteDecodeError::wrong_length);
+  if (decoded.samples.size() != kNoteDecodedSamples) return Failed(NoteDecodeError::kWrongLength);
   decoded.samples.erase(
       decoded.samples.begin() + static_cast<std::ptrdiff_t>(kNoteSeekSamples + kNotePlayedSamples),
       decoded.samples.end());
@@ -119,12 +119,12 @@ NoteSamples decode_note(std::span<const std::uint8_t> mp3) {
   return decoded;
 }
 
-std::vector<NoteSamples> decode_notes(std::span<const std::span<const std::uint8_t>> records) {
+std::vector<NoteSamples> DecodeNotes(std::span<const std::span<const std::uint8_t>> records) {
   std::vector<NoteSamples> notes(records.size());
   const std::size_t workers = WorkerCount(records.size());
   RunShares(workers, [&](std::size_t worker) {
     for (std::size_t i = worker; i < records.size(); i += workers)
-      notes[i] = decode_note(records[i]);
+      notes[i] = DecodeNote(records[i]);
   });
   // The workers' buffers were sized for decoding and live in the workers' malloc arenas.
   // The notes stay as long as the movie: copied to their exact size on this thread, the

@@ -78,33 +78,33 @@ class ActionReader {
 
   bool read_operands(Action& action, BitReader& p) {
     switch (action.code) {
-      case ActionCode::GotoFrame: action.operands = GotoFrameOp{p.u16()}; break;
-      case ActionCode::GetUrl: {
+      case ActionCode::kGotoFrame: action.operands = GotoFrameOp{p.u16()}; break;
+      case ActionCode::kGetUrl: {
         GetUrlOp op;
         op.url = p.string();
         op.target = p.string();
         action.operands = std::move(op);
         break;
       }
-      case ActionCode::StoreRegister: action.operands = StoreRegisterOp{p.u8()}; break;
-      case ActionCode::ConstantPool: {
+      case ActionCode::kStoreRegister: action.operands = StoreRegisterOp{p.u8()}; break;
+      case ActionCode::kConstantPool: {
         ConstantPoolOp op;
         std::size_t count = p.u16();
         for (std::size_t i = 0; i < count && p.ok(); ++i) op.constants.push_back(p.string());
         action.operands = std::move(op);
         break;
       }
-      case ActionCode::WaitForFrame: {
+      case ActionCode::kWaitForFrame: {
         WaitForFrameOp op;
         op.frame = p.u16();
         op.skip_count = p.u8();
         action.operands = op;
         break;
       }
-      case ActionCode::SetTarget:
-      case ActionCode::GoToLabel: action.operands = StringOp{p.string()}; break;
-      case ActionCode::WaitForFrame2: action.operands = WaitForFrame2Op{p.u8()}; break;
-      case ActionCode::Push: {
+      case ActionCode::kSetTarget:
+      case ActionCode::kGoToLabel: action.operands = StringOp{p.string()}; break;
+      case ActionCode::kWaitForFrame2: action.operands = WaitForFrame2Op{p.u8()}; break;
+      case ActionCode::kPush: {
         PushOp op;
         while (p.ok() && !p.at_end()) {
           uint8_t type = p.u8();
@@ -125,9 +125,9 @@ class ActionReader {
         action.operands = std::move(op);
         break;
       }
-      case ActionCode::Jump:
-      case ActionCode::If: action.operands = BranchOp{p.s16()}; break;
-      case ActionCode::GetUrl2: {
+      case ActionCode::kJump:
+      case ActionCode::kIf: action.operands = BranchOp{p.s16()}; break;
+      case ActionCode::kGetUrl2: {
         uint8_t flags = p.u8();
         GetUrl2Op op;
         op.send_vars_method = static_cast<uint8_t>(flags >> 6);
@@ -136,7 +136,7 @@ class ActionReader {
         action.operands = op;
         break;
       }
-      case ActionCode::GotoFrame2: {
+      case ActionCode::kGotoFrame2: {
         uint8_t flags = p.u8();
         GotoFrame2Op op;
         op.play = (flags & 1) != 0;
@@ -144,7 +144,7 @@ class ActionReader {
         action.operands = op;
         break;
       }
-      case ActionCode::DefineFunction: {
+      case ActionCode::kDefineFunction: {
         DefineFunctionOp op;
         op.name = p.string();
         std::size_t count = p.u16();
@@ -154,7 +154,7 @@ class ActionReader {
         action.operands = std::move(op);
         break;
       }
-      case ActionCode::DefineFunction2: {
+      case ActionCode::kDefineFunction2: {
         DefineFunction2Op op;
         op.name = p.string();
         std::size_t count = p.u16();
@@ -182,14 +182,14 @@ class ActionReader {
         action.operands = std::move(op);
         break;
       }
-      case ActionCode::With: {
+      case ActionCode::kWith: {
         WithOp op;
         std::size_t size = p.u16();
         if (!p.ok() || !read_block(size, op.body, p)) return false;
         action.operands = std::move(op);
         break;
       }
-      case ActionCode::Try: {
+      case ActionCode::kTry: {
         TryOp op;
         uint8_t flags = p.u8();
         std::size_t try_size = p.u16();
@@ -278,23 +278,23 @@ class ActionWriter {
 
   static bool expects(ActionCode code, const ActionOperands& ops) {
     switch (code) {
-      case ActionCode::GotoFrame: return std::holds_alternative<GotoFrameOp>(ops);
-      case ActionCode::GetUrl: return std::holds_alternative<GetUrlOp>(ops);
-      case ActionCode::StoreRegister: return std::holds_alternative<StoreRegisterOp>(ops);
-      case ActionCode::ConstantPool: return std::holds_alternative<ConstantPoolOp>(ops);
-      case ActionCode::WaitForFrame: return std::holds_alternative<WaitForFrameOp>(ops);
-      case ActionCode::SetTarget:
-      case ActionCode::GoToLabel: return std::holds_alternative<StringOp>(ops);
-      case ActionCode::WaitForFrame2: return std::holds_alternative<WaitForFrame2Op>(ops);
-      case ActionCode::Push: return std::holds_alternative<PushOp>(ops);
-      case ActionCode::Jump:
-      case ActionCode::If: return std::holds_alternative<BranchOp>(ops);
-      case ActionCode::GetUrl2: return std::holds_alternative<GetUrl2Op>(ops);
-      case ActionCode::GotoFrame2: return std::holds_alternative<GotoFrame2Op>(ops);
-      case ActionCode::DefineFunction: return std::holds_alternative<DefineFunctionOp>(ops);
-      case ActionCode::DefineFunction2: return std::holds_alternative<DefineFunction2Op>(ops);
-      case ActionCode::With: return std::holds_alternative<WithOp>(ops);
-      case ActionCode::Try: return std::holds_alternative<TryOp>(ops);
+      case ActionCode::kGotoFrame: return std::holds_alternative<GotoFrameOp>(ops);
+      case ActionCode::kGetUrl: return std::holds_alternative<GetUrlOp>(ops);
+      case ActionCode::kStoreRegister: return std::holds_alternative<StoreRegisterOp>(ops);
+      case ActionCode::kConstantPool: return std::holds_alternative<ConstantPoolOp>(ops);
+      case ActionCode::kWaitForFrame: return std::holds_alternative<WaitForFrameOp>(ops);
+      case ActionCode::kSetTarget:
+      case ActionCode::kGoToLabel: return std::holds_alternative<StringOp>(ops);
+      case ActionCode::kWaitForFrame2: return std::holds_alternative<WaitForFrame2Op>(ops);
+      case ActionCode::kPush: return std::holds_alternative<PushOp>(ops);
+      case ActionCode::kJump:
+      case ActionCode::kIf: return std::holds_alternative<BranchOp>(ops);
+      case ActionCode::kGetUrl2: return std::holds_alternative<GetUrl2Op>(ops);
+      case ActionCode::kGotoFrame2: return std::holds_alternative<GotoFrame2Op>(ops);
+      case ActionCode::kDefineFunction: return std::holds_alternative<DefineFunctionOp>(ops);
+      case ActionCode::kDefineFunction2: return std::holds_alternative<DefineFunction2Op>(ops);
+      case ActionCode::kWith: return std::holds_alternative<WithOp>(ops);
+      case ActionCode::kTry: return std::holds_alternative<TryOp>(ops);
       default:
         return std::holds_alternative<std::monostate>(ops) ||
                std::holds_alternative<UnknownActionOp>(ops);
@@ -431,12 +431,12 @@ class ActionWriter {
 
 }  // namespace
 
-Result<std::vector<Action>> read_actions(std::span<const uint8_t> bytes, bool stop_at_end,
-                                         std::size_t base_offset) {
+Result<std::vector<Action>> ReadActions(std::span<const uint8_t> bytes, bool stop_at_end,
+                                        std::size_t base_offset) {
   return ActionReader(bytes, base_offset, 0).read(stop_at_end);
 }
 
-Result<std::vector<uint8_t>> write_actions(const std::vector<Action>& actions, bool append_end) {
+Result<std::vector<uint8_t>> WriteActions(const std::vector<Action>& actions, bool append_end) {
   ActionWriter writer(0);
   if (auto st = writer.write(actions); !st) return st.error();
   auto bytes = writer.take();
@@ -444,8 +444,8 @@ Result<std::vector<uint8_t>> write_actions(const std::vector<Action>& actions, b
   return bytes;
 }
 
-Result<std::size_t> encoded_size(const Action& action) {
-  auto bytes = write_actions({action}, false);
+Result<std::size_t> EncodedSize(const Action& action) {
+  auto bytes = WriteActions({action}, false);
   if (!bytes) return bytes.error();
   return bytes->size();
 }

@@ -21,106 +21,106 @@ struct Named {
 
 // Every action the notation knows by name; those with operands are parsed specially.
 constexpr std::array kNames = {
-    Named{ActionCode::End, "end"},
-    Named{ActionCode::NextFrame, "next_frame"},
-    Named{ActionCode::PreviousFrame, "previous_frame"},
-    Named{ActionCode::Play, "play"},
-    Named{ActionCode::Stop, "stop"},
-    Named{ActionCode::ToggleQuality, "toggle_quality"},
-    Named{ActionCode::StopSounds, "stop_sounds"},
-    Named{ActionCode::Add, "add"},
-    Named{ActionCode::Subtract, "subtract"},
-    Named{ActionCode::Multiply, "multiply"},
-    Named{ActionCode::Divide, "divide"},
-    Named{ActionCode::Equals, "equals"},
-    Named{ActionCode::Less, "less"},
-    Named{ActionCode::And, "and"},
-    Named{ActionCode::Or, "or"},
-    Named{ActionCode::Not, "not"},
-    Named{ActionCode::StringEquals, "string_equals"},
-    Named{ActionCode::StringLength, "string_length"},
-    Named{ActionCode::StringExtract, "string_extract"},
-    Named{ActionCode::Pop, "pop"},
-    Named{ActionCode::ToInteger, "to_integer"},
-    Named{ActionCode::GetVariable, "get_variable"},
-    Named{ActionCode::SetVariable, "set_variable"},
-    Named{ActionCode::SetTarget2, "set_target2"},
-    Named{ActionCode::StringAdd, "string_add"},
-    Named{ActionCode::GetProperty, "get_property"},
-    Named{ActionCode::SetProperty, "set_property"},
-    Named{ActionCode::CloneSprite, "clone_sprite"},
-    Named{ActionCode::RemoveSprite, "remove_sprite"},
-    Named{ActionCode::Trace, "trace"},
-    Named{ActionCode::StartDrag, "start_drag"},
-    Named{ActionCode::EndDrag, "end_drag"},
-    Named{ActionCode::StringLess, "string_less"},
-    Named{ActionCode::Throw, "throw"},
-    Named{ActionCode::CastOp, "cast_op"},
-    Named{ActionCode::ImplementsOp, "implements_op"},
-    Named{ActionCode::RandomNumber, "random_number"},
-    Named{ActionCode::MBStringLength, "mb_string_length"},
-    Named{ActionCode::CharToAscii, "char_to_ascii"},
-    Named{ActionCode::AsciiToChar, "ascii_to_char"},
-    Named{ActionCode::GetTime, "get_time"},
-    Named{ActionCode::MBStringExtract, "mb_string_extract"},
-    Named{ActionCode::MBCharToAscii, "mb_char_to_ascii"},
-    Named{ActionCode::MBAsciiToChar, "mb_ascii_to_char"},
-    Named{ActionCode::Delete, "delete"},
-    Named{ActionCode::Delete2, "delete2"},
-    Named{ActionCode::DefineLocal, "define_local"},
-    Named{ActionCode::CallFunction, "call_function"},
-    Named{ActionCode::Return, "return"},
-    Named{ActionCode::Modulo, "modulo"},
-    Named{ActionCode::NewObject, "new_object"},
-    Named{ActionCode::DefineLocal2, "define_local2"},
-    Named{ActionCode::InitArray, "init_array"},
-    Named{ActionCode::InitObject, "init_object"},
-    Named{ActionCode::TypeOf, "type_of"},
-    Named{ActionCode::TargetPath, "target_path"},
-    Named{ActionCode::Enumerate, "enumerate"},
-    Named{ActionCode::Add2, "add2"},
-    Named{ActionCode::Less2, "less2"},
-    Named{ActionCode::Equals2, "equals2"},
-    Named{ActionCode::ToNumber, "to_number"},
-    Named{ActionCode::ToString, "to_string"},
-    Named{ActionCode::PushDuplicate, "push_duplicate"},
-    Named{ActionCode::StackSwap, "stack_swap"},
-    Named{ActionCode::GetMember, "get_member"},
-    Named{ActionCode::SetMember, "set_member"},
-    Named{ActionCode::Increment, "increment"},
-    Named{ActionCode::Decrement, "decrement"},
-    Named{ActionCode::CallMethod, "call_method"},
-    Named{ActionCode::NewMethod, "new_method"},
-    Named{ActionCode::InstanceOf, "instance_of"},
-    Named{ActionCode::Enumerate2, "enumerate2"},
-    Named{ActionCode::BitAnd, "bit_and"},
-    Named{ActionCode::BitOr, "bit_or"},
-    Named{ActionCode::BitXor, "bit_xor"},
-    Named{ActionCode::BitLShift, "bit_lshift"},
-    Named{ActionCode::BitRShift, "bit_rshift"},
-    Named{ActionCode::BitURShift, "bit_urshift"},
-    Named{ActionCode::StrictEquals, "strict_equals"},
-    Named{ActionCode::Greater, "greater"},
-    Named{ActionCode::StringGreater, "string_greater"},
-    Named{ActionCode::Extends, "extends"},
-    Named{ActionCode::GotoFrame, "goto_frame"},
-    Named{ActionCode::GetUrl, "get_url"},
-    Named{ActionCode::StoreRegister, "store_register"},
-    Named{ActionCode::ConstantPool, "constants"},
-    Named{ActionCode::WaitForFrame, "wait_for_frame"},
-    Named{ActionCode::SetTarget, "set_target"},
-    Named{ActionCode::GoToLabel, "go_to_label"},
-    Named{ActionCode::WaitForFrame2, "wait_for_frame2"},
-    Named{ActionCode::DefineFunction2, "function2"},
-    Named{ActionCode::Try, "try"},
-    Named{ActionCode::With, "with"},
-    Named{ActionCode::Push, "push"},
-    Named{ActionCode::Jump, "jump"},
-    Named{ActionCode::GetUrl2, "get_url2"},
-    Named{ActionCode::DefineFunction, "function"},
-    Named{ActionCode::If, "if"},
-    Named{ActionCode::Call, "call"},
-    Named{ActionCode::GotoFrame2, "goto_frame2"},
+    Named{ActionCode::kEnd, "end"},
+    Named{ActionCode::kNextFrame, "next_frame"},
+    Named{ActionCode::kPreviousFrame, "previous_frame"},
+    Named{ActionCode::kPlay, "play"},
+    Named{ActionCode::kStop, "stop"},
+    Named{ActionCode::kToggleQuality, "toggle_quality"},
+    Named{ActionCode::kStopSounds, "stop_sounds"},
+    Named{ActionCode::kAdd, "add"},
+    Named{ActionCode::kSubtract, "subtract"},
+    Named{ActionCode::kMultiply, "multiply"},
+    Named{ActionCode::kDivide, "divide"},
+    Named{ActionCode::kEquals, "equals"},
+    Named{ActionCode::kLess, "less"},
+    Named{ActionCode::kAnd, "and"},
+    Named{ActionCode::kOr, "or"},
+    Named{ActionCode::kNot, "not"},
+    Named{ActionCode::kStringEquals, "string_equals"},
+    Named{ActionCode::kStringLength, "string_length"},
+    Named{ActionCode::kStringExtract, "string_extract"},
+    Named{ActionCode::kPop, "pop"},
+    Named{ActionCode::kToInteger, "to_integer"},
+    Named{ActionCode::kGetVariable, "get_variable"},
+    Named{ActionCode::kSetVariable, "set_variable"},
+    Named{ActionCode::kSetTarget2, "set_target2"},
+    Named{ActionCode::kStringAdd, "string_add"},
+    Named{ActionCode::kGetProperty, "get_property"},
+    Named{ActionCode::kSetProperty, "set_property"},
+    Named{ActionCode::kCloneSprite, "clone_sprite"},
+    Named{ActionCode::kRemoveSprite, "remove_sprite"},
+    Named{ActionCode::kTrace, "trace"},
+    Named{ActionCode::kStartDrag, "start_drag"},
+    Named{ActionCode::kEndDrag, "end_drag"},
+    Named{ActionCode::kStringLess, "string_less"},
+    Named{ActionCode::kThrow, "throw"},
+    Named{ActionCode::kCastOp, "cast_op"},
+    Named{ActionCode::kImplementsOp, "implements_op"},
+    Named{ActionCode::kRandomNumber, "random_number"},
+    Named{ActionCode::kMbStringLength, "mb_string_length"},
+    Named{ActionCode::kCharToAscii, "char_to_ascii"},
+    Named{ActionCode::kAsciiToChar, "ascii_to_char"},
+    Named{ActionCode::kGetTime, "get_time"},
+    Named{ActionCode::kMbStringExtract, "mb_string_extract"},
+    Named{ActionCode::kMbCharToAscii, "mb_char_to_ascii"},
+    Named{ActionCode::kMbAsciiToChar, "mb_ascii_to_char"},
+    Named{ActionCode::kDelete, "delete"},
+    Named{ActionCode::kDelete2, "delete2"},
+    Named{ActionCode::kDefineLocal, "define_local"},
+    Named{ActionCode::kCallFunction, "call_function"},
+    Named{ActionCode::kReturn, "return"},
+    Named{ActionCode::kModulo, "modulo"},
+    Named{ActionCode::kNewObject, "new_object"},
+    Named{ActionCode::kDefineLocal2, "define_local2"},
+    Named{ActionCode::kInitArray, "init_array"},
+    Named{ActionCode::kInitObject, "init_object"},
+    Named{ActionCode::kTypeOf, "type_of"},
+    Named{ActionCode::kTargetPath, "target_path"},
+    Named{ActionCode::kEnumerate, "enumerate"},
+    Named{ActionCode::kAdd2, "add2"},
+    Named{ActionCode::kLess2, "less2"},
+    Named{ActionCode::kEquals2, "equals2"},
+    Named{ActionCode::kToNumber, "to_number"},
+    Named{ActionCode::kToString, "to_string"},
+    Named{ActionCode::kPushDuplicate, "push_duplicate"},
+    Named{ActionCode::kStackSwap, "stack_swap"},
+    Named{ActionCode::kGetMember, "get_member"},
+    Named{ActionCode::kSetMember, "set_member"},
+    Named{ActionCode::kIncrement, "increment"},
+    Named{ActionCode::kDecrement, "decrement"},
+    Named{ActionCode::kCallMethod, "call_method"},
+    Named{ActionCode::kNewMethod, "new_method"},
+    Named{ActionCode::kInstanceOf, "instance_of"},
+    Named{ActionCode::kEnumerate2, "enumerate2"},
+    Named{ActionCode::kBitAnd, "bit_and"},
+    Named{ActionCode::kBitOr, "bit_or"},
+    Named{ActionCode::kBitXor, "bit_xor"},
+    Named{ActionCode::kBitLShift, "bit_lshift"},
+    Named{ActionCode::kBitRShift, "bit_rshift"},
+    Named{ActionCode::kBitUrShift, "bit_urshift"},
+    Named{ActionCode::kStrictEquals, "strict_equals"},
+    Named{ActionCode::kGreater, "greater"},
+    Named{ActionCode::kStringGreater, "string_greater"},
+    Named{ActionCode::kExtends, "extends"},
+    Named{ActionCode::kGotoFrame, "goto_frame"},
+    Named{ActionCode::kGetUrl, "get_url"},
+    Named{ActionCode::kStoreRegister, "store_register"},
+    Named{ActionCode::kConstantPool, "constants"},
+    Named{ActionCode::kWaitForFrame, "wait_for_frame"},
+    Named{ActionCode::kSetTarget, "set_target"},
+    Named{ActionCode::kGoToLabel, "go_to_label"},
+    Named{ActionCode::kWaitForFrame2, "wait_for_frame2"},
+    Named{ActionCode::kDefineFunction2, "function2"},
+    Named{ActionCode::kTry, "try"},
+    Named{ActionCode::kWith, "with"},
+    Named{ActionCode::kPush, "push"},
+    Named{ActionCode::kJump, "jump"},
+    Named{ActionCode::kGetUrl2, "get_url2"},
+    Named{ActionCode::kDefineFunction, "function"},
+    Named{ActionCode::kIf, "if"},
+    Named{ActionCode::kCall, "call"},
+    Named{ActionCode::kGotoFrame2, "goto_frame2"},
 };
 
 // DefineFunction2's flags by their names in the notation, in stored bit order.
@@ -140,7 +140,7 @@ constexpr std::array kFunction2Flags = {
     Function2Flag{"preload_global", &Function2Flags::preload_global},
 };
 
-std::optional<ActionCode> code_of(std::string_view name) {
+std::optional<ActionCode> CodeOf(std::string_view name) {
   for (const auto& n : kNames)
     if (n.name == name) return n.code;
   return std::nullopt;
@@ -150,11 +150,11 @@ std::optional<ActionCode> code_of(std::string_view name) {
 // Tokens of one line.
 
 struct Token {
-  enum class Type { Word, String, Number, Punct } type;
+  enum class Type { kWord, kString, kNumber, kPunct } type;
   std::string text;  // word (lower case), string value, number text, punctuation char
 };
 
-Result<std::vector<Token>> tokenize(std::string_view line, std::size_t line_no) {
+Result<std::vector<Token>> Tokenize(std::string_view line, std::size_t line_no) {
   std::vector<Token> tokens;
   std::size_t i = 0;
   auto fail = [&](std::string what) { return Error{what, line_no}; };
@@ -200,7 +200,7 @@ Result<std::vector<Token>> tokenize(std::string_view line, std::size_t line_no) 
       }
       if (!closed) return fail("unterminated string");
       if (s.find('\0') != std::string::npos) return fail("strings cannot hold a NUL character");
-      tokens.push_back({Token::Type::String, s});
+      tokens.push_back({Token::Type::kString, s});
     } else if (std::isdigit(static_cast<unsigned char>(c)) ||
                ((c == '-' || c == '+') && i + 1 < line.size() &&
                 (std::isdigit(static_cast<unsigned char>(line[i + 1])) || line[i + 1] == '.'))) {
@@ -209,16 +209,16 @@ Result<std::vector<Token>> tokenize(std::string_view line, std::size_t line_no) 
              (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '.' ||
               ((line[i] == '-' || line[i] == '+') && (line[i - 1] == 'e' || line[i - 1] == 'E'))))
         ++i;
-      tokens.push_back({Token::Type::Number, std::string(line.substr(start, i - start))});
+      tokens.push_back({Token::Type::kNumber, std::string(line.substr(start, i - start))});
     } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
       std::size_t start = i;
       while (i < line.size() &&
              (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '_'))
         ++i;
       std::string word(line.substr(start, i - start));
-      tokens.push_back({Token::Type::Word, word});
+      tokens.push_back({Token::Type::kWord, word});
     } else if (std::string_view("(){}:").find(c) != std::string_view::npos) {
-      tokens.push_back({Token::Type::Punct, std::string(1, c)});
+      tokens.push_back({Token::Type::kPunct, std::string(1, c)});
       ++i;
     } else {
       return fail(std::string("unexpected character '") + c + "'");
@@ -227,7 +227,7 @@ Result<std::vector<Token>> tokenize(std::string_view line, std::size_t line_no) 
   return tokens;
 }
 
-std::string lower(std::string s) {
+std::string Lower(std::string s) {
   for (auto& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   return s;
 }
@@ -270,11 +270,11 @@ class Assembler {
         ++pos_;
         continue;
       }
-      if (t[0].type == Token::Type::Punct && t[0].text == "}") break;
+      if (t[0].type == Token::Type::kPunct && t[0].text == "}") break;
       // Labels: "name:" or "label name:".
-      std::size_t skip = (t[0].type == Token::Type::Word && lower(t[0].text) == "label") ? 1 : 0;
-      if (t.size() == skip + 2 && t[skip].type == Token::Type::Word &&
-          t[skip + 1].type == Token::Type::Punct && t[skip + 1].text == ":") {
+      std::size_t skip = (t[0].type == Token::Type::kWord && Lower(t[0].text) == "label") ? 1 : 0;
+      if (t.size() == skip + 2 && t[skip].type == Token::Type::kWord &&
+          t[skip + 1].type == Token::Type::kPunct && t[skip + 1].text == ":") {
         if (!labels.emplace(t[skip].text, actions.size()).second)
           return Error{"label '" + t[skip].text + "' defined twice", line.number};
         ++pos_;
@@ -288,7 +288,7 @@ class Assembler {
     // Offsets of each record, to turn labels into branch offsets.
     std::vector<std::size_t> offsets = {0};
     for (auto& a : actions) {
-      auto size = encoded_size(a);
+      auto size = EncodedSize(a);
       if (!size) return Error{size.error().what, line_no()};
       offsets.push_back(offsets.back() + *size);
     }
@@ -311,16 +311,16 @@ class Assembler {
   const std::vector<Token>& toks() const { return lines_[pos_].tokens; }
   bool more() const { return cur_ < toks().size(); }
   bool peek_punct(const char* p) const {
-    return more() && toks()[cur_].type == Token::Type::Punct && toks()[cur_].text == p;
+    return more() && toks()[cur_].type == Token::Type::kPunct && toks()[cur_].text == p;
   }
   Error error(std::string what) const { return Error{std::move(what), line_no()}; }
 
   Result<std::string> word() {
-    if (!more() || toks()[cur_].type != Token::Type::Word) return error("expected a name");
+    if (!more() || toks()[cur_].type != Token::Type::kWord) return error("expected a name");
     return toks()[cur_++].text;
   }
   Result<std::string> string() {
-    if (!more() || toks()[cur_].type != Token::Type::String) return error("expected a string");
+    if (!more() || toks()[cur_].type != Token::Type::kString) return error("expected a string");
     return toks()[cur_++].text;
   }
   Status punct(const char* p) {
@@ -330,7 +330,7 @@ class Assembler {
   }
   template <typename T>
   Result<T> integer(long low, long high) {
-    if (!more() || toks()[cur_].type != Token::Type::Number) return error("expected a number");
+    if (!more() || toks()[cur_].type != Token::Type::kNumber) return error("expected a number");
     const std::string& text = toks()[cur_].text;
     long v = 0;
     const char* begin = text.data() + (text[0] == '+' ? 1 : 0);
@@ -350,11 +350,11 @@ class Assembler {
   Result<PushValue> push_value() {
     if (!more()) return error("expected a value");
     const Token& t = toks()[cur_];
-    if (t.type == Token::Type::String) {
+    if (t.type == Token::Type::kString) {
       ++cur_;
       return PushValue{t.text};
     }
-    if (t.type == Token::Type::Number) {
+    if (t.type == Token::Type::kNumber) {
       bool is_float = t.text.back() == 'f' || t.text.back() == 'F';
       bool is_real = is_float || t.text.find_first_of(".eE") != std::string::npos;
       if (!is_real) {
@@ -372,8 +372,8 @@ class Assembler {
         return error("'" + t.text + "' is beyond the range of a float");
       return PushValue{static_cast<float>(d)};
     }
-    if (t.type == Token::Type::Word) {
-      std::string w = lower(t.text);
+    if (t.type == Token::Type::kWord) {
+      std::string w = Lower(t.text);
       ++cur_;
       if (w == "true") return PushValue{true};
       if (w == "false") return PushValue{false};
@@ -415,7 +415,7 @@ class Assembler {
   Result<Action> instruction(int depth, std::vector<Fixup>& fixups, std::size_t index) {
     auto name_or = word();
     if (!name_or) return name_or.error();
-    auto code = code_of(lower(*name_or));
+    auto code = CodeOf(Lower(*name_or));
     if (!code) return error("unknown instruction '" + *name_or + "'");
     auto operands = operands_of(*code, depth, fixups, index);
     if (!operands) return operands.error();
@@ -430,31 +430,31 @@ class Assembler {
   Result<ActionOperands> operands_of(ActionCode code, int depth, std::vector<Fixup>& fixups,
                                      std::size_t index) {
     switch (code) {
-      case ActionCode::Push: return push_op();
-      case ActionCode::ConstantPool: return constant_pool_op();
-      case ActionCode::Jump:
-      case ActionCode::If: return branch_op(fixups, index);
-      case ActionCode::GotoFrame: return number_op<GotoFrameOp, uint16_t>(0, 65535);
-      case ActionCode::StoreRegister: return number_op<StoreRegisterOp, uint8_t>(0, 255);
-      case ActionCode::WaitForFrame2: return number_op<WaitForFrame2Op, uint8_t>(0, 255);
-      case ActionCode::WaitForFrame: return wait_for_frame_op();
-      case ActionCode::GetUrl: return get_url_op();
-      case ActionCode::SetTarget:
-      case ActionCode::GoToLabel: {
+      case ActionCode::kPush: return push_op();
+      case ActionCode::kConstantPool: return constant_pool_op();
+      case ActionCode::kJump:
+      case ActionCode::kIf: return branch_op(fixups, index);
+      case ActionCode::kGotoFrame: return number_op<GotoFrameOp, uint16_t>(0, 65535);
+      case ActionCode::kStoreRegister: return number_op<StoreRegisterOp, uint8_t>(0, 255);
+      case ActionCode::kWaitForFrame2: return number_op<WaitForFrame2Op, uint8_t>(0, 255);
+      case ActionCode::kWaitForFrame: return wait_for_frame_op();
+      case ActionCode::kGetUrl: return get_url_op();
+      case ActionCode::kSetTarget:
+      case ActionCode::kGoToLabel: {
         auto s = string();
         if (!s) return s.error();
         return ActionOperands{StringOp{*s}};
       }
-      case ActionCode::GetUrl2: return get_url2_op();
-      case ActionCode::GotoFrame2: return goto_frame2_op();
-      case ActionCode::DefineFunction: return function_op(depth);
-      case ActionCode::DefineFunction2: return function2_op(depth);
-      case ActionCode::With: {
+      case ActionCode::kGetUrl2: return get_url2_op();
+      case ActionCode::kGotoFrame2: return goto_frame2_op();
+      case ActionCode::kDefineFunction: return function_op(depth);
+      case ActionCode::kDefineFunction2: return function2_op(depth);
+      case ActionCode::kWith: {
         auto b = body(depth);
         if (!b) return b.error();
         return ActionOperands{WithOp{std::move(b.value())}};
       }
-      case ActionCode::Try: return try_op(depth);
+      case ActionCode::kTry: return try_op(depth);
       default: return ActionOperands{};
     }
   }
@@ -490,7 +490,7 @@ class Assembler {
 
   // A raw byte offset, or a label resolved when its block is complete.
   Result<ActionOperands> branch_op(std::vector<Fixup>& fixups, std::size_t index) {
-    if (more() && toks()[cur_].type == Token::Type::Number) {
+    if (more() && toks()[cur_].type == Token::Type::kNumber) {
       auto v = integer<int16_t>(-32768, 32767);
       if (!v) return v.error();
       return ActionOperands{BranchOp{*v}};
@@ -525,9 +525,9 @@ class Assembler {
     while (more()) {
       auto w = word();
       if (!w) return w.error();
-      if (lower(*w) == "target") {
+      if (Lower(*w) == "target") {
         op.load_target = true;
-      } else if (lower(*w) == "variables") {
+      } else if (Lower(*w) == "variables") {
         op.load_variables = true;
       } else {
         return error("unknown get_url2 flag '" + *w + "'");
@@ -538,10 +538,10 @@ class Assembler {
 
   Result<ActionOperands> goto_frame2_op() {
     auto w = word();
-    if (!w || (lower(*w) != "play" && lower(*w) != "stop"))
+    if (!w || (Lower(*w) != "play" && Lower(*w) != "stop"))
       return error("goto_frame2 needs 'play' or 'stop'");
     GotoFrame2Op op;
-    op.play = lower(*w) == "play";
+    op.play = Lower(*w) == "play";
     if (more()) {
       auto bias = integer<uint16_t>(0, 65535);
       if (!bias) return bias.error();
@@ -552,7 +552,7 @@ class Assembler {
 
   // The optional name of a function, before its parameter list.
   std::string function_name() {
-    if (more() && toks()[cur_].type == Token::Type::Word) return toks()[cur_++].text;
+    if (more() && toks()[cur_].type == Token::Type::kWord) return toks()[cur_++].text;
     return {};
   }
 
@@ -606,7 +606,7 @@ class Assembler {
     while (!peek_punct("{")) {
       auto w = word();
       if (!w) return w.error();
-      const std::string flag = lower(*w);
+      const std::string flag = Lower(*w);
       if (flag == "regs") {
         auto n = integer<uint8_t>(0, 255);
         if (!n) return n.error();
@@ -627,11 +627,11 @@ class Assembler {
   // try "e" { ... } or try r:N { ... }, then an optional catch and finally block.
   Result<ActionOperands> try_op(int depth) {
     TryOp op;
-    if (more() && toks()[cur_].type == Token::Type::String) {
+    if (more() && toks()[cur_].type == Token::Type::kString) {
       op.catch_target = toks()[cur_++].text;
     } else {
       auto w = word();
-      if (!w || lower(*w) != "r") return error("try needs a catch variable or r:N");
+      if (!w || Lower(*w) != "r") return error("try needs a catch variable or r:N");
       if (auto st = punct(":"); !st) return st.error();
       auto reg = integer<uint8_t>(0, 255);
       if (!reg) return reg.error();
@@ -641,7 +641,7 @@ class Assembler {
     if (!b) return b.error();
     op.try_body = std::move(b.value());
     for (const char* part : {"catch", "finally"}) {
-      if (!more() || toks()[cur_].type != Token::Type::Word || lower(toks()[cur_].text) != part)
+      if (!more() || toks()[cur_].type != Token::Type::kWord || Lower(toks()[cur_].text) != part)
         continue;
       ++cur_;
       auto block_body = body(depth);
@@ -662,7 +662,7 @@ class Assembler {
 
 // ---------------------------------------------------------------------------------------
 
-std::string quote(const std::string& s) {
+std::string Quote(const std::string& s) {
   std::string out = "\"";
   for (char c : s) {
     auto u = static_cast<unsigned char>(c);
@@ -686,7 +686,7 @@ std::string quote(const std::string& s) {
   return out + "\"";
 }
 
-std::string number(double d, bool is_float) {
+std::string Number(double d, bool is_float) {
   std::string suffix = is_float ? "f" : "";
   if (std::isnan(d)) return "nan" + suffix;
   if (std::isinf(d)) return (d > 0 ? "inf" : "ninf") + suffix;
@@ -697,22 +697,22 @@ std::string number(double d, bool is_float) {
   return is_float ? s + "f" : s;
 }
 
-std::string push_text(const PushValue& v) {
-  if (auto* s = std::get_if<std::string>(&v)) return quote(*s);
-  if (auto* f = std::get_if<float>(&v)) return number(static_cast<double>(*f), true);
+std::string PushText(const PushValue& v) {
+  if (auto* s = std::get_if<std::string>(&v)) return Quote(*s);
+  if (auto* f = std::get_if<float>(&v)) return Number(static_cast<double>(*f), true);
   if (std::holds_alternative<PushNull>(v)) return "null";
   if (std::holds_alternative<PushUndefined>(v)) return "undefined";
   if (auto* r = std::get_if<PushRegister>(&v)) return "r:" + std::to_string(r->index);
   if (auto* b = std::get_if<bool>(&v)) return *b ? "true" : "false";
-  if (auto* d = std::get_if<double>(&v)) return number(*d, false);
+  if (auto* d = std::get_if<double>(&v)) return Number(*d, false);
   if (auto* i = std::get_if<int32_t>(&v)) return std::to_string(*i);
   return "c:" + std::to_string(std::get<PushConstant>(v).index);
 }
 
-void disassemble_block(const std::vector<Action>& actions, int indent, std::string& out) {
+void DisassembleBlock(const std::vector<Action>& actions, int indent, std::string& out) {
   std::vector<std::size_t> offsets = {0};
   for (const auto& a : actions) {
-    auto size = encoded_size(a);
+    auto size = EncodedSize(a);
     offsets.push_back(offsets.back() + (size ? *size : 0));
   }
   std::set<std::size_t> boundaries(offsets.begin(), offsets.end());
@@ -731,7 +731,7 @@ void disassemble_block(const std::vector<Action>& actions, int indent, std::stri
     if (targets.count(offsets[i])) out += pad + "L" + std::to_string(offsets[i]) + ":\n";
     if (i == actions.size()) break;
     const Action& a = actions[i];
-    std::string name(action_name(a.code));
+    std::string name(ActionName(a.code));
     if (name.empty()) {
       out += pad + "; action 0x" + std::to_string(static_cast<int>(a.code)) + " has no notation\n";
       continue;
@@ -741,17 +741,17 @@ void disassemble_block(const std::vector<Action>& actions, int indent, std::stri
     std::vector<const std::vector<Action>*> bodies;
     if (auto* p = std::get_if<PushOp>(&ops)) {
       for (std::size_t k = 0; k < p->values.size(); ++k)
-        line += (k == 0 ? " " : ", ") + push_text(p->values[k]);
+        line += (k == 0 ? " " : ", ") + PushText(p->values[k]);
     } else if (auto* pool = std::get_if<ConstantPoolOp>(&ops)) {
       for (std::size_t k = 0; k < pool->constants.size(); ++k)
-        line += (k == 0 ? " " : ", ") + quote(pool->constants[k]);
+        line += (k == 0 ? " " : ", ") + Quote(pool->constants[k]);
     } else if (auto* b = std::get_if<BranchOp>(&ops)) {
       auto t = target_of(i);
       line += t ? " L" + std::to_string(*t) : " " + std::to_string(b->offset);
     } else if (auto* g = std::get_if<GotoFrameOp>(&ops)) {
       line += " " + std::to_string(g->frame);
     } else if (auto* u = std::get_if<GetUrlOp>(&ops)) {
-      line += " " + quote(u->url) + ", " + quote(u->target);
+      line += " " + Quote(u->url) + ", " + Quote(u->target);
     } else if (auto* r = std::get_if<StoreRegisterOp>(&ops)) {
       line += " " + std::to_string(r->index);
     } else if (auto* w = std::get_if<WaitForFrameOp>(&ops)) {
@@ -759,7 +759,7 @@ void disassemble_block(const std::vector<Action>& actions, int indent, std::stri
     } else if (auto* w2 = std::get_if<WaitForFrame2Op>(&ops)) {
       line += " " + std::to_string(w2->skip_count);
     } else if (auto* s = std::get_if<StringOp>(&ops)) {
-      line += " " + quote(s->value);
+      line += " " + Quote(s->value);
     } else if (auto* u2 = std::get_if<GetUrl2Op>(&ops)) {
       line += " " + std::to_string(u2->send_vars_method);
       if (u2->load_target) line += " target";
@@ -792,17 +792,17 @@ void disassemble_block(const std::vector<Action>& actions, int indent, std::stri
       if (auto* reg = std::get_if<uint8_t>(&t->catch_target)) {
         line += " r:" + std::to_string(*reg) + " {";
       } else {
-        line += " " + quote(std::get<std::string>(t->catch_target)) + " {";
+        line += " " + Quote(std::get<std::string>(t->catch_target)) + " {";
       }
       out += line + "\n";
-      disassemble_block(t->try_body, indent + 1, out);
+      DisassembleBlock(t->try_body, indent + 1, out);
       if (t->catch_body) {
         out += pad + "} catch {\n";
-        disassemble_block(*t->catch_body, indent + 1, out);
+        DisassembleBlock(*t->catch_body, indent + 1, out);
       }
       if (t->finally_body) {
         out += pad + "} finally {\n";
-        disassemble_block(*t->finally_body, indent + 1, out);
+        DisassembleBlock(*t->finally_body, indent + 1, out);
       }
       out += pad + "}\n";
       continue;
@@ -811,7 +811,7 @@ void disassemble_block(const std::vector<Action>& actions, int indent, std::stri
     }
     out += line + "\n";
     for (const auto* b : bodies) {
-      disassemble_block(*b, indent + 1, out);
+      DisassembleBlock(*b, indent + 1, out);
       out += pad + "}\n";
     }
   }
@@ -819,13 +819,13 @@ void disassemble_block(const std::vector<Action>& actions, int indent, std::stri
 
 }  // namespace
 
-std::string_view action_name(ActionCode code) {
+std::string_view ActionName(ActionCode code) {
   for (const auto& n : kNames)
     if (n.code == code) return n.name;
   return {};
 }
 
-Result<std::vector<Action>> assemble(std::string_view source) {
+Result<std::vector<Action>> Assemble(std::string_view source) {
   std::vector<Line> lines;
   std::size_t number = 0;
   while (!source.empty() || number == 0) {
@@ -833,7 +833,7 @@ Result<std::vector<Action>> assemble(std::string_view source) {
     auto nl = source.find('\n');
     std::string_view text = source.substr(0, nl);
     source = nl == std::string_view::npos ? std::string_view{} : source.substr(nl + 1);
-    auto tokens = tokenize(text, number);
+    auto tokens = Tokenize(text, number);
     if (!tokens) return tokens.error();
     Line line{std::move(tokens.value()), number};
     lines.push_back(std::move(line));
@@ -842,9 +842,9 @@ Result<std::vector<Action>> assemble(std::string_view source) {
   return Assembler(std::move(lines)).run();
 }
 
-std::string disassemble(const std::vector<Action>& actions) {
+std::string Disassemble(const std::vector<Action>& actions) {
   std::string out;
-  disassemble_block(actions, 0, out);
+  DisassembleBlock(actions, 0, out);
   return out;
 }
 

@@ -36,12 +36,12 @@
 namespace velmora::swf {
 
 // Errors carry the 1-based line number in Error::offset.
-Result<std::vector<Action>> assemble(std::string_view source);
+Result<std::vector<Action>> Assemble(std::string_view source);
 
 // The notation of one action code ("get_variable"), or empty if it has none.
-std::string_view action_name(ActionCode code);
+std::string_view ActionName(ActionCode code);
 
 // Text for records, in the notation above, labels named L<offset>. Read back by assemble.
-std::string disassemble(const std::vector<Action>& actions);
+std::string Disassemble(const std::vector<Action>& actions);
 
 }  // namespace velmora::swf

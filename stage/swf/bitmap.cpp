@@ -10,11 +10,11 @@
 namespace velmora::swf {
 namespace {
 
-std::size_t padded(std::size_t row_bytes) { return (row_bytes + 3) & ~std::size_t{3}; }
+std::size_t Padded(std::size_t row_bytes) { return (row_bytes + 3) & ~std::size_t{3}; }
 
 }  // namespace
 
-Result<RgbaImage> decode_lossless(const DefineBitsLossless& b) {
+Result<RgbaImage> DecodeLossless(const DefineBitsLossless& b) {
   bool alpha = b.version == 2;
   std::size_t w = b.width;
   std::size_t h = b.height;
@@ -25,11 +25,11 @@ Result<RgbaImage> decode_lossless(const DefineBitsLossless& b) {
   switch (b.format) {
     case 3:
       table = (std::size_t{b.color_table_size} + 1) * entry;
-      pixels_size = padded(w) * h;
+      pixels_size = Padded(w) * h;
       break;
     case 4:
       if (alpha) return Error{"15-bit bitmaps have no alpha form", 0};
-      pixels_size = padded(w * 2) * h;
+      pixels_size = Padded(w * 2) * h;
       break;
     case 5: pixels_size = w * h * 4; break;
     default: return Error{"unknown lossless bitmap format " + std::to_string(b.format), 0};
@@ -56,7 +56,7 @@ Result<RgbaImage> decode_lossless(const DefineBitsLossless& b) {
     for (std::size_t x = 0; x < w; ++x) {
       std::size_t i = y * w + x;
       if (b.format == 3) {
-        std::size_t index = px[y * padded(w) + x];
+        std::size_t index = px[y * Padded(w) + x];
         if (index > b.color_table_size) {
           put(i, 0, 0, 0, 0);
           continue;
@@ -64,7 +64,7 @@ Result<RgbaImage> decode_lossless(const DefineBitsLossless& b) {
         const uint8_t* c = raw.data() + index * entry;
         put(i, c[0], c[1], c[2], alpha ? c[3] : 255);
       } else if (b.format == 4) {
-        const uint8_t* p = px + y * padded(w * 2) + x * 2;
+        const uint8_t* p = px + y * Padded(w * 2) + x * 2;
         unsigned v = static_cast<unsigned>(p[0] << 8 | p[1]);
         auto five = [](unsigned c) { return static_cast<uint8_t>((c << 3) | (c >> 2)); };
         put(i, five((v >> 10) & 31), five((v >> 5) & 31), five(v & 31), 255);

@@ -16,6 +16,6 @@ struct RgbaImage {
   std::vector<uint8_t> pixels;
 };
 
-Result<RgbaImage> decode_lossless(const DefineBitsLossless& bitmap);
+Result<RgbaImage> DecodeLossless(const DefineBitsLossless& bitmap);
 
 }  // namespace velmora::swf

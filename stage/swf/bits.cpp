@@ -257,15 +257,15 @@ void BitWriter::rgba(Rgba c) {
   u8(c.a);
 }
 
-static unsigned max_sbits(std::initializer_list<int32_t> values) {
+static unsigned MaxSbits(std::initializer_list<int32_t> values) {
   unsigned bits = 0;
-  for (int32_t v : values) bits = std::max(bits, sbits_needed(v));
+  for (int32_t v : values) bits = std::max(bits, SbitsNeeded(v));
   return bits;
 }
 
 void BitWriter::rect(const Rect& r) {
   align();
-  unsigned bits = max_sbits({r.x_min, r.x_max, r.y_min, r.y_max});
+  unsigned bits = MaxSbits({r.x_min, r.x_max, r.y_min, r.y_max});
   ubits(5, bits);
   sbits(bits, r.x_min);
   sbits(bits, r.x_max);
@@ -279,7 +279,7 @@ void BitWriter::matrix(const Matrix& m) {
   bool has_scale = m.scale_x != kFixed16One || m.scale_y != kFixed16One;
   flag(has_scale);
   if (has_scale) {
-    unsigned bits = max_sbits({m.scale_x, m.scale_y});
+    unsigned bits = MaxSbits({m.scale_x, m.scale_y});
     ubits(5, bits);
     sbits(bits, m.scale_x);
     sbits(bits, m.scale_y);
@@ -287,12 +287,12 @@ void BitWriter::matrix(const Matrix& m) {
   bool has_rotate = m.rotate_skew0 != 0 || m.rotate_skew1 != 0;
   flag(has_rotate);
   if (has_rotate) {
-    unsigned bits = max_sbits({m.rotate_skew0, m.rotate_skew1});
+    unsigned bits = MaxSbits({m.rotate_skew0, m.rotate_skew1});
     ubits(5, bits);
     sbits(bits, m.rotate_skew0);
     sbits(bits, m.rotate_skew1);
   }
-  unsigned bits = max_sbits({m.translate_x, m.translate_y});
+  unsigned bits = MaxSbits({m.translate_x, m.translate_y});
   ubits(5, bits);
   sbits(bits, m.translate_x);
   sbits(bits, m.translate_y);
@@ -306,12 +306,12 @@ void BitWriter::color_transform(const ColorTransform& c, bool with_alpha) {
   bool has_add = c.add_r != 0 || c.add_g != 0 || c.add_b != 0 || (with_alpha && c.add_a != 0);
   unsigned bits = 0;
   if (has_mult) {
-    bits = std::max(bits, max_sbits({c.mult_r, c.mult_g, c.mult_b}));
-    if (with_alpha) bits = std::max(bits, sbits_needed(c.mult_a));
+    bits = std::max(bits, MaxSbits({c.mult_r, c.mult_g, c.mult_b}));
+    if (with_alpha) bits = std::max(bits, SbitsNeeded(c.mult_a));
   }
   if (has_add) {
-    bits = std::max(bits, max_sbits({c.add_r, c.add_g, c.add_b}));
-    if (with_alpha) bits = std::max(bits, sbits_needed(c.add_a));
+    bits = std::max(bits, MaxSbits({c.add_r, c.add_g, c.add_b}));
+    if (with_alpha) bits = std::max(bits, SbitsNeeded(c.add_a));
   }
   flag(has_add);
   flag(has_mult);
@@ -331,9 +331,9 @@ void BitWriter::color_transform(const ColorTransform& c, bool with_alpha) {
   align();
 }
 
-unsigned ubits_needed(uint32_t v) { return static_cast<unsigned>(std::bit_width(v)); }
+unsigned UbitsNeeded(uint32_t v) { return static_cast<unsigned>(std::bit_width(v)); }
 
-unsigned sbits_needed(int32_t v) {
+unsigned SbitsNeeded(int32_t v) {
   // One sign bit plus the magnitude bits; 0 needs none.
   if (v == 0) return 0;
   auto magnitude = v < 0 ? ~static_cast<uint32_t>(v) : static_cast<uint32_t>(v);

@@ -115,7 +115,7 @@ class BitWriter {
 };
 
 // The fewest bits that hold the value as an unsigned / signed bit field.
-unsigned ubits_needed(uint32_t v);
-unsigned sbits_needed(int32_t v);
+unsigned UbitsNeeded(uint32_t v);
+unsigned SbitsNeeded(int32_t v);
 
 }  // namespace velmora::swf

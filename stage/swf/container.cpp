@@ -18,8 +18,8 @@ constexpr std::size_t kHeaderSize = 8;
 
 // Inflates into a buffer that grows with the output, so that a small file declaring a
 // large length costs only what it really inflates to.
-Result<std::vector<uint8_t>> inflate_body(std::span<const uint8_t> compressed,
-                                          std::size_t declared) {
+Result<std::vector<uint8_t>> InflateBody(std::span<const uint8_t> compressed,
+                                         std::size_t declared) {
   std::vector<uint8_t> out(std::min<std::size_t>(declared, std::size_t{1} << 16));
   std::memcpy(out.data(), "FWS", 3);
   z_stream z{};
@@ -52,7 +52,7 @@ Result<std::vector<uint8_t>> inflate_body(std::span<const uint8_t> compressed,
 
 }  // namespace
 
-Result<std::vector<uint8_t>> inflate_movie(std::span<const uint8_t> file) {
+Result<std::vector<uint8_t>> InflateMovie(std::span<const uint8_t> file) {
   if (file.size() < kHeaderSize) return Error{"file shorter than a movie header", 0};
   bool compressed = file[0] == 'C';
   if ((file[0] != 'F' && file[0] != 'C') || file[1] != 'W' || file[2] != 'S')
@@ -66,7 +66,7 @@ Result<std::vector<uint8_t>> inflate_movie(std::span<const uint8_t> file) {
                      std::to_string(kMaxInflatedLength) + " bytes",
                  4};
   if (compressed) {
-    auto out = inflate_body(file.subspan(kHeaderSize), declared);
+    auto out = InflateBody(file.subspan(kHeaderSize), declared);
     if (!out) return out;
     std::memcpy(out->data() + 3, file.data() + 3, 5);
     return out;
@@ -78,8 +78,8 @@ Result<std::vector<uint8_t>> inflate_movie(std::span<const uint8_t> file) {
   return std::vector<uint8_t>(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(declared));
 }
 
-Result<Movie> read_movie(std::span<const uint8_t> file) {
-  auto data = inflate_movie(file);
+Result<Movie> ReadMovie(std::span<const uint8_t> file) {
+  auto data = InflateMovie(file);
   if (!data) return data.error();
   Movie movie;
   movie.compressed = file[0] == 'C';
@@ -90,20 +90,20 @@ Result<Movie> read_movie(std::span<const uint8_t> file) {
   movie.frame_count = in.u16();
   if (!in.ok()) return Error{"movie header is truncated", in.error().offset};
   std::size_t body = in.offset();
-  auto tags = read_tags(std::span<const uint8_t>(*data).subspan(body), body, movie.version);
+  auto tags = ReadTags(std::span<const uint8_t>(*data).subspan(body), body, movie.version);
   if (!tags) return tags.error();
   movie.tags = std::move(tags.value());
   return movie;
 }
 
-Result<std::vector<uint8_t>> write_movie(const Movie& movie) {
+Result<std::vector<uint8_t>> WriteMovie(const Movie& movie) {
   BitWriter header;
   header.rect(movie.frame_rect);
   header.u16(movie.frame_rate);
   header.u16(movie.frame_count);
   std::vector<uint8_t> body = header.take();
   for (const auto& tag : movie.tags)
-    if (auto st = write_tag(tag, movie.version, body); !st) return st.error();
+    if (auto st = WriteTag(tag, movie.version, body); !st) return st.error();
   std::size_t length = kHeaderSize + body.size();
   if (length > std::numeric_limits<uint32_t>::max()) return Error{"movie too large", 0};
   std::vector<uint8_t> file = {static_cast<uint8_t>(movie.compressed ? 'C' : 'F'), 'W', 'S',

@@ -16,6 +16,6 @@ namespace velmora::swf {
 // the end list runs short of edges, the start's edges stay where they are; new style
 // arrays are dropped (a morph has one set of styles). Coordinates beyond the record range
 // are clamped, never wrapped.
-Shape morph_shape_at(const DefineMorphShape& morph, uint16_t ratio);
+Shape MorphShapeAt(const DefineMorphShape& morph, uint16_t ratio);
 
 }  // namespace velmora::swf

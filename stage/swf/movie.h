@@ -28,14 +28,14 @@ struct Movie {
 
 // Reads a whole file. The length field counts the whole uncompressed file, its 8 header
 // bytes included; a file shorter than it is refused, bytes beyond it are ignored.
-Result<Movie> read_movie(std::span<const uint8_t> file);
+Result<Movie> ReadMovie(std::span<const uint8_t> file);
 
 // Writes a whole file; CWS when movie.compressed.
-Result<std::vector<uint8_t>> write_movie(const Movie& movie);
+Result<std::vector<uint8_t>> WriteMovie(const Movie& movie);
 
 // The uncompressed form of a file (FWS header and body), checked against its length
 // field; what read_movie parses. Exposed for tools and tests.
-Result<std::vector<uint8_t>> inflate_movie(std::span<const uint8_t> file);
+Result<std::vector<uint8_t>> InflateMovie(std::span<const uint8_t> file);
 
 // One tag with its header. `version` is the file's version (it changes nothing in the
 // tags listed here but is passed on for the readers that need it). `depth` counts the
@@ -44,14 +44,14 @@ struct TagReadResult {
   Tag tag;
   std::size_t size = 0;  // header and body
 };
-Result<TagReadResult> read_tag(std::span<const uint8_t> bytes, std::size_t base_offset,
-                               uint8_t version, int depth = 0);
+Result<TagReadResult> ReadTag(std::span<const uint8_t> bytes, std::size_t base_offset,
+                              uint8_t version, int depth = 0);
 // Reads tags until EndTag (included) or until the bytes are used up.
-Result<std::vector<Tag>> read_tags(std::span<const uint8_t> bytes, std::size_t base_offset,
-                                   uint8_t version, int depth = 0);
+Result<std::vector<Tag>> ReadTags(std::span<const uint8_t> bytes, std::size_t base_offset,
+                                  uint8_t version, int depth = 0);
 
 // Writes one tag with its header: the short form for bodies under 63 bytes, the long form
 // otherwise and always for bitmaps.
-Status write_tag(const Tag& tag, uint8_t version, std::vector<uint8_t>& out);
+Status WriteTag(const Tag& tag, uint8_t version, std::vector<uint8_t>& out);
 
 }  // namespace velmora::swf

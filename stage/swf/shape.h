@@ -32,8 +32,8 @@ struct SolidFill {
 
 // The matrix maps the gradient square (-16384..16384 twips on each axis) to shape space.
 struct GradientFill {
-  enum class Kind : uint8_t { Linear = 0x10, Radial = 0x12 };
-  Kind kind = Kind::Linear;
+  enum class Kind : uint8_t { kLinear = 0x10, kRadial = 0x12 };
+  Kind kind = Kind::kLinear;
   Matrix matrix;
   Gradient gradient;
   bool operator==(const GradientFill&) const = default;
@@ -111,7 +111,7 @@ struct MorphSolidFill {
 };
 
 struct MorphGradientFill {
-  GradientFill::Kind kind = GradientFill::Kind::Linear;
+  GradientFill::Kind kind = GradientFill::Kind::kLinear;
   Matrix start_matrix;
   Matrix end_matrix;
   std::vector<MorphGradientStop> stops;

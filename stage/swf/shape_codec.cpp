@@ -20,8 +20,8 @@ enum FillTypeCode : uint8_t {
   kClippedHardBitmap = 0x43,
 };
 
-Rgba read_color(BitReader& in, bool rgba) { return rgba ? in.rgba() : in.rgb(); }
-void write_color(BitWriter& out, Rgba c, bool rgba) {
+Rgba ReadColor(BitReader& in, bool rgba) { return rgba ? in.rgba() : in.rgb(); }
+void WriteColor(BitWriter& out, Rgba c, bool rgba) {
   if (rgba) {
     out.rgba(c);
   } else {
@@ -29,13 +29,13 @@ void write_color(BitWriter& out, Rgba c, bool rgba) {
   }
 }
 
-std::size_t read_count(BitReader& in, bool extended) {
+std::size_t ReadCount(BitReader& in, bool extended) {
   std::size_t count = in.u8();
   if (count == 0xFF && extended) count = in.u16();
   return count;
 }
 
-Status write_count(BitWriter& out, std::size_t count, bool extended, const char* what) {
+Status WriteCount(BitWriter& out, std::size_t count, bool extended, const char* what) {
   if (count < 0xFF) {
     out.u8(static_cast<uint8_t>(count));
   } else if (extended && count <= kMaxStyles) {
@@ -47,35 +47,35 @@ Status write_count(BitWriter& out, std::size_t count, bool extended, const char*
   return Ok{};
 }
 
-GradientStop read_stop(BitReader& in, bool rgba) {
+GradientStop ReadStop(BitReader& in, bool rgba) {
   GradientStop s;
   s.ratio = in.u8();
-  s.color = read_color(in, rgba);
+  s.color = ReadColor(in, rgba);
   return s;
 }
 
-bool bitmap_type(uint8_t type) { return type >= kRepeatingBitmap && type <= kClippedHardBitmap; }
+bool BitmapType(uint8_t type) { return type >= kRepeatingBitmap && type <= kClippedHardBitmap; }
 
-uint8_t bitmap_code(bool clipped, bool smoothed) {
+uint8_t BitmapCode(bool clipped, bool smoothed) {
   return static_cast<uint8_t>(kRepeatingBitmap | (clipped ? 1 : 0) | (smoothed ? 0 : 2));
 }
 
-FillStyle read_fill(BitReader& in, ShapeFormat format) {
+FillStyle ReadFill(BitReader& in, ShapeFormat format) {
   uint8_t type = in.u8();
-  if (type == kSolid) return SolidFill{read_color(in, format.rgba())};
+  if (type == kSolid) return SolidFill{ReadColor(in, format.rgba())};
   if (type == kLinear || type == kRadial) {
     GradientFill g;
-    g.kind = type == kLinear ? GradientFill::Kind::Linear : GradientFill::Kind::Radial;
+    g.kind = type == kLinear ? GradientFill::Kind::kLinear : GradientFill::Kind::kRadial;
     g.matrix = in.matrix();
     uint8_t head = in.u8();
     g.gradient.spread_mode = static_cast<uint8_t>(head >> 6);
     g.gradient.interpolation_mode = static_cast<uint8_t>((head >> 4) & 3);
     unsigned count = head & 0x0F;
     for (unsigned i = 0; i < count && in.ok(); ++i)
-      g.gradient.stops.push_back(read_stop(in, format.rgba()));
+      g.gradient.stops.push_back(ReadStop(in, format.rgba()));
     return g;
   }
-  if (bitmap_type(type)) {
+  if (BitmapType(type)) {
     BitmapFill b;
     b.bitmap_id = in.u16();
     b.matrix = in.matrix();
@@ -87,7 +87,7 @@ FillStyle read_fill(BitReader& in, ShapeFormat format) {
   return SolidFill{};
 }
 
-Status write_gradient_head(BitWriter& out, const Gradient& g, std::size_t count) {
+Status WriteGradientHead(BitWriter& out, const Gradient& g, std::size_t count) {
   if (count > 15) return Error{"gradient with more than 15 stops", 0};
   if (g.spread_mode > 3 || g.interpolation_mode > 3) return Error{"gradient mode out of range", 0};
   out.u8(static_cast<uint8_t>(
@@ -95,21 +95,21 @@ Status write_gradient_head(BitWriter& out, const Gradient& g, std::size_t count)
   return Ok{};
 }
 
-Status write_fill(BitWriter& out, const FillStyle& fill, ShapeFormat format) {
+Status WriteFill(BitWriter& out, const FillStyle& fill, ShapeFormat format) {
   if (auto* s = std::get_if<SolidFill>(&fill)) {
     out.u8(kSolid);
-    write_color(out, s->color, format.rgba());
+    WriteColor(out, s->color, format.rgba());
   } else if (auto* g = std::get_if<GradientFill>(&fill)) {
     out.u8(static_cast<uint8_t>(g->kind));
     out.matrix(g->matrix);
-    if (auto st = write_gradient_head(out, g->gradient, g->gradient.stops.size()); !st) return st;
+    if (auto st = WriteGradientHead(out, g->gradient, g->gradient.stops.size()); !st) return st;
     for (const auto& stop : g->gradient.stops) {
       out.u8(stop.ratio);
-      write_color(out, stop.color, format.rgba());
+      WriteColor(out, stop.color, format.rgba());
     }
   } else {
     const auto& b = std::get<BitmapFill>(fill);
-    out.u8(bitmap_code(b.clipped, b.smoothed));
+    out.u8(BitmapCode(b.clipped, b.smoothed));
     out.u16(b.bitmap_id);
     out.matrix(b.matrix);
   }
@@ -118,37 +118,37 @@ Status write_fill(BitWriter& out, const FillStyle& fill, ShapeFormat format) {
 
 }  // namespace
 
-ShapeStyles read_styles(BitReader& in, ShapeFormat format) {
+ShapeStyles ReadStyles(BitReader& in, ShapeFormat format) {
   ShapeStyles styles;
-  std::size_t fills = read_count(in, format.extended_counts());
-  for (std::size_t i = 0; i < fills && in.ok(); ++i) styles.fills.push_back(read_fill(in, format));
-  std::size_t lines = read_count(in, format.extended_counts());
+  std::size_t fills = ReadCount(in, format.extended_counts());
+  for (std::size_t i = 0; i < fills && in.ok(); ++i) styles.fills.push_back(ReadFill(in, format));
+  std::size_t lines = ReadCount(in, format.extended_counts());
   for (std::size_t i = 0; i < lines && in.ok(); ++i) {
     LineStyle l;
     l.width = in.u16();
-    l.color = read_color(in, format.rgba());
+    l.color = ReadColor(in, format.rgba());
     styles.lines.push_back(l);
   }
   if (!in.ok()) return {};
   return styles;
 }
 
-Status write_styles(BitWriter& out, const ShapeStyles& styles, ShapeFormat format) {
-  if (auto st = write_count(out, styles.fills.size(), format.extended_counts(), "fill styles"); !st)
+Status WriteStyles(BitWriter& out, const ShapeStyles& styles, ShapeFormat format) {
+  if (auto st = WriteCount(out, styles.fills.size(), format.extended_counts(), "fill styles"); !st)
     return st;
   for (const auto& f : styles.fills)
-    if (auto st = write_fill(out, f, format); !st) return st;
-  if (auto st = write_count(out, styles.lines.size(), format.extended_counts(), "line styles"); !st)
+    if (auto st = WriteFill(out, f, format); !st) return st;
+  if (auto st = WriteCount(out, styles.lines.size(), format.extended_counts(), "line styles"); !st)
     return st;
   for (const auto& l : styles.lines) {
     out.u16(l.width);
-    write_color(out, l.color, format.rgba());
+    WriteColor(out, l.color, format.rgba());
   }
   return Ok{};
 }
 
-std::vector<ShapeRecord> read_records(BitReader& in, ShapeFormat format, unsigned fill_bits,
-                                      unsigned line_bits) {
+std::vector<ShapeRecord> ReadRecords(BitReader& in, ShapeFormat format, unsigned fill_bits,
+                                     unsigned line_bits) {
   std::vector<ShapeRecord> records;
   while (in.ok()) {
     bool is_edge = in.flag();
@@ -171,7 +171,7 @@ std::vector<ShapeRecord> read_records(BitReader& in, ShapeFormat format, unsigne
           in.fail("new styles in a shape that cannot have them");
           break;
         }
-        change.new_styles = read_styles(in, format);
+        change.new_styles = ReadStyles(in, format);
         fill_bits = in.ubits(4);
         line_bits = in.ubits(4);
       }
@@ -205,25 +205,25 @@ std::vector<ShapeRecord> read_records(BitReader& in, ShapeFormat format, unsigne
 
 namespace {
 
-Status write_index(BitWriter& out, uint32_t index, unsigned bits, const char* what) {
-  if (ubits_needed(index) > bits)
+Status WriteIndex(BitWriter& out, uint32_t index, unsigned bits, const char* what) {
+  if (UbitsNeeded(index) > bits)
     return Error{
         std::string(what) + " index " + std::to_string(index) + " is beyond the style arrays", 0};
   out.ubits(bits, index);
   return Ok{};
 }
 
-Status edge_bits(std::initializer_list<int32_t> values, unsigned& bits) {
+Status EdgeBits(std::initializer_list<int32_t> values, unsigned& bits) {
   bits = 2;
-  for (int32_t v : values) bits = std::max(bits, sbits_needed(v));
+  for (int32_t v : values) bits = std::max(bits, SbitsNeeded(v));
   if (bits > 17) return Error{"edge longer than an edge record can hold", 0};
   return Ok{};
 }
 
 }  // namespace
 
-Status write_records(BitWriter& out, const std::vector<ShapeRecord>& records, ShapeFormat format,
-                     unsigned fill_bits, unsigned line_bits) {
+Status WriteRecords(BitWriter& out, const std::vector<ShapeRecord>& records, ShapeFormat format,
+                    unsigned fill_bits, unsigned line_bits) {
   for (const auto& record : records) {
     if (auto* c = std::get_if<StyleChange>(&record)) {
       out.flag(false);
@@ -233,30 +233,30 @@ Status write_records(BitWriter& out, const std::vector<ShapeRecord>& records, Sh
       out.flag(c->fill_style0.has_value());
       out.flag(c->move_to.has_value());
       if (c->move_to) {
-        unsigned bits = std::max(sbits_needed(c->move_to->x), sbits_needed(c->move_to->y));
+        unsigned bits = std::max(SbitsNeeded(c->move_to->x), SbitsNeeded(c->move_to->y));
         if (bits > 31) return Error{"move-to point out of range", 0};
         out.ubits(5, bits);
         out.sbits(bits, c->move_to->x);
         out.sbits(bits, c->move_to->y);
       }
       if (c->fill_style0)
-        if (auto st = write_index(out, *c->fill_style0, fill_bits, "fill style"); !st) return st;
+        if (auto st = WriteIndex(out, *c->fill_style0, fill_bits, "fill style"); !st) return st;
       if (c->fill_style1)
-        if (auto st = write_index(out, *c->fill_style1, fill_bits, "fill style"); !st) return st;
+        if (auto st = WriteIndex(out, *c->fill_style1, fill_bits, "fill style"); !st) return st;
       if (c->line_style)
-        if (auto st = write_index(out, *c->line_style, line_bits, "line style"); !st) return st;
+        if (auto st = WriteIndex(out, *c->line_style, line_bits, "line style"); !st) return st;
       if (c->new_styles) {
         if (!format.extended_counts()) return Error{"new styles need DefineShape2 or later", 0};
-        if (auto st = write_styles(out, *c->new_styles, format); !st) return st;
-        fill_bits = index_bits(c->new_styles->fills.size());
-        line_bits = index_bits(c->new_styles->lines.size());
+        if (auto st = WriteStyles(out, *c->new_styles, format); !st) return st;
+        fill_bits = IndexBits(c->new_styles->fills.size());
+        line_bits = IndexBits(c->new_styles->lines.size());
         if (fill_bits > 15 || line_bits > 15) return Error{"too many styles", 0};
         out.ubits(4, fill_bits);
         out.ubits(4, line_bits);
       }
     } else if (auto* s = std::get_if<StraightEdge>(&record)) {
       unsigned bits = 0;
-      if (auto st = edge_bits({s->dx, s->dy}, bits); !st) return st;
+      if (auto st = EdgeBits({s->dx, s->dy}, bits); !st) return st;
       out.flag(true);
       out.flag(true);
       out.ubits(4, bits - 2);
@@ -273,7 +273,7 @@ Status write_records(BitWriter& out, const std::vector<ShapeRecord>& records, Sh
     } else {
       const auto& e = std::get<CurvedEdge>(record);
       unsigned bits = 0;
-      if (auto st = edge_bits({e.control_dx, e.control_dy, e.anchor_dx, e.anchor_dy}, bits); !st)
+      if (auto st = EdgeBits({e.control_dx, e.control_dy, e.anchor_dx, e.anchor_dy}, bits); !st)
         return st;
       out.flag(true);
       out.flag(false);
@@ -289,32 +289,32 @@ Status write_records(BitWriter& out, const std::vector<ShapeRecord>& records, Sh
   return Ok{};
 }
 
-Shape read_shape_with_style(BitReader& in, ShapeFormat format) {
+Shape ReadShapeWithStyle(BitReader& in, ShapeFormat format) {
   Shape shape;
-  shape.styles = read_styles(in, format);
+  shape.styles = ReadStyles(in, format);
   unsigned fill_bits = in.ubits(4);
   unsigned line_bits = in.ubits(4);
-  shape.records = read_records(in, format, fill_bits, line_bits);
+  shape.records = ReadRecords(in, format, fill_bits, line_bits);
   return shape;
 }
 
-Status write_shape_with_style(BitWriter& out, const Shape& shape, ShapeFormat format) {
-  if (auto st = write_styles(out, shape.styles, format); !st) return st;
-  unsigned fill_bits = index_bits(shape.styles.fills.size());
-  unsigned line_bits = index_bits(shape.styles.lines.size());
+Status WriteShapeWithStyle(BitWriter& out, const Shape& shape, ShapeFormat format) {
+  if (auto st = WriteStyles(out, shape.styles, format); !st) return st;
+  unsigned fill_bits = IndexBits(shape.styles.fills.size());
+  unsigned line_bits = IndexBits(shape.styles.lines.size());
   if (fill_bits > 15 || line_bits > 15) return Error{"too many styles", 0};
   out.ubits(4, fill_bits);
   out.ubits(4, line_bits);
-  return write_records(out, shape.records, format, fill_bits, line_bits);
+  return WriteRecords(out, shape.records, format, fill_bits, line_bits);
 }
 
-std::vector<ShapeRecord> read_shape(BitReader& in, ShapeFormat format) {
+std::vector<ShapeRecord> ReadShape(BitReader& in, ShapeFormat format) {
   unsigned fill_bits = in.ubits(4);
   unsigned line_bits = in.ubits(4);
-  return read_records(in, format, fill_bits, line_bits);
+  return ReadRecords(in, format, fill_bits, line_bits);
 }
 
-Status write_shape(BitWriter& out, const std::vector<ShapeRecord>& records, ShapeFormat format) {
+Status WriteShape(BitWriter& out, const std::vector<ShapeRecord>& records, ShapeFormat format) {
   // Bits for the largest index used before any new style arrays.
   uint32_t max_fill = 0;
   uint32_t max_line = 0;
@@ -325,19 +325,19 @@ Status write_shape(BitWriter& out, const std::vector<ShapeRecord>& records, Shap
     max_line = std::max(max_line, c->line_style.value_or(0));
     if (c->new_styles) break;
   }
-  unsigned fill_bits = ubits_needed(max_fill);
-  unsigned line_bits = ubits_needed(max_line);
+  unsigned fill_bits = UbitsNeeded(max_fill);
+  unsigned line_bits = UbitsNeeded(max_line);
   if (fill_bits > 15 || line_bits > 15) return Error{"style index too large", 0};
   out.ubits(4, fill_bits);
   out.ubits(4, line_bits);
-  return write_records(out, records, format, fill_bits, line_bits);
+  return WriteRecords(out, records, format, fill_bits, line_bits);
 }
 
 // ---------------------------------------------------------------------------------------
 
-std::vector<MorphFillStyle> read_morph_fills(BitReader& in) {
+std::vector<MorphFillStyle> ReadMorphFills(BitReader& in) {
   std::vector<MorphFillStyle> fills;
-  std::size_t count = read_count(in, true);
+  std::size_t count = ReadCount(in, true);
   for (std::size_t i = 0; i < count && in.ok(); ++i) {
     uint8_t type = in.u8();
     if (type == kSolid) {
@@ -347,18 +347,18 @@ std::vector<MorphFillStyle> read_morph_fills(BitReader& in) {
       fills.emplace_back(s);
     } else if (type == kLinear || type == kRadial) {
       MorphGradientFill g;
-      g.kind = type == kLinear ? GradientFill::Kind::Linear : GradientFill::Kind::Radial;
+      g.kind = type == kLinear ? GradientFill::Kind::kLinear : GradientFill::Kind::kRadial;
       g.start_matrix = in.matrix();
       g.end_matrix = in.matrix();
       unsigned stops = in.u8() & 0x0F;
       for (unsigned k = 0; k < stops && in.ok(); ++k) {
         MorphGradientStop stop;
-        stop.start = read_stop(in, true);
-        stop.end = read_stop(in, true);
+        stop.start = ReadStop(in, true);
+        stop.end = ReadStop(in, true);
         g.stops.push_back(stop);
       }
       fills.emplace_back(std::move(g));
-    } else if (bitmap_type(type)) {
+    } else if (BitmapType(type)) {
       MorphBitmapFill b;
       b.bitmap_id = in.u16();
       b.start_matrix = in.matrix();
@@ -374,9 +374,9 @@ std::vector<MorphFillStyle> read_morph_fills(BitReader& in) {
   return fills;
 }
 
-std::vector<MorphLineStyle> read_morph_lines(BitReader& in) {
+std::vector<MorphLineStyle> ReadMorphLines(BitReader& in) {
   std::vector<MorphLineStyle> lines;
-  std::size_t count = read_count(in, true);
+  std::size_t count = ReadCount(in, true);
   for (std::size_t i = 0; i < count && in.ok(); ++i) {
     MorphLineStyle l;
     l.start_width = in.u16();
@@ -389,8 +389,8 @@ std::vector<MorphLineStyle> read_morph_lines(BitReader& in) {
   return lines;
 }
 
-Status write_morph_fills(BitWriter& out, const std::vector<MorphFillStyle>& fills) {
-  if (auto st = write_count(out, fills.size(), true, "fill styles"); !st) return st;
+Status WriteMorphFills(BitWriter& out, const std::vector<MorphFillStyle>& fills) {
+  if (auto st = WriteCount(out, fills.size(), true, "fill styles"); !st) return st;
   for (const auto& fill : fills) {
     if (auto* s = std::get_if<MorphSolidFill>(&fill)) {
       out.u8(kSolid);
@@ -410,7 +410,7 @@ Status write_morph_fills(BitWriter& out, const std::vector<MorphFillStyle>& fill
       }
     } else {
       const auto& b = std::get<MorphBitmapFill>(fill);
-      out.u8(bitmap_code(b.clipped, b.smoothed));
+      out.u8(BitmapCode(b.clipped, b.smoothed));
       out.u16(b.bitmap_id);
       out.matrix(b.start_matrix);
       out.matrix(b.end_matrix);
@@ -419,8 +419,8 @@ Status write_morph_fills(BitWriter& out, const std::vector<MorphFillStyle>& fill
   return Ok{};
 }
 
-Status write_morph_lines(BitWriter& out, const std::vector<MorphLineStyle>& lines) {
-  if (auto st = write_count(out, lines.size(), true, "line styles"); !st) return st;
+Status WriteMorphLines(BitWriter& out, const std::vector<MorphLineStyle>& lines) {
+  if (auto st = WriteCount(out, lines.size(), true, "line styles"); !st) return st;
   for (const auto& l : lines) {
     out.u16(l.start_width);
     out.u16(l.end_width);

@@ -17,27 +17,27 @@ struct ShapeFormat {
   bool extended_counts() const { return version >= 2; }
 };
 
-ShapeStyles read_styles(BitReader& in, ShapeFormat format);
+ShapeStyles ReadStyles(BitReader& in, ShapeFormat format);
 // Reads records up to the end record, starting at the current bit position.
-std::vector<ShapeRecord> read_records(BitReader& in, ShapeFormat format, unsigned fill_bits,
-                                      unsigned line_bits);
-Shape read_shape_with_style(BitReader& in, ShapeFormat format);
+std::vector<ShapeRecord> ReadRecords(BitReader& in, ShapeFormat format, unsigned fill_bits,
+                                     unsigned line_bits);
+Shape ReadShapeWithStyle(BitReader& in, ShapeFormat format);
 // SHAPE: 4-bit fill and line bit counts, then records.
-std::vector<ShapeRecord> read_shape(BitReader& in, ShapeFormat format);
+std::vector<ShapeRecord> ReadShape(BitReader& in, ShapeFormat format);
 
-Status write_styles(BitWriter& out, const ShapeStyles& styles, ShapeFormat format);
-Status write_records(BitWriter& out, const std::vector<ShapeRecord>& records, ShapeFormat format,
-                     unsigned fill_bits, unsigned line_bits);
-Status write_shape_with_style(BitWriter& out, const Shape& shape, ShapeFormat format);
+Status WriteStyles(BitWriter& out, const ShapeStyles& styles, ShapeFormat format);
+Status WriteRecords(BitWriter& out, const std::vector<ShapeRecord>& records, ShapeFormat format,
+                    unsigned fill_bits, unsigned line_bits);
+Status WriteShapeWithStyle(BitWriter& out, const Shape& shape, ShapeFormat format);
 // SHAPE with the fewest bits that hold the style indices used.
-Status write_shape(BitWriter& out, const std::vector<ShapeRecord>& records, ShapeFormat format);
+Status WriteShape(BitWriter& out, const std::vector<ShapeRecord>& records, ShapeFormat format);
 
-std::vector<MorphFillStyle> read_morph_fills(BitReader& in);
-std::vector<MorphLineStyle> read_morph_lines(BitReader& in);
-Status write_morph_fills(BitWriter& out, const std::vector<MorphFillStyle>& fills);
-Status write_morph_lines(BitWriter& out, const std::vector<MorphLineStyle>& lines);
+std::vector<MorphFillStyle> ReadMorphFills(BitReader& in);
+std::vector<MorphLineStyle> ReadMorphLines(BitReader& in);
+Status WriteMorphFills(BitWriter& out, const std::vector<MorphFillStyle>& fills);
+Status WriteMorphLines(BitWriter& out, const std::vector<MorphLineStyle>& lines);
 
 // Bits for a style index field given the number of styles in the array.
-inline unsigned index_bits(std::size_t count) { return ubits_needed(static_cast<uint32_t>(count)); }
+inline unsigned IndexBits(std::size_t count) { return UbitsNeeded(static_cast<uint32_t>(count)); }
 
 }  // namespace velmora::swf::detail

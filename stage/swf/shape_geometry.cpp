@@ -17,7 +17,7 @@ struct Segment {
   Point end() const { return edges.empty() ? start : edges.back().to; }
 };
 
-Segment reversed(const Segment& s) {
+Segment Reversed(const Segment& s) {
   Segment r;
   r.start = s.end();
   for (std::size_t i = s.edges.size(); i-- > 0;) {
@@ -38,7 +38,7 @@ struct PointLess {
 // Joins segments end to start into contours. Each fill's edges form closed loops, so a walk
 // from any unused segment can only get stuck back at its own start; out-of-order edges and
 // shared borders are handled alike.
-Path link_contours(const std::vector<Segment>& segments) {
+Path LinkContours(const std::vector<Segment>& segments) {
   std::map<Point, std::vector<std::size_t>, PointLess> by_start;
   for (std::size_t i = 0; i < segments.size(); ++i) by_start[segments[i].start].push_back(i);
   std::vector<bool> used(segments.size(), false);
@@ -54,7 +54,7 @@ Path link_contours(const std::vector<Segment>& segments) {
     if (used[first]) continue;
     used[first] = true;
     Point start = segments[first].start;
-    path.push_back({Kind::MoveTo, {}, start});
+    path.push_back({Kind::kMoveTo, {}, start});
     std::size_t current = first;
     while (true) {
       const auto& edges = segments[current].edges;
@@ -70,12 +70,12 @@ Path link_contours(const std::vector<Segment>& segments) {
   return path;
 }
 
-Path join_strokes(const std::vector<Segment>& segments) {
+Path JoinStrokes(const std::vector<Segment>& segments) {
   Path path;
   bool have_pen = false;
   Point pen;
   for (const auto& s : segments) {
-    if (!have_pen || !(pen == s.start)) path.push_back({Kind::MoveTo, {}, s.start});
+    if (!have_pen || !(pen == s.start)) path.push_back({Kind::kMoveTo, {}, s.start});
     path.insert(path.end(), s.edges.begin(), s.edges.end());
     pen = s.end();
     have_pen = true;
@@ -93,7 +93,7 @@ class LayerBuilder {
     for (auto* run : {&run0_, &run1_, &run_line_}) {
       if (run->edges.empty()) continue;
       if (run == &run0_) {
-        fills_[fill0_].push_back(reversed(*run));
+        fills_[fill0_].push_back(Reversed(*run));
       } else if (run == &run1_) {
         fills_[fill1_].push_back(*run);
       } else {
@@ -137,10 +137,10 @@ class LayerBuilder {
     ShapeLayer layer;
     for (std::size_t i = 1; i < fills_.size(); ++i)
       if (!fills_[i].empty())
-        layer.fills.push_back({static_cast<uint32_t>(i), link_contours(fills_[i])});
+        layer.fills.push_back({static_cast<uint32_t>(i), LinkContours(fills_[i])});
     for (std::size_t i = 1; i < lines_.size(); ++i)
       if (!lines_[i].empty())
-        layer.strokes.push_back({static_cast<uint32_t>(i), join_strokes(lines_[i])});
+        layer.strokes.push_back({static_cast<uint32_t>(i), JoinStrokes(lines_[i])});
     return layer;
   }
 
@@ -162,12 +162,12 @@ class LayerBuilder {
 };
 
 // Checked addition: a hostile shape can hold deltas that overflow int32 over many records.
-bool add(int32_t a, int32_t b, int32_t& out) { return !__builtin_add_overflow(a, b, &out); }
+bool Add(int32_t a, int32_t b, int32_t& out) { return !__builtin_add_overflow(a, b, &out); }
 
 }  // namespace
 
-Result<std::vector<ShapeLayer>> shape_to_layers(StyleCounts initial,
-                                                const std::vector<ShapeRecord>& records) {
+Result<std::vector<ShapeLayer>> ShapeToLayers(StyleCounts initial,
+                                              const std::vector<ShapeRecord>& records) {
   std::vector<ShapeLayer> layers;
   LayerBuilder layer(initial);
   for (std::size_t i = 0; i < records.size(); ++i) {
@@ -188,13 +188,13 @@ Result<std::vector<ShapeLayer>> shape_to_layers(StyleCounts initial,
     PathCommand cmd;
     bool fits = true;
     if (auto* s = std::get_if<StraightEdge>(&record)) {
-      cmd.kind = Kind::LineTo;
-      fits = add(pen.x, s->dx, cmd.to.x) && add(pen.y, s->dy, cmd.to.y);
+      cmd.kind = Kind::kLineTo;
+      fits = Add(pen.x, s->dx, cmd.to.x) && Add(pen.y, s->dy, cmd.to.y);
     } else {
       const auto& e = std::get<CurvedEdge>(record);
-      cmd.kind = Kind::QuadTo;
-      fits = add(pen.x, e.control_dx, cmd.control.x) && add(pen.y, e.control_dy, cmd.control.y) &&
-             add(cmd.control.x, e.anchor_dx, cmd.to.x) && add(cmd.control.y, e.anchor_dy, cmd.to.y);
+      cmd.kind = Kind::kQuadTo;
+      fits = Add(pen.x, e.control_dx, cmd.control.x) && Add(pen.y, e.control_dy, cmd.control.y) &&
+             Add(cmd.control.x, e.anchor_dx, cmd.to.x) && Add(cmd.control.y, e.anchor_dy, cmd.to.y);
     }
     if (!fits)
       return Error{"shape coordinates overflow (shape record " + std::to_string(i) + ")", i};
@@ -210,7 +210,7 @@ namespace {
 
 constexpr int32_t kMaxDelta = 65535;  // what a 17-bit signed edge field holds
 
-void add_line(std::vector<ShapeRecord>& out, Point from, Point to) {
+void AddLine(std::vector<ShapeRecord>& out, Point from, Point to) {
   int64_t dx = int64_t{to.x} - from.x;
   int64_t dy = int64_t{to.y} - from.y;
   if (dx == 0 && dy == 0) return;
@@ -225,7 +225,7 @@ void add_line(std::vector<ShapeRecord>& out, Point from, Point to) {
   }
 }
 
-void add_quad(std::vector<ShapeRecord>& out, Point from, Point control, Point to, int depth) {
+void AddQuad(std::vector<ShapeRecord>& out, Point from, Point control, Point to, int depth) {
   auto far = [](Point a, Point b) {
     return std::llabs(int64_t{b.x} - a.x) > kMaxDelta || std::llabs(int64_t{b.y} - a.y) > kMaxDelta;
   };
@@ -238,8 +238,8 @@ void add_quad(std::vector<ShapeRecord>& out, Point from, Point control, Point to
     Point c1 = mid(from, control);
     Point c2 = mid(control, to);
     Point m = mid(c1, c2);
-    add_quad(out, from, c1, m, depth + 1);
-    add_quad(out, m, c2, to, depth + 1);
+    AddQuad(out, from, c1, m, depth + 1);
+    AddQuad(out, m, c2, to, depth + 1);
     return;
   }
   if (from == control && control == to) return;
@@ -249,7 +249,7 @@ void add_quad(std::vector<ShapeRecord>& out, Point from, Point control, Point to
 
 }  // namespace
 
-std::vector<ShapeRecord> paths_to_records(const std::vector<StyledPath>& paths) {
+std::vector<ShapeRecord> PathsToRecords(const std::vector<StyledPath>& paths) {
   std::vector<ShapeRecord> out;
   uint32_t fill0 = 0;
   uint32_t fill1 = 0;
@@ -258,7 +258,7 @@ std::vector<ShapeRecord> paths_to_records(const std::vector<StyledPath>& paths) 
   for (const auto& p : paths) {
     bool first = true;
     for (const auto& c : p.path) {
-      if (c.kind == Kind::MoveTo) {
+      if (c.kind == Kind::kMoveTo) {
         StyleChange change;
         if (first) {
           if (fill0 != 0) change.fill_style0 = fill0 = 0;
@@ -269,11 +269,11 @@ std::vector<ShapeRecord> paths_to_records(const std::vector<StyledPath>& paths) 
         if (change != StyleChange{}) out.emplace_back(change);
         pen = c.to;
         first = false;
-      } else if (c.kind == Kind::LineTo) {
-        add_line(out, pen, c.to);
+      } else if (c.kind == Kind::kLineTo) {
+        AddLine(out, pen, c.to);
         pen = c.to;
       } else {
-        add_quad(out, pen, c.control, c.to, 0);
+        AddQuad(out, pen, c.control, c.to, 0);
         pen = c.to;
       }
     }

@@ -17,8 +17,8 @@
 namespace velmora::swf {
 
 struct PathCommand {
-  enum class Kind : uint8_t { MoveTo, LineTo, QuadTo };
-  Kind kind = Kind::MoveTo;
+  enum class Kind : uint8_t { kMoveTo, kLineTo, kQuadTo };
+  Kind kind = Kind::kMoveTo;
   Point control;  // QuadTo only
   Point to;
   bool operator==(const PathCommand&) const = default;
@@ -51,10 +51,10 @@ struct StyleCounts {
   std::size_t lines = 0;
 };
 
-Result<std::vector<ShapeLayer>> shape_to_layers(StyleCounts initial,
-                                                const std::vector<ShapeRecord>& records);
-inline Result<std::vector<ShapeLayer>> shape_to_layers(const Shape& shape) {
-  return shape_to_layers({shape.styles.fills.size(), shape.styles.lines.size()}, shape.records);
+Result<std::vector<ShapeLayer>> ShapeToLayers(StyleCounts initial,
+                                              const std::vector<ShapeRecord>& records);
+inline Result<std::vector<ShapeLayer>> ShapeToLayers(const Shape& shape) {
+  return ShapeToLayers({shape.styles.fills.size(), shape.styles.lines.size()}, shape.records);
 }
 
 // Writing: closed contours with their styles, as the builder draws them.
@@ -67,6 +67,6 @@ struct StyledPath {
 // Compact records for the paths in order: a style change only where a style or the pen
 // position changes, each contour's fill on fill_style1 (its right side), edges with the
 // fewest bits the writer allows. Zero-length edges are dropped.
-std::vector<ShapeRecord> paths_to_records(const std::vector<StyledPath>& paths);
+std::vector<ShapeRecord> PathsToRecords(const std::vector<StyledPath>& paths);
 
 }  // namespace velmora::swf

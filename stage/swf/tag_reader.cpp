@@ -18,9 +18,9 @@ namespace {
 
 using detail::ShapeFormat;
 
-SetBackgroundColor read_background(BitReader& in) { return {in.rgb()}; }
+SetBackgroundColor ReadBackground(BitReader& in) { return {in.rgb()}; }
 
-FileAttributes read_file_attributes(BitReader& in) {
+FileAttributes ReadFileAttributes(BitReader& in) {
   uint32_t flags = in.u32();
   FileAttributes a;
   a.use_direct_blit = flags & 0x40;
@@ -31,7 +31,7 @@ FileAttributes read_file_attributes(BitReader& in) {
   return a;
 }
 
-SoundStreamHead read_stream_head(BitReader& in, uint8_t version) {
+SoundStreamHead ReadStreamHead(BitReader& in, uint8_t version) {
   SoundStreamHead h;
   h.version = version;
   uint8_t playback = in.u8();
@@ -44,20 +44,20 @@ SoundStreamHead read_stream_head(BitReader& in, uint8_t version) {
   h.stream_16bit = stream & 2;
   h.stream_stereo = stream & 1;
   h.samples_per_frame = in.u16();
-  if (h.stream_format == SoundFormat::Mp3 && !in.at_end()) h.latency_seek = in.s16();
+  if (h.stream_format == SoundFormat::kMp3 && !in.at_end()) h.latency_seek = in.s16();
   return h;
 }
 
-DefineShape read_define_shape(BitReader& in, uint8_t version) {
+DefineShape ReadDefineShape(BitReader& in, uint8_t version) {
   DefineShape s;
   s.version = version;
   s.id = in.u16();
   s.bounds = in.rect();
-  s.shape = detail::read_shape_with_style(in, ShapeFormat{version});
+  s.shape = detail::ReadShapeWithStyle(in, ShapeFormat{version});
   return s;
 }
 
-DefineBitsLossless read_lossless(BitReader& in, uint8_t version) {
+DefineBitsLossless ReadLossless(BitReader& in, uint8_t version) {
   DefineBitsLossless b;
   b.version = version;
   b.id = in.u16();
@@ -74,26 +74,26 @@ DefineBitsLossless read_lossless(BitReader& in, uint8_t version) {
   return b;
 }
 
-DefineMorphShape read_morph_shape(BitReader& in) {
+DefineMorphShape ReadMorphShape(BitReader& in) {
   DefineMorphShape m;
   m.id = in.u16();
   m.start_bounds = in.rect();
   m.end_bounds = in.rect();
   uint32_t offset = in.u32();
   std::size_t edges_start = in.position();
-  m.fills = detail::read_morph_fills(in);
-  m.lines = detail::read_morph_lines(in);
-  m.start_edges = detail::read_shape(in, ShapeFormat{1});
+  m.fills = detail::ReadMorphFills(in);
+  m.lines = detail::ReadMorphLines(in);
+  m.start_edges = detail::ReadShape(in, ShapeFormat{1});
   if (!in.ok()) return m;
   if (in.position() - edges_start != offset) {
     in.fail("morph shape end-edges offset " + std::to_string(offset) + " does not match");
     return m;
   }
-  m.end_edges = detail::read_shape(in, ShapeFormat{1});
+  m.end_edges = detail::ReadShape(in, ShapeFormat{1});
   return m;
 }
 
-PlaceObject2 read_place_object2(BitReader& in) {
+PlaceObject2 ReadPlaceObject2(BitReader& in) {
   PlaceObject2 p;
   uint8_t flags = in.u8();
   p.move = flags & 0x01;
@@ -111,7 +111,7 @@ PlaceObject2 read_place_object2(BitReader& in) {
   return p;
 }
 
-DefineSound read_define_sound(BitReader& in) {
+DefineSound ReadDefineSound(BitReader& in) {
   DefineSound s;
   s.id = in.u16();
   uint8_t flags = in.u8();
@@ -120,13 +120,13 @@ DefineSound read_define_sound(BitReader& in) {
   s.is_16bit = flags & 2;
   s.stereo = flags & 1;
   s.sample_count = in.u32();
-  if (s.format == SoundFormat::Mp3) s.seek_samples = in.s16();
+  if (s.format == SoundFormat::kMp3) s.seek_samples = in.s16();
   auto data = in.rest();
   s.data.assign(data.begin(), data.end());
   return s;
 }
 
-SoundInfo read_sound_info(BitReader& in) {
+SoundInfo ReadSoundInfo(BitReader& in) {
   SoundInfo info;
   uint8_t flags = in.u8();
   if (flags & 0xC0) in.fail("reserved sound info bits set");
@@ -149,16 +149,16 @@ SoundInfo read_sound_info(BitReader& in) {
   return info;
 }
 
-StartSound read_start_sound(BitReader& in) {
+StartSound ReadStartSound(BitReader& in) {
   StartSound s;
   s.sound_id = in.u16();
-  s.info = read_sound_info(in);
+  s.info = ReadSoundInfo(in);
   return s;
 }
 
-std::vector<Action> read_action_block(BitReader& in, std::span<const uint8_t> bytes,
-                                      std::size_t base) {
-  auto actions = read_actions(bytes, true, base);
+std::vector<Action> ReadActionBlock(BitReader& in, std::span<const uint8_t> bytes,
+                                    std::size_t base) {
+  auto actions = ReadActions(bytes, true, base);
   if (!actions) {
     BitReader failed({}, actions.error().offset);
     failed.fail(actions.error().what);
@@ -168,7 +168,7 @@ std::vector<Action> read_action_block(BitReader& in, std::span<const uint8_t> by
   return std::move(actions.value());
 }
 
-DefineButton2 read_button2(BitReader& in) {
+DefineButton2 ReadButton2(BitReader& in) {
   DefineButton2 b;
   b.id = in.u16();
   b.track_as_menu = in.u8() & 1;
@@ -211,19 +211,19 @@ DefineButton2 read_button2(BitReader& in) {
     std::size_t base = in.offset();
     auto bytes = in.bytes(body);
     if (!in.ok()) break;
-    cond.actions = read_action_block(in, bytes, base);
+    cond.actions = ReadActionBlock(in, bytes, base);
     b.actions.push_back(std::move(cond));
     if (size == 0) break;
   }
   return b;
 }
 
-DoAction read_do_action(BitReader& in) {
+DoAction ReadDoAction(BitReader& in) {
   std::size_t base = in.offset();
-  return DoAction{read_action_block(in, in.rest(), base)};
+  return DoAction{ReadActionBlock(in, in.rest(), base)};
 }
 
-DefineFont2 read_font2(BitReader& in, uint8_t version) {
+DefineFont2 ReadFont2(BitReader& in, uint8_t version) {
   DefineFont2 f;
   f.version = version;
   f.id = in.u16();
@@ -274,7 +274,7 @@ DefineFont2 read_font2(BitReader& in, uint8_t version) {
       return f;
     }
     Glyph g;
-    g.shape.records = detail::read_shape(in, ShapeFormat{1});
+    g.shape.records = detail::ReadShape(in, ShapeFormat{1});
     if (!in.ok()) return f;
     if (table_start + end != in.position()) {
       in.fail("font glyph " + std::to_string(i) + " shape length does not match");
@@ -303,7 +303,7 @@ DefineFont2 read_font2(BitReader& in, uint8_t version) {
   return f;
 }
 
-DefineText read_text(BitReader& in, uint8_t version) {
+DefineText ReadText(BitReader& in, uint8_t version) {
   DefineText t;
   t.version = version;
   t.id = in.u16();
@@ -341,7 +341,7 @@ DefineText read_text(BitReader& in, uint8_t version) {
   return t;
 }
 
-DefineEditText read_edit_text(BitReader& in) {
+DefineEditText ReadEditText(BitReader& in) {
   DefineEditText e;
   e.id = in.u16();
   e.bounds = in.rect();
@@ -383,7 +383,7 @@ DefineEditText read_edit_text(BitReader& in) {
   return e;
 }
 
-CsmTextSettings read_csm_text_settings(BitReader& in) {
+CsmTextSettings ReadCsmTextSettings(BitReader& in) {
   CsmTextSettings c;
   c.text_id = in.u16();
   const uint8_t flags = in.u8();  // renderer 2 bits, grid fit 3 bits, 3 reserved
@@ -395,28 +395,28 @@ CsmTextSettings read_csm_text_settings(BitReader& in) {
   return c;
 }
 
-FrameLabel read_frame_label(BitReader& in) {
+FrameLabel ReadFrameLabel(BitReader& in) {
   FrameLabel l;
   l.name = in.string();
   if (!in.at_end()) l.named_anchor = in.u8() == 1;
   return l;
 }
 
-Tag read_body(TagCode code, BitReader& in, uint8_t file_version, int depth) {
+Tag ReadBody(TagCode code, BitReader& in, uint8_t file_version, int depth) {
   switch (code) {
-    case TagCode::End: return EndTag{};
-    case TagCode::ShowFrame: return ShowFrame{};
-    case TagCode::SetBackgroundColor: return read_background(in);
-    case TagCode::FileAttributes: return read_file_attributes(in);
-    case TagCode::SoundStreamHead: return read_stream_head(in, 1);
-    case TagCode::SoundStreamHead2: return read_stream_head(in, 2);
-    case TagCode::DefineShape: return read_define_shape(in, 1);
-    case TagCode::DefineShape2: return read_define_shape(in, 2);
-    case TagCode::DefineShape3: return read_define_shape(in, 3);
-    case TagCode::DefineBitsLossless: return read_lossless(in, 1);
-    case TagCode::DefineBitsLossless2: return read_lossless(in, 2);
-    case TagCode::DefineMorphShape: return read_morph_shape(in);
-    case TagCode::DefineSprite: {
+    case TagCode::kEnd: return EndTag{};
+    case TagCode::kShowFrame: return ShowFrame{};
+    case TagCode::kSetBackgroundColor: return ReadBackground(in);
+    case TagCode::kFileAttributes: return ReadFileAttributes(in);
+    case TagCode::kSoundStreamHead: return ReadStreamHead(in, 1);
+    case TagCode::kSoundStreamHead2: return ReadStreamHead(in, 2);
+    case TagCode::kDefineShape: return ReadDefineShape(in, 1);
+    case TagCode::kDefineShape2: return ReadDefineShape(in, 2);
+    case TagCode::kDefineShape3: return ReadDefineShape(in, 3);
+    case TagCode::kDefineBitsLossless: return ReadLossless(in, 1);
+    case TagCode::kDefineBitsLossless2: return ReadLossless(in, 2);
+    case TagCode::kDefineMorphShape: return ReadMorphShape(in);
+    case TagCode::kDefineSprite: {
       if (depth >= kMaxSpriteNesting) {
         in.fail("sprites nested too deeply");
         return EndTag{};
@@ -426,7 +426,7 @@ Tag read_body(TagCode code, BitReader& in, uint8_t file_version, int depth) {
       s.frame_count = in.u16();
       if (!in.ok()) return s;
       std::size_t base = in.offset();
-      auto tags = read_tags(in.rest(), base, file_version, depth + 1);
+      auto tags = ReadTags(in.rest(), base, file_version, depth + 1);
       if (!tags) {
         in = BitReader({}, tags.error().offset);
         in.fail(tags.error().what);
@@ -435,25 +435,25 @@ Tag read_body(TagCode code, BitReader& in, uint8_t file_version, int depth) {
       s.tags = std::move(tags.value());
       return s;
     }
-    case TagCode::PlaceObject2: return read_place_object2(in);
-    case TagCode::RemoveObject: {
+    case TagCode::kPlaceObject2: return ReadPlaceObject2(in);
+    case TagCode::kRemoveObject: {
       RemoveObject r;
       r.character_id = in.u16();
       r.depth = in.u16();
       return r;
     }
-    case TagCode::RemoveObject2: return RemoveObject2{in.u16()};
-    case TagCode::DefineSound: return read_define_sound(in);
-    case TagCode::StartSound: return read_start_sound(in);
-    case TagCode::DefineButton2: return read_button2(in);
-    case TagCode::DoAction: return read_do_action(in);
-    case TagCode::DefineFont2: return read_font2(in, 2);
-    case TagCode::DefineFont3: return read_font2(in, 3);
-    case TagCode::DefineText: return read_text(in, 1);
-    case TagCode::DefineText2: return read_text(in, 2);
-    case TagCode::DefineEditText: return read_edit_text(in);
-    case TagCode::CSMTextSettings: return read_csm_text_settings(in);
-    case TagCode::FrameLabel: return read_frame_label(in);
+    case TagCode::kRemoveObject2: return RemoveObject2{in.u16()};
+    case TagCode::kDefineSound: return ReadDefineSound(in);
+    case TagCode::kStartSound: return ReadStartSound(in);
+    case TagCode::kDefineButton2: return ReadButton2(in);
+    case TagCode::kDoAction: return ReadDoAction(in);
+    case TagCode::kDefineFont2: return ReadFont2(in, 2);
+    case TagCode::kDefineFont3: return ReadFont2(in, 3);
+    case TagCode::kDefineText: return ReadText(in, 1);
+    case TagCode::kDefineText2: return ReadText(in, 2);
+    case TagCode::kDefineEditText: return ReadEditText(in);
+    case TagCode::kCsmTextSettings: return ReadCsmTextSettings(in);
+    case TagCode::kFrameLabel: return ReadFrameLabel(in);
     default: {
       auto rest = in.rest();
       return UnknownTag{static_cast<uint16_t>(code), {rest.begin(), rest.end()}};
@@ -463,8 +463,8 @@ Tag read_body(TagCode code, BitReader& in, uint8_t file_version, int depth) {
 
 }  // namespace
 
-Result<TagReadResult> read_tag(std::span<const uint8_t> bytes, std::size_t base_offset,
-                               uint8_t version, int depth) {
+Result<TagReadResult> ReadTag(std::span<const uint8_t> bytes, std::size_t base_offset,
+                              uint8_t version, int depth) {
   BitReader head(bytes, base_offset);
   uint16_t code_and_length = head.u16();
   std::size_t length = code_and_length & 0x3F;
@@ -478,7 +478,7 @@ Result<TagReadResult> read_tag(std::span<const uint8_t> bytes, std::size_t base_
                  base_offset};
   std::size_t body_offset = head.offset();
   BitReader in(bytes.subspan(head.position(), length), body_offset);
-  Tag tag = read_body(code, in, version, depth);
+  Tag tag = ReadBody(code, in, version, depth);
   if (!in.ok()) {
     Error e = in.error();
     if (e.what.find(" in tag ") == std::string::npos)
@@ -488,12 +488,12 @@ Result<TagReadResult> read_tag(std::span<const uint8_t> bytes, std::size_t base_
   return TagReadResult{std::move(tag), head.position() + length};
 }
 
-Result<std::vector<Tag>> read_tags(std::span<const uint8_t> bytes, std::size_t base_offset,
-                                   uint8_t version, int depth) {
+Result<std::vector<Tag>> ReadTags(std::span<const uint8_t> bytes, std::size_t base_offset,
+                                  uint8_t version, int depth) {
   std::vector<Tag> tags;
   std::size_t pos = 0;
   while (pos < bytes.size()) {
-    auto one = read_tag(bytes.subspan(pos), base_offset + pos, version, depth);
+    auto one = ReadTag(bytes.subspan(pos), base_offset + pos, version, depth);
     if (!one) return one.error();
     pos += one->size;
     bool end = std::holds_alternative<EndTag>(one->tag.value);

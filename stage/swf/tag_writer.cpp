@@ -21,12 +21,12 @@ struct Overloaded : F... {
 template <typename... F>
 Overloaded(F...) -> Overloaded<F...>;
 
-uint8_t sound_byte(SoundFormat format, uint8_t rate, bool is_16bit, bool stereo) {
+uint8_t SoundByte(SoundFormat format, uint8_t rate, bool is_16bit, bool stereo) {
   return static_cast<uint8_t>(static_cast<unsigned>(format) << 4 | (rate & 3u) << 2 |
                               (is_16bit ? 2u : 0u) | (stereo ? 1u : 0u));
 }
 
-Status check_version(uint8_t version, uint8_t low, uint8_t high, const char* what) {
+Status CheckVersion(uint8_t version, uint8_t low, uint8_t high, const char* what) {
   if (version < low || version > high)
     return Error{std::string(what) + " version " + std::to_string(version) + " is not one of " +
                      std::to_string(low) + ".." + std::to_string(high),
@@ -34,14 +34,14 @@ Status check_version(uint8_t version, uint8_t low, uint8_t high, const char* wha
   return Ok{};
 }
 
-Status write_action_block(BitWriter& out, const std::vector<Action>& actions) {
-  auto bytes = write_actions(actions, true);
+Status WriteActionBlock(BitWriter& out, const std::vector<Action>& actions) {
+  auto bytes = WriteActions(actions, true);
   if (!bytes) return bytes.error();
   out.bytes(*bytes);
   return Ok{};
 }
 
-Status write_sound_info(BitWriter& out, const SoundInfo& info) {
+Status WriteSoundInfo(BitWriter& out, const SoundInfo& info) {
   out.u8(static_cast<uint8_t>((info.sync_stop ? 0x20 : 0) | (info.sync_no_multiple ? 0x10 : 0) |
                               (info.envelope ? 0x08 : 0) | (info.loop_count ? 0x04 : 0) |
                               (info.out_point ? 0x02 : 0) | (info.in_point ? 0x01 : 0)));
@@ -60,7 +60,7 @@ Status write_sound_info(BitWriter& out, const SoundInfo& info) {
   return Ok{};
 }
 
-Status write_button2(BitWriter& out, const DefineButton2& b) {
+Status WriteButton2(BitWriter& out, const DefineButton2& b) {
   out.u16(b.id);
   out.u8(b.track_as_menu ? 1 : 0);
   BitWriter records;
@@ -87,7 +87,7 @@ Status write_button2(BitWriter& out, const DefineButton2& b) {
   }
   out.bytes(record_bytes);
   for (std::size_t i = 0; i < b.actions.size(); ++i) {
-    auto bytes = write_actions(b.actions[i].actions, true);
+    auto bytes = WriteActions(b.actions[i].actions, true);
     if (!bytes) return bytes.error();
     bool last = i + 1 == b.actions.size();
     if (!last && bytes->size() + 4 > 65535) return Error{"button action too long", 0};
@@ -98,8 +98,8 @@ Status write_button2(BitWriter& out, const DefineButton2& b) {
   return Ok{};
 }
 
-Status write_font2(BitWriter& out, const DefineFont2& f) {
-  if (auto st = check_version(f.version, 2, 3, "DefineFont"); !st) return st;
+Status WriteFont2(BitWriter& out, const DefineFont2& f) {
+  if (auto st = CheckVersion(f.version, 2, 3, "DefineFont"); !st) return st;
   if (f.name.size() > 255) return Error{"font name longer than 255 bytes", 0};
   if (f.glyphs.size() > 65535) return Error{"too many glyphs", 0};
   // Some readers stop at the glyph count of a font without glyphs.
@@ -108,7 +108,7 @@ Status write_font2(BitWriter& out, const DefineFont2& f) {
   std::size_t shape_bytes = 0;
   for (const auto& g : f.glyphs) {
     BitWriter s;
-    if (auto st = detail::write_shape(s, g.shape.records, ShapeFormat{1}); !st) return st;
+    if (auto st = detail::WriteShape(s, g.shape.records, ShapeFormat{1}); !st) return st;
     shapes.push_back(s.take());
     shape_bytes += shapes.back().size();
   }
@@ -172,18 +172,18 @@ Status write_font2(BitWriter& out, const DefineFont2& f) {
   return Ok{};
 }
 
-Status write_text(BitWriter& out, const DefineText& t) {
-  if (auto st = check_version(t.version, 1, 2, "DefineText"); !st) return st;
+Status WriteText(BitWriter& out, const DefineText& t) {
+  if (auto st = CheckVersion(t.version, 1, 2, "DefineText"); !st) return st;
   uint32_t max_index = 0;
   unsigned advance_bits = 0;
   for (const auto& r : t.records) {
     if (r.glyphs.size() > 255) return Error{"text record with more than 255 glyphs", 0};
     for (const auto& g : r.glyphs) {
       max_index = std::max(max_index, g.index);
-      advance_bits = std::max(advance_bits, sbits_needed(g.advance));
+      advance_bits = std::max(advance_bits, SbitsNeeded(g.advance));
     }
   }
-  unsigned glyph_bits = ubits_needed(max_index);
+  unsigned glyph_bits = UbitsNeeded(max_index);
   out.u16(t.id);
   out.rect(t.bounds);
   out.matrix(t.matrix);
@@ -214,7 +214,7 @@ Status write_text(BitWriter& out, const DefineText& t) {
   return Ok{};
 }
 
-void write_edit_text(BitWriter& out, const DefineEditText& e) {
+void WriteEditText(BitWriter& out, const DefineEditText& e) {
   out.u16(e.id);
   out.rect(e.bounds);
   out.u8(static_cast<uint8_t>((e.initial_text ? 0x80 : 0) | (e.word_wrap ? 0x40 : 0) |
@@ -242,7 +242,7 @@ void write_edit_text(BitWriter& out, const DefineEditText& e) {
   if (e.initial_text) out.string(*e.initial_text);
 }
 
-Status write_body(const Tag& tag, uint8_t file_version, BitWriter& out) {
+Status WriteBody(const Tag& tag, uint8_t file_version, BitWriter& out) {
   return std::visit(
       Overloaded{
           [](const EndTag&) -> Status { return Ok{}; },
@@ -258,22 +258,21 @@ Status write_body(const Tag& tag, uint8_t file_version, BitWriter& out) {
             return Ok{};
           },
           [&](const SoundStreamHead& h) -> Status {
-            if (auto st = check_version(h.version, 1, 2, "SoundStreamHead"); !st) return st;
-            out.u8(
-                sound_byte(SoundFormat{0}, h.playback_rate, h.playback_16bit, h.playback_stereo));
-            out.u8(sound_byte(h.stream_format, h.stream_rate, h.stream_16bit, h.stream_stereo));
+            if (auto st = CheckVersion(h.version, 1, 2, "SoundStreamHead"); !st) return st;
+            out.u8(SoundByte(SoundFormat{0}, h.playback_rate, h.playback_16bit, h.playback_stereo));
+            out.u8(SoundByte(h.stream_format, h.stream_rate, h.stream_16bit, h.stream_stereo));
             out.u16(h.samples_per_frame);
-            if (h.stream_format == SoundFormat::Mp3) out.s16(h.latency_seek);
+            if (h.stream_format == SoundFormat::kMp3) out.s16(h.latency_seek);
             return Ok{};
           },
           [&](const DefineShape& s) -> Status {
-            if (auto st = check_version(s.version, 1, 3, "DefineShape"); !st) return st;
+            if (auto st = CheckVersion(s.version, 1, 3, "DefineShape"); !st) return st;
             out.u16(s.id);
             out.rect(s.bounds);
-            return detail::write_shape_with_style(out, s.shape, ShapeFormat{s.version});
+            return detail::WriteShapeWithStyle(out, s.shape, ShapeFormat{s.version});
           },
           [&](const DefineBitsLossless& b) -> Status {
-            if (auto st = check_version(b.version, 1, 2, "DefineBitsLossless"); !st) return st;
+            if (auto st = CheckVersion(b.version, 1, 2, "DefineBitsLossless"); !st) return st;
             out.u16(b.id);
             out.u8(b.format);
             out.u16(b.width);
@@ -287,27 +286,27 @@ Status write_body(const Tag& tag, uint8_t file_version, BitWriter& out) {
             out.rect(m.start_bounds);
             out.rect(m.end_bounds);
             BitWriter rest;
-            if (auto st = detail::write_morph_fills(rest, m.fills); !st) return st;
-            if (auto st = detail::write_morph_lines(rest, m.lines); !st) return st;
-            unsigned fill_bits = detail::index_bits(m.fills.size());
-            unsigned line_bits = detail::index_bits(m.lines.size());
+            if (auto st = detail::WriteMorphFills(rest, m.fills); !st) return st;
+            if (auto st = detail::WriteMorphLines(rest, m.lines); !st) return st;
+            unsigned fill_bits = detail::IndexBits(m.fills.size());
+            unsigned line_bits = detail::IndexBits(m.lines.size());
             if (fill_bits > 15 || line_bits > 15) return Error{"too many morph styles", 0};
             rest.ubits(4, fill_bits);
             rest.ubits(4, line_bits);
-            if (auto st = detail::write_records(rest, m.start_edges, ShapeFormat{1}, fill_bits,
-                                                line_bits);
+            if (auto st =
+                    detail::WriteRecords(rest, m.start_edges, ShapeFormat{1}, fill_bits, line_bits);
                 !st)
               return st;
             out.u32(static_cast<uint32_t>(rest.data().size()));
             out.bytes(rest.data());
-            return detail::write_shape(out, m.end_edges, ShapeFormat{1});
+            return detail::WriteShape(out, m.end_edges, ShapeFormat{1});
           },
           [&](const DefineSprite& s) -> Status {
             out.u16(s.id);
             out.u16(s.frame_count);
             std::vector<uint8_t> inner;
             for (const auto& t : s.tags)
-              if (auto st = write_tag(t, file_version, inner); !st) return st;
+              if (auto st = WriteTag(t, file_version, inner); !st) return st;
             out.bytes(inner);
             return Ok{};
           },
@@ -337,22 +336,22 @@ Status write_body(const Tag& tag, uint8_t file_version, BitWriter& out) {
           },
           [&](const DefineSound& s) -> Status {
             out.u16(s.id);
-            out.u8(sound_byte(s.format, s.rate, s.is_16bit, s.stereo));
+            out.u8(SoundByte(s.format, s.rate, s.is_16bit, s.stereo));
             out.u32(s.sample_count);
-            if (s.format == SoundFormat::Mp3) out.s16(s.seek_samples);
+            if (s.format == SoundFormat::kMp3) out.s16(s.seek_samples);
             out.bytes(s.data);
             return Ok{};
           },
           [&](const StartSound& s) -> Status {
             out.u16(s.sound_id);
-            return write_sound_info(out, s.info);
+            return WriteSoundInfo(out, s.info);
           },
-          [&](const DefineButton2& b) -> Status { return write_button2(out, b); },
-          [&](const DoAction& d) -> Status { return write_action_block(out, d.actions); },
-          [&](const DefineFont2& f) -> Status { return write_font2(out, f); },
-          [&](const DefineText& t) -> Status { return write_text(out, t); },
+          [&](const DefineButton2& b) -> Status { return WriteButton2(out, b); },
+          [&](const DoAction& d) -> Status { return WriteActionBlock(out, d.actions); },
+          [&](const DefineFont2& f) -> Status { return WriteFont2(out, f); },
+          [&](const DefineText& t) -> Status { return WriteText(out, t); },
           [&](const DefineEditText& e) -> Status {
-            write_edit_text(out, e);
+            WriteEditText(out, e);
             return Ok{};
           },
           [&](const CsmTextSettings& c) -> Status {
@@ -380,13 +379,13 @@ Status write_body(const Tag& tag, uint8_t file_version, BitWriter& out) {
       tag.value);
 }
 
-bool always_long(TagCode code) {
-  return code == TagCode::DefineBitsLossless || code == TagCode::DefineBitsLossless2;
+bool AlwaysLong(TagCode code) {
+  return code == TagCode::kDefineBitsLossless || code == TagCode::kDefineBitsLossless2;
 }
 
 }  // namespace
 
-std::optional<CharacterDefinition> defined_character(const Tag& tag) {
+std::optional<CharacterDefinition> DefinedCharacter(const Tag& tag) {
   if (const auto* t = tag.get<DefineShape>())
     return CharacterDefinition{CharacterKind::kShape, t->id};
   if (const auto* t = tag.get<DefineMorphShape>())
@@ -408,57 +407,57 @@ std::optional<CharacterDefinition> defined_character(const Tag& tag) {
   return std::nullopt;
 }
 
-TagCode code_of(const Tag& tag) {
+TagCode CodeOf(const Tag& tag) {
   return std::visit(
       Overloaded{
-          [](const EndTag&) { return TagCode::End; },
-          [](const ShowFrame&) { return TagCode::ShowFrame; },
-          [](const SetBackgroundColor&) { return TagCode::SetBackgroundColor; },
-          [](const FileAttributes&) { return TagCode::FileAttributes; },
+          [](const EndTag&) { return TagCode::kEnd; },
+          [](const ShowFrame&) { return TagCode::kShowFrame; },
+          [](const SetBackgroundColor&) { return TagCode::kSetBackgroundColor; },
+          [](const FileAttributes&) { return TagCode::kFileAttributes; },
           [](const SoundStreamHead& h) {
-            return h.version == 2 ? TagCode::SoundStreamHead2 : TagCode::SoundStreamHead;
+            return h.version == 2 ? TagCode::kSoundStreamHead2 : TagCode::kSoundStreamHead;
           },
           [](const DefineShape& s) {
-            return s.version == 3   ? TagCode::DefineShape3
-                   : s.version == 2 ? TagCode::DefineShape2
-                                    : TagCode::DefineShape;
+            return s.version == 3   ? TagCode::kDefineShape3
+                   : s.version == 2 ? TagCode::kDefineShape2
+                                    : TagCode::kDefineShape;
           },
           [](const DefineBitsLossless& b) {
-            return b.version == 2 ? TagCode::DefineBitsLossless2 : TagCode::DefineBitsLossless;
+            return b.version == 2 ? TagCode::kDefineBitsLossless2 : TagCode::kDefineBitsLossless;
           },
-          [](const DefineMorphShape&) { return TagCode::DefineMorphShape; },
-          [](const DefineSprite&) { return TagCode::DefineSprite; },
-          [](const PlaceObject2&) { return TagCode::PlaceObject2; },
-          [](const RemoveObject&) { return TagCode::RemoveObject; },
-          [](const RemoveObject2&) { return TagCode::RemoveObject2; },
-          [](const DefineSound&) { return TagCode::DefineSound; },
-          [](const StartSound&) { return TagCode::StartSound; },
-          [](const DefineButton2&) { return TagCode::DefineButton2; },
-          [](const DoAction&) { return TagCode::DoAction; },
+          [](const DefineMorphShape&) { return TagCode::kDefineMorphShape; },
+          [](const DefineSprite&) { return TagCode::kDefineSprite; },
+          [](const PlaceObject2&) { return TagCode::kPlaceObject2; },
+          [](const RemoveObject&) { return TagCode::kRemoveObject; },
+          [](const RemoveObject2&) { return TagCode::kRemoveObject2; },
+          [](const DefineSound&) { return TagCode::kDefineSound; },
+          [](const StartSound&) { return TagCode::kStartSound; },
+          [](const DefineButton2&) { return TagCode::kDefineButton2; },
+          [](const DoAction&) { return TagCode::kDoAction; },
           [](const DefineFont2& f) {
-            return f.version == 3 ? TagCode::DefineFont3 : TagCode::DefineFont2;
+            return f.version == 3 ? TagCode::kDefineFont3 : TagCode::kDefineFont2;
           },
           [](const DefineText& t) {
-            return t.version == 2 ? TagCode::DefineText2 : TagCode::DefineText;
+            return t.version == 2 ? TagCode::kDefineText2 : TagCode::kDefineText;
           },
-          [](const DefineEditText&) { return TagCode::DefineEditText; },
-          [](const CsmTextSettings&) { return TagCode::CSMTextSettings; },
-          [](const FrameLabel&) { return TagCode::FrameLabel; },
+          [](const DefineEditText&) { return TagCode::kDefineEditText; },
+          [](const CsmTextSettings&) { return TagCode::kCsmTextSettings; },
+          [](const FrameLabel&) { return TagCode::kFrameLabel; },
           [](const UnknownTag& u) { return static_cast<TagCode>(u.code); },
       },
       tag.value);
 }
 
-Status write_tag(const Tag& tag, uint8_t version, std::vector<uint8_t>& out) {
+Status WriteTag(const Tag& tag, uint8_t version, std::vector<uint8_t>& out) {
   BitWriter body;
-  if (auto st = write_body(tag, version, body); !st) return st;
+  if (auto st = WriteBody(tag, version, body); !st) return st;
   if (!body.failure().empty()) return Error{body.failure(), 0};
   const auto& bytes = body.data();
-  auto code = static_cast<unsigned>(code_of(tag));
+  auto code = static_cast<unsigned>(CodeOf(tag));
   if (code > 1023) return Error{"tag code " + std::to_string(code) + " above 1023", 0};
   if (bytes.size() > std::numeric_limits<uint32_t>::max()) return Error{"tag too long", 0};
   BitWriter head;
-  if (bytes.size() < 0x3F && !always_long(code_of(tag))) {
+  if (bytes.size() < 0x3F && !AlwaysLong(CodeOf(tag))) {
     head.u16(static_cast<uint16_t>(code << 6 | bytes.size()));
   } else {
     head.u16(static_cast<uint16_t>(code << 6 | 0x3F));

@@ -18,34 +18,34 @@
 namespace velmora::swf {
 
 enum class TagCode : uint16_t {
-  End = 0,
-  ShowFrame = 1,
-  DefineShape = 2,
-  RemoveObject = 5,
-  DefineButton = 7,
-  SetBackgroundColor = 9,
-  DefineText = 11,
-  DoAction = 12,
-  DefineSound = 14,
-  StartSound = 15,
-  SoundStreamHead = 18,
-  DefineBitsLossless = 20,
-  DefineShape2 = 22,
-  PlaceObject2 = 26,
-  RemoveObject2 = 28,
-  DefineShape3 = 32,
-  DefineText2 = 33,
-  DefineButton2 = 34,
-  DefineBitsLossless2 = 36,
-  DefineEditText = 37,
-  DefineSprite = 39,
-  FrameLabel = 43,
-  SoundStreamHead2 = 45,
-  DefineMorphShape = 46,
-  DefineFont2 = 48,
-  FileAttributes = 69,
-  CSMTextSettings = 74,
-  DefineFont3 = 75,
+  kEnd = 0,
+  kShowFrame = 1,
+  kDefineShape = 2,
+  kRemoveObject = 5,
+  kDefineButton = 7,
+  kSetBackgroundColor = 9,
+  kDefineText = 11,
+  kDoAction = 12,
+  kDefineSound = 14,
+  kStartSound = 15,
+  kSoundStreamHead = 18,
+  kDefineBitsLossless = 20,
+  kDefineShape2 = 22,
+  kPlaceObject2 = 26,
+  kRemoveObject2 = 28,
+  kDefineShape3 = 32,
+  kDefineText2 = 33,
+  kDefineButton2 = 34,
+  kDefineBitsLossless2 = 36,
+  kDefineEditText = 37,
+  kDefineSprite = 39,
+  kFrameLabel = 43,
+  kSoundStreamHead2 = 45,
+  kDefineMorphShape = 46,
+  kDefineFont2 = 48,
+  kFileAttributes = 69,
+  kCsmTextSettings = 74,
+  kDefineFont3 = 75,
 };
 
 struct Tag;
@@ -74,14 +74,14 @@ struct FileAttributes {
 // Sound format fields shared by the sound tags. rate: 0 = 5.5 kHz, 1 = 11 kHz,
 // 2 = 22 kHz, 3 = 44 kHz.
 enum class SoundFormat : uint8_t {
-  UncompressedNative = 0,
-  Adpcm = 1,
-  Mp3 = 2,
-  UncompressedLittleEndian = 3,
-  Nellymoser16k = 4,
-  Nellymoser8k = 5,
-  Nellymoser = 6,
-  Speex = 11,
+  kUncompressedNative = 0,
+  kAdpcm = 1,
+  kMp3 = 2,
+  kUncompressedLittleEndian = 3,
+  kNellymoser16k = 4,
+  kNellymoser8k = 5,
+  kNellymoser = 6,
+  kSpeex = 11,
 };
 
 // SoundStreamHead (version 1) and SoundStreamHead2 (version 2).
@@ -90,7 +90,7 @@ struct SoundStreamHead {
   uint8_t playback_rate = 0;
   bool playback_16bit = false;
   bool playback_stereo = false;
-  SoundFormat stream_format = SoundFormat::UncompressedNative;
+  SoundFormat stream_format = SoundFormat::kUncompressedNative;
   uint8_t stream_rate = 0;
   bool stream_16bit = false;
   bool stream_stereo = false;
@@ -168,7 +168,7 @@ struct RemoveObject2 {
 // kept in `seek_samples`; `data` then holds the MP3 frames.
 struct DefineSound {
   uint16_t id = 0;
-  SoundFormat format = SoundFormat::Mp3;
+  SoundFormat format = SoundFormat::kMp3;
   uint8_t rate = 0;
   bool is_16bit = true;
   bool stereo = false;
@@ -402,7 +402,7 @@ struct Tag {
 };
 
 // The code a tag is written with.
-TagCode code_of(const Tag& tag);
+TagCode CodeOf(const Tag& tag);
 
 // The kinds of character a definition tag makes: the one list the engine's library and
 // display list and the renderer all use.
@@ -424,6 +424,6 @@ struct CharacterDefinition {
 };
 
 // The character a tag defines; nullopt for every other tag.
-std::optional<CharacterDefinition> defined_character(const Tag& tag);
+std::optional<CharacterDefinition> DefinedCharacter(const Tag& tag);
 
 }  // namespace velmora::swf

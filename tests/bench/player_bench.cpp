@@ -120,7 +120,7 @@ swf::Movie StageLike() {
   swf::PlaceObject2 place_qing;
   place_qing.depth = 2, place_qing.character_id = 200, place_qing.name = "qing";
   m.tags.push_back(place_qing);
-  auto script = swf::assemble(StartUpScript());
+  auto script = swf::Assemble(StartUpScript());
   if (!script) {
     std::fprintf(stderr, "script: %s\n", script.error().message().c_str());
     std::exit(1);
@@ -152,7 +152,7 @@ struct CountingSink : player::SoundSink {
 
 int main(int argc, char** argv) {
   const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
-  auto bytes = swf::write_movie(StageLike());
+  auto bytes = swf::WriteMovie(StageLike());
   if (!bytes) return 1;
   const auto path = std::filesystem::temp_directory_path() / "velmora-player-bench.swf";
   std::ofstream(path, std::ios::binary)

@@ -60,7 +60,7 @@ int main() {
     return list;
   };
 
-  const swf::Rect stage{0, px(550), 0, px(400)};
+  const swf::Rect stage{0, Px(550), 0, Px(400)};
   render::FrameRenderer renderer(stage, 746, 543);
   const swf::Rgba white{255, 255, 255, 255};
   using Clock = std::chrono::steady_clock;

@@ -82,10 +82,10 @@ std::vector<NoteSamples> DecodeBank() {
     notes.clear();
     const auto begin = Clock::now();
     for (const auto& record : records) {
-      velmora::sound::NoteSamples decoded = velmora::sound::decode_note(record);
+      velmora::sound::NoteSamples decoded = velmora::sound::DecodeNote(record);
       if (!decoded.ok()) {
         std::printf("decode: a committed note does not decode: %s\n",
-                    std::string(velmora::sound::to_string(decoded.error)).c_str());
+                    std::string(velmora::sound::ToString(decoded.error)).c_str());
         std::exit(1);
       }
       notes.push_back(std::move(decoded.samples));
@@ -102,7 +102,7 @@ std::vector<NoteSamples> DecodeBank() {
   times.clear();
   for (int run = 0; run < 15; ++run) {
     const auto begin = Clock::now();
-    const auto decoded = velmora::sound::decode_notes(spans);
+    const auto decoded = velmora::sound::DecodeNotes(spans);
     times.push_back(Milliseconds(Clock::now() - begin));
   }
   std::printf(

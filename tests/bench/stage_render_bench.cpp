@@ -36,12 +36,12 @@ swf::PlaceObject2 Place(uint16_t depth, uint16_t id, swf::Matrix m, std::string 
   return p;
 }
 
-swf::DoAction Stop() { return swf::DoAction{{swf::Action{swf::ActionCode::Stop, {}, 0}}}; }
+swf::DoAction Stop() { return swf::DoAction{{swf::Action{swf::ActionCode::kStop, {}, 0}}}; }
 
 swf::Movie StageLike() {
   swf::Movie m;
   m.version = 8;
-  m.frame_rect = swf::Rect{0, px(550), 0, px(400)};
+  m.frame_rect = swf::Rect{0, Px(550), 0, Px(400)};
   m.frame_rate = 12 << 8;
   m.frame_count = 1;
   m.tags.push_back(swf::FileAttributes{});
@@ -81,7 +81,7 @@ swf::Movie StageLike() {
   swf::DefineShape frame;
   frame.version = 3;
   frame.id = id;
-  frame.bounds = swf::Rect{px(-300), px(900), px(-150), px(600)};
+  frame.bounds = swf::Rect{Px(-300), Px(900), Px(-150), Px(600)};
   frame.shape.styles.fills = {swf::SolidFill{{0, 0, 0, 255}}};
   frame.shape.styles.lines = {swf::LineStyle{20, {0, 0, 0, 255}}};
   AddRect(frame.shape.records, -300, -150, 900, 600, 0, 1, 0);
@@ -95,7 +95,7 @@ swf::Movie StageLike() {
   return m;
 }
 
-double render_into(velmora::player::Player& p, cairo_t* cr) {
+double RenderInto(velmora::player::Player& p, cairo_t* cr) {
   const auto t0 = std::chrono::steady_clock::now();
   p.Render(cr);
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -185,9 +185,9 @@ int main(int argc, char** argv) {
     cairo_t* image_cr = cairo_create(image);
     stage.SetViewport(746, 543);
     stage.SetFocus(true);
-    const double stage_full = render_into(stage, image_cr);
+    const double stage_full = RenderInto(stage, image_cr);
     for (int i = 0; i < 3; ++i) stage.StepFrame();  // to the keyboard
-    render_into(stage, image_cr);
+    RenderInto(stage, image_cr);
     std::vector<double> key_frames, idle_frames;
     std::size_t redrawn = 0;
     for (int r = 0; r < rounds; ++r) {
@@ -196,10 +196,10 @@ int main(int argc, char** argv) {
           if (down) stage.KeyDown(65 + k);
           else stage.KeyUp(65 + k);
           stage.StepFrame();
-          key_frames.push_back(render_into(stage, image_cr));
+          key_frames.push_back(RenderInto(stage, image_cr));
           redrawn += stage_artist.last_redrawn_boxes();
           stage.StepFrame();
-          idle_frames.push_back(render_into(stage, image_cr));
+          idle_frames.push_back(RenderInto(stage, image_cr));
         }
       }
     }

@@ -11,35 +11,35 @@
 
 namespace velmora::bench {
 
-inline int32_t px(double p) { return static_cast<int32_t>(p * 20); }
+inline int32_t Px(double p) { return static_cast<int32_t>(p * 20); }
 
 inline swf::Matrix At(double x, double y, double sx = 1, double sy = 1) {
   swf::Matrix m;
   m.scale_x = static_cast<int32_t>(sx * 65536);
   m.scale_y = static_cast<int32_t>(sy * 65536);
-  m.translate_x = px(x);
-  m.translate_y = px(y);
+  m.translate_x = Px(x);
+  m.translate_y = Px(y);
   return m;
 }
 
 inline void AddRect(std::vector<swf::ShapeRecord>& r, double x0, double y0, double x1, double y1,
                     uint32_t fill0, uint32_t fill1, uint32_t line) {
   swf::StyleChange move;
-  move.move_to = swf::Point{px(x0), px(y0)};
+  move.move_to = swf::Point{Px(x0), Px(y0)};
   move.fill_style0 = fill0;
   move.fill_style1 = fill1;
   move.line_style = line;
   r.push_back(move);
-  r.push_back(swf::StraightEdge{px(x1 - x0), 0});
-  r.push_back(swf::StraightEdge{0, px(y1 - y0)});
-  r.push_back(swf::StraightEdge{-px(x1 - x0), 0});
-  r.push_back(swf::StraightEdge{0, -px(y1 - y0)});
+  r.push_back(swf::StraightEdge{Px(x1 - x0), 0});
+  r.push_back(swf::StraightEdge{0, Px(y1 - y0)});
+  r.push_back(swf::StraightEdge{-Px(x1 - x0), 0});
+  r.push_back(swf::StraightEdge{0, -Px(y1 - y0)});
 }
 
 // A rounded four-curve outline with a gradient and a thin outline.
 inline swf::DefineShape Blob(uint16_t id, double w, double h, bool radial, uint8_t shade) {
   swf::GradientFill g;
-  g.kind = radial ? swf::GradientFill::Kind::Radial : swf::GradientFill::Kind::Linear;
+  g.kind = radial ? swf::GradientFill::Kind::kRadial : swf::GradientFill::Kind::kLinear;
   g.matrix = At(w / 2, h / 2, w * 20 / 32768.0, h * 20 / 32768.0);
   g.gradient.stops = {{0, {shade, 120, 40, 255}},
                       {128, {255, static_cast<uint8_t>(255 - shade), 90, 255}},
@@ -47,18 +47,18 @@ inline swf::DefineShape Blob(uint16_t id, double w, double h, bool radial, uint8
   swf::DefineShape s;
   s.version = 3;
   s.id = id;
-  s.bounds = swf::Rect{-20, px(w) + 20, -20, px(h) + 20};
+  s.bounds = swf::Rect{-20, Px(w) + 20, -20, Px(h) + 20};
   s.shape.styles.fills = {g};
   s.shape.styles.lines = {swf::LineStyle{18, {50, 50, 0, 255}}};
   swf::StyleChange move;
-  move.move_to = swf::Point{px(w / 2), 0};
+  move.move_to = swf::Point{Px(w / 2), 0};
   move.fill_style1 = 1;
   move.line_style = 1;
   s.shape.records.push_back(move);
-  s.shape.records.push_back(swf::CurvedEdge{px(w / 2), 0, 0, px(h / 2)});
-  s.shape.records.push_back(swf::CurvedEdge{0, px(h / 2), -px(w / 2), 0});
-  s.shape.records.push_back(swf::CurvedEdge{-px(w / 2), 0, 0, -px(h / 2)});
-  s.shape.records.push_back(swf::CurvedEdge{0, -px(h / 2), px(w / 2), 0});
+  s.shape.records.push_back(swf::CurvedEdge{Px(w / 2), 0, 0, Px(h / 2)});
+  s.shape.records.push_back(swf::CurvedEdge{0, Px(h / 2), -Px(w / 2), 0});
+  s.shape.records.push_back(swf::CurvedEdge{-Px(w / 2), 0, 0, -Px(h / 2)});
+  s.shape.records.push_back(swf::CurvedEdge{0, -Px(h / 2), Px(w / 2), 0});
   return s;
 }
 
@@ -91,8 +91,8 @@ inline swf::DefineShape Key(uint16_t id, bool down) {
   g.matrix.scale_y = 0;
   g.matrix.rotate_skew1 = -static_cast<int32_t>(40 * 20 / 32768.0 * 65536);
   g.matrix.rotate_skew0 = static_cast<int32_t>(20 * 20 / 32768.0 * 65536);
-  g.matrix.translate_x = px(10);
-  g.matrix.translate_y = px(20);
+  g.matrix.translate_x = Px(10);
+  g.matrix.translate_y = Px(20);
   g.gradient.stops = {{0, {204, 204, 204, 255}},
                       {54, {255, 255, 255, 255}},
                       {134, {204, 204, 204, 255}},
@@ -100,7 +100,7 @@ inline swf::DefineShape Key(uint16_t id, bool down) {
   swf::DefineShape s;
   s.version = 3;
   s.id = id;
-  s.bounds = swf::Rect{-20, px(18) + 20, -20, px(down ? 44 : 37) + 20};
+  s.bounds = swf::Rect{-20, Px(18) + 20, -20, Px(down ? 44 : 37) + 20};
   s.shape.styles.fills = {g};
   s.shape.styles.lines = {swf::LineStyle{18, {51, 51, 0, 255}}};
   AddRect(s.shape.records, 0, 0, 18, down ? 44 : 37, 0, 1, 1);

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     constexpr int kRuns = 20;
     auto start = std::chrono::steady_clock::now();
     swf::Result<swf::DefineShape> shape = swf::Error{"not run", 0};
-    for (int i = 0; i < kRuns; ++i) shape = movie::svg_file_to_shape(f.string(), {});
+    for (int i = 0; i < kRuns; ++i) shape = movie::SvgFileToShape(f.string(), {});
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                     .count() /
                 kRuns;
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::vector<uint8_t> bytes;
-    if (auto st = swf::write_tag(swf::Tag{*shape}, 8, bytes); !st) {
+    if (auto st = swf::WriteTag(swf::Tag{*shape}, 8, bytes); !st) {
       std::printf("%s: %s\n", f.filename().c_str(), st.error().message().c_str());
       return 1;
     }

@@ -17,7 +17,7 @@ using namespace velmora::swf;
 
 namespace {
 
-Movie stage_sized_movie() {
+Movie StageSizedMovie() {
   std::mt19937 random(8);
   auto coord = [&](int range) {
     return static_cast<int32_t>(random() % static_cast<unsigned>(range));
@@ -38,13 +38,13 @@ Movie stage_sized_movie() {
     std::vector<StyledPath> paths;
     for (int c = 0; c < 4; ++c) {
       using K = PathCommand::Kind;
-      Path p = {{K::MoveTo, {}, {coord(8000), coord(6000)}}};
+      Path p = {{K::kMoveTo, {}, {coord(8000), coord(6000)}}};
       for (int e = 0; e < 12; ++e)
-        p.push_back({K::QuadTo, {coord(8000), coord(6000)}, {coord(8000), coord(6000)}});
-      p.push_back({K::LineTo, {}, p.front().to});
+        p.push_back({K::kQuadTo, {coord(8000), coord(6000)}, {coord(8000), coord(6000)}});
+      p.push_back({K::kLineTo, {}, p.front().to});
       paths.push_back({static_cast<uint32_t>(1 + c % 2), 1, p});
     }
-    shape.shape.records = paths_to_records(paths);
+    shape.shape.records = PathsToRecords(paths);
     m.tags.push_back(Tag{shape});
   }
   for (int k = 0; k < 26; ++k) {
@@ -57,7 +57,7 @@ Movie stage_sized_movie() {
     for (auto& b : sound.data) b = static_cast<uint8_t>(random());
     m.tags.push_back(Tag{sound});
   }
-  auto script = assemble(R"(
+  auto script = Assemble(R"(
     constants "xx", "yy", "i", "text1", "load1"
     push c:0, "_root"
     get_variable
@@ -80,7 +80,7 @@ Movie stage_sized_movie() {
   return m;
 }
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
+double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -88,39 +88,39 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 
 int main(int argc, char** argv) {
   int iterations = argc > 1 ? std::atoi(argv[1]) : 50;
-  auto file = write_movie(stage_sized_movie());
+  auto file = WriteMovie(StageSizedMovie());
   if (!file) {
     std::fprintf(stderr, "write failed: %s\n", file.error().message().c_str());
     return 1;
   }
-  auto inflated = inflate_movie(*file);
+  auto inflated = InflateMovie(*file);
   std::printf("movie: %zu bytes compressed, %zu inflated\n", file->size(), inflated->size());
 
   auto start = std::chrono::steady_clock::now();
   std::size_t tags = 0;
   for (int i = 0; i < iterations; ++i) {
-    auto movie = read_movie(*file);
+    auto movie = ReadMovie(*file);
     if (!movie) return 1;
     tags += movie->tags.size();
   }
-  double read = seconds_since(start) / iterations;
+  double read = SecondsSince(start) / iterations;
   std::printf("read_movie: %.3f ms per read (%zu tags), %.1f MB/s of inflated file\n", read * 1e3,
               tags / static_cast<std::size_t>(iterations),
               static_cast<double>(inflated->size()) / read / 1e6);
 
-  auto movie = read_movie(*file);
+  auto movie = ReadMovie(*file);
   start = std::chrono::steady_clock::now();
   std::size_t commands = 0;
   for (int i = 0; i < iterations; ++i) {
     for (const auto& tag : movie->tags) {
       if (auto* s = tag.get<DefineShape>()) {
-        auto layers = shape_to_layers(s->shape);
+        auto layers = ShapeToLayers(s->shape);
         for (const auto& l : *layers)
           for (const auto& f : l.fills) commands += f.path.size();
       }
     }
   }
-  double paths = seconds_since(start) / iterations;
+  double paths = SecondsSince(start) / iterations;
   std::printf("shape_to_layers: %.3f ms for all 300 shapes (%zu path commands)\n", paths * 1e3,
               commands / static_cast<std::size_t>(iterations));
   return 0;

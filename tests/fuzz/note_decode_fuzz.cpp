@@ -12,8 +12,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace velmora::sound;
   const std::span<const uint8_t> mp3(data, size);
-  const NoteSamples stream = decode_note_stream(mp3);
-  const NoteSamples note = decode_note(mp3);
+  const NoteSamples stream = DecodeNoteStream(mp3);
+  const NoteSamples note = DecodeNote(mp3);
   // A note is exactly the played part; a stream never passes its cap.
   if (note.ok() && note.samples.size() != kNotePlayedSamples) std::abort();
   if (stream.ok() && stream.samples.size() > kMaxStreamSamples) std::abort();

@@ -11,7 +11,7 @@ namespace {
 
 using namespace velmora::swf;
 
-void check(bool ok) {
+void Check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -19,15 +19,15 @@ void check(bool ok) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view source(reinterpret_cast<const char*>(data), size);
-  auto actions = assemble(source);
+  auto actions = Assemble(source);
   if (!actions) return 0;
-  auto bytes = write_actions(*actions, false);
+  auto bytes = WriteActions(*actions, false);
   if (!bytes) return 0;  // e.g. a record longer than 64 KB
-  auto read = read_actions(*bytes, false);
-  check(read.ok());
-  auto again = assemble(disassemble(*read));
-  check(again.ok());
-  auto bytes2 = write_actions(*again, false);
-  check(bytes2.ok() && *bytes2 == *bytes);
+  auto read = ReadActions(*bytes, false);
+  Check(read.ok());
+  auto again = Assemble(Disassemble(*read));
+  Check(again.ok());
+  auto bytes2 = WriteActions(*again, false);
+  Check(bytes2.ok() && *bytes2 == *bytes);
   return 0;
 }

@@ -16,39 +16,39 @@ namespace {
 
 using namespace velmora::swf;
 
-void check(bool ok) {
+void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-void walk_actions(const std::vector<Action>& actions) {
-  auto bytes = write_actions(actions, false);
+void WalkActions(const std::vector<Action>& actions) {
+  auto bytes = WriteActions(actions, false);
   if (!bytes) return;
-  auto again = read_actions(*bytes, false);
-  check(again.ok());
-  auto bytes2 = write_actions(*again, false);
-  check(bytes2.ok() && *bytes2 == *bytes);
-  (void)disassemble(actions);
+  auto again = ReadActions(*bytes, false);
+  Check(again.ok());
+  auto bytes2 = WriteActions(*again, false);
+  Check(bytes2.ok() && *bytes2 == *bytes);
+  (void)Disassemble(actions);
 }
 
-void walk_tags(const std::vector<Tag>& tags) {
+void WalkTags(const std::vector<Tag>& tags) {
   for (const auto& tag : tags) {
     if (auto* s = tag.get<DefineShape>()) {
-      (void)shape_to_layers(s->shape);
+      (void)ShapeToLayers(s->shape);
     } else if (auto* m = tag.get<DefineMorphShape>()) {
-      (void)shape_to_layers({m->fills.size(), m->lines.size()}, m->start_edges);
-      (void)shape_to_layers({m->fills.size(), m->lines.size()}, m->end_edges);
+      (void)ShapeToLayers({m->fills.size(), m->lines.size()}, m->start_edges);
+      (void)ShapeToLayers({m->fills.size(), m->lines.size()}, m->end_edges);
       for (uint16_t ratio : {uint16_t{0}, uint16_t{21845}, uint16_t{65535}})
-        (void)shape_to_layers(morph_shape_at(*m, ratio));
+        (void)ShapeToLayers(MorphShapeAt(*m, ratio));
     } else if (auto* f = tag.get<DefineFont2>()) {
-      for (const auto& g : f->glyphs) (void)shape_to_layers({1, 0}, g.shape.records);
+      for (const auto& g : f->glyphs) (void)ShapeToLayers({1, 0}, g.shape.records);
     } else if (auto* d = tag.get<DoAction>()) {
-      walk_actions(d->actions);
+      WalkActions(d->actions);
     } else if (auto* b = tag.get<DefineButton2>()) {
-      for (const auto& c : b->actions) walk_actions(c.actions);
+      for (const auto& c : b->actions) WalkActions(c.actions);
     } else if (auto* sprite = tag.get<DefineSprite>()) {
-      walk_tags(sprite->tags);
+      WalkTags(sprite->tags);
     } else if (auto* bitmap = tag.get<DefineBitsLossless>()) {
-      (void)decode_lossless(*bitmap);
+      (void)DecodeLossless(*bitmap);
     }
   }
 }
@@ -56,15 +56,15 @@ void walk_tags(const std::vector<Tag>& tags) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  auto movie = read_movie(std::span<const uint8_t>(data, size));
+  auto movie = ReadMovie(std::span<const uint8_t>(data, size));
   if (!movie) return 0;
-  walk_tags(movie->tags);
+  WalkTags(movie->tags);
   movie->compressed = false;
-  auto bytes = write_movie(*movie);
+  auto bytes = WriteMovie(*movie);
   if (!bytes) return 0;  // some valid inputs use encodings our writer will not produce
-  auto again = read_movie(*bytes);
-  check(again.ok());
-  auto bytes2 = write_movie(*again);
-  check(bytes2.ok() && *bytes2 == *bytes);
+  auto again = ReadMovie(*bytes);
+  Check(again.ok());
+  auto bytes2 = WriteMovie(*again);
+  Check(bytes2.ok() && *bytes2 == *bytes);
   return 0;
 }

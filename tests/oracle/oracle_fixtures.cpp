@@ -92,7 +92,7 @@ struct Json {
 using Obj = Json::Object;
 using Arr = Json::Array;
 
-std::string hex(const std::vector<uint8_t>& bytes) {
+std::string Hex(const std::vector<uint8_t>& bytes) {
   std::string s;
   char buf[3];
   for (uint8_t b : bytes) {
@@ -102,52 +102,52 @@ std::string hex(const std::vector<uint8_t>& bytes) {
   return s;
 }
 
-Json rect(const Rect& r) {
+Json Rect(const Rect& r) {
   return Obj{{"xMin", r.x_min}, {"xMax", r.x_max}, {"yMin", r.y_min}, {"yMax", r.y_max}};
 }
-Json fixed(int32_t v) { return Obj{{"epsilons", v}}; }
-Json matrix(const Matrix& m) {
-  return Obj{{"scaleX", fixed(m.scale_x)},           {"scaleY", fixed(m.scale_y)},
-             {"rotateSkew0", fixed(m.rotate_skew0)}, {"rotateSkew1", fixed(m.rotate_skew1)},
+Json Fixed(int32_t v) { return Obj{{"epsilons", v}}; }
+Json Matrix(const Matrix& m) {
+  return Obj{{"scaleX", Fixed(m.scale_x)},           {"scaleY", Fixed(m.scale_y)},
+             {"rotateSkew0", Fixed(m.rotate_skew0)}, {"rotateSkew1", Fixed(m.rotate_skew1)},
              {"translateX", m.translate_x},          {"translateY", m.translate_y}};
 }
-Json rgb(Rgba c) { return Obj{{"r", c.r}, {"g", c.g}, {"b", c.b}}; }
-Json rgba(Rgba c) { return Obj{{"r", c.r}, {"g", c.g}, {"b", c.b}, {"a", c.a}}; }
-Json cxform(const ColorTransform& c) {
-  return Obj{{"redMult", fixed(c.mult_r)},  {"greenMult", fixed(c.mult_g)},
-             {"blueMult", fixed(c.mult_b)}, {"alphaMult", fixed(c.mult_a)},
+Json Rgb(Rgba c) { return Obj{{"r", c.r}, {"g", c.g}, {"b", c.b}}; }
+Json Rgba(Rgba c) { return Obj{{"r", c.r}, {"g", c.g}, {"b", c.b}, {"a", c.a}}; }
+Json Cxform(const ColorTransform& c) {
+  return Obj{{"redMult", Fixed(c.mult_r)},  {"greenMult", Fixed(c.mult_g)},
+             {"blueMult", Fixed(c.mult_b)}, {"alphaMult", Fixed(c.mult_a)},
              {"redAdd", c.add_r},           {"greenAdd", c.add_g},
              {"blueAdd", c.add_b},          {"alphaAdd", c.add_a}};
 }
-int sound_rate(uint8_t r) { return r == 0 ? 5500 : r == 1 ? 11000 : r == 2 ? 22000 : 44000; }
+int SoundRate(uint8_t r) { return r == 0 ? 5500 : r == 1 ? 11000 : r == 2 ? 22000 : 44000; }
 
-Json fill(const FillStyle& f) {
-  if (auto* s = std::get_if<SolidFill>(&f)) return Obj{{"type", 4}, {"color", rgba(s->color)}};
+Json Fill(const FillStyle& f) {
+  if (auto* s = std::get_if<SolidFill>(&f)) return Obj{{"type", 4}, {"color", Rgba(s->color)}};
   if (auto* g = std::get_if<GradientFill>(&f)) {
     Arr stops;
     for (const auto& s : g->gradient.stops)
-      stops.push_back(Obj{{"ratio", s.ratio}, {"color", rgba(s.color)}});
-    return Obj{{"type", g->kind == GradientFill::Kind::Linear ? 2 : 3},
-               {"matrix", matrix(g->matrix)},
+      stops.push_back(Obj{{"ratio", s.ratio}, {"color", Rgba(s.color)}});
+    return Obj{{"type", g->kind == GradientFill::Kind::kLinear ? 2 : 3},
+               {"matrix", Matrix(g->matrix)},
                {"gradient", Obj{{"spread", g->gradient.spread_mode}, {"colors", stops}}}};
   }
   const auto& b = std::get<BitmapFill>(f);
   return Obj{{"type", 0},
              {"bitmapId", b.bitmap_id},
-             {"matrix", matrix(b.matrix)},
+             {"matrix", Matrix(b.matrix)},
              {"repeating", !b.clipped},
              {"smoothed", b.smoothed}};
 }
 
-Json styles(const ShapeStyles& s) {
+Json Styles(const ShapeStyles& s) {
   Arr fills, lines;
-  for (const auto& f : s.fills) fills.push_back(fill(f));
+  for (const auto& f : s.fills) fills.push_back(Fill(f));
   for (const auto& l : s.lines)
-    lines.push_back(Obj{{"width", l.width}, {"fill", Obj{{"type", 4}, {"color", rgba(l.color)}}}});
+    lines.push_back(Obj{{"width", l.width}, {"fill", Obj{{"type", 4}, {"color", Rgba(l.color)}}}});
   return Obj{{"fill", fills}, {"line", lines}};
 }
 
-Json records(const std::vector<ShapeRecord>& recs) {
+Json Records(const std::vector<ShapeRecord>& recs) {
   Arr out;
   for (const auto& r : recs) {
     if (auto* c = std::get_if<StyleChange>(&r)) {
@@ -156,7 +156,7 @@ Json records(const std::vector<ShapeRecord>& recs) {
       if (c->fill_style0) o.push_back({"leftFill", *c->fill_style0});
       if (c->fill_style1) o.push_back({"rightFill", *c->fill_style1});
       if (c->line_style) o.push_back({"lineStyle", *c->line_style});
-      if (c->new_styles) o.push_back({"newStyles", styles(*c->new_styles)});
+      if (c->new_styles) o.push_back({"newStyles", Styles(*c->new_styles)});
       out.push_back(o);
     } else if (auto* s = std::get_if<StraightEdge>(&r)) {
       out.push_back(Obj{{"type", 0}, {"delta", Obj{{"x", s->dx}, {"y", s->dy}}}});
@@ -171,23 +171,23 @@ Json records(const std::vector<ShapeRecord>& recs) {
   return out;
 }
 
-std::string action_hex(const std::vector<Action>& actions) {
-  auto bytes = write_actions(actions, true);
-  return bytes ? hex(*bytes) : "";
+std::string ActionHex(const std::vector<Action>& actions) {
+  auto bytes = WriteActions(actions, true);
+  return bytes ? Hex(*bytes) : "";
 }
 
-Json tag_json(const Tag& tag, uint8_t version);
+Json TagJson(const Tag& tag, uint8_t version);
 
-Arr tags_json(const std::vector<Tag>& tags, uint8_t version) {
+Arr TagsJson(const std::vector<Tag>& tags, uint8_t version) {
   Arr out;
   for (const auto& t : tags)
-    if (!t.get<EndTag>()) out.push_back(tag_json(t, version));
+    if (!t.get<EndTag>()) out.push_back(TagJson(t, version));
   return out;
 }
 
-Json tag_json(const Tag& tag, uint8_t version) {
+Json TagJson(const Tag& tag, uint8_t version) {
   if (tag.get<ShowFrame>()) return Obj{{"type", 58}};
-  if (auto* t = tag.get<SetBackgroundColor>()) return Obj{{"type", 56}, {"color", rgb(t->color)}};
+  if (auto* t = tag.get<SetBackgroundColor>()) return Obj{{"type", 56}, {"color", Rgb(t->color)}};
   if (auto* t = tag.get<FileAttributes>())
     return Obj{{"type", 37},
                {"useNetwork", t->use_network},
@@ -197,13 +197,13 @@ Json tag_json(const Tag& tag, uint8_t version) {
                {"useDirectBlit", t->use_direct_blit}};
   if (auto* t = tag.get<SoundStreamHead>()) {
     Obj o{{"type", 60},
-          {"playbackSoundRate", sound_rate(t->playback_rate)},
+          {"playbackSoundRate", SoundRate(t->playback_rate)},
           {"playbackSoundSize", t->playback_16bit ? 16 : 8},
           {"playbackSoundType", t->playback_stereo ? 1 : 0},
           {"streamFormat", static_cast<int>(t->stream_format)},
-          {"streamSoundRate", sound_rate(t->stream_rate)},
+          {"streamSoundRate", SoundRate(t->stream_rate)},
           {"streamSampleCount", t->samples_per_frame}};
-    if (t->stream_format == SoundFormat::Mp3) o.push_back({"latencySeek", t->latency_seek});
+    if (t->stream_format == SoundFormat::kMp3) o.push_back({"latencySeek", t->latency_seek});
     return o;
   }
   if (auto* t = tag.get<RemoveObject2>()) return Obj{{"type", 54}, {"depth", t->depth}};
@@ -214,8 +214,8 @@ Json tag_json(const Tag& tag, uint8_t version) {
   if (auto* t = tag.get<PlaceObject2>()) {
     Obj o{{"type", 49}, {"isUpdate", t->move}, {"depth", t->depth}};
     if (t->character_id) o.push_back({"characterId", *t->character_id});
-    if (t->matrix) o.push_back({"matrix", matrix(*t->matrix)});
-    if (t->color_transform) o.push_back({"colorTransform", cxform(*t->color_transform)});
+    if (t->matrix) o.push_back({"matrix", Matrix(*t->matrix)});
+    if (t->color_transform) o.push_back({"colorTransform", Cxform(*t->color_transform)});
     if (t->ratio) o.push_back({"ratio", *t->ratio});
     if (t->name) o.push_back({"name", *t->name});
     if (t->clip_depth) o.push_back({"clipDepth", *t->clip_depth});
@@ -223,7 +223,7 @@ Json tag_json(const Tag& tag, uint8_t version) {
   }
   if (auto* t = tag.get<DefineSound>()) {
     std::vector<uint8_t> data;
-    if (t->format == SoundFormat::Mp3) {
+    if (t->format == SoundFormat::kMp3) {
       data.push_back(static_cast<uint8_t>(t->seek_samples));
       data.push_back(static_cast<uint8_t>(static_cast<uint16_t>(t->seek_samples) >> 8));
     }
@@ -231,11 +231,11 @@ Json tag_json(const Tag& tag, uint8_t version) {
     return Obj{{"type", 23},
                {"id", t->id},
                {"format", static_cast<int>(t->format)},
-               {"soundRate", sound_rate(t->rate)},
+               {"soundRate", SoundRate(t->rate)},
                {"soundSize", t->is_16bit ? 16 : 8},
                {"soundType", t->stereo ? 1 : 0},
                {"sampleCount", t->sample_count},
-               {"data", Obj{{"bytes", hex(data)}}}};
+               {"data", Obj{{"bytes", Hex(data)}}}};
   }
   if (auto* t = tag.get<StartSound>()) {
     Obj info{{"syncStop", t->info.sync_stop}, {"syncNoMultiple", t->info.sync_no_multiple}};
@@ -252,7 +252,7 @@ Json tag_json(const Tag& tag, uint8_t version) {
     return Obj{{"type", 61}, {"soundId", t->sound_id}, {"soundInfo", info}};
   }
   if (auto* t = tag.get<DoAction>())
-    return Obj{{"type", 31}, {"actions", Obj{{"bytes", action_hex(t->actions)}}}};
+    return Obj{{"type", 31}, {"actions", Obj{{"bytes", ActionHex(t->actions)}}}};
   if (auto* t = tag.get<DefineButton2>()) {
     Arr recs, acts;
     for (const auto& r : t->records)
@@ -262,8 +262,8 @@ Json tag_json(const Tag& tag, uint8_t version) {
                          {"stateHitTest", r.state_hit_test},
                          {"characterId", r.character_id},
                          {"depth", r.depth},
-                         {"matrix", matrix(r.matrix)},
-                         {"colorTransform", cxform(r.color_transform)}});
+                         {"matrix", Matrix(r.matrix)},
+                         {"colorTransform", Cxform(r.color_transform)}});
     for (const auto& a : t->actions) {
       auto c = a.conditions;
       acts.push_back(Obj{
@@ -276,7 +276,7 @@ Json tag_json(const Tag& tag, uint8_t version) {
                              {"outDownToIdle", (c & ButtonConditions::kOutDownToIdle) != 0},
                              {"idleToOverDown", (c & ButtonConditions::kIdleToOverDown) != 0},
                              {"overDownToIdle", (c & ButtonConditions::kOverDownToIdle) != 0}}},
-          {"actions", Obj{{"bytes", action_hex(a.actions)}}}});
+          {"actions", Obj{{"bytes", ActionHex(a.actions)}}}});
     }
     return Obj{{"type", 6},
                {"id", t->id},
@@ -287,21 +287,21 @@ Json tag_json(const Tag& tag, uint8_t version) {
   if (auto* t = tag.get<DefineShape>())
     return Obj{{"type", 22},
                {"id", t->id},
-               {"bounds", rect(t->bounds)},
-               {"shape", Obj{{"initialStyles", styles(t->shape.styles)},
-                             {"records", records(t->shape.records)}}}};
+               {"bounds", Rect(t->bounds)},
+               {"shape", Obj{{"initialStyles", Styles(t->shape.styles)},
+                             {"records", Records(t->shape.records)}}}};
   if (auto* t = tag.get<DefineMorphShape>()) {
     Arr fills, lines;
     for (const auto& f : t->fills)
       if (auto* s = std::get_if<MorphSolidFill>(&f))
         fills.push_back(
-            Obj{{"type", 4}, {"color", rgba(s->start_color)}, {"morphColor", rgba(s->end_color)}});
+            Obj{{"type", 4}, {"color", Rgba(s->start_color)}, {"morphColor", Rgba(s->end_color)}});
     for (const auto& l : t->lines)
       lines.push_back(Obj{{"width", l.start_width}, {"morphWidth", l.end_width}});
     return Obj{{"type", 19},
                {"id", t->id},
-               {"bounds", rect(t->start_bounds)},
-               {"morphBounds", rect(t->end_bounds)},
+               {"bounds", Rect(t->start_bounds)},
+               {"morphBounds", Rect(t->end_bounds)},
                {"shape", Obj{{"initialStyles", Obj{{"fill", fills}, {"line", lines}}}}}};
   }
   if (auto* t = tag.get<DefineBitsLossless>())
@@ -314,7 +314,7 @@ Json tag_json(const Tag& tag, uint8_t version) {
     return Obj{{"type", 24},
                {"id", t->id},
                {"frameCount", t->frame_count},
-               {"tags", tags_json(t->tags, version)}};
+               {"tags", TagsJson(t->tags, version)}};
   if (auto* t = tag.get<DefineFont2>()) {
     Obj o{{"type", 12},
           {"id", t->id},
@@ -326,7 +326,7 @@ Json tag_json(const Tag& tag, uint8_t version) {
     if (!t->glyphs.empty()) {
       Arr glyphs, codes;
       for (const auto& g : t->glyphs) {
-        glyphs.push_back(Obj{{"records", records(g.shape.records)}});
+        glyphs.push_back(Obj{{"records", Records(g.shape.records)}});
         codes.push_back(g.code);
       }
       o.push_back({"glyphs", glyphs});
@@ -336,7 +336,7 @@ Json tag_json(const Tag& tag, uint8_t version) {
       Arr advances, bounds, kerning;
       for (const auto& g : t->glyphs) {
         advances.push_back(g.advance);
-        bounds.push_back(rect(g.bounds));
+        bounds.push_back(Rect(g.bounds));
       }
       for (const auto& k : t->layout->kerning)
         kerning.push_back(
@@ -355,7 +355,7 @@ Json tag_json(const Tag& tag, uint8_t version) {
       Obj o;
       if (r.font_id) o.push_back({"fontId", *r.font_id});
       if (r.font_id) o.push_back({"fontSize", r.height.value_or(0)});
-      if (r.color) o.push_back({"color", t->version == 2 ? rgba(*r.color) : rgb(*r.color)});
+      if (r.color) o.push_back({"color", t->version == 2 ? Rgba(*r.color) : Rgb(*r.color)});
       if (r.x_offset) o.push_back({"offsetX", *r.x_offset});
       if (r.y_offset) o.push_back({"offsetY", *r.y_offset});
       Arr entries;
@@ -366,14 +366,14 @@ Json tag_json(const Tag& tag, uint8_t version) {
     }
     return Obj{{"type", 25},
                {"id", t->id},
-               {"bounds", rect(t->bounds)},
-               {"matrix", matrix(t->matrix)},
+               {"bounds", Rect(t->bounds)},
+               {"matrix", Matrix(t->matrix)},
                {"records", recs}};
   }
   if (auto* t = tag.get<DefineEditText>()) {
     Obj o{{"type", 11},
           {"id", t->id},
-          {"bounds", rect(t->bounds)},
+          {"bounds", Rect(t->bounds)},
           {"wordWrap", t->word_wrap},
           {"multiline", t->multiline},
           {"password", t->password},
@@ -388,7 +388,7 @@ Json tag_json(const Tag& tag, uint8_t version) {
       o.push_back({"fontId", *t->font_id});
       o.push_back({"fontSize", t->font_height});
     }
-    if (t->color) o.push_back({"color", rgba(*t->color)});
+    if (t->color) o.push_back({"color", Rgba(*t->color)});
     if (t->max_length) o.push_back({"maxLength", *t->max_length});
     if (t->layout) {
       o.push_back({"align", t->layout->align});
@@ -409,21 +409,21 @@ Json tag_json(const Tag& tag, uint8_t version) {
                {"sharpness", static_cast<double>(t->sharpness)}};
   }
   if (auto* t = tag.get<UnknownTag>())
-    return Obj{{"type", 53}, {"code", t->code}, {"data", Obj{{"bytes", hex(t->bytes)}}}};
+    return Obj{{"type", 53}, {"code", t->code}, {"data", Obj{{"bytes", Hex(t->bytes)}}}};
   return Obj{};
 }
 
-Json movie_json(const Movie& m) {
+Json MovieJson(const Movie& m) {
   return Obj{{"header", Obj{{"swfVersion", m.version},
-                            {"frameSize", rect(m.frame_rect)},
-                            {"frameRate", fixed(m.frame_rate)},
+                            {"frameSize", Rect(m.frame_rect)},
+                            {"frameRate", Fixed(m.frame_rate)},
                             {"frameCount", m.frame_count}}},
-             {"tags", tags_json(m.tags, m.version)}};
+             {"tags", TagsJson(m.tags, m.version)}};
 }
 
 // Action records as the stream holds them: bodies of functions and With blocks follow
 // their record, so they are listed after it with their offsets in the whole stream.
-void flatten(const std::vector<Action>& actions, std::size_t base, Arr& out) {
+void Flatten(const std::vector<Action>& actions, std::size_t base, Arr& out) {
   std::size_t offset = base;
   for (const auto& a : actions) {
     Obj o{{"offset", static_cast<int64_t>(offset)}, {"action", static_cast<int>(a.code)}};
@@ -461,7 +461,7 @@ void flatten(const std::vector<Action>& actions, std::size_t base, Arr& out) {
     } else if (auto* r = std::get_if<StoreRegisterOp>(&a.operands)) {
       o.push_back({"register", r->index});
     } else if (auto* s = std::get_if<StringOp>(&a.operands)) {
-      o.push_back({a.code == ActionCode::SetTarget ? "targetName" : "label", s->value});
+      o.push_back({a.code == ActionCode::kSetTarget ? "targetName" : "label", s->value});
     } else if (auto* u2 = std::get_if<GetUrl2Op>(&a.operands)) {
       o.push_back({"method", u2->send_vars_method});
       o.push_back({"loadTarget", u2->load_target});
@@ -492,67 +492,67 @@ void flatten(const std::vector<Action>& actions, std::size_t base, Arr& out) {
     } else if (auto* with = std::get_if<WithOp>(&a.operands)) {
       body = &with->body;
     }
-    auto size = encoded_size(a);
+    auto size = EncodedSize(a);
     std::size_t total = size ? *size : 0;
     if (body != nullptr) {
-      auto body_bytes = write_actions(*body, false);
+      auto body_bytes = WriteActions(*body, false);
       std::size_t body_size = body_bytes ? body_bytes->size() : 0;
       header = total - body_size;
       o.push_back(
-          {a.code == ActionCode::With ? "size" : "bodySize", static_cast<int64_t>(body_size)});
+          {a.code == ActionCode::kWith ? "size" : "bodySize", static_cast<int64_t>(body_size)});
     }
     out.push_back(o);
-    if (body != nullptr) flatten(*body, offset + header, out);
+    if (body != nullptr) Flatten(*body, offset + header, out);
     offset += total;
   }
 }
 
-bool save(const std::string& path, const std::vector<uint8_t>& bytes) {
+bool Save(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
-bool save_text(const std::string& path, const std::string& text) {
+bool SaveText(const std::string& path, const std::string& text) {
   std::ofstream out(path);
   out << text << "\n";
   return static_cast<bool>(out);
 }
 
-bool write_movie_case(const std::string& dir, const std::string& name, const Movie& movie) {
-  auto bytes = write_movie(movie);
+bool WriteMovieCase(const std::string& dir, const std::string& name, const Movie& movie) {
+  auto bytes = WriteMovie(movie);
   if (!bytes) {
     std::cerr << name << ": " << bytes.error().message() << "\n";
     return false;
   }
-  return save(dir + "/" + name + ".swf", *bytes) &&
-         save_text(dir + "/" + name + ".swf.expect.json", movie_json(movie).dump());
+  return Save(dir + "/" + name + ".swf", *bytes) &&
+         SaveText(dir + "/" + name + ".swf.expect.json", MovieJson(movie).dump());
 }
 
-bool write_script_case(const std::string& dir, const std::string& name, const char* source) {
-  auto actions = assemble(source);
+bool WriteScriptCase(const std::string& dir, const std::string& name, const char* source) {
+  auto actions = Assemble(source);
   if (!actions) {
     std::cerr << name << ": line " << actions.error().offset << ": " << actions.error().what
               << "\n";
     return false;
   }
-  auto bytes = write_actions(*actions, true);
+  auto bytes = WriteActions(*actions, true);
   if (!bytes) return false;
   Arr flat;
-  flatten(*actions, 0, flat);
+  Flatten(*actions, 0, flat);
   flat.push_back(Obj{{"offset", static_cast<int64_t>(bytes->size() - 1)}, {"action", 0}});
-  return save(dir + "/" + name + ".avm1", *bytes) &&
-         save_text(dir + "/" + name + ".avm1.expect.json", Json(flat).dump());
+  return Save(dir + "/" + name + ".avm1", *bytes) &&
+         SaveText(dir + "/" + name + ".avm1.expect.json", Json(flat).dump());
 }
 
 // A movie shaped like the stage: artwork drawn from paths, a sprite with frames, a button
 // with a link, and scripts written in the assembly notation.
-Movie stage_like_movie() {
+Movie StageLikeMovie() {
   using K = PathCommand::Kind;
-  auto move_to = [](int32_t x, int32_t y) { return PathCommand{K::MoveTo, {}, {x, y}}; };
-  auto line_to = [](int32_t x, int32_t y) { return PathCommand{K::LineTo, {}, {x, y}}; };
+  auto move_to = [](int32_t x, int32_t y) { return PathCommand{K::kMoveTo, {}, {x, y}}; };
+  auto line_to = [](int32_t x, int32_t y) { return PathCommand{K::kLineTo, {}, {x, y}}; };
   auto quad_to = [](int32_t cx, int32_t cy, int32_t x, int32_t y) {
-    return PathCommand{K::QuadTo, {cx, cy}, {x, y}};
+    return PathCommand{K::kQuadTo, {cx, cy}, {x, y}};
   };
   Movie m;
   m.compressed = true;
@@ -571,7 +571,7 @@ Movie stage_like_movie() {
   front.gradient.stops = {{0, {0xCC, 0xCC, 0xCC, 255}}, {126, {255, 255, 255, 255}}};
   key.shape.styles.fills = {front, SolidFill{{0, 0, 0, 255}}};
   key.shape.styles.lines = {LineStyle{18, {0x33, 0x33, 0x00, 255}}};
-  key.shape.records = paths_to_records({
+  key.shape.records = PathsToRecords({
       {1,
        1,
        {move_to(0, 0), line_to(380, 0), quad_to(400, 400, 380, 880), line_to(0, 880),
@@ -584,12 +584,12 @@ Movie stage_like_movie() {
   PlaceObject2 up;
   up.depth = 1;
   up.character_id = 1;
-  up.matrix = test::translate(0, 46);
+  up.matrix = test::Translate(0, 46);
   PlaceObject2 down = up;
   down.move = true;
   down.character_id.reset();
-  down.matrix = test::translate(1, 127);
-  sprite.tags = {Tag{up},      Tag{DoAction{*assemble("stop")}}, Tag{ShowFrame{}},
+  down.matrix = test::Translate(1, 127);
+  sprite.tags = {Tag{up},      Tag{DoAction{*Assemble("stop")}}, Tag{ShowFrame{}},
                  Tag{down},    Tag{StartSound{3, {}}},           Tag{ShowFrame{}},
                  Tag{EndTag{}}};
   DefineSound note;
@@ -608,16 +608,16 @@ Movie stage_like_movie() {
   hit.matrix.scale_y = 47297;
   link.records = {hit};
   link.actions = {ButtonCondAction{ButtonConditions::kOverDownToOverUp,
-                                   *assemble(R"(get_url "http://example.org/", "_blank")")}};
+                                   *Assemble(R"(get_url "http://example.org/", "_blank")")}};
   PlaceObject2 place_sprite;
   place_sprite.depth = 18;
   place_sprite.character_id = 2;
   place_sprite.name = "a";
-  place_sprite.matrix = test::translate(5495, 4256);
+  place_sprite.matrix = test::Translate(5495, 4256);
   PlaceObject2 place_link;
   place_link.depth = 6;
   place_link.character_id = 4;
-  auto measure = assemble(R"(
+  auto measure = Assemble(R"(
     push "xx"
     push "_root"
     get_variable
@@ -652,7 +652,7 @@ Movie stage_like_movie() {
             Tag{FrameLabel{"load", false}},
             Tag{ShowFrame{}},
             Tag{RemoveObject2{6}},
-            Tag{DoAction{*assemble("stop")}},
+            Tag{DoAction{*Assemble("stop")}},
             Tag{ShowFrame{}},
             Tag{EndTag{}}};
   return m;
@@ -671,17 +671,17 @@ int main(int argc, char** argv) {
   Movie all;
   all.frame_rect = test::kStage;
   all.frame_count = 1;
-  for (const auto& c : test::codec_cases())
+  for (const auto& c : test::CodecCases())
     if (auto* t = std::get_if<Tag>(&c.value); t != nullptr && !t->get<EndTag>())
       all.tags.push_back(*t);
   all.tags.push_back(Tag{ShowFrame{}});
   all.tags.push_back(Tag{EndTag{}});
-  ok &= write_movie_case(dir, "every-tag", all);
+  ok &= WriteMovieCase(dir, "every-tag", all);
   all.compressed = true;
-  ok &= write_movie_case(dir, "every-tag-compressed", all);
-  ok &= write_movie_case(dir, "stage-like", stage_like_movie());
+  ok &= WriteMovieCase(dir, "every-tag-compressed", all);
+  ok &= WriteMovieCase(dir, "stage-like", StageLikeMovie());
 
-  ok &= write_script_case(dir, "key-handlers", R"(
+  ok &= WriteScriptCase(dir, "key-handlers", R"(
     constants "myan", "Key", "isDown", "onKeyDown", "qing"
     push c:0, 0, "Object"
     new_object
@@ -722,7 +722,7 @@ int main(int argc, char** argv) {
       stop
     }
   )");
-  ok &= write_script_case(dir, "operands", R"(
+  ok &= WriteScriptCase(dir, "operands", R"(
     push "text", 1.5f, 2.25, -7, true, false, null, undefined, r:3, c:1, c:300
     goto_frame 3
     goto_frame2 play 2

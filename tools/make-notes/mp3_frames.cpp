@@ -10,8 +10,8 @@ constexpr std::size_t kPayloadBytes = kNoteFrameBytes - 4 - kSideInfoBytes;
 
 }  // namespace
 
-std::optional<std::vector<CodedFrame>> split_frames(std::span<const std::uint8_t> mp3,
-                                                    int free_format_kbps) {
+std::optional<std::vector<CodedFrame>> SplitFrames(std::span<const std::uint8_t> mp3,
+                                                   int free_format_kbps) {
   static constexpr std::array<int, 15> kRates{0,  8,  16, 24,  32,  40,  48, 56,
                                               64, 80, 96, 112, 128, 144, 160};
   std::vector<CodedFrame> frames;
@@ -54,7 +54,7 @@ std::optional<std::vector<CodedFrame>> split_frames(std::span<const std::uint8_t
   return frames;
 }
 
-std::optional<Bytes> repack_frames(const std::vector<CodedFrame>& frames) {
+std::optional<Bytes> RepackFrames(const std::vector<CodedFrame>& frames) {
   if (frames.size() != kNoteFrames) return std::nullopt;
   Bytes payload(kNoteFrames * kPayloadBytes, 0);
   std::vector<std::size_t> begin(kNoteFrames);

@@ -26,13 +26,13 @@ struct CodedFrame {
 // Splits a stream of MPEG-2.5 layer III frames at 11,025 Hz, one channel (padded or
 // not), and gathers each frame's main data. Free-format frames (bit-rate index 0) are
 // taken to be of `free_format_kbps`. Nothing when the bytes are not such a stream.
-std::optional<std::vector<CodedFrame>> split_frames(std::span<const std::uint8_t> mp3,
-                                                    int free_format_kbps);
+std::optional<std::vector<CodedFrame>> SplitFrames(std::span<const std::uint8_t> mp3,
+                                                   int free_format_kbps);
 
 // Lays 58 frames out again as the stored note's 104-byte frames: each frame's main data
 // as early as the back-pointer's 255-byte reach allows, the first frame's back-pointer
 // 0, the spare bytes zero. The coded audio is unchanged, so the stream decodes to the
 // same samples. Nothing when some frame's main data cannot fit.
-std::optional<std::vector<std::uint8_t>> repack_frames(const std::vector<CodedFrame>& frames);
+std::optional<std::vector<std::uint8_t>> RepackFrames(const std::vector<CodedFrame>& frames);
 
 }  // namespace velmora::notes

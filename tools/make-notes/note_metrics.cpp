@@ -17,7 +17,7 @@ constexpr std::size_t kPitchFrom = 3308;     // 0.3 s
 constexpr std::size_t kPitchLength = 16538;  // 1.5 s
 
 // |DFT| of the windowed signal at one frequency, by a rotating phasor.
-double magnitude_at(const std::vector<double>& windowed, double hz) {
+double MagnitudeAt(const std::vector<double>& windowed, double hz) {
   const double step = -2.0 * std::numbers::pi * hz / kRate;
   const std::complex<double> rotate(std::cos(step), std::sin(step));
   std::complex<double> phasor(1.0, 0.0);
@@ -32,28 +32,28 @@ double magnitude_at(const std::vector<double>& windowed, double hz) {
 
 }  // namespace
 
-double full_scale_db(double level) {
+double FullScaleDb(double level) {
   if (level <= 0.0) return -200.0;
   return 20.0 * std::log10(level / 32768.0);
 }
 
-double span_db(std::span<const std::int16_t> samples, std::size_t from, std::size_t to) {
+double SpanDb(std::span<const std::int16_t> samples, std::size_t from, std::size_t to) {
   to = std::min(to, samples.size());
   if (from >= to) return -200.0;
   double energy = 0.0;
   for (std::size_t i = from; i < to; ++i) energy += static_cast<double>(samples[i]) * samples[i];
-  return full_scale_db(std::sqrt(energy / static_cast<double>(to - from)));
+  return FullScaleDb(std::sqrt(energy / static_cast<double>(to - from)));
 }
 
-double span_peak_db(std::span<const std::int16_t> samples, std::size_t from, std::size_t to) {
+double SpanPeakDb(std::span<const std::int16_t> samples, std::size_t from, std::size_t to) {
   to = std::min(to, samples.size());
   int peak = 0;
   for (std::size_t i = from; i < to; ++i)
     peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
-  return full_scale_db(static_cast<double>(peak));
+  return FullScaleDb(static_cast<double>(peak));
 }
 
-double measure_fundamental(std::span<const std::int16_t> played, double expected_hz) {
+double MeasureFundamental(std::span<const std::int16_t> played, double expected_hz) {
   if (played.size() < kPitchFrom + kPitchLength || expected_hz <= 0.0) return 0.0;
   std::vector<double> windowed(kPitchLength);
   for (std::size_t i = 0; i < kPitchLength; ++i) {
@@ -63,7 +63,7 @@ double measure_fundamental(std::span<const std::int16_t> played, double expected
   }
   // Coarse scan in 1-cent steps, then a golden-section search around the best step.
   auto at_cents = [&](double cents) {
-    return magnitude_at(windowed, expected_hz * std::exp2(cents / 1200.0));
+    return MagnitudeAt(windowed, expected_hz * std::exp2(cents / 1200.0));
   };
   double best_cents = -60.0;
   double best = -1.0;
@@ -99,7 +99,7 @@ double measure_fundamental(std::span<const std::int16_t> played, double expected
   return expected_hz * std::exp2((lo + hi) / 2.0 / 1200.0);
 }
 
-NoteMetrics measure_note(std::span<const std::int16_t> decoded, double expected_hz) {
+NoteMetrics MeasureNote(std::span<const std::int16_t> decoded, double expected_hz) {
   using sound::kNotePlayedSamples;
   using sound::kNoteSeekSamples;
   NoteMetrics m;
@@ -120,29 +120,29 @@ NoteMetrics measure_note(std::span<const std::int16_t> decoded, double expected_
       m.peak_at = i;
     }
   }
-  m.peak_db = full_scale_db(static_cast<double>(peak));
+  m.peak_db = FullScaleDb(static_cast<double>(peak));
 
-  m.attack_rise_db = span_peak_db(played, 0, kAttackSamples) -
-                     span_peak_db(played, kAttackSamples, kAttackSamples + kAttackFollowSamples);
+  m.attack_rise_db = SpanPeakDb(played, 0, kAttackSamples) -
+                     SpanPeakDb(played, kAttackSamples, kAttackSamples + kAttackFollowSamples);
   const std::span<const std::int16_t> seek = decoded.first(kNoteSeekSamples);
   double pre_echo_db = -200.0;
   for (std::size_t from = kNoteSeekSamples - kPreEchoSamples; from < kNoteSeekSamples;
        from += kMillisecond)
-    pre_echo_db = std::max(pre_echo_db, span_peak_db(seek, from, from + kMillisecond));
-  m.start_step_db = span_peak_db(played, 0, kMillisecond) - pre_echo_db;
+    pre_echo_db = std::max(pre_echo_db, SpanPeakDb(seek, from, from + kMillisecond));
+  m.start_step_db = SpanPeakDb(played, 0, kMillisecond) - pre_echo_db;
 
-  m.tail_db = span_db(played, n - kTailSamples, n);
-  m.fall_db = span_db(played, 2756, 5513) - span_db(played, 13781, 16538);
+  m.tail_db = SpanDb(played, n - kTailSamples, n);
+  m.fall_db = SpanDb(played, 2756, 5513) - SpanDb(played, 13781, 16538);
   for (std::size_t i = n - kEndSamples; i < n; ++i)
     m.end_max = std::max(m.end_max, std::abs(static_cast<int>(played[i])));
   for (std::size_t i = kNoteSeekSamples + kNotePlayedSamples; i < decoded.size(); ++i)
     m.unplayed_max = std::max(m.unplayed_max, std::abs(static_cast<int>(decoded[i])));
 
-  m.fundamental_hz = measure_fundamental(played, expected_hz);
+  m.fundamental_hz = MeasureFundamental(played, expected_hz);
   return m;
 }
 
-std::vector<std::string_view> broken_start_rules(const NoteMetrics& m) {
+std::vector<std::string_view> BrokenStartRules(const NoteMetrics& m) {
   std::vector<std::string_view> broken;
   if (m.audible >= kAudibleBy) broken.push_back("-50 dB within 3 ms");
   if (m.peak_at >= kPeakBy) broken.push_back("peak within 0.15 s");

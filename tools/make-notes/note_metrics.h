@@ -30,24 +30,24 @@ struct NoteMetrics {
 };
 
 // 20·log10(level / 32,768), with silence at -200 dB.
-double full_scale_db(double level);
+double FullScaleDb(double level);
 
 // RMS level in dB over samples [from, to).
-double span_db(std::span<const std::int16_t> samples, std::size_t from, std::size_t to);
+double SpanDb(std::span<const std::int16_t> samples, std::size_t from, std::size_t to);
 
 // Level in dB of the largest magnitude among samples [from, to).
-double span_peak_db(std::span<const std::int16_t> samples, std::size_t from, std::size_t to);
+double SpanPeakDb(std::span<const std::int16_t> samples, std::size_t from, std::size_t to);
 
 // The strongest spectral peak within 60 cents of `expected_hz`, over 1.5 s from 0.3 s
 // on (after the attack, where the piano tone has settled), refined to a few
 // hundredths of a cent.
-double measure_fundamental(std::span<const std::int16_t> played, double expected_hz);
+double MeasureFundamental(std::span<const std::int16_t> played, double expected_hz);
 
 // Measures a note from every sample its MP3 stream decodes to.
-NoteMetrics measure_note(std::span<const std::int16_t> decoded, double expected_hz);
+NoteMetrics MeasureNote(std::span<const std::int16_t> decoded, double expected_hz);
 
 // The rules of a note's start that it breaks, by name; none when the note's own attack
 // begins at its first played sample (note_table.h).
-std::vector<std::string_view> broken_start_rules(const NoteMetrics& m);
+std::vector<std::string_view> BrokenStartRules(const NoteMetrics& m);
 
 }  // namespace velmora::notes

@@ -31,9 +31,9 @@ inline constexpr std::array<NoteTarget, 26> kNoteTargets{{
 
 // The stage's tuning: A4 (note 69) at 404.25 Hz, equal temperament, 147 cents below
 // standard pitch.
-inline double rule_frequency(int midi) { return 404.25 * std::exp2((midi - 69) / 12.0); }
+inline double RuleFrequency(int midi) { return 404.25 * std::exp2((midi - 69) / 12.0); }
 
-inline double cents_between(double frequency, double reference) {
+inline double CentsBetween(double frequency, double reference) {
   return 1200.0 * std::log2(frequency / reference);
 }
 
@@ -66,7 +66,7 @@ struct DecayFall {
   double min_db;
   double max_db;
 };
-inline DecayFall decay_fall_allowed(char letter) {
+inline DecayFall DecayFallAllowed(char letter) {
   return letter <= 'M' ? DecayFall{6, 16} : DecayFall{11, 27};
 }
 

@@ -113,12 +113,12 @@ int main(int argc, char** argv) {
     files.push_back(ReadFile(notes_dir + "/" + letter + ".mp3"));
   }
   const std::vector<std::span<const std::uint8_t>> records(files.begin(), files.end());
-  std::vector<velmora::sound::NoteSamples> decoded = velmora::sound::decode_notes(records);
+  std::vector<velmora::sound::NoteSamples> decoded = velmora::sound::DecodeNotes(records);
   std::vector<std::vector<std::int16_t>> notes;
   for (std::size_t i = 0; i < decoded.size(); ++i) {
     if (!decoded[i].ok()) {
       std::fprintf(stderr, "score-wav: note %c in %s: %s\n", static_cast<char>('a' + i),
-                   notes_dir.c_str(), std::string(to_string(decoded[i].error)).c_str());
+                   notes_dir.c_str(), std::string(ToString(decoded[i].error)).c_str());
       return 1;
     }
     notes.push_back(std::move(decoded[i].samples));

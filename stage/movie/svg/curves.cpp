@@ -11,22 +11,22 @@ namespace {
 Vec2 operator+(Vec2 p, Vec2 q) { return {p.x + q.x, p.y + q.y}; }
 Vec2 operator-(Vec2 p, Vec2 q) { return {p.x - q.x, p.y - q.y}; }
 Vec2 operator*(double k, Vec2 p) { return {k * p.x, k * p.y}; }
-Vec2 mid(Vec2 p, Vec2 q) { return 0.5 * (p + q); }
-double length(Vec2 p) { return std::hypot(p.x, p.y); }
+Vec2 Mid(Vec2 p, Vec2 q) { return 0.5 * (p + q); }
+double Length(Vec2 p) { return std::hypot(p.x, p.y); }
 
-void cubic_pieces(Vec2 p0, Vec2 c1, Vec2 c2, Vec2 p3, double tolerance, int depth,
-                  std::vector<Segment>& out) {
+void CubicPieces(Vec2 p0, Vec2 c1, Vec2 c2, Vec2 p3, double tolerance, int depth,
+                 std::vector<Segment>& out) {
   // The midpoint quadratic's distance from the cubic is at most sqrt(3)/36 of this length.
-  double error = std::sqrt(3.0) / 36.0 * length(p3 - 3.0 * c2 + 3.0 * c1 - p0);
+  double error = std::sqrt(3.0) / 36.0 * Length(p3 - 3.0 * c2 + 3.0 * c1 - p0);
   if (error <= tolerance || depth >= 20) {
     out.push_back({true, 0.25 * (3.0 * (c1 + c2) - p0 - p3), p3});
     return;
   }
-  Vec2 a = mid(p0, c1), b = mid(c1, c2), c = mid(c2, p3);
-  Vec2 ab = mid(a, b), bc = mid(b, c);
-  Vec2 m = mid(ab, bc);
-  cubic_pieces(p0, a, ab, m, tolerance, depth + 1, out);
-  cubic_pieces(m, bc, c, p3, tolerance, depth + 1, out);
+  Vec2 a = Mid(p0, c1), b = Mid(c1, c2), c = Mid(c2, p3);
+  Vec2 ab = Mid(a, b), bc = Mid(b, c);
+  Vec2 m = Mid(ab, bc);
+  CubicPieces(p0, a, ab, m, tolerance, depth + 1, out);
+  CubicPieces(m, bc, c, p3, tolerance, depth + 1, out);
 }
 
 }  // namespace
@@ -47,13 +47,12 @@ Affine Affine::inverse() const {
   return r;
 }
 
-void cubic_to_quads(Vec2 p0, Vec2 c1, Vec2 c2, Vec2 p3, double tolerance,
-                    std::vector<Segment>& out) {
-  cubic_pieces(p0, c1, c2, p3, tolerance, 0, out);
+void CubicToQuads(Vec2 p0, Vec2 c1, Vec2 c2, Vec2 p3, double tolerance, std::vector<Segment>& out) {
+  CubicPieces(p0, c1, c2, p3, tolerance, 0, out);
 }
 
-void unit_arc_to_quads(const Affine& ellipse, double t0, double t1, double tolerance,
-                       std::vector<Segment>& out) {
+void UnitArcToQuads(const Affine& ellipse, double t0, double t1, double tolerance,
+                    std::vector<Segment>& out) {
   // A quadratic through the ends of a circular arc of angle w, its control on the end
   // tangents, strays at most (1 / cos(w/2) - 1) / 2 of the radius from the circle.
   double scale = std::max(ellipse.max_scale(), 1e-9);
@@ -73,23 +72,23 @@ void unit_arc_to_quads(const Affine& ellipse, double t0, double t1, double toler
   }
 }
 
-Contour ellipse_contour(const Affine& m, Vec2 centre, double rx, double ry, double tolerance) {
+Contour EllipseContour(const Affine& m, Vec2 centre, double rx, double ry, double tolerance) {
   Affine e = m * Affine{rx, 0, 0, ry, centre.x, centre.y};
   Contour c;
   c.start = e.apply({1, 0});
   c.closed = true;
-  unit_arc_to_quads(e, 0.0, 2.0 * std::numbers::pi, tolerance, c.segments);
+  UnitArcToQuads(e, 0.0, 2.0 * std::numbers::pi, tolerance, c.segments);
   c.segments.back().to = c.start;
   return c;
 }
 
-Vec2 point_on(Vec2 from, const Segment& s, double t) {
+Vec2 PointOn(Vec2 from, const Segment& s, double t) {
   if (!s.curved) return from + t * (s.to - from);
   double u = 1.0 - t;
   return (u * u) * from + (2.0 * u * t) * s.control + (t * t) * s.to;
 }
 
-void add_extent(Extent& box, Vec2 from, const Segment& s) {
+void AddExtent(Extent& box, Vec2 from, const Segment& s) {
   box.add(from);
   box.add(s.to);
   if (!s.curved) return;
@@ -99,32 +98,32 @@ void add_extent(Extent& box, Vec2 from, const Segment& s) {
     double t = std::abs(den) < 1e-12 ? -1.0 : (a - c) / den;
     return t > 0 && t < 1 ? t : -1.0;
   };
-  if (double t = extreme(from.x, s.control.x, s.to.x); t > 0) box.add(point_on(from, s, t));
-  if (double t = extreme(from.y, s.control.y, s.to.y); t > 0) box.add(point_on(from, s, t));
+  if (double t = extreme(from.x, s.control.x, s.to.x); t > 0) box.add(PointOn(from, s, t));
+  if (double t = extreme(from.y, s.control.y, s.to.y); t > 0) box.add(PointOn(from, s, t));
 }
 
-Extent contours_box(const std::vector<Contour>& contours, const Affine& m) {
+Extent ContoursBox(const std::vector<Contour>& contours, const Affine& m) {
   Extent box;
   for (const auto& c : contours) {
     Vec2 at = m.apply(c.start);
     for (const auto& s : c.segments) {
       Segment t{s.curved, m.apply(s.control), m.apply(s.to)};
-      add_extent(box, at, t);
+      AddExtent(box, at, t);
       at = t.to;
     }
   }
   return box;
 }
 
-std::vector<Vec2> flatten(const Contour& c, double tolerance) {
+std::vector<Vec2> Flatten(const Contour& c, double tolerance) {
   std::vector<Vec2> pts{c.start};
   Vec2 at = c.start;
   for (const auto& s : c.segments) {
     if (s.curved) {
       // n chords stray at most |p0 - 2c + p1| / (4 n^2) from a quadratic.
-      double bend = length(at - 2.0 * s.control + s.to);
+      double bend = Length(at - 2.0 * s.control + s.to);
       int n = std::clamp(static_cast<int>(std::ceil(std::sqrt(bend / (4 * tolerance)))), 1, 64);
-      for (int i = 1; i <= n; ++i) pts.push_back(point_on(at, s, double(i) / n));
+      for (int i = 1; i <= n; ++i) pts.push_back(PointOn(at, s, double(i) / n));
     } else {
       pts.push_back(s.to);
     }

@@ -47,19 +47,18 @@ struct Contour {
 
 // Appends quadratics that stay within `tolerance` of the cubic p0 c1 c2 p3 (adaptive
 // halving; each piece's error bound is the standard one for the midpoint quadratic).
-void cubic_to_quads(Vec2 p0, Vec2 c1, Vec2 c2, Vec2 p3, double tolerance,
-                    std::vector<Segment>& out);
+void CubicToQuads(Vec2 p0, Vec2 c1, Vec2 c2, Vec2 p3, double tolerance, std::vector<Segment>& out);
 
 // Appends quadratics for the arc of the unit circle from angle t0 to t1 (radians, either
 // direction) mapped by `ellipse`, within `tolerance` after the mapping.
-void unit_arc_to_quads(const Affine& ellipse, double t0, double t1, double tolerance,
-                       std::vector<Segment>& out);
+void UnitArcToQuads(const Affine& ellipse, double t0, double t1, double tolerance,
+                    std::vector<Segment>& out);
 
 // A whole ellipse (centre, radii) as one closed contour under `m`.
-Contour ellipse_contour(const Affine& m, Vec2 centre, double rx, double ry, double tolerance);
+Contour EllipseContour(const Affine& m, Vec2 centre, double rx, double ry, double tolerance);
 
 // The point at t on a segment starting at `from`.
-Vec2 point_on(Vec2 from, const Segment& s, double t);
+Vec2 PointOn(Vec2 from, const Segment& s, double t);
 
 // The smallest axis-aligned box around the points added so far (empty until the first).
 struct Extent {
@@ -79,12 +78,12 @@ struct Extent {
 };
 
 // Grows `box` by the exact extent of a segment starting at `from`.
-void add_extent(Extent& box, Vec2 from, const Segment& s);
+void AddExtent(Extent& box, Vec2 from, const Segment& s);
 // The exact extent of contours mapped by `m`.
-Extent contours_box(const std::vector<Contour>& contours, const Affine& m);
+Extent ContoursBox(const std::vector<Contour>& contours, const Affine& m);
 
 // The contour as a polyline, quadratics split finely enough to stay within `tolerance`;
 // closed contours end on their start.
-std::vector<Vec2> flatten(const Contour& c, double tolerance);
+std::vector<Vec2> Flatten(const Contour& c, double tolerance);
 
 }  // namespace velmora::movie

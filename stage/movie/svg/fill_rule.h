@@ -19,10 +19,10 @@ enum class FillRule { kEvenOdd, kNonZero };
 // Subpaths that cross one another (stems drawn into one bundle, say) come one per group,
 // which paints their union: exact for an opaque fill whose subpaths all run the same way
 // round. Anything else is refused: the error says what cannot be drawn.
-swf::Result<std::vector<std::vector<Contour>>> fill_groups(std::vector<Contour> contours,
-                                                           FillRule rule, bool opaque);
+swf::Result<std::vector<std::vector<Contour>>> FillGroups(std::vector<Contour> contours,
+                                                          FillRule rule, bool opaque);
 
 // Whether every colour of the fill is fully opaque.
-bool is_opaque(const swf::FillStyle& f);
+bool IsOpaque(const swf::FillStyle& f);
 
 }  // namespace velmora::movie

@@ -22,11 +22,11 @@ struct Region {
   bool is_line() const { return half_width >= 0; }
 };
 
-Region region_of(const std::vector<Contour>& contours, double half_width) {
+Region RegionOf(const std::vector<Contour>& contours, double half_width) {
   Region r;
   r.half_width = half_width;
   for (const auto& c : contours) {
-    r.polylines.push_back(flatten(c, kFlatness));
+    r.polylines.push_back(Flatten(c, kFlatness));
     Extent b;
     for (Vec2 p : r.polylines.back()) b.add(p);
     if (half_width >= 0) b = b.grown(half_width);
@@ -37,38 +37,38 @@ Region region_of(const std::vector<Contour>& contours, double half_width) {
   return r;
 }
 
-double cross(Vec2 o, Vec2 a, Vec2 b) {
+double Cross(Vec2 o, Vec2 a, Vec2 b) {
   return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
 }
 
-bool proper_cross(Vec2 p, Vec2 q, Vec2 r, Vec2 s) {
-  double d1 = cross(p, q, r), d2 = cross(p, q, s), d3 = cross(r, s, p), d4 = cross(r, s, q);
+bool ProperCross(Vec2 p, Vec2 q, Vec2 r, Vec2 s) {
+  double d1 = Cross(p, q, r), d2 = Cross(p, q, s), d3 = Cross(r, s, p), d4 = Cross(r, s, q);
   return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
 }
 
-double point_segment(Vec2 p, Vec2 a, Vec2 b) {
+double PointSegment(Vec2 p, Vec2 a, Vec2 b) {
   double dx = b.x - a.x, dy = b.y - a.y;
   double len2 = dx * dx + dy * dy;
   double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
   return std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y);
 }
 
-double segment_segment(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
-  if (proper_cross(a, b, c, d)) return 0;
-  return std::min({point_segment(a, c, d), point_segment(b, c, d), point_segment(c, a, b),
-                   point_segment(d, a, b)});
+double SegmentSegment(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
+  if (ProperCross(a, b, c, d)) return 0;
+  return std::min(
+      {PointSegment(a, c, d), PointSegment(b, c, d), PointSegment(c, a, b), PointSegment(d, a, b)});
 }
 
 // Calls f(a, b) for each segment of a polyline (a lone point as a segment of no length).
 template <typename F>
-bool any_segment(const std::vector<Vec2>& line, F f) {
+bool AnySegment(const std::vector<Vec2>& line, F f) {
   if (line.size() == 1) return f(line[0], line[0]);
   for (std::size_t i = 0; i + 1 < line.size(); ++i)
     if (f(line[i], line[i + 1])) return true;
   return false;
 }
 
-bool inside_area(const Region& area, Vec2 p) {
+bool InsideArea(const Region& area, Vec2 p) {
   bool in = false;
   for (const auto& line : area.polylines) {
     for (std::size_t i = 0; i + 1 < line.size(); ++i) {
@@ -80,19 +80,19 @@ bool inside_area(const Region& area, Vec2 p) {
   return in;
 }
 
-bool overlap(const Region& a, const Region& b) {
+bool Overlap(const Region& a, const Region& b) {
   if (!a.box.grown(kNear).overlaps(b.box, 0)) return false;
-  if (a.is_line() && !b.is_line()) return overlap(b, a);
+  if (a.is_line() && !b.is_line()) return Overlap(b, a);
   double reach = (a.is_line() ? a.half_width : 0) + (b.is_line() ? b.half_width : 0) + kNear;
   for (std::size_t i = 0; i < a.polylines.size(); ++i) {
     for (std::size_t j = 0; j < b.polylines.size(); ++j) {
       if (!a.boxes[i].grown(kNear).overlaps(b.boxes[j], 0)) continue;
       const auto& pa = a.polylines[i];
       const auto& pb = b.polylines[j];
-      bool hit = any_segment(pa, [&](Vec2 p, Vec2 q) {
-        return any_segment(pb, [&](Vec2 r, Vec2 s) {
-          if (!b.is_line()) return proper_cross(p, q, r, s);  // two areas
-          return segment_segment(p, q, r, s) < reach;
+      bool hit = AnySegment(pa, [&](Vec2 p, Vec2 q) {
+        return AnySegment(pb, [&](Vec2 r, Vec2 s) {
+          if (!b.is_line()) return ProperCross(p, q, r, s);  // two areas
+          return SegmentSegment(p, q, r, s) < reach;
         });
       });
       if (hit) return true;
@@ -100,9 +100,9 @@ bool overlap(const Region& a, const Region& b) {
   }
   // No edges meet: one may still lie inside the other.
   for (const auto& line : b.polylines)
-    if (!a.is_line() && inside_area(a, line.front())) return true;
+    if (!a.is_line() && InsideArea(a, line.front())) return true;
   for (const auto& line : a.polylines)
-    if (!b.is_line() && !a.is_line() && inside_area(b, line.front())) return true;
+    if (!b.is_line() && !a.is_line() && InsideArea(b, line.front())) return true;
   return false;
 }
 
@@ -112,17 +112,17 @@ struct Layer {
   std::vector<swf::StyledPath> paths;
 };
 
-bool clashes(const std::vector<const Region*>& regions, const Region& r) {
+bool Clashes(const std::vector<const Region*>& regions, const Region& r) {
   return std::any_of(regions.begin(), regions.end(),
-                     [&](const Region* o) { return overlap(*o, r); });
+                     [&](const Region* o) { return Overlap(*o, r); });
 }
 
-std::optional<uint32_t> fill_slot(Layer& layer, const swf::FillStyle& style, const Region& r) {
+std::optional<uint32_t> FillSlot(Layer& layer, const swf::FillStyle& style, const Region& r) {
   for (const auto& regions : layer.line_regions)
-    if (clashes(regions, r)) return std::nullopt;  // it would be drawn under an earlier line
+    if (Clashes(regions, r)) return std::nullopt;  // it would be drawn under an earlier line
   std::size_t n = layer.styles.fills.size();
   for (std::size_t k = n; k-- > 0;) {
-    bool clash = clashes(layer.fill_regions[k], r);
+    bool clash = Clashes(layer.fill_regions[k], r);
     if (layer.styles.fills[k] == style && !clash) return static_cast<uint32_t>(k + 1);
     if (clash) break;  // entries from here down are drawn under what it covers
   }
@@ -131,10 +131,10 @@ std::optional<uint32_t> fill_slot(Layer& layer, const swf::FillStyle& style, con
   return static_cast<uint32_t>(n + 1);
 }
 
-uint32_t line_slot(Layer& layer, const swf::LineStyle& style, const Region& r) {
+uint32_t LineSlot(Layer& layer, const swf::LineStyle& style, const Region& r) {
   std::size_t n = layer.styles.lines.size();
   for (std::size_t k = n; k-- > 0;) {
-    bool clash = clashes(layer.line_regions[k], r);
+    bool clash = Clashes(layer.line_regions[k], r);
     // Overlapping opaque lines of one style look the same drawn once; translucent ones
     // would lose their darker overlap.
     if (layer.styles.lines[k] == style && (!clash || style.color.a == 255))
@@ -146,30 +146,30 @@ uint32_t line_slot(Layer& layer, const swf::LineStyle& style, const Region& r) {
   return static_cast<uint32_t>(n + 1);
 }
 
-swf::Point twips(Vec2 p) {
+swf::Point Twips(Vec2 p) {
   return {static_cast<int32_t>(std::lround(p.x)), static_cast<int32_t>(std::lround(p.y))};
 }
 
-swf::Path to_path(const std::vector<Contour>& contours) {
+swf::Path ToPath(const std::vector<Contour>& contours) {
   using Kind = swf::PathCommand::Kind;
   swf::Path path;
   for (const auto& c : contours) {
-    swf::Point start = twips(c.start);
-    path.push_back({Kind::MoveTo, {}, start});
+    swf::Point start = Twips(c.start);
+    path.push_back({Kind::kMoveTo, {}, start});
     swf::Point at = start;
     for (const auto& s : c.segments) {
-      swf::Point to = twips(s.to);
-      if (s.curved) path.push_back({Kind::QuadTo, twips(s.control), to});
-      else path.push_back({Kind::LineTo, {}, to});
+      swf::Point to = Twips(s.to);
+      if (s.curved) path.push_back({Kind::kQuadTo, Twips(s.control), to});
+      else path.push_back({Kind::kLineTo, {}, to});
       at = to;
     }
-    if (c.closed && !(at == start)) path.push_back({Kind::LineTo, {}, start});
+    if (c.closed && !(at == start)) path.push_back({Kind::kLineTo, {}, start});
   }
   return path;
 }
 
 // The exact extent of what the layers draw, after rounding, lines with half their width.
-swf::Rect bounds_of(const std::vector<Layer>& layers) {
+swf::Rect BoundsOf(const std::vector<Layer>& layers) {
   Extent box;
   for (const auto& layer : layers) {
     for (const auto& p : layer.paths) {
@@ -178,11 +178,11 @@ swf::Rect bounds_of(const std::vector<Layer>& layers) {
       Vec2 at;
       for (const auto& c : p.path) {
         Vec2 to{double(c.to.x), double(c.to.y)};
-        if (c.kind != swf::PathCommand::Kind::MoveTo) {
-          Segment s{c.kind == swf::PathCommand::Kind::QuadTo,
+        if (c.kind != swf::PathCommand::Kind::kMoveTo) {
+          Segment s{c.kind == swf::PathCommand::Kind::kQuadTo,
                     {double(c.control.x), double(c.control.y)},
                     to};
-          add_extent(b, at, s);
+          AddExtent(b, at, s);
         } else if (p.line_style) {
           b.add(to);  // a lone point still shows as a round dot
         }
@@ -201,7 +201,7 @@ swf::Rect bounds_of(const std::vector<Layer>& layers) {
 
 }  // namespace
 
-StackedShape stack_items(const std::vector<PaintItem>& items) {
+StackedShape StackItems(const std::vector<PaintItem>& items) {
   // Regions live here while the layers point at them.
   std::vector<Region> fills(items.size()), lines(items.size());
   std::vector<Layer> layers(1);
@@ -210,39 +210,39 @@ StackedShape stack_items(const std::vector<PaintItem>& items) {
     Layer* layer = &layers.back();
     std::optional<uint32_t> f;
     if (item.fill) {
-      fills[i] = region_of(item.fill_contours, -1);
-      f = fill_slot(*layer, *item.fill, fills[i]);
+      fills[i] = RegionOf(item.fill_contours, -1);
+      f = FillSlot(*layer, *item.fill, fills[i]);
       if (!f) {
         layers.emplace_back();
         layer = &layers.back();
-        f = fill_slot(*layer, *item.fill, fills[i]);
+        f = FillSlot(*layer, *item.fill, fills[i]);
       }
       layer->fill_regions[*f - 1].push_back(&fills[i]);
     }
     uint32_t l = 0;
     const auto& stroked = item.stroke_contours.empty() ? item.fill_contours : item.stroke_contours;
     if (item.line) {
-      lines[i] = region_of(stroked, item.line->width / 2.0);
-      l = line_slot(*layer, *item.line, lines[i]);
+      lines[i] = RegionOf(stroked, item.line->width / 2.0);
+      l = LineSlot(*layer, *item.line, lines[i]);
       layer->line_regions[l - 1].push_back(&lines[i]);
     }
     if (item.fill && item.line && item.stroke_contours.empty()) {
-      layer->paths.push_back({*f, l, to_path(item.fill_contours)});
+      layer->paths.push_back({*f, l, ToPath(item.fill_contours)});
     } else {
-      if (item.fill) layer->paths.push_back({*f, 0, to_path(item.fill_contours)});
-      if (item.line) layer->paths.push_back({0, l, to_path(item.stroke_contours)});
+      if (item.fill) layer->paths.push_back({*f, 0, ToPath(item.fill_contours)});
+      if (item.line) layer->paths.push_back({0, l, ToPath(item.stroke_contours)});
     }
   }
 
   StackedShape out;
-  out.bounds = bounds_of(layers);
+  out.bounds = BoundsOf(layers);
   for (std::size_t i = 0; i < layers.size(); ++i) {
     auto& layer = layers[i];
     // Order inside a layer does not change the picture; grouping by style saves changes.
     std::stable_sort(layer.paths.begin(), layer.paths.end(), [](const auto& a, const auto& b) {
       return std::pair(a.fill_style, a.line_style) < std::pair(b.fill_style, b.line_style);
     });
-    auto records = swf::paths_to_records(layer.paths);
+    auto records = swf::PathsToRecords(layer.paths);
     if (i == 0) {
       out.shape.styles = layer.styles;
     } else {

@@ -27,6 +27,6 @@ struct StackedShape {
   swf::Rect bounds;  // twips, lines with their width
 };
 
-StackedShape stack_items(const std::vector<PaintItem>& items);
+StackedShape StackItems(const std::vector<PaintItem>& items);
 
 }  // namespace velmora::movie

@@ -11,7 +11,7 @@
 
 namespace velmora::movie::svg {
 
-[[noreturn]] void fail(const pugi::xml_node& node, std::string_view attribute,
+[[noreturn]] void Fail(const pugi::xml_node& node, std::string_view attribute,
                        const std::string& message) {
   std::string what = "<" + std::string(node.name()) + ">";
   if (!attribute.empty()) what += " " + std::string(attribute);
@@ -20,40 +20,40 @@ namespace velmora::movie::svg {
 
 // ---------------------------------------------------------------------------- numbers
 
-double parse_number(const pugi::xml_node& node, const char* name, std::string_view text) {
+double ParseNumber(const pugi::xml_node& node, const char* name, std::string_view text) {
   Scanner in(text);
   auto v = in.number();
   in.skip_spaces();
   std::string_view rest = in.rest();
   if (v && rest == "px") return *v;
-  if (!v || !rest.empty()) fail(node, name, "\"" + std::string(text) + "\" is not a number");
+  if (!v || !rest.empty()) Fail(node, name, "\"" + std::string(text) + "\" is not a number");
   return *v;
 }
 
-std::optional<double> number_attr(const pugi::xml_node& node, const char* name) {
+std::optional<double> NumberAttr(const pugi::xml_node& node, const char* name) {
   auto a = node.attribute(name);
   if (!a) return std::nullopt;
-  return parse_number(node, name, a.value());
+  return ParseNumber(node, name, a.value());
 }
 
-double number_attr(const pugi::xml_node& node, const char* name, double fallback) {
-  return number_attr(node, name).value_or(fallback);
+double NumberAttr(const pugi::xml_node& node, const char* name, double fallback) {
+  return NumberAttr(node, name).value_or(fallback);
 }
 
-double opacity_attr(const pugi::xml_node& node, const char* name, double fallback) {
+double OpacityAttr(const pugi::xml_node& node, const char* name, double fallback) {
   auto a = node.attribute(name);
   if (!a) return fallback;
   std::string_view text = a.value();
   double v = 0;
   if (!text.empty() && text.back() == '%')
-    v = parse_number(node, name, text.substr(0, text.size() - 1)) / 100.0;
-  else v = parse_number(node, name, text);
+    v = ParseNumber(node, name, text.substr(0, text.size() - 1)) / 100.0;
+  else v = ParseNumber(node, name, text);
   return std::clamp(v, 0.0, 1.0);
 }
 
 // ---------------------------------------------------------------------------- transforms
 
-Affine parse_transform(const pugi::xml_node& node, const char* name) {
+Affine ParseTransform(const pugi::xml_node& node, const char* name) {
   std::string_view text = node.attribute(name).value();
   Affine m;
   Scanner in(text);
@@ -65,20 +65,20 @@ Affine parse_transform(const pugi::xml_node& node, const char* name) {
     }
     in.skip_spaces();
     if (word.empty() || in.peek() != '(')
-      fail(node, name, "cannot read \"" + std::string(text) + "\"");
+      Fail(node, name, "cannot read \"" + std::string(text) + "\"");
     in.advance();
     std::vector<double> v;
     while (in.at_number()) {
       auto x = in.number();
-      if (!x) fail(node, name, "cannot read \"" + std::string(text) + "\"");
+      if (!x) Fail(node, name, "cannot read \"" + std::string(text) + "\"");
       v.push_back(*x);
     }
     in.skip_separators();
-    if (in.peek() != ')') fail(node, name, "cannot read \"" + std::string(text) + "\"");
+    if (in.peek() != ')') Fail(node, name, "cannot read \"" + std::string(text) + "\"");
     in.advance();
     auto count = [&](std::size_t lo, std::size_t hi) {
       if (v.size() < lo || v.size() > hi)
-        fail(node, name,
+        Fail(node, name,
              word + "() takes " + std::to_string(lo) +
                  (lo == hi ? "" : " to " + std::to_string(hi)) + " numbers");
     };
@@ -106,7 +106,7 @@ Affine parse_transform(const pugi::xml_node& node, const char* name) {
       count(1, 1);
       t = {1, std::tan(v[0] * std::numbers::pi / 180.0), 0, 1, 0, 0};
     } else {
-      fail(node, name, word + "() is not supported");
+      Fail(node, name, word + "() is not supported");
     }
     m = m * t;
   }
@@ -117,7 +117,7 @@ Affine parse_transform(const pugi::xml_node& node, const char* name) {
 
 namespace {
 
-std::optional<Colour> named_colour(std::string_view name) {
+std::optional<Colour> NamedColour(std::string_view name) {
   static const std::map<std::string_view, uint32_t> kNames = {
       {"black", 0x000000},   {"white", 0xFFFFFF},   {"red", 0xFF0000},   {"lime", 0x00FF00},
       {"blue", 0x0000FF},    {"yellow", 0xFFFF00},  {"cyan", 0x00FFFF},  {"aqua", 0x00FFFF},
@@ -133,7 +133,7 @@ std::optional<Colour> named_colour(std::string_view name) {
 
 }  // namespace
 
-Colour parse_colour(const pugi::xml_node& node, const char* name, std::string_view text) {
+Colour ParseColour(const pugi::xml_node& node, const char* name, std::string_view text) {
   auto hex = [](char c) -> int {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -148,51 +148,51 @@ Colour parse_colour(const pugi::xml_node& node, const char* name, std::string_vi
       return {d[0] * 16.0 + d[1], d[2] * 16.0 + d[3], d[4] * 16.0 + d[5]};
     }
   }
-  if (auto c = named_colour(text)) return *c;
-  fail(node, name, "\"" + std::string(text) + "\" is not a supported colour");
+  if (auto c = NamedColour(text)) return *c;
+  Fail(node, name, "\"" + std::string(text) + "\" is not a supported colour");
 }
 
 // ---------------------------------------------------------------------------- paint state
 
 namespace {
 
-Paint parse_paint(const pugi::xml_node& node, const char* name) {
+Paint ParsePaint(const pugi::xml_node& node, const char* name) {
   std::string_view text = node.attribute(name).value();
   Paint p;
   p.source = node;
   if (text == "none") return p;
   if (text.starts_with("url(#") && text.ends_with(")")) {
-    p.kind = Paint::Kind::Gradient;
+    p.kind = Paint::Kind::kGradient;
     p.gradient_id = std::string(text.substr(5, text.size() - 6));
     return p;
   }
-  p.kind = Paint::Kind::Colour;
-  p.colour = parse_colour(node, name, text);
+  p.kind = Paint::Kind::kColour;
+  p.colour = ParseColour(node, name, text);
   return p;
 }
 
 }  // namespace
 
-void apply_presentation(const pugi::xml_node& node, Style& s) {
-  if (node.attribute("fill")) s.fill = parse_paint(node, "fill");
-  if (node.attribute("stroke")) s.stroke = parse_paint(node, "stroke");
-  s.fill_opacity = opacity_attr(node, "fill-opacity", s.fill_opacity);
-  s.stroke_opacity = opacity_attr(node, "stroke-opacity", s.stroke_opacity);
-  s.opacity *= opacity_attr(node, "opacity", 1.0);
-  if (auto w = number_attr(node, "stroke-width")) {
-    if (*w < 0) fail(node, "stroke-width", "is negative");
+void ApplyPresentation(const pugi::xml_node& node, Style& s) {
+  if (node.attribute("fill")) s.fill = ParsePaint(node, "fill");
+  if (node.attribute("stroke")) s.stroke = ParsePaint(node, "stroke");
+  s.fill_opacity = OpacityAttr(node, "fill-opacity", s.fill_opacity);
+  s.stroke_opacity = OpacityAttr(node, "stroke-opacity", s.stroke_opacity);
+  s.opacity *= OpacityAttr(node, "opacity", 1.0);
+  if (auto w = NumberAttr(node, "stroke-width")) {
+    if (*w < 0) Fail(node, "stroke-width", "is negative");
     s.stroke_width = *w;
   }
   if (auto a = node.attribute("fill-rule")) {
     std::string_view v = a.value();
-    if (v != "evenodd" && v != "nonzero") fail(node, "fill-rule", "must be evenodd or nonzero");
+    if (v != "evenodd" && v != "nonzero") Fail(node, "fill-rule", "must be evenodd or nonzero");
     s.evenodd = v == "evenodd";
   }
   // Shape lines always have round joins and ends; anything else cannot be drawn.
   if (auto a = node.attribute("stroke-linejoin"); a && std::string_view(a.value()) != "round")
-    fail(node, "stroke-linejoin", "only round joins can be drawn");
+    Fail(node, "stroke-linejoin", "only round joins can be drawn");
   if (auto a = node.attribute("stroke-linecap"); a && std::string_view(a.value()) != "round")
-    fail(node, "stroke-linecap", "only round ends can be drawn");
+    Fail(node, "stroke-linecap", "only round ends can be drawn");
 }
 
 // ---------------------------------------------------------------------------- the subset
@@ -223,22 +223,22 @@ const std::map<std::string_view, std::set<std::string_view>> kElementAttributes 
     {"stop", {"offset", "stop-color", "stop-opacity"}},
 };
 
-bool is_painted(std::string_view tag) {
+bool IsPainted(std::string_view tag) {
   return tag == "svg" || tag == "g" || tag == "path" || tag == "rect" || tag == "circle" ||
          tag == "ellipse" || tag == "polygon" || tag == "polyline";
 }
 
 }  // namespace
 
-void check_attributes(const pugi::xml_node& node) {
+void CheckAttributes(const pugi::xml_node& node) {
   std::string_view tag = node.name();
   auto it = kElementAttributes.find(tag);
-  if (it == kElementAttributes.end()) fail(node, "", "this element is not supported");
+  if (it == kElementAttributes.end()) Fail(node, "", "this element is not supported");
   for (auto a : node.attributes()) {
     std::string_view n = a.name();
-    if (it->second.count(n) || (is_painted(tag) && kPresentation.count(n))) continue;
+    if (it->second.count(n) || (IsPainted(tag) && kPresentation.count(n))) continue;
     if (tag == "svg" && n.starts_with("xmlns")) continue;
-    fail(node, n, "this attribute is not supported");
+    Fail(node, n, "this attribute is not supported");
   }
 }
 

@@ -23,7 +23,7 @@ struct Failure {
   std::ptrdiff_t offset = 0;
 };
 
-[[noreturn]] void fail(const pugi::xml_node& node, std::string_view attribute,
+[[noreturn]] void Fail(const pugi::xml_node& node, std::string_view attribute,
                        const std::string& message);
 
 // Numbers, separators and arc flags of path data, point lists and transform lists.
@@ -76,31 +76,31 @@ class Scanner {
 };
 
 // A length or number attribute ("12", "12px").
-double parse_number(const pugi::xml_node& node, const char* name, std::string_view text);
-std::optional<double> number_attr(const pugi::xml_node& node, const char* name);
-double number_attr(const pugi::xml_node& node, const char* name, double fallback);
+double ParseNumber(const pugi::xml_node& node, const char* name, std::string_view text);
+std::optional<double> NumberAttr(const pugi::xml_node& node, const char* name);
+double NumberAttr(const pugi::xml_node& node, const char* name, double fallback);
 // A number or a percentage, clamped to 0..1.
-double opacity_attr(const pugi::xml_node& node, const char* name, double fallback);
+double OpacityAttr(const pugi::xml_node& node, const char* name, double fallback);
 
 // A transform list, as one matrix.
-Affine parse_transform(const pugi::xml_node& node, const char* name);
+Affine ParseTransform(const pugi::xml_node& node, const char* name);
 
 struct Colour {
   double r = 0, g = 0, b = 0;  // 0..255
 };
 
-Colour parse_colour(const pugi::xml_node& node, const char* name, std::string_view text);
+Colour ParseColour(const pugi::xml_node& node, const char* name, std::string_view text);
 
 struct Paint {
-  enum class Kind { None, Colour, Gradient };
-  Kind kind = Kind::None;
+  enum class Kind { kNone, kColour, kGradient };
+  Kind kind = Kind::kNone;
   Colour colour;
   std::string gradient_id;
   pugi::xml_node source;  // the element that set it, for messages
 };
 
 struct Style {
-  Paint fill{Paint::Kind::Colour, {}, {}, {}};
+  Paint fill{Paint::Kind::kColour, {}, {}, {}};
   Paint stroke;
   double fill_opacity = 1;
   double stroke_opacity = 1;
@@ -110,9 +110,9 @@ struct Style {
 };
 
 // The presentation attributes of `node` applied over the inherited `s`.
-void apply_presentation(const pugi::xml_node& node, Style& s);
+void ApplyPresentation(const pugi::xml_node& node, Style& s);
 
 // Refuses an element or an attribute outside the subset.
-void check_attributes(const pugi::xml_node& node);
+void CheckAttributes(const pugi::xml_node& node);
 
 }  // namespace velmora::movie::svg

@@ -36,8 +36,8 @@ class ContourBuilder {
   }
   void cubic_to(Vec2 c1, Vec2 c2, Vec2 p) {
     Vec2 from = current_.segments.empty() ? current_.start : current_.segments.back().to;
-    cubic_to_quads(from, ctm_.apply(c1), ctm_.apply(c2), ctm_.apply(p), tolerance_,
-                   current_.segments);
+    CubicToQuads(from, ctm_.apply(c1), ctm_.apply(c2), ctm_.apply(p), tolerance_,
+                 current_.segments);
     current_.segments.back().to = ctm_.apply(p);
     local_ = p;
   }
@@ -69,7 +69,7 @@ class ContourBuilder {
     if (sweep && dt < 0) dt += 2 * std::numbers::pi;
     if (!sweep && dt > 0) dt -= 2 * std::numbers::pi;
     Affine e = ctm_ * Affine{cs * rx, sn * rx, -sn * ry, cs * ry, centre.x, centre.y};
-    unit_arc_to_quads(e, t0, t0 + dt, tolerance_, current_.segments);
+    UnitArcToQuads(e, t0, t0 + dt, tolerance_, current_.segments);
     current_.segments.back().to = ctm_.apply(p);
     local_ = p;
   }
@@ -106,7 +106,7 @@ class ContourBuilder {
   std::vector<Contour> done_;
 };
 
-void parse_path_data(const pugi::xml_node& node, ContourBuilder& b) {
+void ParsePathData(const pugi::xml_node& node, ContourBuilder& b) {
   std::string_view d = node.attribute("d").value();
   Scanner in(d);
   char cmd = 0;
@@ -116,7 +116,7 @@ void parse_path_data(const pugi::xml_node& node, ContourBuilder& b) {
   auto num = [&]() {
     auto v = in.number();
     if (!v)
-      fail(node, "d", "a number is missing or malformed after command " + std::string(1, cmd));
+      Fail(node, "d", "a number is missing or malformed after command " + std::string(1, cmd));
     return *v;
   };
   while (!in.done()) {
@@ -125,9 +125,9 @@ void parse_path_data(const pugi::xml_node& node, ContourBuilder& b) {
       cmd = c;
       in.advance();
       if (std::string_view("MmLlHhVvQqTtCcSsAaZz").find(cmd) == std::string_view::npos)
-        fail(node, "d", "path command " + std::string(1, cmd) + " is not supported");
+        Fail(node, "d", "path command " + std::string(1, cmd) + " is not supported");
     } else if (cmd == 0) {
-      fail(node, "d", "path data must begin with a command");
+      Fail(node, "d", "path data must begin with a command");
     }
     bool rel = std::islower(static_cast<unsigned char>(cmd)) != 0;
     char up = static_cast<char>(std::toupper(static_cast<unsigned char>(cmd)));
@@ -137,7 +137,7 @@ void parse_path_data(const pugi::xml_node& node, ContourBuilder& b) {
       double y = num();
       return rel ? Vec2{cur.x + x, cur.y + y} : Vec2{x, y};
     };
-    if (up != 'M' && up != 'Z' && !started) fail(node, "d", "path data must begin with a move");
+    if (up != 'M' && up != 'Z' && !started) Fail(node, "d", "path data must begin with a move");
     char kind = up;
     switch (up) {
       case 'M':
@@ -194,7 +194,7 @@ void parse_path_data(const pugi::xml_node& node, ContourBuilder& b) {
         double rx = num(), ry = num(), angle = num();
         auto large = in.flag();
         auto sweep = large ? in.flag() : std::nullopt;
-        if (!large || !sweep) fail(node, "d", "an arc flag must be 0 or 1");
+        if (!large || !sweep) Fail(node, "d", "an arc flag must be 0 or 1");
         b.arc_to(rx, ry, angle, *large, *sweep, pt());
         break;
       }
@@ -203,17 +203,17 @@ void parse_path_data(const pugi::xml_node& node, ContourBuilder& b) {
     last_kind = kind;
     if (up == 'Z') cmd = 0, in.skip_separators();
     if (up == 'Z' && !in.done() && !std::isalpha(static_cast<unsigned char>(in.peek())))
-      fail(node, "d", "numbers after Z need a command");
+      Fail(node, "d", "numbers after Z need a command");
   }
 }
 
-std::vector<Vec2> parse_points(const pugi::xml_node& node) {
+std::vector<Vec2> ParsePoints(const pugi::xml_node& node) {
   Scanner in(node.attribute("points").value());
   std::vector<Vec2> pts;
   while (!in.done()) {
     auto x = in.number();
     auto y = x ? in.number() : std::nullopt;
-    if (!x || !y) fail(node, "points", "must be pairs of numbers");
+    if (!x || !y) Fail(node, "points", "must be pairs of numbers");
     pts.push_back({*x, *y});
   }
   return pts;
@@ -221,21 +221,21 @@ std::vector<Vec2> parse_points(const pugi::xml_node& node) {
 
 }  // namespace
 
-std::vector<Contour> element_contours(const pugi::xml_node& node, const Affine& ctm,
-                                      double tolerance) {
+std::vector<Contour> ElementContours(const pugi::xml_node& node, const Affine& ctm,
+                                     double tolerance) {
   std::string_view tag = node.name();
   ContourBuilder b(ctm, tolerance);
   auto positive = [&](const char* name) {
-    double v = number_attr(node, name, 0.0);
-    if (v < 0) fail(node, name, "is negative");
+    double v = NumberAttr(node, name, 0.0);
+    if (v < 0) Fail(node, name, "is negative");
     return v;
   };
   if (tag == "path") {
-    parse_path_data(node, b);
+    ParsePathData(node, b);
   } else if (tag == "rect") {
-    if (number_attr(node, "rx", 0.0) != 0 || number_attr(node, "ry", 0.0) != 0)
-      fail(node, node.attribute("rx") ? "rx" : "ry", "rounded corners are not supported");
-    double x = number_attr(node, "x", 0.0), y = number_attr(node, "y", 0.0);
+    if (NumberAttr(node, "rx", 0.0) != 0 || NumberAttr(node, "ry", 0.0) != 0)
+      Fail(node, node.attribute("rx") ? "rx" : "ry", "rounded corners are not supported");
+    double x = NumberAttr(node, "x", 0.0), y = NumberAttr(node, "y", 0.0);
     double w = positive("width"), h = positive("height");
     if (w > 0 && h > 0) {
       b.move_to({x, y});
@@ -248,10 +248,10 @@ std::vector<Contour> element_contours(const pugi::xml_node& node, const Affine& 
     double rx = tag == "circle" ? positive("r") : positive("rx");
     double ry = tag == "circle" ? rx : positive("ry");
     if (rx > 0 && ry > 0)
-      b.add(ellipse_contour(ctm, {number_attr(node, "cx", 0.0), number_attr(node, "cy", 0.0)}, rx,
-                            ry, tolerance));
+      b.add(EllipseContour(ctm, {NumberAttr(node, "cx", 0.0), NumberAttr(node, "cy", 0.0)}, rx, ry,
+                           tolerance));
   } else {  // polygon, polyline
-    auto pts = parse_points(node);
+    auto pts = ParsePoints(node);
     if (!pts.empty()) {
       b.move_to(pts[0]);
       for (std::size_t i = 1; i < pts.size(); ++i) b.line_to(pts[i]);

@@ -11,7 +11,7 @@
 namespace velmora::movie::svg {
 
 // `ctm` maps the element's own coordinates to the root's; `tolerance` is in root units.
-std::vector<Contour> element_contours(const pugi::xml_node& node, const Affine& ctm,
-                                      double tolerance);
+std::vector<Contour> ElementContours(const pugi::xml_node& node, const Affine& ctm,
+                                     double tolerance);
 
 }  // namespace velmora::movie::svg

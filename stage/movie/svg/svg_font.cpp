@@ -17,7 +17,7 @@ using swf::Error;
 // well below anything visible.
 constexpr double kGlyphTolerance = 0.1;
 
-bool parse_int(std::string_view text, int base, long& out) {
+bool ParseInt(std::string_view text, int base, long& out) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, out, base);
   return ec == std::errc{} && ptr == end && !text.empty();
@@ -25,7 +25,7 @@ bool parse_int(std::string_view text, int base, long& out) {
 
 // The glyph's shape: the converter's records with their one fill as the glyph's fill and
 // no line, on the font's units (placed at 20 so that a unit stays a unit, not 20 twips).
-swf::Result<swf::Glyph> convert_glyph(const pugi::xml_node& group, const std::string& where) {
+swf::Result<swf::Glyph> ConvertGlyph(const pugi::xml_node& group, const std::string& where) {
   std::ostringstream svg;
   svg << "<svg xmlns=\"http://www.w3.org/2000/svg\">";
   for (const auto& child : group.children()) child.print(svg, "", pugi::format_raw);
@@ -33,7 +33,7 @@ swf::Result<swf::Glyph> convert_glyph(const pugi::xml_node& group, const std::st
   SvgShapeOptions options;
   options.placement = Affine{swf::kTwipsPerPixel, 0, 0, swf::kTwipsPerPixel, 0, 0};
   options.tolerance = kGlyphTolerance;
-  auto shape = svg_to_shape(svg.str(), options, where);
+  auto shape = SvgToShape(svg.str(), options, where);
   if (!shape.ok()) return shape.error();
   if (shape->shape.styles.fills.size() != 1 || !shape->shape.styles.lines.empty()) {
     return Error{where + ": a glyph is one plain fill, without strokes", 0};
@@ -52,7 +52,7 @@ swf::Result<swf::Glyph> convert_glyph(const pugi::xml_node& group, const std::st
 
 }  // namespace
 
-swf::Result<SvgFont> svg_to_font(std::string_view svg_text, std::string_view name) {
+swf::Result<SvgFont> SvgToFont(std::string_view svg_text, std::string_view name) {
   const std::string file(name);
   pugi::xml_document doc;
   auto parsed = doc.load_buffer(svg_text.data(), svg_text.size());
@@ -64,8 +64,8 @@ swf::Result<SvgFont> svg_to_font(std::string_view svg_text, std::string_view nam
   SvgFont font;
   long ascent = 0, descent = 0;
   if (std::string_view(root.name()) != "svg" ||
-      !parse_int(root.attribute("data-ascent").value(), 10, ascent) ||
-      !parse_int(root.attribute("data-descent").value(), 10, descent) || ascent < 0 ||
+      !ParseInt(root.attribute("data-ascent").value(), 10, ascent) ||
+      !ParseInt(root.attribute("data-descent").value(), 10, descent) || ascent < 0 ||
       ascent > 32767 || descent < 0 || descent > 32767) {
     return Error{file + ": the root must be <svg> with data-ascent and data-descent in font units",
                  0};
@@ -75,15 +75,15 @@ swf::Result<SvgFont> svg_to_font(std::string_view svg_text, std::string_view nam
   for (const auto& group : root.children("g")) {
     const std::string where = file + " at byte " + std::to_string(group.offset_debug());
     long code = 0, advance = 0;
-    if (!parse_int(group.attribute("data-code").value(), 16, code) || code <= 0 || code > 0xFFFF ||
-        !parse_int(group.attribute("data-advance").value(), 10, advance) || advance < -32768 ||
+    if (!ParseInt(group.attribute("data-code").value(), 16, code) || code <= 0 || code > 0xFFFF ||
+        !ParseInt(group.attribute("data-advance").value(), 10, advance) || advance < -32768 ||
         advance > 32767) {
       return Error{where + ": a glyph needs data-code (hex, up to FFFF) and data-advance", 0};
     }
     if (!font.glyphs.empty() && code <= font.glyphs.back().code) {
       return Error{where + ": glyph codes must ascend", 0};
     }
-    auto glyph = convert_glyph(group, where);
+    auto glyph = ConvertGlyph(group, where);
     if (!glyph.ok()) return glyph.error();
     glyph->code = static_cast<uint16_t>(code);
     glyph->advance = static_cast<int16_t>(advance);
@@ -93,12 +93,12 @@ swf::Result<SvgFont> svg_to_font(std::string_view svg_text, std::string_view nam
   return font;
 }
 
-swf::Result<SvgFont> svg_file_to_font(const std::string& path) {
+swf::Result<SvgFont> SvgFileToFont(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return Error{path + ": cannot be read", 0};
   std::stringstream text;
   text << in.rdbuf();
-  return svg_to_font(text.str(), path);
+  return SvgToFont(text.str(), path);
 }
 
 }  // namespace velmora::movie

@@ -22,7 +22,7 @@ struct SvgFont {
   int16_t descent = 0;
 };
 
-swf::Result<SvgFont> svg_to_font(std::string_view svg_text, std::string_view name = "svg");
-swf::Result<SvgFont> svg_file_to_font(const std::string& path);
+swf::Result<SvgFont> SvgToFont(std::string_view svg_text, std::string_view name = "svg");
+swf::Result<SvgFont> SvgFileToFont(const std::string& path);
 
 }  // namespace velmora::movie

@@ -28,15 +28,15 @@ constexpr double kTwips = swf::kTwipsPerPixel;
 
 // ---------------------------------------------------------------------------- the walk
 
-uint8_t to_byte(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+uint8_t ToByte(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
 
-swf::Rgba rgba(const Colour& c, double alpha) {
-  return {to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(alpha * 255.0)};
+swf::Rgba Rgba(const Colour& c, double alpha) {
+  return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(alpha * 255.0)};
 }
 
-int32_t fixed16(double v, const pugi::xml_node& node) {
+int32_t Fixed16(double v, const pugi::xml_node& node) {
   double f = std::round(v * swf::kFixed16One);
-  if (std::abs(f) > 2147483647.0) fail(node, "gradientTransform", "the gradient is too large");
+  if (std::abs(f) > 2147483647.0) Fail(node, "gradientTransform", "the gradient is too large");
   return static_cast<int32_t>(f);
 }
 
@@ -49,34 +49,34 @@ class Converter {
   }
 
   void walk(const pugi::xml_node& node, const Affine& parent_ctm, const Style& parent) {
-    check_attributes(node);
+    CheckAttributes(node);
     std::string_view tag = node.name();
     if (tag == "linearGradient" || tag == "radialGradient") {
       for (auto child : node.children()) {
         if (child.type() != pugi::node_element) continue;
-        check_attributes(child);
+        CheckAttributes(child);
         if (std::string_view(child.name()) != "stop")
-          fail(child, "", "only <stop> may stand in a gradient");
+          Fail(child, "", "only <stop> may stand in a gradient");
       }
       return;
     }
-    if (tag == "stop") fail(node, "", "a <stop> belongs in a gradient");
+    if (tag == "stop") Fail(node, "", "a <stop> belongs in a gradient");
     Style style = parent;
     Affine ctm = parent_ctm;
     if (tag != "defs") {
-      apply_presentation(node, style);
-      if (node.attribute("transform")) ctm = ctm * parse_transform(node, "transform");
+      ApplyPresentation(node, style);
+      if (node.attribute("transform")) ctm = ctm * ParseTransform(node, "transform");
     }
     if (tag == "svg" || tag == "g" || tag == "defs") {
       for (auto child : node.children()) {
         if (child.type() == pugi::node_pcdata &&
             std::string_view(child.value()).find_first_not_of(" \t\r\n") != std::string_view::npos)
-          fail(node, "", "text is not supported");
+          Fail(node, "", "text is not supported");
         if (child.type() != pugi::node_element) continue;
         std::string_view name = child.name();
         if (name == "title" || name == "desc" || name == "metadata") continue;
         if (tag == "defs" && name != "linearGradient" && name != "radialGradient")
-          fail(child, "", "only gradients may stand in <defs> (nothing here draws them)");
+          Fail(child, "", "only gradients may stand in <defs> (nothing here draws them)");
         walk(child, ctm, style);
       }
       return;
@@ -88,11 +88,11 @@ class Converter {
 
  private:
   void paint_element(const pugi::xml_node& node, const Affine& ctm, const Style& style) {
-    auto contours = element_contours(node, ctm, options_.tolerance);
+    auto contours = ElementContours(node, ctm, options_.tolerance);
     if (contours.empty()) return;
     PaintItem item;
-    bool filled = style.fill.kind != Paint::Kind::None;
-    bool stroked = style.stroke.kind != Paint::Kind::None && style.stroke_width > 0;
+    bool filled = style.fill.kind != Paint::Kind::kNone;
+    bool stroked = style.stroke.kind != Paint::Kind::kNone && style.stroke_width > 0;
     std::vector<std::vector<Contour>> groups;
     if (filled) {
       std::vector<Contour> area = contours;
@@ -105,9 +105,9 @@ class Converter {
       }
       item.fill = fill_style(node, ctm, style, contours);
       const FillRule rule = style.evenodd ? FillRule::kEvenOdd : FillRule::kNonZero;
-      auto grouped = fill_groups(std::move(area), rule, is_opaque(*item.fill));
+      auto grouped = FillGroups(std::move(area), rule, IsOpaque(*item.fill));
       if (!grouped.ok())
-        fail(node, "fill-rule",
+        Fail(node, "fill-rule",
              grouped.error().what +
                  " cannot be drawn as a shape fill; use "
                  "fill-rule=\"evenodd\" or separate paths");
@@ -122,13 +122,13 @@ class Converter {
       item.fill_contours = map(groups.back());
     }
     if (stroked) {
-      if (style.stroke.kind == Paint::Kind::Gradient)
-        fail(style.stroke.source, "stroke", "gradient strokes are not supported");
+      if (style.stroke.kind == Paint::Kind::kGradient)
+        Fail(style.stroke.source, "stroke", "gradient strokes are not supported");
       double width = style.stroke_width * std::sqrt(std::abs((to_shape_ * ctm).determinant()));
-      if (width > 65535) fail(node, "stroke-width", "is too wide");
+      if (width > 65535) Fail(node, "stroke-width", "is too wide");
       // A width of 0 would be a hairline, drawn a pixel wide at any scale.
       item.line = swf::LineStyle{static_cast<uint16_t>(std::max(1L, std::lround(width))),
-                                 rgba(style.stroke.colour, style.stroke_opacity * style.opacity)};
+                                 Rgba(style.stroke.colour, style.stroke_opacity * style.opacity)};
       bool same = filled && groups.size() == 1 &&
                   std::all_of(contours.begin(), contours.end(),
                               [](const Contour& c) { return c.closed; }) &&
@@ -168,23 +168,23 @@ class Converter {
     auto href = g.attribute("xlink:href") ? g.attribute("xlink:href") : g.attribute("href");
     if (!href) return {};
     std::string_view v = href.value();
-    if (!v.starts_with("#")) fail(g, "xlink:href", "must refer to a gradient by #id");
+    if (!v.starts_with("#")) Fail(g, "xlink:href", "must refer to a gradient by #id");
     auto it = ids_.find(std::string(v.substr(1)));
     if (it == ids_.end() || (std::string_view(it->second.name()) != "linearGradient" &&
                              std::string_view(it->second.name()) != "radialGradient"))
-      fail(g, "xlink:href", "refers to no gradient");
+      Fail(g, "xlink:href", "refers to no gradient");
     return it->second;
   }
 
   swf::FillStyle fill_style(const pugi::xml_node& node, const Affine& ctm, const Style& style,
                             const std::vector<Contour>& contours) {
     double alpha = style.fill_opacity * style.opacity;
-    if (style.fill.kind == Paint::Kind::Colour)
-      return swf::SolidFill{rgba(style.fill.colour, alpha)};
+    if (style.fill.kind == Paint::Kind::kColour)
+      return swf::SolidFill{Rgba(style.fill.colour, alpha)};
     auto it = ids_.find(style.fill.gradient_id);
     if (it == ids_.end() || (std::string_view(it->second.name()) != "linearGradient" &&
                              std::string_view(it->second.name()) != "radialGradient"))
-      fail(style.fill.source, "fill", "url(#" + style.fill.gradient_id + ") refers to no gradient");
+      Fail(style.fill.source, "fill", "url(#" + style.fill.gradient_id + ") refers to no gradient");
     pugi::xml_node g = it->second;
     bool linear = std::string_view(g.name()) == "linearGradient";
 
@@ -198,56 +198,56 @@ class Converter {
       std::string_view off = s.attribute("offset").value();
       double o = 0;
       if (!off.empty() && off.back() == '%')
-        o = parse_number(s, "offset", off.substr(0, off.size() - 1)) / 100.0;
-      else o = number_attr(s, "offset", 0.0);
+        o = ParseNumber(s, "offset", off.substr(0, off.size() - 1)) / 100.0;
+      else o = NumberAttr(s, "offset", 0.0);
       o = std::clamp(std::max(o, last), 0.0, 1.0);
       last = o;
       Colour c = s.attribute("stop-color")
-                     ? parse_colour(s, "stop-color", s.attribute("stop-color").value())
+                     ? ParseColour(s, "stop-color", s.attribute("stop-color").value())
                      : Colour{};
       gradient.stops.push_back(
-          {to_byte(o * 255.0), rgba(c, opacity_attr(s, "stop-opacity", 1.0) * alpha)});
+          {ToByte(o * 255.0), Rgba(c, OpacityAttr(s, "stop-opacity", 1.0) * alpha)});
     }
-    if (gradient.stops.empty()) fail(g, "", "a gradient needs at least one <stop>");
-    if (gradient.stops.size() > 15) fail(g, "", "a shape gradient holds at most 15 stops");
+    if (gradient.stops.empty()) Fail(g, "", "a gradient needs at least one <stop>");
+    if (gradient.stops.size() > 15) Fail(g, "", "a shape gradient holds at most 15 stops");
     if (gradient.stops.size() == 1) return swf::SolidFill{gradient.stops[0].color};
 
     std::string_view spread = gradient_attr(g, "spreadMethod").value();
     if (spread.empty() || spread == "pad") gradient.spread_mode = 0;
     else if (spread == "reflect") gradient.spread_mode = 1;
     else if (spread == "repeat") gradient.spread_mode = 2;
-    else fail(g, "spreadMethod", "must be pad, reflect or repeat");
+    else Fail(g, "spreadMethod", "must be pad, reflect or repeat");
 
     std::string_view units = gradient_attr(g, "gradientUnits").value();
     bool bbox_units = units.empty() || units == "objectBoundingBox";
     if (!bbox_units && units != "userSpaceOnUse")
-      fail(g, "gradientUnits", "must be userSpaceOnUse or objectBoundingBox");
+      Fail(g, "gradientUnits", "must be userSpaceOnUse or objectBoundingBox");
     auto coord = [&](const char* name, std::optional<double> fallback) {
       auto a = gradient_attr(g, name);
       if (!a) {
-        if (!fallback || !bbox_units) fail(g, name, "must be given in user space units");
+        if (!fallback || !bbox_units) Fail(g, name, "must be given in user space units");
         return *fallback;
       }
       std::string_view v = a.value();
       if (!v.empty() && v.back() == '%') {
-        if (!bbox_units) fail(g, name, "percentages need objectBoundingBox units");
-        return parse_number(g, name, v.substr(0, v.size() - 1)) / 100.0;
+        if (!bbox_units) Fail(g, name, "percentages need objectBoundingBox units");
+        return ParseNumber(g, name, v.substr(0, v.size() - 1)) / 100.0;
       }
-      return parse_number(g, name, v);
+      return ParseNumber(g, name, v);
     };
 
     Affine units_matrix;
     if (bbox_units) {
-      Extent b = contours_box(contours, ctm.inverse());
+      Extent b = ContoursBox(contours, ctm.inverse());
       if (b.x1 - b.x0 <= 0 || b.y1 - b.y0 <= 0)
-        fail(node, "fill", "a bounding-box gradient on a shape without area");
+        Fail(node, "fill", "a bounding-box gradient on a shape without area");
       units_matrix = {b.x1 - b.x0, 0, 0, b.y1 - b.y0, b.x0, b.y0};
     }
     Affine gradient_transform;
     pugi::xml_attribute gt = gradient_attr(g, "gradientTransform");
     if (gt)
       gradient_transform =
-          parse_transform(gradient_owner(g, "gradientTransform"), "gradientTransform");
+          ParseTransform(gradient_owner(g, "gradientTransform"), "gradientTransform");
 
     Affine square;  // the gradient square onto the gradient's own space
     if (linear) {
@@ -261,7 +261,7 @@ class Converter {
       if (gradient_attr(g, "fx") || gradient_attr(g, "fy")) {
         double cx = coord("cx", 0.5), cy = coord("cy", 0.5);
         if (coord("fx", cx) != cx || coord("fy", cy) != cy)
-          fail(g, "fx", "a focal point off the centre is not supported");
+          Fail(g, "fx", "a focal point off the centre is not supported");
       }
       double r = coord("r", 0.5);
       if (r <= 0) return swf::SolidFill{gradient.stops.back().color};
@@ -270,12 +270,12 @@ class Converter {
     Affine m = to_shape_ * ctm * units_matrix * gradient_transform * square;
     if (std::abs(m.determinant()) < 1e-12) return swf::SolidFill{gradient.stops.back().color};
     swf::GradientFill fill;
-    fill.kind = linear ? swf::GradientFill::Kind::Linear : swf::GradientFill::Kind::Radial;
+    fill.kind = linear ? swf::GradientFill::Kind::kLinear : swf::GradientFill::Kind::kRadial;
     fill.gradient = std::move(gradient);
-    fill.matrix.scale_x = fixed16(m.a, g);
-    fill.matrix.rotate_skew0 = fixed16(m.b, g);
-    fill.matrix.rotate_skew1 = fixed16(m.c, g);
-    fill.matrix.scale_y = fixed16(m.d, g);
+    fill.matrix.scale_x = Fixed16(m.a, g);
+    fill.matrix.rotate_skew0 = Fixed16(m.b, g);
+    fill.matrix.rotate_skew1 = Fixed16(m.c, g);
+    fill.matrix.scale_y = Fixed16(m.d, g);
     fill.matrix.translate_x = static_cast<int32_t>(std::lround(m.tx));
     fill.matrix.translate_y = static_cast<int32_t>(std::lround(m.ty));
     return fill;
@@ -289,8 +289,8 @@ class Converter {
 
 }  // namespace
 
-swf::Result<swf::DefineShape> svg_to_shape(std::string_view svg_text,
-                                           const SvgShapeOptions& options, std::string_view name) {
+swf::Result<swf::DefineShape> SvgToShape(std::string_view svg_text, const SvgShapeOptions& options,
+                                         std::string_view name) {
   auto where = [&](const std::string& what) { return std::string(name) + ": " + what; };
   if (std::abs(options.placement.determinant()) < 1e-12)
     return Error{where("the placement matrix cannot be inverted"), 0};
@@ -308,7 +308,7 @@ swf::Result<swf::DefineShape> svg_to_shape(std::string_view svg_text,
     Converter converter(options, root);
     Style style;
     converter.walk(root, Affine{}, style);
-    StackedShape stacked = stack_items(converter.take());
+    StackedShape stacked = StackItems(converter.take());
     swf::DefineShape tag;
     tag.version = 3;
     tag.id = options.id;
@@ -320,13 +320,13 @@ swf::Result<swf::DefineShape> svg_to_shape(std::string_view svg_text,
   }
 }
 
-swf::Result<swf::DefineShape> svg_file_to_shape(const std::string& path,
-                                                const SvgShapeOptions& options) {
+swf::Result<swf::DefineShape> SvgFileToShape(const std::string& path,
+                                             const SvgShapeOptions& options) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return Error{path + ": cannot be read", 0};
   std::stringstream text;
   text << in.rdbuf();
-  return svg_to_shape(text.str(), options, path);
+  return SvgToShape(text.str(), options, path);
 }
 
 }  // namespace velmora::movie

@@ -52,10 +52,9 @@ struct SvgShapeOptions {
 };
 
 // `name` only labels error messages (a file name, say).
-swf::Result<swf::DefineShape> svg_to_shape(std::string_view svg_text,
-                                           const SvgShapeOptions& options,
-                                           std::string_view name = "svg");
-swf::Result<swf::DefineShape> svg_file_to_shape(const std::string& path,
-                                                const SvgShapeOptions& options);
+swf::Result<swf::DefineShape> SvgToShape(std::string_view svg_text, const SvgShapeOptions& options,
+                                         std::string_view name = "svg");
+swf::Result<swf::DefineShape> SvgFileToShape(const std::string& path,
+                                             const SvgShapeOptions& options);
 
 }  // namespace velmora::movie

@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (mode % 2 == 0) {
     p.OpenBytes(std::vector<uint8_t>(payload.begin(), payload.end()));
   } else {
-    auto actions = swf::read_actions(payload, true);
+    auto actions = swf::ReadActions(payload, true);
     if (!actions) return 0;
     p.OpenMovie(ScriptMovie(std::move(actions).value()), payload.size());
   }

@@ -33,11 +33,12 @@ std::vector<uint8_t> SeedMovie() {
   sprite.tags = {swf::ShowFrame{}, swf::EndTag{}};
   swf::DoAction script;
   script.actions = {
-      swf::Action{swf::ActionCode::Push, swf::PushOp{{std::string("s"), std::string("x")}}, 0},
-      swf::Action{swf::ActionCode::SetVariable, {}, 0}, swf::Action{swf::ActionCode::Play, {}, 0}};
+      swf::Action{swf::ActionCode::kPush, swf::PushOp{{std::string("s"), std::string("x")}}, 0},
+      swf::Action{swf::ActionCode::kSetVariable, {}, 0},
+      swf::Action{swf::ActionCode::kPlay, {}, 0}};
   m.tags = {sprite,           place,        script, swf::ShowFrame{}, swf::RemoveObject2{1},
             swf::ShowFrame{}, swf::EndTag{}};
-  auto bytes = swf::write_movie(m);
+  auto bytes = swf::WriteMovie(m);
   return bytes ? bytes.value() : std::vector<uint8_t>{};
 }
 
@@ -74,16 +75,16 @@ std::vector<uint8_t> RandomCode(std::mt19937& rng, int depth = 0) {
           default: push.values.emplace_back(static_cast<double>(rng() % 1000) / 7.0); break;
         }
       }
-      actions.push_back({swf::ActionCode::Push, push, 0});
+      actions.push_back({swf::ActionCode::kPush, push, 0});
     } else if (pick < 5) {
-      const auto code = rng() % 2 ? swf::ActionCode::Jump : swf::ActionCode::If;
+      const auto code = rng() % 2 ? swf::ActionCode::kJump : swf::ActionCode::kIf;
       actions.push_back(
           {code, swf::BranchOp{static_cast<int16_t>(static_cast<int>(rng() % 21) - 10)}, 0});
     } else if (pick < 6 && depth < 2) {
-      auto body = swf::read_actions(RandomCode(rng, depth + 1), true);
+      auto body = swf::ReadActions(RandomCode(rng, depth + 1), true);
       if (body) {
         actions.push_back(
-            {swf::ActionCode::DefineFunction,
+            {swf::ActionCode::kDefineFunction,
              swf::DefineFunctionOp{rng() % 2 ? "f" : "", {"a"}, std::move(body).value()}, 0});
       }
     } else {
@@ -91,7 +92,7 @@ std::vector<uint8_t> RandomCode(std::mt19937& rng, int depth = 0) {
       actions.push_back({static_cast<swf::ActionCode>(1 + rng() % 0x6A), {}, 0});
     }
   }
-  auto bytes = swf::write_actions(actions, true);
+  auto bytes = swf::WriteActions(actions, true);
   return bytes ? bytes.value() : std::vector<uint8_t>{};
 }
 

@@ -27,19 +27,19 @@ struct Case {
 
 std::vector<swf::Action> Handler(const std::string& object, const std::string& name,
                                  const std::string& text) {
-  return {Push({object}), Op(ActionCode::GetVariable), Push({name}), Function("", {}, Trace(text)),
-          Op(ActionCode::SetMember)};
+  return {Push({object}), Op(ActionCode::kGetVariable), Push({name}), Function("", {}, Trace(text)),
+          Op(ActionCode::kSetMember)};
 }
 
 std::vector<swf::Action> TraceKeyDown(int code) {
-  return {Push({code, 1, std::string("Key")}), Op(ActionCode::GetVariable),
-          Push({std::string("isDown")}), Op(ActionCode::CallMethod), Op(ActionCode::Trace)};
+  return {Push({code, 1, std::string("Key")}), Op(ActionCode::kGetVariable),
+          Push({std::string("isDown")}), Op(ActionCode::kCallMethod), Op(ActionCode::kTrace)};
 }
 
 // trace(prefix + typeof(name))
 std::vector<swf::Action> TraceTypeOf(const std::string& prefix, const std::string& name) {
-  return {Push({prefix, name}), Op(ActionCode::GetVariable), Op(ActionCode::TypeOf),
-          Op(ActionCode::Add2), Op(ActionCode::Trace)};
+  return {Push({prefix, name}), Op(ActionCode::kGetVariable), Op(ActionCode::kTypeOf),
+          Op(ActionCode::kAdd2), Op(ActionCode::kTrace)};
 }
 
 std::vector<Case> Cases() {
@@ -88,16 +88,16 @@ std::vector<Case> Cases() {
                    MakeMovie({
                        Script(Cat({
                            {Push({std::string("myan"), 0, std::string("Object")}),
-                            Op(ActionCode::NewObject), Op(ActionCode::SetVariable)},
-                           {Push({std::string("myan")}), Op(ActionCode::GetVariable),
+                            Op(ActionCode::kNewObject), Op(ActionCode::kSetVariable)},
+                           {Push({std::string("myan")}), Op(ActionCode::kGetVariable),
                             Push({std::string("onKeyDown")}),
                             Function("", {}, Cat({TraceKeyDown(71), TraceKeyDown(69)})),
-                            Op(ActionCode::SetMember)},
+                            Op(ActionCode::kSetMember)},
                            Handler("myan", "onKeyUp", "up"),
-                           {Push({std::string("myan")}), Op(ActionCode::GetVariable),
-                            Push({1, std::string("Key")}), Op(ActionCode::GetVariable),
-                            Push({std::string("addListener")}), Op(ActionCode::CallMethod),
-                            Op(ActionCode::Pop)},
+                           {Push({std::string("myan")}), Op(ActionCode::kGetVariable),
+                            Push({1, std::string("Key")}), Op(ActionCode::kGetVariable),
+                            Push({std::string("addListener")}), Op(ActionCode::kCallMethod),
+                            Op(ActionCode::kPop)},
                            CallMethod("_root", "stop"),
                        })),
                        Show(),
@@ -138,7 +138,7 @@ std::vector<std::string> PlayOurs(const swf::Movie& movie, const std::string& st
   host.trace = [&traces](const std::string& t) { traces.push_back(t); };
   player::Player p(artist, host);
   p.SetViewport(550, 400);
-  auto bytes = swf::write_movie(movie);
+  auto bytes = swf::WriteMovie(movie);
   if (!bytes || !p.OpenBytes(bytes.value())) return {"<cannot open>"};
   std::istringstream in(steps);
   std::string what;
@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path out = argv[1];
   std::filesystem::create_directories(out);
   for (const Case& c : Cases()) {
-    auto bytes = swf::write_movie(c.movie);
+    auto bytes = swf::WriteMovie(c.movie);
     if (!bytes) {
       std::fprintf(stderr, "%s: %s\n", c.name, bytes.error().message().c_str());
       return 1;

@@ -90,13 +90,13 @@ swf::Result<std::vector<uint8_t>> CreditMovie(const swf::Movie& stage) {
     credit.tags.push_back(place);
   }
   credit.tags.insert(credit.tags.end(), {swf::ShowFrame{}, swf::EndTag{}});
-  return swf::write_movie(credit);
+  return swf::WriteMovie(credit);
 }
 
 int Render(const std::string& folder) {
   const auto stored = movie::StoredStageMovie();
   const std::vector<uint8_t> bytes(stored.begin(), stored.end());
-  const auto stage = swf::read_movie(bytes);
+  const auto stage = swf::ReadMovie(bytes);
   if (!stage.ok()) return 1;
   const auto credit = CreditMovie(*stage);
   if (!credit.ok() || !WriteFile(folder + "/vlmr.swf", bytes) ||

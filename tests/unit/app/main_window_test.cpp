@@ -55,18 +55,18 @@ class FakePictures {
 class MainWindowTest : public ::testing::Test {
  protected:
   std::unique_ptr<MainWindow> Build(EventHandlers handlers = {}) {
-    return MainWindow::Build(platform, std::move(handlers), &view, pictures.source());
+    return MainWindow::Build(platform_, std::move(handlers), &view_, pictures_.source());
   }
-  platform::RecordingPlatform platform;
-  test::ProbeView view;
-  FakePictures pictures;
+  platform::RecordingPlatform platform_;
+  test::ProbeView view_;
+  FakePictures pictures_;
 };
 
 TEST_F(MainWindowTest, BuildsHiddenRaisesCreatedThenShows) {
   std::vector<std::string> seen;
   EventHandlers handlers;
   handlers.created = [&](MainWindow& w) {
-    seen.push_back(std::string("created, window ") + (platform.visible ? "shown" : "hidden"));
+    seen.push_back(std::string("created, window ") + (platform_.visible ? "shown" : "hidden"));
     // Every control is there already, flagged as the record says.
     auto* panel = w.Find<toolkit::PictureBox>(kScorePanel);
     auto* label = w.Find<toolkit::TransparentLabel>(kTitleLabel);
@@ -83,12 +83,12 @@ TEST_F(MainWindowTest, BuildsHiddenRaisesCreatedThenShows) {
   // Centred by the record's outer size at creation, then by the real frame once known.
   const std::vector<std::string> expected_start = {"ScreenSize()",
                                                    "CreateMainWindow(Velmora, 746x543)"};
-  ASSERT_GE(platform.calls.size(), 2u);
-  EXPECT_EQ(std::vector<std::string>(platform.calls.begin(), platform.calls.begin() + 2),
+  ASSERT_GE(platform_.calls.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(platform_.calls.begin(), platform_.calls.begin() + 2),
             expected_start);
-  EXPECT_TRUE(platform.visible);
-  EXPECT_EQ(platform.frame.left, (1280 - 748) / 2);
-  EXPECT_EQ(platform.frame.top, (1024 - 564) / 2);
+  EXPECT_TRUE(platform_.visible);
+  EXPECT_EQ(platform_.frame.left, (1280 - 748) / 2);
+  EXPECT_EQ(platform_.frame.top, (1024 - 564) / 2);
   EXPECT_TRUE(window->menu_bar().empty());
   EXPECT_EQ(window->song_menu().items().size(), 37u);
 }
@@ -98,7 +98,7 @@ TEST_F(MainWindowTest, ACreatedHandlerThatShowsTheWindowShowsItOnce) {
   handlers.created = [](MainWindow& w) { w.SetVisible(true); };
   auto window = Build(handlers);
   int shows = 0;
-  for (const auto& call : platform.calls) shows += call == "ShowWindow(true)";
+  for (const auto& call : platform_.calls) shows += call == "ShowWindow(true)";
   EXPECT_EQ(shows, 1);
 }
 
@@ -122,7 +122,7 @@ TEST_F(MainWindowTest, PropertiesChangeTheNamedControls) {
   EXPECT_TRUE(window->SetLabelText(kTitleLabel, "小星星"));
   EXPECT_EQ(window->Find<toolkit::TransparentLabel>(kTitleLabel)->text(), "小星星");
   EXPECT_TRUE(window->SetAddress(kBrowserBox, "/tmp/vlmr.swf"));
-  EXPECT_EQ(view.Entries("open"), std::vector<std::string>{"open /tmp/vlmr.swf"});
+  EXPECT_EQ(view_.Entries("open"), std::vector<std::string>{"open /tmp/vlmr.swf"});
   EXPECT_TRUE(window->SetChecked(37, true));
   EXPECT_TRUE(window->song_menu().items()[36].checked);
   // A name of the wrong kind, or none at all, changes nothing.
@@ -131,7 +131,7 @@ TEST_F(MainWindowTest, PropertiesChangeTheNamedControls) {
   EXPECT_FALSE(window->SetControlVisible("图片框3", true));
   EXPECT_FALSE(window->SetChecked(0, true));
   EXPECT_FALSE(window->SetChecked(38, true));
-  platform.frame = {10, 20, 748, 564};
+  platform_.frame = {10, 20, 748, 564};
   EXPECT_EQ(window->Left(), 10);
   EXPECT_EQ(window->Top(), 20);
 }
@@ -168,12 +168,12 @@ TEST_F(MainWindowTest, EventsReachOnlyTheHandlersTheRecordBinds) {
   click(700, 10);                 // contact button
   click(252 + 50, 11 + 40);       // title label
   click(252 + 11 + 5, 11 + 150);  // score label
-  platform.menu_choice = 4;
+  platform_.menu_choice = 4;
   EXPECT_TRUE(window->PopUpMenu(kSongMenu));
   EXPECT_EQ(raised, (std::vector<std::string>{"menu clicked", "contact clicked",
                                               "score pressed at 5,87", "song 5"}));
-  EXPECT_EQ(platform.last_menu.size(), 37u);
-  EXPECT_EQ(platform.last_menu[4].text, "一闪一闪亮菁菁");
+  EXPECT_EQ(platform_.last_menu.size(), 37u);
+  EXPECT_EQ(platform_.last_menu[4].text, "一闪一闪亮菁菁");
 }
 
 // The program carries every picture the window record names, each one a PNG it can read:
@@ -292,9 +292,9 @@ TEST_F(MainWindowTest, TheWindowFollowsEveryFieldOfItsRecord) {
       {"the window's title",
        [](Record& r) { SettingsOf<WindowKind>(r, kMainWindow).title = "Velmora 2"; },
        [this](Built&, Built&) {
-         EXPECT_NE(std::find(platform.calls.begin(), platform.calls.end(),
+         EXPECT_NE(std::find(platform_.calls.begin(), platform_.calls.end(),
                              "CreateMainWindow(Velmora 2, 746x543)"),
-                   platform.calls.end());
+                   platform_.calls.end());
        }},
       {"the window's frame: resizable, with a maximise box, topmost, not in the taskbar",
        [](Record& r) {
@@ -309,7 +309,7 @@ TEST_F(MainWindowTest, TheWindowFollowsEveryFieldOfItsRecord) {
          EXPECT_FALSE(program.resizable || program.maximise_box);
          const platform::FrameStyle changed{
              .resizable = true, .maximise_box = true, .in_taskbar = false, .always_on_top = true};
-         EXPECT_EQ(platform.window_spec.frame, changed);
+         EXPECT_EQ(platform_.window_spec.frame, changed);
        }},
       {"the window's frame: no window menu, no minimise box, not movable",
        [](Record& r) {
@@ -320,15 +320,15 @@ TEST_F(MainWindowTest, TheWindowFollowsEveryFieldOfItsRecord) {
        },
        [this](Built&, Built&) {
          EXPECT_EQ(
-             platform.window_spec.frame,
+             platform_.window_spec.frame,
              (platform::FrameStyle{.system_menu = false, .minimise_box = false, .movable = false}));
        }},
       {"the window's start position: the record's place instead of centred",
        [](Record& r) { SettingsOf<WindowKind>(r, kMainWindow).centred = false; },
        [this](Built&, Built&) {
-         EXPECT_EQ(platform.window_spec.outer_top_left, (platform::Point{50, 50}));
-         EXPECT_EQ(platform.frame.left, 50) << "and it stays there once shown";
-         EXPECT_EQ(platform.frame.top, 50);
+         EXPECT_EQ(platform_.window_spec.outer_top_left, (platform::Point{50, 50}));
+         EXPECT_EQ(platform_.frame.left, 50) << "and it stays there once shown";
+         EXPECT_EQ(platform_.frame.top, 50);
        }},
       {"Enter moves the focus on",
        [](Record& r) { SettingsOf<WindowKind>(r, kMainWindow).enter_moves_focus = true; },
@@ -398,7 +398,7 @@ TEST_F(MainWindowTest, TheWindowFollowsEveryFieldOfItsRecord) {
          SettingsOf<TransparentLabelKind>(gb2312, kScoreLabel).font = "No Such Face";
          Built simplified;
          simplified.window =
-             MainWindow::Build(platform, {}, &simplified.view, pictures.source(), gb2312);
+             MainWindow::Build(platform_, {}, &simplified.view, pictures_.source(), gb2312);
          score_ink(simplified, "骨");
          score_ink(after, "骨");
          EXPECT_GT(test::CountDifferences(simplified.canvas(), after.canvas()), 5);
@@ -411,12 +411,12 @@ TEST_F(MainWindowTest, TheWindowFollowsEveryFieldOfItsRecord) {
       {"the browser box's offline setting",
        [](Record& r) { SettingsOf<BrowserBoxKind>(r, kBrowserBox).offline = true; },
        [this](Built& before, Built& after) {
-         platform.calls.clear();
+         platform_.calls.clear();
          before.box().OpenWebAddress("https://example.org/");
-         EXPECT_EQ(platform.calls, std::vector<std::string>{"OpenLink(https://example.org/)"});
-         platform.calls.clear();
+         EXPECT_EQ(platform_.calls, std::vector<std::string>{"OpenLink(https://example.org/)"});
+         platform_.calls.clear();
          after.box().OpenWebAddress("https://example.org/");
-         EXPECT_TRUE(platform.calls.empty()) << "offline, the link goes nowhere";
+         EXPECT_TRUE(platform_.calls.empty()) << "offline, the link goes nowhere";
        }},
       {"the browser box's silent setting",
        [](Record& r) { SettingsOf<BrowserBoxKind>(r, kBrowserBox).silent = true; },
@@ -429,11 +429,11 @@ TEST_F(MainWindowTest, TheWindowFollowsEveryFieldOfItsRecord) {
     SCOPED_TRACE(c.what);
     Record changed = kWindowRecord;
     c.change(changed);
-    platform.calls.clear();
+    platform_.calls.clear();
     Built before;
-    before.window = MainWindow::Build(platform, {}, &before.view, pictures.source());
+    before.window = MainWindow::Build(platform_, {}, &before.view, pictures_.source());
     Built after;
-    after.window = MainWindow::Build(platform, {}, &after.view, pictures.source(), changed);
+    after.window = MainWindow::Build(platform_, {}, &after.view, pictures_.source(), changed);
     ASSERT_NE(before.window, nullptr);
     ASSERT_NE(after.window, nullptr);
     c.check(before, after);

@@ -72,20 +72,20 @@ class SongMenuTest : public ::testing::Test {
     files_["menu_button.png"] = test::SolidPng(99, 27, 0x8b5a2b);
     EventHandlers handlers;
     BindSongMenu(handlers);
-    window = MainWindow::Build(platform, std::move(handlers), &view,
-                               [this](std::string_view name) -> std::span<const std::uint8_t> {
-                                 const auto it = files_.find(std::string(name));
-                                 if (it == files_.end()) return {};
-                                 return it->second;
-                               });
-    window->SetControlVisible(kScorePanel, true);
+    window_ = MainWindow::Build(platform_, std::move(handlers), &view_,
+                                [this](std::string_view name) -> std::span<const std::uint8_t> {
+                                  const auto it = files_.find(std::string(name));
+                                  if (it == files_.end()) return {};
+                                  return it->second;
+                                });
+    window_->SetControlVisible(kScorePanel, true);
   }
 
-  std::string Title() { return window->Find<toolkit::TransparentLabel>(kTitleLabel)->text(); }
-  std::string Score() { return window->Find<toolkit::TransparentLabel>(kScoreLabel)->text(); }
+  std::string Title() { return window_->Find<toolkit::TransparentLabel>(kTitleLabel)->text(); }
+  std::string Score() { return window_->Find<toolkit::TransparentLabel>(kScoreLabel)->text(); }
   std::vector<int> Marked() {
     std::vector<int> marked;
-    const auto& items = window->song_menu().items();
+    const auto& items = window_->song_menu().items();
     for (std::size_t i = 0; i < items.size(); ++i) {
       if (items[i].checked) marked.push_back(static_cast<int>(i) + 1);
     }
@@ -93,17 +93,17 @@ class SongMenuTest : public ::testing::Test {
   }
   // Clicks the menu button; the popup answers with `choice` (0-based), or closes unchosen.
   void ChooseFromMenu(std::optional<int> choice) {
-    platform.menu_choice = choice;
-    auto& w = window->window();
+    platform_.menu_choice = choice;
+    auto& w = window_->window();
     const platform::Point at{252 + 11 + 30, 11 + 5 + 10};
     w.OnMouseMove(at);
     w.OnMouseDown({at, platform::MouseButton::kLeft, {}});
     w.OnMouseUp({at, platform::MouseButton::kLeft, {}});
   }
 
-  platform::RecordingPlatform platform;
-  test::ProbeView view;
-  std::unique_ptr<MainWindow> window;
+  platform::RecordingPlatform platform_;
+  test::ProbeView view_;
+  std::unique_ptr<MainWindow> window_;
 
  private:
   std::map<std::string, std::vector<std::uint8_t>> files_;
@@ -127,37 +127,37 @@ TEST_F(SongMenuTest, ASongNotTranscribedShowsOneHonestLine) {
   const songbook::SongEntry untranscribed{
       .position = 1, .menu_text = "歌", .title = "歌", .score = ""};
   EXPECT_EQ(songbook::ShownScore(untranscribed), "（本曲乐谱暂缺）");
-  window->SetLabelText(kScoreLabel, std::string(songbook::ShownScore(untranscribed)));
+  window_->SetLabelText(kScoreLabel, std::string(songbook::ShownScore(untranscribed)));
   EXPECT_EQ(Score(), "（本曲乐谱暂缺）");
-  const auto lines = window->Find<toolkit::TransparentLabel>(kScoreLabel)->Lines();
+  const auto lines = window_->Find<toolkit::TransparentLabel>(kScoreLabel)->Lines();
   EXPECT_EQ(lines, std::vector<std::string>{"（本曲乐谱暂缺）"});
 }
 
 TEST_F(SongMenuTest, ThePopupIsBuiltFromTheItemsAsTheyAreNow) {
-  SelectSong(*window, 3);
+  SelectSong(*window_, 3);
   ChooseFromMenu(std::nullopt);
-  ASSERT_EQ(platform.last_menu.size(), 37u);
+  ASSERT_EQ(platform_.last_menu.size(), 37u);
   for (std::size_t i = 0; i < 37; ++i) {
-    EXPECT_EQ(platform.last_menu[i].text, songbook::Catalogue()[i].menu_text);
-    EXPECT_EQ(platform.last_menu[i].checked, i == 2) << i;
+    EXPECT_EQ(platform_.last_menu[i].text, songbook::Catalogue()[i].menu_text);
+    EXPECT_EQ(platform_.last_menu[i].checked, i == 2) << i;
   }
   ChooseFromMenu(30);
   ChooseFromMenu(std::nullopt);
-  EXPECT_TRUE(platform.last_menu[30].checked);
-  EXPECT_FALSE(platform.last_menu[2].checked);
+  EXPECT_TRUE(platform_.last_menu[30].checked);
+  EXPECT_FALSE(platform_.last_menu[2].checked);
 }
 
 TEST_F(SongMenuTest, TwentyFiveShowsItsOwnTitleUnderADifferentMenuText) {
   ChooseFromMenu(24);
   EXPECT_EQ(Title(), "123木頭人");
-  EXPECT_EQ(window->song_menu().items()[24].text, "一二三木頭人");
+  EXPECT_EQ(window_->song_menu().items()[24].text, "一二三木頭人");
 }
 
 TEST_F(SongMenuTest, FiveOpensWithItsInstructionLine) {
   ChooseFromMenu(4);
   const std::string score = Score();
   EXPECT_EQ(score.substr(0, score.find("\r\n")), "括号里面的一起按");
-  const auto lines = window->Find<toolkit::TransparentLabel>(kScoreLabel)->Lines();
+  const auto lines = window_->Find<toolkit::TransparentLabel>(kScoreLabel)->Lines();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front(), "括号里面的一起按");
 }
@@ -166,10 +166,10 @@ TEST_F(SongMenuTest, ClosingTheMenuWithoutAChoiceChangesNothing) {
   ChooseFromMenu(11);
   const std::string title = Title();
   const std::string score = Score();
-  cairo_surface_t* canvas = window->window().canvas();
+  cairo_surface_t* canvas = window_->window().canvas();
   cairo_surface_t* before = Copy(canvas);
   const auto popups = [this] {
-    return std::count(platform.calls.begin(), platform.calls.end(), "PopUpMenu(37 items)");
+    return std::count(platform_.calls.begin(), platform_.calls.end(), "PopUpMenu(37 items)");
   };
   const auto before_popups = popups();
   ChooseFromMenu(std::nullopt);
@@ -183,7 +183,7 @@ TEST_F(SongMenuTest, ClosingTheMenuWithoutAChoiceChangesNothing) {
 
 TEST_F(SongMenuTest, ChoosingTheCurrentSongAgainChangesNothingVisible) {
   ChooseFromMenu(6);
-  cairo_surface_t* canvas = window->window().canvas();
+  cairo_surface_t* canvas = window_->window().canvas();
   cairo_surface_t* before = Copy(canvas);
   ChooseFromMenu(6);
   EXPECT_EQ(Marked(), std::vector<int>{7});

@@ -41,20 +41,20 @@ struct Case {
 class WindowKeysTest : public toolkit::ToolkitTest {
  protected:
   WindowKeysTest() {
-    path = std::filesystem::path(::testing::TempDir()) /
-           ("velmora_stage_keys_" + std::to_string(::getpid()) + ".swf");
+    path_ = std::filesystem::path(::testing::TempDir()) /
+            ("velmora_stage_keys_" + std::to_string(::getpid()) + ".swf");
     const auto bytes = movie::StoredStageMovie();
-    std::ofstream(path, std::ios::binary)
+    std::ofstream(path_, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
-    box = &ShowBrowserBox(stage);
-    box->SetAddress(path.string());
-    stage.player().StepFrame();  // frames 2 and 3; frame 4 is the keyboard
-    stage.player().StepFrame();
+    box_ = &ShowBrowserBox(stage_);
+    box_->SetAddress(path_.string());
+    stage_.player().StepFrame();  // frames 2 and 3; frame 4 is the keyboard
+    stage_.player().StepFrame();
     Down(250, 80);  // the focus click, on the stage's wall
     Up(250, 80);
   }
-  ~WindowKeysTest() override { std::filesystem::remove(path); }
+  ~WindowKeysTest() override { std::filesystem::remove(path_); }
 
   void Play(const std::vector<Step>& steps) {
     for (const Step& step : steps) {
@@ -63,19 +63,19 @@ class WindowKeysTest : public toolkit::ToolkitTest {
       const platform::KeyEvent event{step.key, false, {}, std::nullopt};
       switch (step.hand) {
         case Hand::kDown:
-          if (letter) platform.held_letters->set(bit);
-          window->OnKeyDown(event);
+          if (letter) platform_.held_letters->set(bit);
+          window_->OnKeyDown(event);
           break;
         case Hand::kUp:
-          if (letter) platform.held_letters->reset(bit);
-          window->OnKeyUp(event);
+          if (letter) platform_.held_letters->reset(bit);
+          window_->OnKeyUp(event);
           break;
         case Hand::kUpUnheard:
-          if (letter) platform.held_letters->reset(bit);
+          if (letter) platform_.held_letters->reset(bit);
           break;
         case Hand::kTap: Play({{Hand::kDown, step.key}, {Hand::kUp, step.key}}); break;
-        case Hand::kDeactivate: window->OnDeactivated(); break;
-        case Hand::kActivate: window->OnActivated(); break;
+        case Hand::kDeactivate: window_->OnDeactivated(); break;
+        case Hand::kActivate: window_->OnActivated(); break;
       }
     }
   }
@@ -84,17 +84,17 @@ class WindowKeysTest : public toolkit::ToolkitTest {
   // to M, then 140, 136, ... 92 for N to Z.
   std::string Heard() {
     std::string letters;
-    for (const player::SoundStart& s : sounds.sounds) {
+    for (const player::SoundStart& s : sounds_.sounds) {
       const int id = s.sound_id;
       letters += static_cast<char>(id <= 88 ? 'A' + (id - 40) / 4 : 'N' + (140 - id) / 4);
     }
     return letters;
   }
 
-  std::filesystem::path path;
-  player::testing::Recorder sounds;
-  StageView stage{[](const std::string&) {}, &sounds};
-  toolkit::BrowserBox* box = nullptr;
+  std::filesystem::path path_;
+  player::testing::Recorder sounds_;
+  StageView stage_{[](const std::string&) {}, &sounds_};
+  toolkit::BrowserBox* box_ = nullptr;
 };
 
 constexpr int kComma = 0xBC;
@@ -149,11 +149,11 @@ TEST_F(WindowKeysTest, HeldLettersAreTheKeyboardsAndEveryKeyCounts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    sounds.sounds.clear();
+    sounds_.sounds.clear();
     Play(c.steps);
     EXPECT_EQ(Heard(), c.notes);
     // Everything up again before the next case.
-    *platform.held_letters = {};
+    *platform_.held_letters = {};
     Play({{Hand::kTap, kSpace}});
   }
 }
@@ -161,18 +161,18 @@ TEST_F(WindowKeysTest, HeldLettersAreTheKeyboardsAndEveryKeyCounts) {
 // A key tapped quickly is up again before its key-down is handled; the key-down still
 // finds it held.
 TEST_F(WindowKeysTest, ALetterTappedFasterThanItsEventsStillSounds) {
-  window->OnKeyDown({'W', false, {}, std::nullopt});
-  window->OnKeyUp({'W', false, {}, std::nullopt});
+  window_->OnKeyDown({'W', false, {}, std::nullopt});
+  window_->OnKeyUp({'W', false, {}, std::nullopt});
   EXPECT_EQ(Heard(), "W");
 }
 
 // A platform that can't ask the keyboard: letters count as held from their events.
 TEST_F(WindowKeysTest, WithoutTheKeyboardsAnswerHeldLettersComeFromEvents) {
-  platform.held_letters.reset();
-  window->OnKeyDown({'A', false, {}, std::nullopt});
-  window->OnKeyDown({kComma, false, {}, std::nullopt});
-  window->OnKeyUp({kComma, false, {}, std::nullopt});
-  window->OnKeyDown({kComma, false, {}, std::nullopt});
+  platform_.held_letters.reset();
+  window_->OnKeyDown({'A', false, {}, std::nullopt});
+  window_->OnKeyDown({kComma, false, {}, std::nullopt});
+  window_->OnKeyUp({kComma, false, {}, std::nullopt});
+  window_->OnKeyDown({kComma, false, {}, std::nullopt});
   EXPECT_EQ(Heard(), "AA");
 }
 

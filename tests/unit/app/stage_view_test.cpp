@@ -25,25 +25,25 @@ using Strings = std::vector<std::string>;
 // and shows a second square at 100..200 x 250..350, then the movie stops.
 swf::Movie StageMovie() {
   std::vector<swf::Action> listen = {Push({std::string("ear"), 0, std::string("Object")}),
-                                     Op(ActionCode::NewObject),
-                                     Op(ActionCode::SetVariable),
+                                     Op(ActionCode::kNewObject),
+                                     Op(ActionCode::kSetVariable),
                                      Push({std::string("ear")}),
-                                     Op(ActionCode::GetVariable),
+                                     Op(ActionCode::kGetVariable),
                                      Push({std::string("onKeyDown")}),
                                      Function("", {}, Trace("key down")),
-                                     Op(ActionCode::SetMember),
+                                     Op(ActionCode::kSetMember),
                                      Push({std::string("ear")}),
-                                     Op(ActionCode::GetVariable),
+                                     Op(ActionCode::kGetVariable),
                                      Push({1, std::string("Key")}),
-                                     Op(ActionCode::GetVariable),
+                                     Op(ActionCode::kGetVariable),
                                      Push({std::string("addListener")}),
-                                     Op(ActionCode::CallMethod),
-                                     Op(ActionCode::Pop),
+                                     Op(ActionCode::kCallMethod),
+                                     Op(ActionCode::kPop),
                                      Push({std::string("link")}),
-                                     Op(ActionCode::GetVariable),
+                                     Op(ActionCode::kGetVariable),
                                      Push({std::string("onPress")}),
                                      Function("", {}, {GetUrl("http://example.com/", "_blank")}),
-                                     Op(ActionCode::SetMember)};
+                                     Op(ActionCode::kSetMember)};
   return MakeMovie({Rectangle(1, 100, 100, 100, 100), Rectangle(2, 300, 100, 100, 100),
                     Sprite(12, {Place(1, 2), Show()}), Place(1, 1), Place(2, 12, "link"),
                     Script(listen), Show(), Place(3, 1, "", 0, 150), Script(Trace("frame 2")),
@@ -53,95 +53,96 @@ swf::Movie StageMovie() {
 class StageViewTest : public toolkit::ToolkitTest {
  protected:
   StageViewTest() {
-    path = std::filesystem::path(::testing::TempDir()) /
-           ("velmora_stage_view_" + std::to_string(::getpid()) + ".swf");
+    path_ = std::filesystem::path(::testing::TempDir()) /
+            ("velmora_stage_view_" + std::to_string(::getpid()) + ".swf");
     const std::vector<uint8_t> bytes = Bytes(StageMovie());
-    std::ofstream(path, std::ios::binary)
+    std::ofstream(path_, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
-    box = &ShowBrowserBox(stage);
+    box_ = &ShowBrowserBox(stage_);
   }
-  ~StageViewTest() override { std::filesystem::remove(path); }
+  ~StageViewTest() override { std::filesystem::remove(path_); }
 
   std::uint32_t Pixel(double stage_x, double stage_y) const {
     const double scale = 746.0 / 550.0;
     const double top = (543 - 400 * scale) / 2;
-    return test::PixelAt(window->canvas(), static_cast<int>(stage_x * scale),
+    return test::PixelAt(window_->canvas(), static_cast<int>(stage_x * scale),
                          static_cast<int>(top + stage_y * scale));
   }
   int ClickX(double stage_x) const {
     return static_cast<int>(std::lround(stage_x * 746.0 / 550.0));
   }
 
-  std::filesystem::path path;
-  Strings log;
-  StageView stage{[this](const std::string& line) { log.push_back(line); }};
-  toolkit::BrowserBox* box = nullptr;
+  std::filesystem::path path_;
+  Strings log_;
+  StageView stage_{[this](const std::string& line) { log_.push_back(line); }};
+  toolkit::BrowserBox* box_ = nullptr;
 };
 
 constexpr std::uint32_t kRed = 0xC82828;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 
 TEST_F(StageViewTest, TheAddressOpensTheMovieAndItIsDrawnScaled) {
-  box->SetAddress(path.string());
-  ASSERT_TRUE(box->showing_document()) << (log.empty() ? "" : log.back());
+  box_->SetAddress(path_.string());
+  ASSERT_TRUE(box_->showing_document()) << (log_.empty() ? "" : log_.back());
   EXPECT_EQ(Pixel(150, 150), kRed);
   EXPECT_EQ(Pixel(197, 197), kRed) << "the square's far corner, scaled by 746/550";
   EXPECT_EQ(Pixel(204, 150), kWhite);
   EXPECT_EQ(Pixel(150, 96), kWhite);
-  EXPECT_EQ(test::PixelAt(window->canvas(), 745, 542), kWhite) << "the stage fills the board";
+  EXPECT_EQ(test::PixelAt(window_->canvas(), 745, 542), kWhite) << "the stage fills the board";
 }
 
 TEST_F(StageViewTest, AMovieThatCannotBeOpenedShowsTheCantShowPage) {
-  box->SetAddress((path.parent_path() / "no-such-movie.swf").string());
-  EXPECT_FALSE(box->showing_document());
-  EXPECT_FALSE(log.empty()) << "the reason goes to the log";
+  box_->SetAddress((path_.parent_path() / "no-such-movie.swf").string());
+  EXPECT_FALSE(box_->showing_document());
+  EXPECT_FALSE(log_.empty()) << "the reason goes to the log";
 }
 
 TEST_F(StageViewTest, InASilentBoxTheStageReportsNothing) {
-  auto& silent =
-      window->Add(std::make_unique<toolkit::BrowserBox>("silent box", toolkit::Rect{0, 0, 100, 100},
-                                                        toolkit::BrowserSettings{.silent = true}),
-                  nullptr);
-  StageView quiet{[this](const std::string& line) { log.push_back(line); }};
+  auto& silent = window_->Add(
+      std::make_unique<toolkit::BrowserBox>("silent box", toolkit::Rect{0, 0, 100, 100},
+                                            toolkit::BrowserSettings{.silent = true}),
+      nullptr);
+  StageView quiet{[this](const std::string& line) { log_.push_back(line); }};
   silent.Plug(&quiet);
-  silent.SetAddress((path.parent_path() / "no-such-movie.swf").string());
+  silent.SetAddress((path_.parent_path() / "no-such-movie.swf").string());
   EXPECT_FALSE(silent.showing_document());
-  EXPECT_TRUE(log.empty()) << log.front();
+  EXPECT_TRUE(log_.empty()) << log_.front();
 }
 
 TEST_F(StageViewTest, AClickGivesTheStageFocusAndKeysReachIt) {
-  box->SetAddress(path.string());
+  box_->SetAddress(path_.string());
   Key('G');
-  EXPECT_TRUE(std::find(log.begin(), log.end(), "key down") == log.end()) << "no focus yet";
+  EXPECT_TRUE(std::find(log_.begin(), log_.end(), "key down") == log_.end()) << "no focus yet";
   Down(ClickX(50), ClickX(50));
   Up(ClickX(50), ClickX(50));
-  EXPECT_EQ(window->focus(), box);
-  EXPECT_TRUE(stage.player().has_focus());
+  EXPECT_EQ(window_->focus(), box_);
+  EXPECT_TRUE(stage_.player().has_focus());
   Key('G');
-  EXPECT_EQ(std::count(log.begin(), log.end(), "key down"), 1);
+  EXPECT_EQ(std::count(log_.begin(), log_.end(), "key down"), 1);
 }
 
 TEST_F(StageViewTest, PressOnTheLinkOpensTheWebAddressAndShowsTheHand) {
-  box->SetAddress(path.string());
+  box_->SetAddress(path_.string());
   Move(ClickX(350), ClickX(150));
-  EXPECT_EQ(stage.CurrentCursor(), platform::Cursor::kHand);
+  EXPECT_EQ(stage_.CurrentCursor(), platform::Cursor::kHand);
   Move(ClickX(150), ClickX(150));
-  EXPECT_EQ(stage.CurrentCursor(), platform::Cursor::kArrow) << "plain artwork";
+  EXPECT_EQ(stage_.CurrentCursor(), platform::Cursor::kArrow) << "plain artwork";
   Down(ClickX(350), ClickX(150));
   Up(ClickX(350), ClickX(150));
   EXPECT_EQ(
-      std::count(platform.calls.begin(), platform.calls.end(), "OpenLink(http://example.com/)"), 1);
+      std::count(platform_.calls.begin(), platform_.calls.end(), "OpenLink(http://example.com/)"),
+      1);
 }
 
 TEST_F(StageViewTest, ThePlatformClockRunsTheFramesAtTheMovieRate) {
-  box->SetAddress(path.string());
-  platform.AdvanceClock(40);
-  EXPECT_EQ(stage.player().frame_ticks(), 0u);
-  platform.AdvanceClock(1000);  // 12 frames' time
-  EXPECT_GE(stage.player().frame_ticks(), 11u);
-  EXPECT_LE(stage.player().frame_ticks(), 13u);
-  EXPECT_EQ(std::count(log.begin(), log.end(), "frame 2"), 1);
+  box_->SetAddress(path_.string());
+  platform_.AdvanceClock(40);
+  EXPECT_EQ(stage_.player().frame_ticks(), 0u);
+  platform_.AdvanceClock(1000);  // 12 frames' time
+  EXPECT_GE(stage_.player().frame_ticks(), 11u);
+  EXPECT_LE(stage_.player().frame_ticks(), 13u);
+  EXPECT_EQ(std::count(log_.begin(), log_.end(), "frame 2"), 1);
 }
 
 struct CountingHost final : toolkit::ViewHost {
@@ -155,7 +156,7 @@ TEST_F(StageViewTest, OnlyFramesThatChangeThePictureAskForARepaint) {
   StageView view(nullptr);
   CountingHost host;
   view.Attach(host);
-  ASSERT_TRUE(view.Open(path.string()));
+  ASSERT_TRUE(view.Open(path_.string()));
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 746, 543);
   cairo_t* cr = cairo_create(surface);
   view.Draw(cr, {746, 543});
@@ -182,7 +183,7 @@ TEST_F(StageViewTest, TheFrameTraceFiresOnceWhenThatFrameIsFirstDrawn) {
   view.Attach(host);
   int reached = 0;
   view.TraceFrameDrawn(2, [&] { ++reached; });
-  ASSERT_TRUE(view.Open(path.string()));
+  ASSERT_TRUE(view.Open(path_.string()));
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 746, 543);
   cairo_t* cr = cairo_create(surface);
   view.Draw(cr, {746, 543});

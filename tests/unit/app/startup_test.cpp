@@ -228,46 +228,46 @@ class BoundHandlers : public ::testing::Test {
   std::unique_ptr<MainWindow> Build() {
     EventHandlers handlers;
     BindSongMenu(handlers);
-    BindStartup(handlers, platform, movie::StoredStageMovie());
-    return MainWindow::Build(platform, std::move(handlers), &view,
+    BindStartup(handlers, platform_, movie::StoredStageMovie());
+    return MainWindow::Build(platform_, std::move(handlers), &view_,
                              [](std::string_view) { return std::span<const std::uint8_t>(); });
   }
-  platform::RecordingPlatform platform;
-  test::ProbeView view;
+  platform::RecordingPlatform platform_;
+  test::ProbeView view_;
 };
 
 TEST_F(BoundHandlers, StartUpWritesTheStoredMoviePointsTheBoxAtItAndRevealsThePanel) {
   auto window = Build();
   ASSERT_TRUE(window);
   const auto stored = movie::StoredStageMovie();
-  ASSERT_TRUE(platform.files.contains("/tmp/vlmr.swf"));
-  EXPECT_EQ(platform.files.at("/tmp/vlmr.swf"),
+  ASSERT_TRUE(platform_.files.contains("/tmp/vlmr.swf"));
+  EXPECT_EQ(platform_.files.at("/tmp/vlmr.swf"),
             std::vector<std::uint8_t>(stored.begin(), stored.end()));
   EXPECT_EQ(window->Find<toolkit::BrowserBox>(kBrowserBox)->address(), "/tmp/vlmr.swf");
-  EXPECT_EQ(view.Entries("open"), (std::vector<std::string>{"open /tmp/vlmr.swf"}));
-  EXPECT_TRUE(platform.visible);
+  EXPECT_EQ(view_.Entries("open"), (std::vector<std::string>{"open /tmp/vlmr.swf"}));
+  EXPECT_TRUE(platform_.visible);
   EXPECT_TRUE(window->Find<toolkit::Control>(kScorePanel)->visible());
   EXPECT_TRUE(window->Find<toolkit::Control>(kContactButton)->visible());
-  const int song = SongDrawn(platform.calls);
+  const int song = SongDrawn(platform_.calls);
   EXPECT_TRUE(window->song_menu().items()[static_cast<std::size_t>(song - 1)].checked);
-  const platform::Rect frame = platform.frame;
-  EXPECT_EQ(platform.calls.back(), "ClickAt(" + std::to_string(frame.left + 250) + ", " +
-                                       std::to_string(frame.top + 80) + ")");
+  const platform::Rect frame = platform_.frame;
+  EXPECT_EQ(platform_.calls.back(), "ClickAt(" + std::to_string(frame.left + 250) + ", " +
+                                        std::to_string(frame.top + 80) + ")");
 }
 
 TEST_F(BoundHandlers, TheWindowsEventsReachTheirHandlers) {
   auto window = Build();
   ASSERT_TRUE(window);
-  platform.calls.clear();
-  platform.caps_lock = false;
-  platform.events()->OnActivated();
-  EXPECT_TRUE(platform.caps_lock);
-  platform.events()->OnDeactivated();
-  EXPECT_FALSE(platform.caps_lock);
+  platform_.calls.clear();
+  platform_.caps_lock = false;
+  platform_.events()->OnActivated();
+  EXPECT_TRUE(platform_.caps_lock);
+  platform_.events()->OnDeactivated();
+  EXPECT_FALSE(platform_.caps_lock);
   window->Find<toolkit::Control>(kScoreLabel)->on_left_button_pressed({5, 5}, {});
   window->Find<toolkit::PictureButton>(kContactButton)->on_clicked();
-  EXPECT_EQ(platform.calls[platform.calls.size() - 2], "SendMessage(161, 2, 0)");
-  EXPECT_EQ(platform.calls.back(),
+  EXPECT_EQ(platform_.calls[platform_.calls.size() - 2], "SendMessage(161, 2, 0)");
+  EXPECT_EQ(platform_.calls.back(),
             "OpenLink(tencent://Message/?Uin=" + std::string(ContactNumber()) + ")");
 }
 

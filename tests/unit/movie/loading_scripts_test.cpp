@@ -12,7 +12,7 @@ namespace {
 using namespace player::testing;
 
 std::vector<swf::Action> Asm(const std::string& source) {
-  auto actions = swf::assemble(source);
+  auto actions = swf::Assemble(source);
   EXPECT_TRUE(actions.ok()) << actions.error().what << " on line " << actions.error().offset;
   return actions.ok() ? *actions : std::vector<swf::Action>{};
 }

@@ -29,7 +29,7 @@ TEST(StageTimeline, KeyboardAppearsTwoFramePeriodsAfterOpening) {
   EXPECT_EQ(stage.player.Find("load1")->current_frame(), 100);
   // The measure counts the movie uncompressed, as its header states its length.
   const auto file = testing::StoredBytes();
-  const auto inflated = swf::inflate_movie(file);
+  const auto inflated = swf::InflateMovie(file);
   ASSERT_TRUE(inflated.ok());
   EXPECT_EQ(player::ToNumber(stage.player.GetVariable("yy")),
             static_cast<double>(inflated->size()));

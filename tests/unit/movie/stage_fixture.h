@@ -20,7 +20,7 @@ inline std::vector<uint8_t> StoredBytes() {
 }
 
 inline swf::Movie StoredMovie() {
-  auto movie = swf::read_movie(StoredStageMovie());
+  auto movie = swf::ReadMovie(StoredStageMovie());
   EXPECT_TRUE(movie.ok()) << (movie.ok() ? "" : movie.error().message());
   return movie.ok() ? *movie : swf::Movie{};
 }

@@ -104,12 +104,12 @@ class StagePainter {
         Add(child, list);
         continue;
       }
-      list.push_back(render::DrawItem::marker(render::DrawItem::Op::PushMask));
+      list.push_back(render::DrawItem::marker(render::DrawItem::Op::kPushMask));
       Add(child, list);
-      list.push_back(render::DrawItem::marker(render::DrawItem::Op::BeginMasked));
+      list.push_back(render::DrawItem::marker(render::DrawItem::Op::kBeginMasked));
       const auto end = children.upper_bound(*child.clip_depth);
       for (auto next = std::next(it); next != end; ++next, ++it) Add(*next->second, list);
-      list.push_back(render::DrawItem::marker(render::DrawItem::Op::PopMask));
+      list.push_back(render::DrawItem::marker(render::DrawItem::Op::kPopMask));
     }
   }
 

@@ -73,7 +73,7 @@ TEST(StageContainer, HeaderAndFirstTags) {
   EXPECT_EQ(bytes[3], 8);
   EXPECT_EQ(bytes[8], 0x78);
   EXPECT_EQ(bytes[9], 0x9C);
-  auto inflated = swf::inflate_movie(bytes);
+  auto inflated = swf::InflateMovie(bytes);
   ASSERT_TRUE(inflated.ok());
   const uint32_t length = uint32_t{bytes[4]} | uint32_t{bytes[5]} << 8 | uint32_t{bytes[6]} << 16 |
                           uint32_t{bytes[7]} << 24;
@@ -425,7 +425,7 @@ TEST(StageNotes, TwentySixSoundRecordsEachBeforeItsKeySprite) {
     const auto* sprite = movie.tags[i + 1].get<swf::DefineSprite>();
     ASSERT_NE(sprite, nullptr) << "sound " << sound->id;
     EXPECT_EQ(sprite->id, sound->id + 1);
-    EXPECT_EQ(sound->format, swf::SoundFormat::Mp3);
+    EXPECT_EQ(sound->format, swf::SoundFormat::kMp3);
     EXPECT_EQ(sound->rate, 1);
     EXPECT_TRUE(sound->is_16bit);
     EXPECT_FALSE(sound->stereo);
@@ -450,7 +450,7 @@ TEST(StageNotes, TwentySixSoundRecordsEachBeforeItsKeySprite) {
 }
 
 TEST(StageNotes, SoundRecordsAreStoredWithTheLongHeaderAndFormatByte) {
-  auto inflated = swf::inflate_movie(StoredBytes());
+  auto inflated = swf::InflateMovie(StoredBytes());
   ASSERT_TRUE(inflated.ok());
   std::size_t at = 21;  // after the header
   int seen = 0;

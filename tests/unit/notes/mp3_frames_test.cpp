@@ -12,12 +12,12 @@ namespace velmora::notes {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using testing::read_note_file;
+using testing::ReadNoteFile;
 
 constexpr std::size_t kPayload = kNoteFrameBytes - 4 - kSideInfoBytes;  // 91 bytes
 
 // A frame whose side information claims `bytes` of main data (part2_3_length in bits).
-CodedFrame frame_with(std::size_t bytes) {
+CodedFrame FrameWith(std::size_t bytes) {
   CodedFrame frame;
   const auto bits = static_cast<unsigned>(bytes * 8);
   frame.side[1] = static_cast<std::uint8_t>((bits >> 5) & 0x7FU);
@@ -28,11 +28,11 @@ CodedFrame frame_with(std::size_t bytes) {
 
 TEST(Mp3Frames, StoredNoteSplitsAndRepacksToItself) {
   for (const char letter : {'A', 'E', 'Z'}) {
-    const Bytes note = read_note_file(letter);
-    const auto frames = split_frames(note, 16);
+    const Bytes note = ReadNoteFile(letter);
+    const auto frames = SplitFrames(note, 16);
     ASSERT_TRUE(frames.has_value()) << letter;
     ASSERT_EQ(frames->size(), kNoteFrames) << letter;
-    const auto packed = repack_frames(*frames);
+    const auto packed = RepackFrames(*frames);
     ASSERT_TRUE(packed.has_value()) << letter;
     EXPECT_EQ(*packed, note) << letter;
   }
@@ -41,9 +41,9 @@ TEST(Mp3Frames, StoredNoteSplitsAndRepacksToItself) {
 TEST(Mp3Frames, MainDataReachesBackAtMost255Bytes) {
   // Four empty frames leave 364 bytes of room; frame 4 may start 255 bytes before its
   // own payload and run to that payload's end: 255 + 91 = 346 bytes.
-  std::vector<CodedFrame> frames(kNoteFrames, frame_with(0));
-  frames[4] = frame_with(255 + kPayload);
-  const auto packed = repack_frames(frames);
+  std::vector<CodedFrame> frames(kNoteFrames, FrameWith(0));
+  frames[4] = FrameWith(255 + kPayload);
+  const auto packed = RepackFrames(frames);
   ASSERT_TRUE(packed.has_value());
   EXPECT_EQ((*packed)[4 * kNoteFrameBytes + 4], 255) << "frame 4's back-pointer";
   EXPECT_EQ((*packed)[4], 0) << "frame 0's back-pointer";
@@ -51,40 +51,40 @@ TEST(Mp3Frames, MainDataReachesBackAtMost255Bytes) {
     for (std::size_t i = 0; i < kNoteFrameHeader.size(); ++i)
       EXPECT_EQ((*packed)[f * kNoteFrameBytes + i], kNoteFrameHeader[i]) << "frame " << f;
   // The split finds every frame's main data where the repack put it.
-  const auto again = split_frames(*packed, 16);
+  const auto again = SplitFrames(*packed, 16);
   ASSERT_TRUE(again.has_value());
   EXPECT_EQ((*again)[4].main_data, frames[4].main_data);
 
-  frames[4] = frame_with(255 + kPayload + 1);
-  EXPECT_FALSE(repack_frames(frames).has_value()) << "one byte past the reach";
+  frames[4] = FrameWith(255 + kPayload + 1);
+  EXPECT_FALSE(RepackFrames(frames).has_value()) << "one byte past the reach";
 }
 
 TEST(Mp3Frames, RepackRefusesWhatCannotBeAStoredNote) {
-  std::vector<CodedFrame> frames(kNoteFrames, frame_with(kPayload));
-  EXPECT_TRUE(repack_frames(frames).has_value()) << "every frame exactly full";
-  frames[0] = frame_with(kPayload + 1);
-  EXPECT_FALSE(repack_frames(frames).has_value()) << "the first frame has nothing to reach back to";
-  frames[0] = frame_with(kPayload);
-  frames[9] = frame_with(kPayload + 1);
-  EXPECT_FALSE(repack_frames(frames).has_value()) << "no slack left before frame 9";
-  EXPECT_FALSE(repack_frames(std::vector<CodedFrame>(kNoteFrames - 1, frame_with(10))).has_value());
+  std::vector<CodedFrame> frames(kNoteFrames, FrameWith(kPayload));
+  EXPECT_TRUE(RepackFrames(frames).has_value()) << "every frame exactly full";
+  frames[0] = FrameWith(kPayload + 1);
+  EXPECT_FALSE(RepackFrames(frames).has_value()) << "the first frame has nothing to reach back to";
+  frames[0] = FrameWith(kPayload);
+  frames[9] = FrameWith(kPayload + 1);
+  EXPECT_FALSE(RepackFrames(frames).has_value()) << "no slack left before frame 9";
+  EXPECT_FALSE(RepackFrames(std::vector<CodedFrame>(kNoteFrames - 1, FrameWith(10))).has_value());
 }
 
 TEST(Mp3Frames, SplitRefusesOtherStreams) {
-  const Bytes note = read_note_file('M');
+  const Bytes note = ReadNoteFile('M');
   ASSERT_EQ(note.size(), kNoteFrames * kNoteFrameBytes);
   auto patched = [&](std::size_t at, std::uint8_t value) {
     Bytes b = note;
     b[at] = value;
     return b;
   };
-  EXPECT_FALSE(split_frames(Bytes(note.begin(), note.end() - 1), 16).has_value()) << "cut short";
-  EXPECT_FALSE(split_frames(patched(kNoteFrameBytes, 0x00), 16).has_value()) << "lost sync";
-  EXPECT_FALSE(split_frames(patched(1, 0xE2), 16).has_value()) << "with CRC";
-  EXPECT_FALSE(split_frames(patched(3, 0x00), 16).has_value()) << "stereo";
-  EXPECT_FALSE(split_frames(patched(2, 0x24), 16).has_value()) << "12,000 Hz";
-  EXPECT_FALSE(split_frames(patched(2, 0xF0), 16).has_value()) << "bit-rate index 15";
-  EXPECT_FALSE(split_frames(patched(4, 200), 16).has_value())
+  EXPECT_FALSE(SplitFrames(Bytes(note.begin(), note.end() - 1), 16).has_value()) << "cut short";
+  EXPECT_FALSE(SplitFrames(patched(kNoteFrameBytes, 0x00), 16).has_value()) << "lost sync";
+  EXPECT_FALSE(SplitFrames(patched(1, 0xE2), 16).has_value()) << "with CRC";
+  EXPECT_FALSE(SplitFrames(patched(3, 0x00), 16).has_value()) << "stereo";
+  EXPECT_FALSE(SplitFrames(patched(2, 0x24), 16).has_value()) << "12,000 Hz";
+  EXPECT_FALSE(SplitFrames(patched(2, 0xF0), 16).has_value()) << "bit-rate index 15";
+  EXPECT_FALSE(SplitFrames(patched(4, 200), 16).has_value())
       << "first frame reaching before the stream";
 }
 

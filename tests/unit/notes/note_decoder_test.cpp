@@ -12,17 +12,17 @@ namespace velmora::sound {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using velmora::notes::testing::read_note_file;
+using velmora::notes::testing::ReadNoteFile;
 
 constexpr std::size_t kFrameBytes = 104;
 
 TEST(NoteDecoder, PlayedPartIsTheDecodedStreamFromItsSeekPoint) {
-  const Bytes note = read_note_file('M');
+  const Bytes note = ReadNoteFile('M');
   ASSERT_FALSE(note.empty());
-  const NoteSamples all = decode_note_stream(note);
-  const NoteSamples played = decode_note(note);
-  ASSERT_TRUE(all.ok()) << to_string(all.error);
-  ASSERT_TRUE(played.ok()) << to_string(played.error);
+  const NoteSamples all = DecodeNoteStream(note);
+  const NoteSamples played = DecodeNote(note);
+  ASSERT_TRUE(all.ok()) << ToString(all.error);
+  ASSERT_TRUE(played.ok()) << ToString(played.error);
   ASSERT_EQ(all.samples.size(), kNoteDecodedSamples);
   ASSERT_EQ(played.samples.size(), kNotePlayedSamples);
   const std::vector<std::int16_t> expected(
@@ -33,13 +33,13 @@ TEST(NoteDecoder, PlayedPartIsTheDecodedStreamFromItsSeekPoint) {
 
 TEST(NoteDecoder, BankDecodesEveryNoteInItsPlaceEvenWithABadOne) {
   std::vector<Bytes> records;
-  for (char letter = 'A'; letter <= 'Z'; ++letter) records.push_back(read_note_file(letter));
+  for (char letter = 'A'; letter <= 'Z'; ++letter) records.push_back(ReadNoteFile(letter));
   records[7].resize(500);  // H cut short: its error must stay in H's place
   const std::vector<std::span<const std::uint8_t>> spans(records.begin(), records.end());
-  const std::vector<NoteSamples> bank = decode_notes(spans);
+  const std::vector<NoteSamples> bank = DecodeNotes(spans);
   ASSERT_EQ(bank.size(), records.size());
   for (std::size_t i = 0; i < records.size(); ++i) {
-    const NoteSamples alone = decode_note(records[i]);
+    const NoteSamples alone = DecodeNote(records[i]);
     EXPECT_EQ(bank[i].error, alone.error) << "note " << i;
     EXPECT_EQ(bank[i].samples, alone.samples) << "note " << i;
   }
@@ -48,14 +48,14 @@ TEST(NoteDecoder, BankDecodesEveryNoteInItsPlaceEvenWithABadOne) {
 }
 
 // Frames patched in place: the stream still decodes, but is not a stored note.
-Bytes with_every_header_byte(Bytes note, std::size_t offset, std::uint8_t value) {
+Bytes WithEveryHeaderByte(Bytes note, std::size_t offset, std::uint8_t value) {
   for (std::size_t at = 0; at + kFrameBytes <= note.size(); at += kFrameBytes)
     note[at + offset] = value;
   return note;
 }
 
 TEST(NoteDecoder, RejectsInputThatIsNotAStoredNote) {
-  const Bytes note = read_note_file('A');
+  const Bytes note = ReadNoteFile('A');
   ASSERT_EQ(note.size(), 58 * kFrameBytes);
   std::mt19937 random(7);
   Bytes noise(6032);
@@ -68,46 +68,46 @@ TEST(NoteDecoder, RejectsInputThatIsNotAStoredNote) {
     NoteDecodeError expected;
   };
   const std::vector<Case> cases = {
-      {"empty", {}, NoteDecodeError::empty_input},
-      {"zeros", zeros, NoteDecodeError::not_mp3},
-      {"noise", noise, NoteDecodeError::not_mp3},
+      {"empty", {}, NoteDecodeError::kEmptyInput},
+      {"zeros", zeros, NoteDecodeError::kNotMp3},
+      {"noise", noise, NoteDecodeError::kNotMp3},
       {"first 57 frames", Bytes(note.begin(), note.end() - kFrameBytes),
-       NoteDecodeError::wrong_length},
+       NoteDecodeError::kWrongLength},
       {"two frames", Bytes(note.begin(), note.begin() + 2 * kFrameBytes),
-       NoteDecodeError::wrong_length},
+       NoteDecodeError::kWrongLength},
       {"note twice",
        [&] {
          Bytes b = note;
          b.insert(b.end(), note.begin(), note.end());
          return b;
        }(),
-       NoteDecodeError::wrong_length},
-      {"two-channel headers", with_every_header_byte(note, 3, 0x00), NoteDecodeError::wrong_format},
+       NoteDecodeError::kWrongLength},
+      {"two-channel headers", WithEveryHeaderByte(note, 3, 0x00), NoteDecodeError::kWrongFormat},
   };
   for (const Case& c : cases) {
-    const NoteSamples result = decode_note(c.bytes);
-    EXPECT_EQ(result.error, c.expected) << c.name << ": " << to_string(result.error);
+    const NoteSamples result = DecodeNote(c.bytes);
+    EXPECT_EQ(result.error, c.expected) << c.name << ": " << ToString(result.error);
     EXPECT_TRUE(result.samples.empty()) << c.name;
   }
 }
 
 TEST(NoteDecoder, StreamDecodingStopsAtAMinute) {
-  const Bytes note = read_note_file('C');
+  const Bytes note = ReadNoteFile('C');
   ASSERT_FALSE(note.empty());
   Bytes endless;
   const std::size_t copies = kMaxStreamSamples / kNoteDecodedSamples + 1;
   for (std::size_t i = 0; i < copies; ++i) endless.insert(endless.end(), note.begin(), note.end());
-  const NoteSamples result = decode_note_stream(endless);
-  EXPECT_EQ(result.error, NoteDecodeError::wrong_length);
+  const NoteSamples result = DecodeNoteStream(endless);
+  EXPECT_EQ(result.error, NoteDecodeError::kWrongLength);
   EXPECT_TRUE(result.samples.empty());
   // The same stream, a copy shorter, is still read to its end.
   endless.resize(endless.size() - note.size());
-  EXPECT_EQ(decode_note_stream(endless).samples.size(), (copies - 1) * kNoteDecodedSamples);
+  EXPECT_EQ(DecodeNoteStream(endless).samples.size(), (copies - 1) * kNoteDecodedSamples);
 }
 
 // Damaged notes must never crash the decoder or hand back a note of the wrong size.
 TEST(NoteDecoder, SurvivesDamagedNotes) {
-  const Bytes note = read_note_file('Q');
+  const Bytes note = ReadNoteFile('Q');
   ASSERT_FALSE(note.empty());
   std::mt19937 random(2024);
   for (int trial = 0; trial < 200; ++trial) {
@@ -118,7 +118,7 @@ TEST(NoteDecoder, SurvivesDamagedNotes) {
       damaged[at] = static_cast<std::uint8_t>(damaged[at] ^ (1U << (random() % 8)));
     }
     if (trial % 5 == 0) damaged.resize(random() % damaged.size());
-    const NoteSamples result = decode_note(damaged);
+    const NoteSamples result = DecodeNote(damaged);
     if (result.ok()) EXPECT_EQ(result.samples.size(), kNotePlayedSamples);
     else EXPECT_TRUE(result.samples.empty());
   }

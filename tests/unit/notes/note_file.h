@@ -10,7 +10,7 @@
 namespace velmora::notes::testing {
 
 // The committed note of one key letter, as bytes (empty when missing).
-inline std::vector<std::uint8_t> read_note_file(char letter) {
+inline std::vector<std::uint8_t> ReadNoteFile(char letter) {
   const std::filesystem::path path =
       std::filesystem::path(VELMORA_NOTES_DIR) /
       (std::string(1, static_cast<char>(letter - 'A' + 'a')) + ".mp3");

@@ -53,7 +53,7 @@ class Stream {
 
   std::string broken() const {
     std::string names;
-    for (const std::string_view rule : broken_start_rules(measure_note(samples_, kHz)))
+    for (const std::string_view rule : BrokenStartRules(MeasureNote(samples_, kHz)))
       names += std::string(rule) + "; ";
     return names;
   }
@@ -99,7 +99,7 @@ TEST(NoteStart, EachWayOfStartingWrongBreaksItsRule) {
 
 TEST(NoteStart, MeasuresOnlyAStreamOfTheStoredLength) {
   const std::vector<std::int16_t> short_stream(kNoteDecodedSamples - 576, 1000);
-  const NoteMetrics m = measure_note(short_stream, kHz);
+  const NoteMetrics m = MeasureNote(short_stream, kHz);
   EXPECT_EQ(m.decoded_samples, short_stream.size());
   EXPECT_EQ(m.peak_db, -200.0);
 }

@@ -26,7 +26,7 @@ void PrintTo(const NoteTarget& target, std::ostream* out) { *out << "key " << ta
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using testing::read_note_file;
+using testing::ReadNoteFile;
 
 constexpr std::size_t kFrames = 58;
 constexpr std::size_t kFrameBytes = 104;
@@ -39,14 +39,14 @@ struct Checked {
 };
 
 // Each note is decoded and measured once for all the checks on it.
-const Checked& checked_note(const NoteTarget& target) {
+const Checked& CheckedNote(const NoteTarget& target) {
   static std::map<char, Checked> cache;
   auto [it, inserted] = cache.try_emplace(target.letter);
   if (inserted) {
     Checked& c = it->second;
-    c.bytes = read_note_file(target.letter);
-    c.decoded = sound::decode_note_stream(c.bytes);
-    c.metrics = measure_note(c.decoded.samples, rule_frequency(target.midi));
+    c.bytes = ReadNoteFile(target.letter);
+    c.decoded = sound::DecodeNoteStream(c.bytes);
+    c.metrics = MeasureNote(c.decoded.samples, RuleFrequency(target.midi));
   }
   return it->second;
 }
@@ -54,7 +54,7 @@ const Checked& checked_note(const NoteTarget& target) {
 class StoredNote : public ::testing::TestWithParam<NoteTarget> {};
 
 TEST_P(StoredNote, HasTheFrameLayoutOfTheSoundRecord) {
-  const Checked& c = checked_note(GetParam());
+  const Checked& c = CheckedNote(GetParam());
   ASSERT_EQ(c.bytes.size(), kFrames * kFrameBytes);
   for (std::size_t f = 0; f < kFrames; ++f) {
     const std::uint8_t* frame = c.bytes.data() + f * kFrameBytes;
@@ -67,19 +67,19 @@ TEST_P(StoredNote, HasTheFrameLayoutOfTheSoundRecord) {
 }
 
 TEST_P(StoredNote, DecodesToTheNoteLength) {
-  const Checked& c = checked_note(GetParam());
-  ASSERT_TRUE(c.decoded.ok()) << to_string(c.decoded.error);
+  const Checked& c = CheckedNote(GetParam());
+  ASSERT_TRUE(c.decoded.ok()) << ToString(c.decoded.error);
   EXPECT_EQ(c.decoded.samples.size(), sound::kNoteDecodedSamples);
 }
 
 // A key is heard the moment it is pressed: the note's own attack begins at its first
 // played sample, clean of the encoder's pre-echo and of any click.
 TEST_P(StoredNote, AttackBeginsAtTheFirstPlayedSample) {
-  const Checked& c = checked_note(GetParam());
+  const Checked& c = CheckedNote(GetParam());
   ASSERT_EQ(c.decoded.samples.size(), sound::kNoteDecodedSamples);
   const NoteMetrics& m = c.metrics;
   std::string broken;
-  for (const std::string_view rule : broken_start_rules(m)) broken += std::string(rule) + "; ";
+  for (const std::string_view rule : BrokenStartRules(m)) broken += std::string(rule) + "; ";
   EXPECT_EQ(broken, "") << "-50 dB at played sample " << m.audible << ", peak at " << m.peak_at
                         << ", first 5 ms " << m.attack_rise_db
                         << " dB over the attack after them, first millisecond " << m.start_step_db
@@ -88,7 +88,7 @@ TEST_P(StoredNote, AttackBeginsAtTheFirstPlayedSample) {
 
 TEST_P(StoredNote, PeakAndTailAreAtTheKeysLevels) {
   const NoteTarget& t = GetParam();
-  const Checked& c = checked_note(t);
+  const Checked& c = CheckedNote(t);
   ASSERT_EQ(c.decoded.samples.size(), sound::kNoteDecodedSamples);
   EXPECT_NEAR(c.metrics.peak_db, t.peak_db, kPeakAllowedDb);
   EXPECT_NEAR(c.metrics.tail_db, t.tail_db, kTailAllowedDb);
@@ -96,15 +96,15 @@ TEST_P(StoredNote, PeakAndTailAreAtTheKeysLevels) {
 
 TEST_P(StoredNote, DecaysByTheKeysRange) {
   const NoteTarget& t = GetParam();
-  const Checked& c = checked_note(t);
+  const Checked& c = CheckedNote(t);
   ASSERT_EQ(c.decoded.samples.size(), sound::kNoteDecodedSamples);
-  const DecayFall allowed = decay_fall_allowed(t.letter);
+  const DecayFall allowed = DecayFallAllowed(t.letter);
   EXPECT_GE(c.metrics.fall_db, allowed.min_db);
   EXPECT_LE(c.metrics.fall_db, allowed.max_db);
 }
 
 TEST_P(StoredNote, EndsWithoutAClick) {
-  const Checked& c = checked_note(GetParam());
+  const Checked& c = CheckedNote(GetParam());
   ASSERT_EQ(c.decoded.samples.size(), sound::kNoteDecodedSamples);
   EXPECT_LE(c.metrics.end_max, kEndLimit);
   EXPECT_LE(c.metrics.unplayed_max, kUnplayedLimit) << "past the played part";
@@ -112,9 +112,9 @@ TEST_P(StoredNote, EndsWithoutAClick) {
 
 TEST_P(StoredNote, FundamentalIsWhereTheKeyIsTuned) {
   const NoteTarget& t = GetParam();
-  const Checked& c = checked_note(t);
+  const Checked& c = CheckedNote(t);
   ASSERT_EQ(c.decoded.samples.size(), sound::kNoteDecodedSamples);
-  const double cents = cents_between(c.metrics.fundamental_hz, rule_frequency(t.midi));
+  const double cents = CentsBetween(c.metrics.fundamental_hz, RuleFrequency(t.midi));
   EXPECT_NEAR(cents, t.cents, t.cents_allowed) << c.metrics.fundamental_hz << " Hz";
 }
 
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, StoredNote, ::testing::ValuesIn(kNoteTargets),
                            return std::string(1, param.param.letter);
                          });
 
-const NoteTarget& target_of(char letter) {
+const NoteTarget& TargetOf(char letter) {
   return *std::find_if(kNoteTargets.begin(), kNoteTargets.end(),
                        [letter](const NoteTarget& t) { return t.letter == letter; });
 }
@@ -133,10 +133,10 @@ const NoteTarget& target_of(char letter) {
 TEST(NoteBank, DoKeysSoundOctaves) {
   const char dos[] = {'A', 'H', 'O', 'V'};
   for (std::size_t i = 0; i + 1 < std::size(dos); ++i) {
-    const NoteTarget& low = target_of(dos[i]);
-    const NoteTarget& high = target_of(dos[i + 1]);
-    const double interval = cents_between(checked_note(high).metrics.fundamental_hz,
-                                          checked_note(low).metrics.fundamental_hz);
+    const NoteTarget& low = TargetOf(dos[i]);
+    const NoteTarget& high = TargetOf(dos[i + 1]);
+    const double interval = CentsBetween(CheckedNote(high).metrics.fundamental_hz,
+                                         CheckedNote(low).metrics.fundamental_hz);
     EXPECT_NEAR(interval, 1200.0, low.cents_allowed + high.cents_allowed)
         << low.letter << " to " << high.letter;
   }
@@ -144,7 +144,7 @@ TEST(NoteBank, DoKeysSoundOctaves) {
 
 TEST(NoteBank, EveryKeyHasItsOwnRecording) {
   std::set<Bytes> distinct;
-  for (const NoteTarget& t : kNoteTargets) distinct.insert(checked_note(t).bytes);
+  for (const NoteTarget& t : kNoteTargets) distinct.insert(CheckedNote(t).bytes);
   EXPECT_EQ(distinct.size(), kNoteTargets.size());
 }
 

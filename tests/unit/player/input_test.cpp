@@ -13,14 +13,14 @@ using P = swf::PushValue;
 // object.name = function() { trace(text); }
 std::vector<swf::Action> Handler(const std::string& object, const std::string& name,
                                  const std::string& text) {
-  return {Push({object}), Op(ActionCode::GetVariable), Push({name}), Function("", {}, Trace(text)),
-          Op(ActionCode::SetMember)};
+  return {Push({object}), Op(ActionCode::kGetVariable), Push({name}), Function("", {}, Trace(text)),
+          Op(ActionCode::kSetMember)};
 }
 
 // trace(Key.isDown(code))
 std::vector<swf::Action> TraceKeyDown(int code) {
-  return {Push({code, 1, std::string("Key")}), Op(ActionCode::GetVariable),
-          Push({std::string("isDown")}), Op(ActionCode::CallMethod), Op(ActionCode::Trace)};
+  return {Push({code, 1, std::string("Key")}), Op(ActionCode::kGetVariable),
+          Push({std::string("isDown")}), Op(ActionCode::kCallMethod), Op(ActionCode::kTrace)};
 }
 
 swf::Movie KeyListenerMovie() {
@@ -28,15 +28,15 @@ swf::Movie KeyListenerMovie() {
   // trace(Key.isDown(69)); }; myan.onKeyUp = ...; Key.addListener(myan); stop();
   return MakeMovie({
       Script(Cat({
-          {Push({std::string("myan"), 0, std::string("Object")}), Op(ActionCode::NewObject),
-           Op(ActionCode::SetVariable)},
-          {Push({std::string("myan")}), Op(ActionCode::GetVariable),
+          {Push({std::string("myan"), 0, std::string("Object")}), Op(ActionCode::kNewObject),
+           Op(ActionCode::kSetVariable)},
+          {Push({std::string("myan")}), Op(ActionCode::kGetVariable),
            Push({std::string("onKeyDown")}),
-           Function("", {}, Cat({TraceKeyDown(71), TraceKeyDown(69)})), Op(ActionCode::SetMember)},
+           Function("", {}, Cat({TraceKeyDown(71), TraceKeyDown(69)})), Op(ActionCode::kSetMember)},
           Handler("myan", "onKeyUp", "up"),
-          {Push({std::string("myan")}), Op(ActionCode::GetVariable), Push({1, std::string("Key")}),
-           Op(ActionCode::GetVariable), Push({std::string("addListener")}),
-           Op(ActionCode::CallMethod), Op(ActionCode::Pop)},
+          {Push({std::string("myan")}), Op(ActionCode::kGetVariable), Push({1, std::string("Key")}),
+           Op(ActionCode::kGetVariable), Push({std::string("addListener")}),
+           Op(ActionCode::kCallMethod), Op(ActionCode::kPop)},
           CallMethod("_root", "stop"),
       })),
       Show(),
@@ -263,10 +263,10 @@ TEST(Keyboard, RemovedListenerHearsNothingMore) {
   swf::Movie movie = KeyListenerMovie();
   // A second frame takes the listener off again.
   movie.tags.insert(movie.tags.end() - 1,
-                    {Script({Push({std::string("myan")}), Op(ActionCode::GetVariable),
-                             Push({1, std::string("Key")}), Op(ActionCode::GetVariable),
-                             Push({std::string("removeListener")}), Op(ActionCode::CallMethod),
-                             Op(ActionCode::Trace)}),
+                    {Script({Push({std::string("myan")}), Op(ActionCode::kGetVariable),
+                             Push({1, std::string("Key")}), Op(ActionCode::kGetVariable),
+                             Push({std::string("removeListener")}), Op(ActionCode::kCallMethod),
+                             Op(ActionCode::kTrace)}),
                      swf::ShowFrame{}});
   Fixture f(movie);
   f.player.SetFocus(true);

@@ -16,45 +16,45 @@ using swf::ActionCode;
 
 inline swf::Action Op(ActionCode code) { return swf::Action{code, std::monostate{}, 0}; }
 inline swf::Action Push(std::vector<swf::PushValue> values) {
-  return swf::Action{ActionCode::Push, swf::PushOp{std::move(values)}, 0};
+  return swf::Action{ActionCode::kPush, swf::PushOp{std::move(values)}, 0};
 }
 inline swf::Action Jump(int16_t offset) {
-  return swf::Action{ActionCode::Jump, swf::BranchOp{offset}, 0};
+  return swf::Action{ActionCode::kJump, swf::BranchOp{offset}, 0};
 }
 inline swf::Action If(int16_t offset) {
-  return swf::Action{ActionCode::If, swf::BranchOp{offset}, 0};
+  return swf::Action{ActionCode::kIf, swf::BranchOp{offset}, 0};
 }
 inline swf::Action GetUrl(std::string url, std::string target) {
-  return swf::Action{ActionCode::GetUrl, swf::GetUrlOp{std::move(url), std::move(target)}, 0};
+  return swf::Action{ActionCode::kGetUrl, swf::GetUrlOp{std::move(url), std::move(target)}, 0};
 }
 inline swf::Action GotoFrame(uint16_t zero_based) {
-  return swf::Action{ActionCode::GotoFrame, swf::GotoFrameOp{zero_based}, 0};
+  return swf::Action{ActionCode::kGotoFrame, swf::GotoFrameOp{zero_based}, 0};
 }
 inline swf::Action Function(std::string name, std::vector<std::string> params,
                             std::vector<swf::Action> body) {
-  return swf::Action{ActionCode::DefineFunction,
+  return swf::Action{ActionCode::kDefineFunction,
                      swf::DefineFunctionOp{std::move(name), std::move(params), std::move(body)}, 0};
 }
 inline swf::Action Function2(std::string name, uint8_t registers, swf::Function2Flags flags,
                              std::vector<swf::RegisterParam> params,
                              std::vector<swf::Action> body) {
   return swf::Action{
-      ActionCode::DefineFunction2,
+      ActionCode::kDefineFunction2,
       swf::DefineFunction2Op{std::move(name), registers, flags, std::move(params), std::move(body)},
       0};
 }
 
 // trace(text)
 inline std::vector<swf::Action> Trace(std::string text) {
-  return {Push({std::move(text)}), Op(ActionCode::Trace)};
+  return {Push({std::move(text)}), Op(ActionCode::kTrace)};
 }
 // name = value (a literal)
 inline std::vector<swf::Action> Set(std::string name, swf::PushValue value) {
-  return {Push({std::move(name), std::move(value)}), Op(ActionCode::SetVariable)};
+  return {Push({std::move(name), std::move(value)}), Op(ActionCode::kSetVariable)};
 }
 // trace(expression held in variable `name`)
 inline std::vector<swf::Action> TraceVariable(std::string name) {
-  return {Push({std::move(name)}), Op(ActionCode::GetVariable), Op(ActionCode::Trace)};
+  return {Push({std::move(name)}), Op(ActionCode::kGetVariable), Op(ActionCode::kTrace)};
 }
 // object.method(args...) with literal args, result dropped
 inline std::vector<swf::Action> CallMethod(std::string object, std::string method,
@@ -62,9 +62,9 @@ inline std::vector<swf::Action> CallMethod(std::string object, std::string metho
   std::vector<swf::PushValue> values(args.rbegin(), args.rend());
   values.emplace_back(static_cast<int32_t>(args.size()));
   values.emplace_back(std::move(object));
-  std::vector<swf::Action> out{Push(std::move(values)), Op(ActionCode::GetVariable),
-                               Push({std::move(method)}), Op(ActionCode::CallMethod),
-                               Op(ActionCode::Pop)};
+  std::vector<swf::Action> out{Push(std::move(values)), Op(ActionCode::kGetVariable),
+                               Push({std::move(method)}), Op(ActionCode::kCallMethod),
+                               Op(ActionCode::kPop)};
   return out;
 }
 
@@ -105,7 +105,7 @@ inline swf::Tag Show() { return swf::ShowFrame{}; }
 inline swf::Tag Sound(uint16_t id) {
   swf::DefineSound s;
   s.id = id;
-  s.format = swf::SoundFormat::UncompressedLittleEndian;
+  s.format = swf::SoundFormat::kUncompressedLittleEndian;
   s.rate = 1;
   s.sample_count = 4;
   s.data = std::vector<uint8_t>(8, 0);

@@ -48,7 +48,7 @@ TEST_F(OpenTest, AGoodFilePlaysWithAllItsBytesLoaded) {
     // Room for the compression to show: a long trace text of one letter.
     movie.tags.insert(movie.tags.begin(), Script(Trace(std::string(2000, 'x'))));
     const auto bytes = Bytes(movie);
-    const auto inflated = swf::inflate_movie(bytes);
+    const auto inflated = swf::InflateMovie(bytes);
     ASSERT_TRUE(inflated.ok());
     Recorder rec;
     render::CairoArtist artist;

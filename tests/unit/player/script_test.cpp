@@ -25,41 +25,45 @@ TEST(Operators, ArithmeticComparisonAndConversion) {
     std::vector<swf::Action> actions;  // leave one value on the stack
     const char* trace;
   } cases[] = {
-      {"string + number concatenates", {Pushes({std::string("3"), 4}), Op(ActionCode::Add2)}, "34"},
-      {"number + number adds", {Pushes({3, 4.5}), Op(ActionCode::Add2)}, "7.5"},
-      {"int() truncates", {Pushes({99.9}), Op(ActionCode::ToInteger)}, "99"},
-      {"int() of a negative", {Pushes({-2.5}), Op(ActionCode::ToInteger)}, "-2"},
-      {"sums print at 15 digits", {Pushes({0.1, 0.2}), Op(ActionCode::Add2)}, "0.3"},
-      {"percent text", {Pushes({100, std::string("%")}), Op(ActionCode::Add2)}, "100%"},
+      {"string + number concatenates",
+       {Pushes({std::string("3"), 4}), Op(ActionCode::kAdd2)},
+       "34"},
+      {"number + number adds", {Pushes({3, 4.5}), Op(ActionCode::kAdd2)}, "7.5"},
+      {"int() truncates", {Pushes({99.9}), Op(ActionCode::kToInteger)}, "99"},
+      {"int() of a negative", {Pushes({-2.5}), Op(ActionCode::kToInteger)}, "-2"},
+      {"sums print at 15 digits", {Pushes({0.1, 0.2}), Op(ActionCode::kAdd2)}, "0.3"},
+      {"percent text", {Pushes({100, std::string("%")}), Op(ActionCode::kAdd2)}, "100%"},
       {"strings compare as strings",
-       {Pushes({std::string("10"), std::string("9")}), Op(ActionCode::Less2)},
+       {Pushes({std::string("10"), std::string("9")}), Op(ActionCode::kLess2)},
        "true"},
-      {"numbers compare as numbers", {Pushes({10, 9}), Op(ActionCode::Less2)}, "false"},
+      {"numbers compare as numbers", {Pushes({10, 9}), Op(ActionCode::kLess2)}, "false"},
       {"undefined compares to undefined",
-       {Pushes({swf::PushUndefined{}, 1}), Op(ActionCode::Less2)},
+       {Pushes({swf::PushUndefined{}, 1}), Op(ActionCode::kLess2)},
        "undefined"},
-      {"greater", {Pushes({5, 3}), Op(ActionCode::Greater)}, "true"},
-      {"loose equality converts", {Pushes({std::string("1"), 1}), Op(ActionCode::Equals2)}, "true"},
+      {"greater", {Pushes({5, 3}), Op(ActionCode::kGreater)}, "true"},
+      {"loose equality converts",
+       {Pushes({std::string("1"), 1}), Op(ActionCode::kEquals2)},
+       "true"},
       {"strict equality does not",
-       {Pushes({std::string("1"), 1}), Op(ActionCode::StrictEquals)},
+       {Pushes({std::string("1"), 1}), Op(ActionCode::kStrictEquals)},
        "false"},
-      {"modulo", {Pushes({7, 3}), Op(ActionCode::Modulo)}, "1"},
-      {"division by zero", {Pushes({1, 0}), Op(ActionCode::Divide)}, "Infinity"},
+      {"modulo", {Pushes({7, 3}), Op(ActionCode::kModulo)}, "1"},
+      {"division by zero", {Pushes({1, 0}), Op(ActionCode::kDivide)}, "Infinity"},
       {"undefined is NaN in sums",
-       {Pushes({swf::PushUndefined{}, 1}), Op(ActionCode::Add2)},
+       {Pushes({swf::PushUndefined{}, 1}), Op(ActionCode::kAdd2)},
        "NaN"},
-      {"typeof null is its own type", {Pushes({swf::PushNull{}}), Op(ActionCode::TypeOf)}, "null"},
-      {"not", {Pushes({std::string("")}), Op(ActionCode::Not)}, "true"},
-      {"bit or", {Pushes({5, 2}), Op(ActionCode::BitOr)}, "7"},
-      {"shift right keeps sign", {Pushes({-8, 1}), Op(ActionCode::BitRShift)}, "-4"},
+      {"typeof null is its own type", {Pushes({swf::PushNull{}}), Op(ActionCode::kTypeOf)}, "null"},
+      {"not", {Pushes({std::string("")}), Op(ActionCode::kNot)}, "true"},
+      {"bit or", {Pushes({5, 2}), Op(ActionCode::kBitOr)}, "7"},
+      {"shift right keeps sign", {Pushes({-8, 1}), Op(ActionCode::kBitRShift)}, "-4"},
       {"xx / yy * 100 truncated",
-       {Pushes({999, 1000}), Op(ActionCode::Divide), Pushes({100}), Op(ActionCode::Multiply),
-        Op(ActionCode::ToInteger)},
+       {Pushes({999, 1000}), Op(ActionCode::kDivide), Pushes({100}), Op(ActionCode::kMultiply),
+        Op(ActionCode::kToInteger)},
        "99"},
   };
   for (const auto& c : cases) {
     auto actions = c.actions;
-    actions.push_back(Op(ActionCode::Trace));
+    actions.push_back(Op(ActionCode::kTrace));
     EXPECT_EQ(RunScript(actions), Strings{c.trace}) << c.what;
   }
 }
@@ -73,9 +77,9 @@ TEST(Variables, TimelinePathsAndConstantPool) {
       TraceVariable("_root.m"),
       TraceVariable("k"),
       TraceVariable("missing"),
-      {swf::Action{ActionCode::ConstantPool, swf::ConstantPoolOp{{"pooled", "n"}}, 0},
-       Push({swf::PushConstant{0}}), Op(ActionCode::Trace), Push({swf::PushConstant{1}}),
-       Op(ActionCode::GetVariable), Op(ActionCode::Trace)},
+      {swf::Action{ActionCode::kConstantPool, swf::ConstantPoolOp{{"pooled", "n"}}, 0},
+       Push({swf::PushConstant{0}}), Op(ActionCode::kTrace), Push({swf::PushConstant{1}}),
+       Op(ActionCode::kGetVariable), Op(ActionCode::kTrace)},
   }));
   EXPECT_EQ(traces, (Strings{"5", "6", "7", "undefined", "pooled", "5"}));
 }
@@ -83,12 +87,13 @@ TEST(Variables, TimelinePathsAndConstantPool) {
 TEST(Functions, DefineFunctionCallsWithArgumentsAndReturn) {
   // function add(a, b) { return a + b; }  trace(add(2, 3));
   const auto traces = RunScript({
-      Function("add", {"a", "b"},
-               {Pushes({std::string("a")}), Op(ActionCode::GetVariable), Pushes({std::string("b")}),
-                Op(ActionCode::GetVariable), Op(ActionCode::Add2), Op(ActionCode::Return)}),
+      Function(
+          "add", {"a", "b"},
+          {Pushes({std::string("a")}), Op(ActionCode::kGetVariable), Pushes({std::string("b")}),
+           Op(ActionCode::kGetVariable), Op(ActionCode::kAdd2), Op(ActionCode::kReturn)}),
       Pushes({3, 2, 2, std::string("add")}),
-      Op(ActionCode::CallFunction),
-      Op(ActionCode::Trace),
+      Op(ActionCode::kCallFunction),
+      Op(ActionCode::kTrace),
   });
   EXPECT_EQ(traces, Strings{"5"});
 }
@@ -100,17 +105,17 @@ TEST(Functions, DefineFunction2RegistersAndPreloads) {
   flags.preload_this = true;
   flags.suppress_arguments = true;
   const auto traces = RunScript(Cat({
-      {Pushes({std::string("o"), 0, std::string("Object")}), Op(ActionCode::NewObject),
-       Op(ActionCode::SetVariable)},
-      {Pushes({std::string("o")}), Op(ActionCode::GetVariable),
-       Pushes({std::string("v"), std::string("seen")}), Op(ActionCode::SetMember)},
-      {Pushes({std::string("o")}), Op(ActionCode::GetVariable), Pushes({std::string("f")}),
+      {Pushes({std::string("o"), 0, std::string("Object")}), Op(ActionCode::kNewObject),
+       Op(ActionCode::kSetVariable)},
+      {Pushes({std::string("o")}), Op(ActionCode::kGetVariable),
+       Pushes({std::string("v"), std::string("seen")}), Op(ActionCode::kSetMember)},
+      {Pushes({std::string("o")}), Op(ActionCode::kGetVariable), Pushes({std::string("f")}),
        Function2("", 3, flags, {{2, "x"}},
-                 {Pushes({swf::PushRegister{1}, std::string("v")}), Op(ActionCode::GetMember),
-                  Pushes({swf::PushRegister{2}}), Op(ActionCode::Add2), Op(ActionCode::Return)}),
-       Op(ActionCode::SetMember)},
-      {Pushes({std::string("!"), 1, std::string("o")}), Op(ActionCode::GetVariable),
-       Pushes({std::string("f")}), Op(ActionCode::CallMethod), Op(ActionCode::Trace)},
+                 {Pushes({swf::PushRegister{1}, std::string("v")}), Op(ActionCode::kGetMember),
+                  Pushes({swf::PushRegister{2}}), Op(ActionCode::kAdd2), Op(ActionCode::kReturn)}),
+       Op(ActionCode::kSetMember)},
+      {Pushes({std::string("!"), 1, std::string("o")}), Op(ActionCode::kGetVariable),
+       Pushes({std::string("f")}), Op(ActionCode::kCallMethod), Op(ActionCode::kTrace)},
   }));
   EXPECT_EQ(traces, Strings{"seen!"});
 }
@@ -119,9 +124,9 @@ TEST(Functions, UndeclaredAssignmentInAFunctionLandsOnItsTimeline) {
   // function g() { var local = 1; shared = 2; }  g();  trace(shared); trace(local);
   const auto traces = RunScript(Cat({
       {Function("g", {},
-                {Pushes({std::string("local"), 1}), Op(ActionCode::DefineLocal),
-                 Pushes({std::string("shared"), 2}), Op(ActionCode::SetVariable)}),
-       Pushes({0, std::string("g")}), Op(ActionCode::CallFunction), Op(ActionCode::Pop)},
+                {Pushes({std::string("local"), 1}), Op(ActionCode::kDefineLocal),
+                 Pushes({std::string("shared"), 2}), Op(ActionCode::kSetVariable)}),
+       Pushes({0, std::string("g")}), Op(ActionCode::kCallFunction), Op(ActionCode::kPop)},
       TraceVariable("shared"),
       TraceVariable("local"),
   }));
@@ -153,9 +158,9 @@ TEST(Limits, CallDepthEndsRunawayRecursion) {
   render::CairoArtist artist;
   Player player(artist, rec.Host());
   ASSERT_TRUE(player.OpenBytes(Bytes(MakeMovie({
-      Script({Function("f", {}, {Pushes({0, std::string("f")}), Op(ActionCode::CallFunction)}),
-              Pushes({0, std::string("f")}), Op(ActionCode::CallFunction),
-              Pushes({std::string("not reached")}), Op(ActionCode::Trace)}),
+      Script({Function("f", {}, {Pushes({0, std::string("f")}), Op(ActionCode::kCallFunction)}),
+              Pushes({0, std::string("f")}), Op(ActionCode::kCallFunction),
+              Pushes({std::string("not reached")}), Op(ActionCode::kTrace)}),
       Show(),
       Script(Cat({Trace("next frame"), CallMethod("_root", "stop")})),
       Show(),
@@ -172,14 +177,14 @@ TEST(Builtins, GetUrlGoesToTheHostAndBytesAreAllLoaded) {
       Cat({
           {GetUrl("http://example.test/a", "_blank")},
           {Pushes({std::string("http://example.test/b"), std::string("_self")}),
-           swf::Action{ActionCode::GetUrl2, swf::GetUrl2Op{}, 0}},
-          {Pushes({0, std::string("_root")}), Op(ActionCode::GetVariable),
-           Pushes({std::string("getBytesLoaded")}), Op(ActionCode::CallMethod),
-           Pushes({0, std::string("_root")}), Op(ActionCode::GetVariable),
-           Pushes({std::string("getBytesTotal")}), Op(ActionCode::CallMethod),
-           Op(ActionCode::StrictEquals), Op(ActionCode::Trace)},
-          {Pushes({-3.5, 1, std::string("Math")}), Op(ActionCode::GetVariable),
-           Pushes({std::string("abs")}), Op(ActionCode::CallMethod), Op(ActionCode::Trace)},
+           swf::Action{ActionCode::kGetUrl2, swf::GetUrl2Op{}, 0}},
+          {Pushes({0, std::string("_root")}), Op(ActionCode::kGetVariable),
+           Pushes({std::string("getBytesLoaded")}), Op(ActionCode::kCallMethod),
+           Pushes({0, std::string("_root")}), Op(ActionCode::kGetVariable),
+           Pushes({std::string("getBytesTotal")}), Op(ActionCode::kCallMethod),
+           Op(ActionCode::kStrictEquals), Op(ActionCode::kTrace)},
+          {Pushes({-3.5, 1, std::string("Math")}), Op(ActionCode::kGetVariable),
+           Pushes({std::string("abs")}), Op(ActionCode::kCallMethod), Op(ActionCode::kTrace)},
       }),
       &rec);
   EXPECT_EQ(traces, (Strings{"true", "3.5"}));
@@ -203,14 +208,14 @@ TEST(Timeline, LabelsSetTargetAndFrameStrings) {
       Place(1, 2, "k"),
       Script({
           // tellTarget("k") { gotoAndStop("down"); }  (labels ignore case)
-          swf::Action{ActionCode::SetTarget, swf::StringOp{"k"}, 0},
-          swf::Action{ActionCode::GoToLabel, swf::StringOp{"down"}, 0},
-          swf::Action{ActionCode::SetTarget, swf::StringOp{""}, 0},
+          swf::Action{ActionCode::kSetTarget, swf::StringOp{"k"}, 0},
+          swf::Action{ActionCode::kGoToLabel, swf::StringOp{"down"}, 0},
+          swf::Action{ActionCode::kSetTarget, swf::StringOp{""}, 0},
           // _root: gotoAndStop(1) by a frame expression, then "k:1" back on the clip
           Push({1}),
-          swf::Action{ActionCode::GotoFrame2, swf::GotoFrame2Op{}, 0},
+          swf::Action{ActionCode::kGotoFrame2, swf::GotoFrame2Op{}, 0},
           Push({std::string("k:1")}),
-          swf::Action{ActionCode::GotoFrame2, swf::GotoFrame2Op{}, 0},
+          swf::Action{ActionCode::kGotoFrame2, swf::GotoFrame2Op{}, 0},
       }),
       Show(),
       Script(Trace("root frame 2")),
@@ -255,17 +260,17 @@ TEST(Limits, ManyLoopingListenersShareOneEventAllowance) {
   for (int i = 0; i < 50; ++i) {
     const std::string name = "l" + std::to_string(i);
     script.push_back(Push({name, 0, std::string("Object")}));
-    script.push_back(Op(ActionCode::NewObject));
-    script.push_back(Op(ActionCode::SetVariable));
+    script.push_back(Op(ActionCode::kNewObject));
+    script.push_back(Op(ActionCode::kSetVariable));
     script.push_back(Push({name}));
-    script.push_back(Op(ActionCode::GetVariable));
+    script.push_back(Op(ActionCode::kGetVariable));
     script.push_back(Push({std::string("onKeyDown")}));
     script.push_back(Function("", {}, {Jump(-5)}));
-    script.push_back(Op(ActionCode::SetMember));
+    script.push_back(Op(ActionCode::kSetMember));
     for (auto& a : std::vector<swf::Action>{
-             Push({name}), Op(ActionCode::GetVariable), Push({1, std::string("Key")}),
-             Op(ActionCode::GetVariable), Push({std::string("addListener")}),
-             Op(ActionCode::CallMethod), Op(ActionCode::Pop)}) {
+             Push({name}), Op(ActionCode::kGetVariable), Push({1, std::string("Key")}),
+             Op(ActionCode::kGetVariable), Push({std::string("addListener")}),
+             Op(ActionCode::kCallMethod), Op(ActionCode::kPop)}) {
       script.push_back(a);
     }
   }

@@ -11,7 +11,7 @@
 namespace velmora::player::testing {
 
 inline std::vector<uint8_t> Bytes(const swf::Movie& movie) {
-  auto bytes = swf::write_movie(movie);
+  auto bytes = swf::WriteMovie(movie);
   EXPECT_TRUE(bytes.ok()) << (bytes.ok() ? "" : bytes.error().message());
   return bytes.ok() ? bytes.value() : std::vector<uint8_t>{};
 }

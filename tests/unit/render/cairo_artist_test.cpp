@@ -21,8 +21,8 @@ constexpr swf::Rgba kWhite{255, 255, 255, 255};
 
 std::vector<swf::Action> Handler(const std::string& object, const std::string& name,
                                  const std::string& text) {
-  return {Push({object}), Op(ActionCode::GetVariable), Push({name}), Function("", {}, Trace(text)),
-          Op(ActionCode::SetMember)};
+  return {Push({object}), Op(ActionCode::kGetVariable), Push({name}), Function("", {}, Trace(text)),
+          Op(ActionCode::kSetMember)};
 }
 
 swf::StyleChange MoveTo(int x, int y, uint32_t fill1) {
@@ -295,7 +295,7 @@ TEST(Rendering, LinearGradientSpansTheGradientSquareUnderItsMatrix) {
   // The gradient square (-16384..16384 twips) scaled to 200 px across and moved to the
   // rectangle's middle: red at its left edge, blue at its right, the blend between.
   swf::GradientFill fill;
-  fill.kind = swf::GradientFill::Kind::Linear;
+  fill.kind = swf::GradientFill::Kind::kLinear;
   fill.matrix.scale_x = static_cast<int32_t>(200.0 * 20 / 32768 * 65536);
   fill.matrix.scale_y = fill.matrix.scale_x;
   fill.matrix.translate_x = 200 * 20;

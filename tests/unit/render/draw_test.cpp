@@ -39,16 +39,16 @@ constexpr Rgba kBlack{0, 0, 0, 255};
   return ::testing::AssertionSuccess();
 }
 
-PreparedCharacter prepare_for_test(const swf::Tag& tag, const CharacterLibrary& library = {}) {
+PreparedCharacter PrepareForTest(const swf::Tag& tag, const CharacterLibrary& library = {}) {
   PreparedCharacter c = Prepare(tag, library);
   EXPECT_EQ(c.problem(), "");
   return c;
 }
 
 TEST(DrawShape, SolidFillInsideOnlyAndAtItsPlacement) {
-  const auto shape = prepare_for_test(rect_shape(1, swf::SolidFill{kRed}, 0, 0, 50, 30));
+  const auto shape = PrepareForTest(RectShape(1, swf::SolidFill{kRed}, 0, 0, 50, 30));
   Image image;
-  Draw(image.cr(), shape, translate(20, 10), {});
+  Draw(image.cr(), shape, Translate(20, 10), {});
   EXPECT_TRUE(Near(image.at(21, 11), kRed));
   EXPECT_TRUE(Near(image.at(68, 38), kRed));
   EXPECT_TRUE(Near(image.at(19, 20), kWhite));
@@ -57,25 +57,25 @@ TEST(DrawShape, SolidFillInsideOnlyAndAtItsPlacement) {
 }
 
 TEST(DrawShape, MatrixInDoublesPlacesLikeTheFormatsMatrix) {
-  const auto shape = prepare_for_test(rect_shape(1, swf::SolidFill{kRed}, 0, 0, 10, 10));
+  const auto shape = PrepareForTest(RectShape(1, swf::SolidFill{kRed}, 0, 0, 10, 10));
   // Scaled 3, turned a quarter (x runs down), moved to (100, 20): covers 70..100 x 20..50.
-  const cairo_matrix_t m{0, 3, -3, 0, px(100), px(20)};
+  const cairo_matrix_t m{0, 3, -3, 0, Px(100), Px(20)};
   Image image;
   Draw(image.cr(), shape, m, {});
   EXPECT_TRUE(Near(image.at(72, 48), kRed));
   EXPECT_TRUE(Near(image.at(102, 30), kWhite));
-  EXPECT_TRUE(Contains(shape, m, px(85), px(35)));
-  EXPECT_FALSE(Contains(shape, m, px(60), px(35)));
-  EXPECT_FALSE(Contains(shape, m, px(85), px(55)));
+  EXPECT_TRUE(Contains(shape, m, Px(85), Px(35)));
+  EXPECT_FALSE(Contains(shape, m, Px(60), Px(35)));
+  EXPECT_FALSE(Contains(shape, m, Px(85), Px(55)));
 }
 
 TEST(DrawShape, HoleShowsTheBackground) {
   // The outer square has the fill on its right (inside), the inner one on its left
   // (outside), as drawing tools write a ring.
   std::vector<swf::ShapeRecord> records;
-  add_rect(records, 10, 10, 110, 110, 0, 1);
-  add_rect(records, 40, 40, 80, 80, 1, 0);
-  const auto ring = prepare_for_test(shape_tag(1, {{swf::SolidFill{kBlue}}, {}}, records));
+  AddRect(records, 10, 10, 110, 110, 0, 1);
+  AddRect(records, 40, 40, 80, 80, 1, 0);
+  const auto ring = PrepareForTest(ShapeTag(1, {{swf::SolidFill{kBlue}}, {}}, records));
   Image image;
   Draw(image.cr(), ring, kIdentity, {});
   EXPECT_TRUE(Near(image.at(20, 20), kBlue));
@@ -94,34 +94,34 @@ TEST(DrawShape, TwoFillsSharingAnEdge) {
     return c;
   };
   const std::vector<swf::ShapeRecord> records{change(swf::Point{0, 0}, 0, 1),
-                                              swf::StraightEdge{px(50), 0},
+                                              swf::StraightEdge{Px(50), 0},
                                               change({}, {}, 2),
-                                              swf::StraightEdge{px(50), 0},
-                                              swf::StraightEdge{0, px(100)},
-                                              swf::StraightEdge{-px(50), 0},
+                                              swf::StraightEdge{Px(50), 0},
+                                              swf::StraightEdge{0, Px(100)},
+                                              swf::StraightEdge{-Px(50), 0},
                                               change({}, {}, 1),
-                                              swf::StraightEdge{-px(50), 0},
-                                              swf::StraightEdge{0, -px(100)},
-                                              change(swf::Point{px(50), 0}, 2, 1),
-                                              swf::StraightEdge{0, px(100)}};
+                                              swf::StraightEdge{-Px(50), 0},
+                                              swf::StraightEdge{0, -Px(100)},
+                                              change(swf::Point{Px(50), 0}, 2, 1),
+                                              swf::StraightEdge{0, Px(100)}};
   const auto halves =
-      prepare_for_test(shape_tag(1, {{swf::SolidFill{kRed}, swf::SolidFill{kBlue}}, {}}, records));
+      PrepareForTest(ShapeTag(1, {{swf::SolidFill{kRed}, swf::SolidFill{kBlue}}, {}}, records));
   Image image;
-  Draw(image.cr(), halves, translate(10, 10), {});
+  Draw(image.cr(), halves, Translate(10, 10), {});
   EXPECT_TRUE(Near(image.at(35, 60), kRed, 0));
   EXPECT_TRUE(Near(image.at(59, 60), kRed, 0));
   EXPECT_TRUE(Near(image.at(60, 60), kBlue, 0));
   EXPECT_TRUE(Near(image.at(105, 60), kBlue, 0));
   EXPECT_TRUE(Near(image.at(115, 60), kWhite, 0));
-  EXPECT_TRUE(Contains(halves, translate(10, 10), px(85), px(60)));
+  EXPECT_TRUE(Contains(halves, Translate(10, 10), Px(85), Px(60)));
 }
 
 TEST(DrawShape, StrokeAtItsWidthAndHairlineStillShows) {
   std::vector<swf::ShapeRecord> records;
-  add_rect(records, 20, 20, 120, 120, 0, 0, 1);  // outline only
-  add_rect(records, 150, 20, 190, 60, 0, 0, 2);
-  const auto outline = prepare_for_test(
-      shape_tag(1, {{}, {swf::LineStyle{px(6), kGreen}, swf::LineStyle{0, kRed}}}, records));
+  AddRect(records, 20, 20, 120, 120, 0, 0, 1);  // outline only
+  AddRect(records, 150, 20, 190, 60, 0, 0, 2);
+  const auto outline = PrepareForTest(
+      ShapeTag(1, {{}, {swf::LineStyle{Px(6), kGreen}, swf::LineStyle{0, kRed}}}, records));
   Image image;
   Draw(image.cr(), outline, kIdentity, {});
   EXPECT_TRUE(Near(image.at(70, 22), kGreen));  // inside the 6 px band around y 20
@@ -143,10 +143,10 @@ struct GradientCase {
 };
 
 // The square -16384..16384 scaled to 100 pixels (2000 twips) and centred on (100, 100).
-swf::Matrix gradient_matrix(double rotate_degrees = 0) {
+swf::Matrix GradientMatrix(double rotate_degrees = 0) {
   const double s = 2000.0 / 32768;
   const double r = rotate_degrees * 3.14159265358979 / 180;
-  swf::Matrix m = translate(100, 100);
+  swf::Matrix m = Translate(100, 100);
   m.scale_x = static_cast<int32_t>(std::lround(s * std::cos(r) * 65536));
   m.scale_y = static_cast<int32_t>(std::lround(s * std::cos(r) * 65536));
   m.rotate_skew0 = static_cast<int32_t>(std::lround(s * std::sin(r) * 65536));
@@ -163,7 +163,7 @@ TEST_P(DrawGradient, ColourAtProbe) {
   fill.matrix = c.matrix;
   fill.gradient.spread_mode = c.spread;
   fill.gradient.stops = {{0, kRed}, {255, kBlue}};
-  const auto shape = prepare_for_test(rect_shape(1, fill, 0, 0, 200, 200));
+  const auto shape = PrepareForTest(RectShape(1, fill, 0, 0, 200, 200));
   Image image;
   Draw(image.cr(), shape, kIdentity, {});
   EXPECT_TRUE(Near(image.at(c.x, c.y), c.want, 6));
@@ -174,32 +174,32 @@ using Kind = swf::GradientFill::Kind;
 INSTANTIATE_TEST_SUITE_P(
     Cases, DrawGradient,
     ::testing::Values(
-        GradientCase{"LinearStart", Kind::Linear, gradient_matrix(), 0, 50, 100, kRed},
-        GradientCase{"LinearMiddle", Kind::Linear, gradient_matrix(), 0, 100, 130, kMiddle},
-        GradientCase{"LinearEnd", Kind::Linear, gradient_matrix(), 0, 149, 100, kBlue},
-        GradientCase{"PadBeforeStart", Kind::Linear, gradient_matrix(), 0, 10, 100, kRed},
-        GradientCase{"PadAfterEnd", Kind::Linear, gradient_matrix(), 0, 190, 100, kBlue},
+        GradientCase{"LinearStart", Kind::kLinear, GradientMatrix(), 0, 50, 100, kRed},
+        GradientCase{"LinearMiddle", Kind::kLinear, GradientMatrix(), 0, 100, 130, kMiddle},
+        GradientCase{"LinearEnd", Kind::kLinear, GradientMatrix(), 0, 149, 100, kBlue},
+        GradientCase{"PadBeforeStart", Kind::kLinear, GradientMatrix(), 0, 10, 100, kRed},
+        GradientCase{"PadAfterEnd", Kind::kLinear, GradientMatrix(), 0, 190, 100, kBlue},
         // A quarter past the end: reflect comes back to three quarters, repeat starts
         // again at a quarter.
         GradientCase{
-            "ReflectAfterEnd", Kind::Linear, gradient_matrix(), 1, 175, 100, {64, 0, 191, 255}},
+            "ReflectAfterEnd", Kind::kLinear, GradientMatrix(), 1, 175, 100, {64, 0, 191, 255}},
         GradientCase{
-            "RepeatAfterEnd", Kind::Linear, gradient_matrix(), 2, 175, 100, {191, 0, 64, 255}},
+            "RepeatAfterEnd", Kind::kLinear, GradientMatrix(), 2, 175, 100, {191, 0, 64, 255}},
         // Turned a quarter: the gradient runs down the image.
-        GradientCase{"RotatedTop", Kind::Linear, gradient_matrix(90), 0, 100, 51, kRed},
-        GradientCase{"RotatedBottom", Kind::Linear, gradient_matrix(90), 0, 100, 149, kBlue},
-        GradientCase{"RotatedAcross", Kind::Linear, gradient_matrix(90), 0, 60, 100, kMiddle},
-        GradientCase{"RadialCentre", Kind::Radial, gradient_matrix(), 0, 100, 100, kRed},
-        GradientCase{"RadialHalfway", Kind::Radial, gradient_matrix(), 0, 100, 125, kMiddle},
-        GradientCase{"RadialEdge", Kind::Radial, gradient_matrix(), 0, 150, 100, kBlue},
-        GradientCase{"RadialOutside", Kind::Radial, gradient_matrix(), 0, 190, 190, kBlue}),
+        GradientCase{"RotatedTop", Kind::kLinear, GradientMatrix(90), 0, 100, 51, kRed},
+        GradientCase{"RotatedBottom", Kind::kLinear, GradientMatrix(90), 0, 100, 149, kBlue},
+        GradientCase{"RotatedAcross", Kind::kLinear, GradientMatrix(90), 0, 60, 100, kMiddle},
+        GradientCase{"RadialCentre", Kind::kRadial, GradientMatrix(), 0, 100, 100, kRed},
+        GradientCase{"RadialHalfway", Kind::kRadial, GradientMatrix(), 0, 100, 125, kMiddle},
+        GradientCase{"RadialEdge", Kind::kRadial, GradientMatrix(), 0, 150, 100, kBlue},
+        GradientCase{"RadialOutside", Kind::kRadial, GradientMatrix(), 0, 190, 190, kBlue}),
     [](const auto& param_info) { return param_info.param.name; });
 
 TEST(DrawGradient, RatiosPlaceTheStops) {
   swf::GradientFill fill;
-  fill.matrix = gradient_matrix();
+  fill.matrix = GradientMatrix();
   fill.gradient.stops = {{0, kRed}, {64, kRed}, {192, kBlue}, {255, kBlue}};
-  const auto shape = prepare_for_test(rect_shape(1, fill, 0, 0, 200, 200));
+  const auto shape = PrepareForTest(RectShape(1, fill, 0, 0, 200, 200));
   Image image;
   Draw(image.cr(), shape, kIdentity, {});
   EXPECT_TRUE(Near(image.at(70, 100), kRed, 6));  // ratio 52: before the second stop
@@ -209,10 +209,10 @@ TEST(DrawGradient, RatiosPlaceTheStops) {
 
 TEST(DrawGradient, LinearRgbInterpolationIsBrighterInTheMiddle) {
   swf::GradientFill fill;
-  fill.matrix = gradient_matrix();
+  fill.matrix = GradientMatrix();
   fill.gradient.stops = {{0, {0, 0, 0, 255}}, {255, kWhite}};
   fill.gradient.interpolation_mode = 1;
-  const auto shape = prepare_for_test(rect_shape(1, fill, 0, 0, 200, 200));
+  const auto shape = PrepareForTest(RectShape(1, fill, 0, 0, 200, 200));
   Image image;
   Draw(image.cr(), shape, kIdentity, {});
   // Half way in linear light is sRGB 188, not 128.
@@ -221,7 +221,7 @@ TEST(DrawGradient, LinearRgbInterpolationIsBrighterInTheMiddle) {
 
 TEST(DrawShape, ColourTransformMultipliesAndAdds) {
   const auto shape =
-      prepare_for_test(rect_shape(1, swf::SolidFill{{200, 100, 0, 255}}, 0, 0, 200, 200));
+      PrepareForTest(RectShape(1, swf::SolidFill{{200, 100, 0, 255}}, 0, 0, 200, 200));
   Image image;
   swf::ColorTransform t;
   t.mult_r = 128;  // 200 -> 100
@@ -246,11 +246,11 @@ TEST(ColourTransform, ConcatAppliesChildThenParent) {
 }
 
 TEST(Matrix, ConcatPlacesChildInParent) {
-  const swf::Matrix parent = scale_translate(2, 2, 100, 50);
-  const swf::Matrix child = translate(10, 5);
+  const swf::Matrix parent = ScaleTranslate(2, 2, 100, 50);
+  const swf::Matrix child = Translate(10, 5);
   const swf::Matrix m = Concat(parent, child);
-  EXPECT_EQ(m.translate_x, px(120));
-  EXPECT_EQ(m.translate_y, px(60));
+  EXPECT_EQ(m.translate_x, Px(120));
+  EXPECT_EQ(m.translate_y, Px(60));
   EXPECT_EQ(m.scale_x, 2 * 65536);
 }
 
@@ -270,11 +270,11 @@ class DrawBitmap : public ::testing::TestWithParam<BitmapCase> {};
 TEST_P(DrawBitmap, ColourAtProbe) {
   const BitmapCase& c = GetParam();
   CharacterLibrary library;
-  ASSERT_NE(library.define(bitmap_tag(7, 2, 2, {kRed, kGreen, kBlue, kWhite})), nullptr);
-  swf::BitmapFill fill{7, scale_translate(200, 200, 0, 0), c.clipped, c.smoothed};
-  const auto shape = prepare_for_test(rect_shape(1, fill, 0, 0, 40, 40), library);
+  ASSERT_NE(library.define(BitmapTag(7, 2, 2, {kRed, kGreen, kBlue, kWhite})), nullptr);
+  swf::BitmapFill fill{7, ScaleTranslate(200, 200, 0, 0), c.clipped, c.smoothed};
+  const auto shape = PrepareForTest(RectShape(1, fill, 0, 0, 40, 40), library);
   Image image;
-  Draw(image.cr(), shape, translate(50, 50), {});
+  Draw(image.cr(), shape, Translate(50, 50), {});
   EXPECT_TRUE(Near(image.at(50 + c.x, 50 + c.y), c.want, c.tolerance));
 }
 
@@ -316,8 +316,8 @@ TEST(DrawBitmap, ColourMappedBitmapAsFill) {
   const PreparedCharacter* bitmap = library.define(bits);
   ASSERT_NE(bitmap, nullptr);
   EXPECT_EQ(bitmap->problem(), "");
-  const auto shape = prepare_for_test(
-      rect_shape(1, swf::BitmapFill{8, scale_translate(200, 200, 0, 0), true, false}, 0, 0, 20, 10),
+  const auto shape = PrepareForTest(
+      RectShape(1, swf::BitmapFill{8, ScaleTranslate(200, 200, 0, 0), true, false}, 0, 0, 20, 10),
       library);
   Image image;
   Draw(image.cr(), shape, kIdentity, {});
@@ -327,9 +327,9 @@ TEST(DrawBitmap, ColourMappedBitmapAsFill) {
 
 TEST(DrawBitmap, ColourTransformAppliesToBitmapFills) {
   CharacterLibrary library;
-  library.define(bitmap_tag(7, 1, 1, {{200, 100, 50, 255}}));
-  const auto shape = prepare_for_test(
-      rect_shape(1, swf::BitmapFill{7, scale_translate(200, 200, 0, 0), true, false}, 0, 0, 20, 20),
+  library.define(BitmapTag(7, 1, 1, {{200, 100, 50, 255}}));
+  const auto shape = PrepareForTest(
+      RectShape(1, swf::BitmapFill{7, ScaleTranslate(200, 200, 0, 0), true, false}, 0, 0, 20, 20),
       library);
   swf::ColorTransform t;
   t.mult_r = 0;
@@ -342,20 +342,20 @@ TEST(DrawBitmap, ColourTransformAppliesToBitmapFills) {
 TEST(DrawBitmap, MissingBitmapIsReported) {
   CharacterLibrary library;
   const PreparedCharacter c =
-      Prepare(rect_shape(1, swf::BitmapFill{9, {}, false, false}, 0, 0, 10, 10), library);
+      Prepare(RectShape(1, swf::BitmapFill{9, {}, false, false}, 0, 0, 10, 10), library);
   EXPECT_NE(c.problem(), "");
   Image image;
   Draw(image.cr(), c, kIdentity, {});  // draws nothing, and does not fail
   EXPECT_TRUE(Near(image.at(5, 5), kWhite));
 }
 
-swf::DefineMorphShape growing_bar() {
+swf::DefineMorphShape GrowingBar() {
   // A bar whose right edge goes from x 50 to x 150 and whose colour goes red to blue.
   swf::DefineMorphShape m;
   m.id = 3;
   m.fills = {swf::MorphSolidFill{kRed, kBlue}};
-  add_rect(m.start_edges, 0, 0, 50, 40, 0, 1);
-  add_rect(m.end_edges, 0, 0, 150, 40, 0, 0);
+  AddRect(m.start_edges, 0, 0, 50, 40, 0, 1);
+  AddRect(m.end_edges, 0, 0, 150, 40, 0, 0);
   for (auto& r : m.end_edges) {
     if (auto* sc = std::get_if<swf::StyleChange>(&r))
       *sc = swf::StyleChange{sc->move_to, {}, {}, {}, {}};
@@ -364,7 +364,7 @@ swf::DefineMorphShape growing_bar() {
 }
 
 TEST(DrawMorph, RatioMovesTheEdgeAndBlendsTheColour) {
-  const auto morph = prepare_for_test(growing_bar());
+  const auto morph = PrepareForTest(GrowingBar());
   struct Case {
     uint16_t ratio;
     int filled_x;  // last pixel column fully inside
@@ -374,26 +374,26 @@ TEST(DrawMorph, RatioMovesTheEdgeAndBlendsTheColour) {
        {Case{0, 48, kRed}, Case{32768, 98, {127, 0, 128, 255}}, Case{65535, 148, kBlue}}) {
     SCOPED_TRACE(c.ratio);
     Image image;
-    Draw(image.cr(), morph, translate(0, 10), {}, Look{.ratio = c.ratio});
+    Draw(image.cr(), morph, Translate(0, 10), {}, Look{.ratio = c.ratio});
     EXPECT_TRUE(Near(image.at(c.filled_x, 30), c.color));
     EXPECT_TRUE(Near(image.at(c.filled_x + 3, 30), kWhite));
-    EXPECT_EQ(Contains(morph, translate(0, 10), px(c.filled_x), px(30), Look{.ratio = c.ratio}),
+    EXPECT_EQ(Contains(morph, Translate(0, 10), Px(c.filled_x), Px(30), Look{.ratio = c.ratio}),
               true);
-    EXPECT_EQ(Contains(morph, translate(0, 10), px(c.filled_x + 3), px(30), Look{.ratio = c.ratio}),
+    EXPECT_EQ(Contains(morph, Translate(0, 10), Px(c.filled_x + 3), Px(30), Look{.ratio = c.ratio}),
               false);
   }
 }
 
 TEST(DrawMorph, CurvedEndEdgeBendsTheBlend) {
   // The start's top edge is straight, the end's bows 40 px upward: half way it bows 20.
-  swf::DefineMorphShape m = growing_bar();
+  swf::DefineMorphShape m = GrowingBar();
   for (auto* edges : {&m.start_edges, &m.end_edges}) {
-    (*edges)[1] = swf::StraightEdge{px(edges == &m.start_edges ? 50 : 150), 0};
+    (*edges)[1] = swf::StraightEdge{Px(edges == &m.start_edges ? 50 : 150), 0};
   }
-  m.end_edges[1] = swf::CurvedEdge{px(75), px(-80), px(75), px(80)};
-  const auto morph = prepare_for_test(m);
+  m.end_edges[1] = swf::CurvedEdge{Px(75), Px(-80), Px(75), Px(80)};
+  const auto morph = PrepareForTest(m);
   Image image;
-  Draw(image.cr(), morph, translate(0, 100), {}, Look{.ratio = 32768});
+  Draw(image.cr(), morph, Translate(0, 100), {}, Look{.ratio = 32768});
   // Apex of the blended curve: control at (50, -40) relative, curve peak at half of it.
   EXPECT_TRUE(Near(image.at(50, 83), {127, 0, 128, 255}));
   EXPECT_TRUE(Near(image.at(50, 75), kWhite));
@@ -405,20 +405,20 @@ TEST(DrawMorph, GradientAndLineStylesBlend) {
   swf::DefineMorphShape m;
   m.id = 5;
   swf::MorphGradientFill fill;
-  fill.start_matrix = gradient_matrix();
-  fill.end_matrix = gradient_matrix();
-  fill.end_matrix.translate_x += px(100);
+  fill.start_matrix = GradientMatrix();
+  fill.end_matrix = GradientMatrix();
+  fill.end_matrix.translate_x += Px(100);
   fill.stops = {{{0, kRed}, {0, kRed}}, {{255, kBlue}, {255, kBlue}}};
   m.fills = {fill};
-  m.lines = {swf::MorphLineStyle{static_cast<uint16_t>(px(2)), static_cast<uint16_t>(px(12)),
+  m.lines = {swf::MorphLineStyle{static_cast<uint16_t>(Px(2)), static_cast<uint16_t>(Px(12)),
                                  kGreen, kGreen}};
-  add_rect(m.start_edges, 0, 0, 200, 200, 0, 1, 1);
-  add_rect(m.end_edges, 0, 0, 200, 200, 0, 0);
+  AddRect(m.start_edges, 0, 0, 200, 200, 0, 1, 1);
+  AddRect(m.end_edges, 0, 0, 200, 200, 0, 0);
   for (auto& r : m.end_edges) {
     if (auto* sc = std::get_if<swf::StyleChange>(&r))
       *sc = swf::StyleChange{sc->move_to, {}, {}, {}, {}};
   }
-  const auto morph = prepare_for_test(m);
+  const auto morph = PrepareForTest(m);
   Image image;
   Draw(image.cr(), morph, kIdentity, {}, Look{.ratio = 32768});
   // Half way the gradient runs 100..200: x 150 is its middle, x 90 still red.
@@ -430,10 +430,9 @@ TEST(DrawMorph, GradientAndLineStylesBlend) {
 }
 
 TEST(Mask, ShowsMaskedObjectsOnlyInsideTheMask) {
-  const auto mask =
-      prepare_for_test(rect_shape(1, swf::SolidFill{{0, 0, 0, 40}}, 50, 50, 100, 100));
-  const auto big = prepare_for_test(rect_shape(2, swf::SolidFill{kRed}, 0, 0, 200, 200));
-  const auto above = prepare_for_test(rect_shape(3, swf::SolidFill{kBlue}, 150, 150, 200, 200));
+  const auto mask = PrepareForTest(RectShape(1, swf::SolidFill{{0, 0, 0, 40}}, 50, 50, 100, 100));
+  const auto big = PrepareForTest(RectShape(2, swf::SolidFill{kRed}, 0, 0, 200, 200));
+  const auto above = PrepareForTest(RectShape(3, swf::SolidFill{kBlue}, 150, 150, 200, 200));
   Image image;
   Canvas canvas(image.cr());
   canvas.push_mask();
@@ -450,9 +449,9 @@ TEST(Mask, ShowsMaskedObjectsOnlyInsideTheMask) {
 }
 
 TEST(Mask, NestedMasksIntersect) {
-  const auto left = prepare_for_test(rect_shape(1, swf::SolidFill{kBlack}, 0, 0, 100, 200));
-  const auto top = prepare_for_test(rect_shape(2, swf::SolidFill{kBlack}, 0, 0, 200, 100));
-  const auto big = prepare_for_test(rect_shape(3, swf::SolidFill{kGreen}, 0, 0, 200, 200));
+  const auto left = PrepareForTest(RectShape(1, swf::SolidFill{kBlack}, 0, 0, 100, 200));
+  const auto top = PrepareForTest(RectShape(2, swf::SolidFill{kBlack}, 0, 0, 200, 100));
+  const auto big = PrepareForTest(RectShape(3, swf::SolidFill{kGreen}, 0, 0, 200, 200));
   Image image;
   Canvas canvas(image.cr());
   canvas.push_mask();
@@ -471,12 +470,12 @@ TEST(Mask, NestedMasksIntersect) {
 
 TEST(HitTest, FillHoleAndStroke) {
   std::vector<swf::ShapeRecord> records;
-  add_rect(records, 10, 10, 110, 110, 0, 1);
-  add_rect(records, 40, 40, 80, 80, 1, 0);
-  add_rect(records, 150, 10, 190, 50, 0, 0, 1);  // a 4 px outline, unfilled
-  const auto shape = prepare_for_test(
-      shape_tag(1, {{swf::SolidFill{kBlue}}, {swf::LineStyle{px(4), kRed}}}, records));
-  const swf::Matrix placed = scale_translate(2, 2, 5, 5);  // hits are tested after the matrix
+  AddRect(records, 10, 10, 110, 110, 0, 1);
+  AddRect(records, 40, 40, 80, 80, 1, 0);
+  AddRect(records, 150, 10, 190, 50, 0, 0, 1);  // a 4 px outline, unfilled
+  const auto shape = PrepareForTest(
+      ShapeTag(1, {{swf::SolidFill{kBlue}}, {swf::LineStyle{Px(4), kRed}}}, records));
+  const swf::Matrix placed = ScaleTranslate(2, 2, 5, 5);  // hits are tested after the matrix
   struct Case {
     const char* what;
     double x, y;  // stage pixels
@@ -487,21 +486,21 @@ TEST(HitTest, FillHoleAndStroke) {
         Case{"beyond", 5 + 2 * 115, 5 + 2 * 60, false},
         Case{"stroke", 5 + 2 * 170, 5 + 2 * 10 + 3, true},
         Case{"inside outline", 5 + 2 * 170, 5 + 2 * 30, false}}) {
-    EXPECT_EQ(Contains(shape, placed, px(c.x), px(c.y)), c.hit) << c.what;
+    EXPECT_EQ(Contains(shape, placed, Px(c.x), Px(c.y)), c.hit) << c.what;
   }
 }
 
 TEST(HitTest, HairlineIsOnePixelWide) {
   std::vector<swf::ShapeRecord> records;
-  add_rect(records, 10, 10, 50, 50, 0, 0, 1);
-  const auto shape = prepare_for_test(shape_tag(1, {{}, {swf::LineStyle{0, kRed}}}, records));
-  EXPECT_TRUE(Contains(shape, kIdentity, px(30), px(10.4)));
-  EXPECT_FALSE(Contains(shape, kIdentity, px(30), px(11)));
+  AddRect(records, 10, 10, 50, 50, 0, 0, 1);
+  const auto shape = PrepareForTest(ShapeTag(1, {{}, {swf::LineStyle{0, kRed}}}, records));
+  EXPECT_TRUE(Contains(shape, kIdentity, Px(30), Px(10.4)));
+  EXPECT_FALSE(Contains(shape, kIdentity, Px(30), Px(11)));
 }
 
 // One glyph, 'A': a square from the baseline up to the em, half an em wide. Version 3
 // fonts store the same outline 20 times finer.
-swf::DefineFont2 square_font(uint8_t version = 2) {
+swf::DefineFont2 SquareFont(uint8_t version = 2) {
   const double units = version >= 3 ? 20 : 1;
   swf::DefineFont2 font;
   font.version = version;
@@ -510,7 +509,7 @@ swf::DefineFont2 square_font(uint8_t version = 2) {
   swf::Glyph g;
   g.code = 'A';
   g.advance = static_cast<int16_t>(600 * units);
-  add_rect(g.shape.records, 0, -1024 * units / 20, 512 * units / 20, 0, 0, 1);
+  AddRect(g.shape.records, 0, -1024 * units / 20, 512 * units / 20, 0, 0, 1);
   font.glyphs = {g};
   return font;
 }
@@ -519,26 +518,26 @@ class DrawText : public ::testing::TestWithParam<uint8_t> {};
 
 TEST_P(DrawText, GlyphOutlinesAtHeightAndPosition) {
   CharacterLibrary library;
-  ASSERT_NE(library.define(square_font(GetParam())), nullptr);
+  ASSERT_NE(library.define(SquareFont(GetParam())), nullptr);
   swf::DefineText text;
   text.id = 21;
   swf::TextRecord record;
   record.font_id = 20;
-  record.height = px(40);  // one em is 40 px: the glyph is 20 x 40
+  record.height = Px(40);  // one em is 40 px: the glyph is 20 x 40
   record.color = kRed;
-  record.x_offset = static_cast<int16_t>(px(10));
-  record.y_offset = static_cast<int16_t>(px(60));  // baseline
-  record.glyphs = {{0, px(30)}, {0, px(30)}};
+  record.x_offset = static_cast<int16_t>(Px(10));
+  record.y_offset = static_cast<int16_t>(Px(60));  // baseline
+  record.glyphs = {{0, Px(30)}, {0, Px(30)}};
   text.records = {record};
-  const auto prepared = prepare_for_test(text, library);
+  const auto prepared = PrepareForTest(text, library);
   Image image;
-  Draw(image.cr(), prepared, translate(5, 0), {});
+  Draw(image.cr(), prepared, Translate(5, 0), {});
   EXPECT_TRUE(Near(image.at(5 + 12, 40), kRed));    // first glyph
   EXPECT_TRUE(Near(image.at(5 + 33, 40), kWhite));  // between the glyphs
   EXPECT_TRUE(Near(image.at(5 + 42, 22), kRed));    // second glyph, 30 px on
   EXPECT_TRUE(Near(image.at(5 + 12, 62), kWhite));  // below the baseline
-  EXPECT_TRUE(Contains(prepared, translate(5, 0), px(17), px(40)));
-  EXPECT_FALSE(Contains(prepared, translate(5, 0), px(38), px(40)));
+  EXPECT_TRUE(Contains(prepared, Translate(5, 0), Px(17), Px(40)));
+  EXPECT_FALSE(Contains(prepared, Translate(5, 0), Px(38), Px(40)));
 }
 
 INSTANTIATE_TEST_SUITE_P(FontVersions, DrawText, ::testing::Values(uint8_t{2}, uint8_t{3}));
@@ -546,14 +545,14 @@ INSTANTIATE_TEST_SUITE_P(FontVersions, DrawText, ::testing::Values(uint8_t{2}, u
 TEST(DrawEditText, DeviceFontShowsItsTextInItsBox) {
   swf::DefineEditText edit;
   edit.id = 30;
-  edit.bounds = {0, px(150), 0, px(40)};
-  edit.font_height = static_cast<uint16_t>(px(24));
+  edit.bounds = {0, Px(150), 0, Px(40)};
+  edit.font_height = static_cast<uint16_t>(Px(24));
   edit.color = kBlue;
   edit.initial_text = "";
-  const auto prepared = prepare_for_test(edit);
+  const auto prepared = PrepareForTest(edit);
   auto count_ink = [&](const Look& look) {
     Image image;
-    Draw(image.cr(), prepared, translate(10, 10), {}, look);
+    Draw(image.cr(), prepared, Translate(10, 10), {}, look);
     int ink = 0;
     for (int y = 0; y < 80; ++y) {
       for (int x = 0; x < 200; ++x) {
@@ -571,15 +570,15 @@ TEST(DrawEditText, DeviceFontShowsItsTextInItsBox) {
 
 TEST(DrawEditText, WithOutlinesUsesTheEmbeddedGlyphs) {
   CharacterLibrary library;
-  ASSERT_NE(library.define(square_font()), nullptr);
+  ASSERT_NE(library.define(SquareFont()), nullptr);
   swf::DefineEditText edit;
   edit.id = 31;
-  edit.bounds = {0, px(150), 0, px(60)};
+  edit.bounds = {0, Px(150), 0, Px(60)};
   edit.font_id = 20;
-  edit.font_height = static_cast<uint16_t>(px(40));
+  edit.font_height = static_cast<uint16_t>(Px(40));
   edit.color = kRed;
   edit.use_outlines = true;
-  const auto prepared = prepare_for_test(edit, library);
+  const auto prepared = PrepareForTest(edit, library);
   Image image;
   Draw(image.cr(), prepared, kIdentity, {}, Look{.text = "AA"});
   // Glyphs start after the 2 px gutter; the second one 600/1024 of an em later.
@@ -589,10 +588,10 @@ TEST(DrawEditText, WithOutlinesUsesTheEmbeddedGlyphs) {
 
   // Right aligned: a line's advance (23.4 px a glyph, its outline 20 px of that) ends at
   // the gutter, 2 px inside the box; the next line starts an em lower.
-  edit.bounds = {0, px(150), 0, px(100)};
+  edit.bounds = {0, Px(150), 0, Px(100)};
   edit.layout = swf::EditTextLayout{1, 0, 0, 0, 0};
   edit.multiline = true;
-  const auto right = prepare_for_test(edit, library);
+  const auto right = PrepareForTest(edit, library);
   Image aligned;
   Draw(aligned.cr(), right, kIdentity, {}, Look{.text = "A\rA"});
   EXPECT_TRUE(Near(aligned.at(126, 30), kRed));
@@ -603,10 +602,10 @@ TEST(DrawEditText, WithOutlinesUsesTheEmbeddedGlyphs) {
   // With layout data, the baseline sits the font's ascent below the gutter: an ascent of
   // half an em (20 px) puts it at y 22, where the glyph ends.
   CharacterLibrary with_layout;
-  swf::DefineFont2 font = square_font();
+  swf::DefineFont2 font = SquareFont();
   font.layout = swf::FontLayout{512, 512, 0, {}};
   ASSERT_NE(with_layout.define(font), nullptr);
-  const auto low = prepare_for_test(edit, with_layout);
+  const auto low = PrepareForTest(edit, with_layout);
   Image ascent;
   Draw(ascent.cr(), low, kIdentity, {}, Look{.text = "A"});
   EXPECT_TRUE(Near(ascent.at(126, 20), kRed));
@@ -614,7 +613,7 @@ TEST(DrawEditText, WithOutlinesUsesTheEmbeddedGlyphs) {
 
   // A single-line field shows its first line only.
   edit.multiline = false;
-  const auto single = prepare_for_test(edit, library);
+  const auto single = PrepareForTest(edit, library);
   Image one_line;
   Draw(one_line.cr(), single, kIdentity, {}, Look{.text = "A\rA"});
   EXPECT_TRUE(Near(one_line.at(126, 30), kRed));
@@ -622,29 +621,29 @@ TEST(DrawEditText, WithOutlinesUsesTheEmbeddedGlyphs) {
 }
 
 TEST(PlainText, HtmlAndLineBreaks) {
-  EXPECT_EQ(plain_text("<p>a &amp; b</p>c", true), "a & b\nc");
-  EXPECT_EQ(plain_text("x\ry", false), "x\ny");
-  EXPECT_EQ(plain_text("<b>", false), "<b>");
+  EXPECT_EQ(PlainText("<p>a &amp; b</p>c", true), "a & b\nc");
+  EXPECT_EQ(PlainText("x\ry", false), "x\ny");
+  EXPECT_EQ(PlainText("<b>", false), "<b>");
 }
 
 // The fit's cairo matrix draws the stage where the fit says it lies.
 TEST(StageFit, DrawsTheStageWhereTheFitPlacesIt) {
-  const swf::Rect stage{0, px(550), 0, px(400)};
+  const swf::Rect stage{0, Px(550), 0, Px(400)};
   const swf::StageFit v = swf::StageFit::Fit(stage, 611.7, 543);
-  const cairo_matrix_t m = to_cairo(v);
-  double x = px(123.4), y = px(77.7), box_x = 0, box_y = 0;
+  const cairo_matrix_t m = ToCairo(v);
+  double x = Px(123.4), y = Px(77.7), box_x = 0, box_y = 0;
   v.to_box(x, y, box_x, box_y);
   cairo_matrix_transform_point(&m, &x, &y);
   EXPECT_NEAR(x, box_x, 1e-9);
   EXPECT_NEAR(y, box_y, 1e-9);
   const swf::StageFit whole = swf::StageFit::Fit(stage, 746, 543);
-  const cairo_matrix_t drawn = to_cairo(whole);
+  const cairo_matrix_t drawn = ToCairo(whole);
 
   // Drawn: a stage-sized rectangle reaches every column and all but the letterbox rows.
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 746, 543);
   cairo_t* cr = cairo_create(s);
   cairo_set_matrix(cr, &drawn);
-  const auto shape = prepare_for_test(rect_shape(1, swf::SolidFill{kRed}, 0, 0, 550, 400));
+  const auto shape = PrepareForTest(RectShape(1, swf::SolidFill{kRed}, 0, 0, 550, 400));
   Draw(cr, shape, kIdentity, {});
   cairo_surface_flush(s);
   auto alpha = [&](int px_x, int px_y) {
@@ -660,24 +659,24 @@ TEST(StageFit, DrawsTheStageWhereTheFitPlacesIt) {
 
 TEST(Prepare, BadRecordsAreReportedAndDrawNothing) {
   std::vector<swf::ShapeRecord> records;
-  add_rect(records, 0, 0, 10, 10, 0, 5);  // fill style 5 of 1
+  AddRect(records, 0, 0, 10, 10, 0, 5);  // fill style 5 of 1
   const PreparedCharacter c =
-      Prepare(shape_tag(1, {{swf::SolidFill{kRed}}, {}}, records), CharacterLibrary{});
+      Prepare(ShapeTag(1, {{swf::SolidFill{kRed}}, {}}, records), CharacterLibrary{});
   EXPECT_NE(c.problem(), "");
   Image image;
   Draw(image.cr(), c, kIdentity, {});
   EXPECT_TRUE(Near(image.at(5, 5), kWhite));
-  EXPECT_FALSE(Contains(c, kIdentity, px(5), px(5)));
+  EXPECT_FALSE(Contains(c, kIdentity, Px(5), Px(5)));
 }
 
 TEST(Prepare, SingularMatrixDrawsAndHitsNothing) {
-  const auto shape = prepare_for_test(rect_shape(1, swf::SolidFill{kRed}, 0, 0, 50, 50));
+  const auto shape = PrepareForTest(RectShape(1, swf::SolidFill{kRed}, 0, 0, 50, 50));
   swf::Matrix flat;
   flat.scale_y = 0;
   Image image;
   Draw(image.cr(), shape, flat, {});
   EXPECT_EQ(cairo_status(image.cr()), CAIRO_STATUS_SUCCESS);
-  EXPECT_FALSE(Contains(shape, flat, px(10), 0));
+  EXPECT_FALSE(Contains(shape, flat, Px(10), 0));
 }
 
 }  // namespace

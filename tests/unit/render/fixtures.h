@@ -15,17 +15,17 @@ namespace velmora::render::testing {
 
 inline const swf::Matrix kIdentity{};
 
-constexpr int32_t px(double pixels) { return static_cast<int32_t>(pixels * 20); }
+constexpr int32_t Px(double pixels) { return static_cast<int32_t>(pixels * 20); }
 
-inline swf::Matrix translate(double x_px, double y_px) {
+inline swf::Matrix Translate(double x_px, double y_px) {
   swf::Matrix m;
-  m.translate_x = px(x_px);
-  m.translate_y = px(y_px);
+  m.translate_x = Px(x_px);
+  m.translate_y = Px(y_px);
   return m;
 }
 
-inline swf::Matrix scale_translate(double sx, double sy, double x_px, double y_px) {
-  swf::Matrix m = translate(x_px, y_px);
+inline swf::Matrix ScaleTranslate(double sx, double sy, double x_px, double y_px) {
+  swf::Matrix m = Translate(x_px, y_px);
   m.scale_x = static_cast<int32_t>(sx * 65536);
   m.scale_y = static_cast<int32_t>(sy * 65536);
   return m;
@@ -33,22 +33,22 @@ inline swf::Matrix scale_translate(double sx, double sy, double x_px, double y_p
 
 // A closed rectangle, clockwise on screen (y down): with the fill on fill_style1 its
 // inside is filled; with it on fill_style0 its outside is.
-inline void add_rect(std::vector<swf::ShapeRecord>& records, double x0, double y0, double x1,
-                     double y1, uint32_t fill0, uint32_t fill1, uint32_t line = 0) {
+inline void AddRect(std::vector<swf::ShapeRecord>& records, double x0, double y0, double x1,
+                    double y1, uint32_t fill0, uint32_t fill1, uint32_t line = 0) {
   swf::StyleChange move;
-  move.move_to = swf::Point{px(x0), px(y0)};
+  move.move_to = swf::Point{Px(x0), Px(y0)};
   move.fill_style0 = fill0;
   move.fill_style1 = fill1;
   move.line_style = line;
   records.push_back(move);
-  records.push_back(swf::StraightEdge{px(x1 - x0), 0});
-  records.push_back(swf::StraightEdge{0, px(y1 - y0)});
-  records.push_back(swf::StraightEdge{-px(x1 - x0), 0});
-  records.push_back(swf::StraightEdge{0, -px(y1 - y0)});
+  records.push_back(swf::StraightEdge{Px(x1 - x0), 0});
+  records.push_back(swf::StraightEdge{0, Px(y1 - y0)});
+  records.push_back(swf::StraightEdge{-Px(x1 - x0), 0});
+  records.push_back(swf::StraightEdge{0, -Px(y1 - y0)});
 }
 
-inline swf::DefineShape shape_tag(uint16_t id, swf::ShapeStyles styles,
-                                  std::vector<swf::ShapeRecord> records) {
+inline swf::DefineShape ShapeTag(uint16_t id, swf::ShapeStyles styles,
+                                 std::vector<swf::ShapeRecord> records) {
   swf::DefineShape tag;
   tag.version = 3;
   tag.id = id;
@@ -57,16 +57,16 @@ inline swf::DefineShape shape_tag(uint16_t id, swf::ShapeStyles styles,
   return tag;
 }
 
-inline swf::DefineShape rect_shape(uint16_t id, swf::FillStyle fill, double x0, double y0,
-                                   double x1, double y1) {
+inline swf::DefineShape RectShape(uint16_t id, swf::FillStyle fill, double x0, double y0, double x1,
+                                  double y1) {
   std::vector<swf::ShapeRecord> records;
-  add_rect(records, x0, y0, x1, y1, 0, 1);
-  return shape_tag(id, {{std::move(fill)}, {}}, std::move(records));
+  AddRect(records, x0, y0, x1, y1, 0, 1);
+  return ShapeTag(id, {{std::move(fill)}, {}}, std::move(records));
 }
 
 // A 32-bit lossless bitmap from straight (not premultiplied) RGBA pixels.
-inline swf::DefineBitsLossless bitmap_tag(uint16_t id, uint16_t w, uint16_t h,
-                                          const std::vector<swf::Rgba>& pixels) {
+inline swf::DefineBitsLossless BitmapTag(uint16_t id, uint16_t w, uint16_t h,
+                                         const std::vector<swf::Rgba>& pixels) {
   std::vector<uint8_t> argb;
   for (const auto& p : pixels) {
     const auto pre = [&](uint8_t c) { return static_cast<uint8_t>(c * p.a / 255); };

@@ -16,32 +16,32 @@ class FrameRendererTest : public ::testing::Test {
  protected:
   void SetUp() override {
     swf::GradientFill wall;
-    wall.matrix = scale_translate(0.02, 0.02, 275, 200);
+    wall.matrix = ScaleTranslate(0.02, 0.02, 275, 200);
     wall.gradient.stops = {{0, {200, 220, 100, 255}}, {255, {20, 60, 180, 255}}};
-    wall_ = Prepare(rect_shape(1, wall, 0, 0, 550, 400), library_);
+    wall_ = Prepare(RectShape(1, wall, 0, 0, 550, 400), library_);
     swf::GradientFill round = wall;
-    round.kind = swf::GradientFill::Kind::Radial;
-    round.matrix = scale_translate(0.003, 0.003, 50, 50);
-    blob_ = Prepare(rect_shape(2, round, 0, 0, 100, 100), library_);
-    up_ = Prepare(rect_shape(3, swf::SolidFill{{250, 250, 250, 255}}, 0, 0, 20, 60), library_);
-    down_ = Prepare(rect_shape(4, swf::SolidFill{{90, 90, 90, 255}}, 0, 8, 20, 68), library_);
-    mask_ = Prepare(rect_shape(5, swf::SolidFill{{0, 0, 0, 255}}, 0, 0, 300, 40), library_);
+    round.kind = swf::GradientFill::Kind::kRadial;
+    round.matrix = ScaleTranslate(0.003, 0.003, 50, 50);
+    blob_ = Prepare(RectShape(2, round, 0, 0, 100, 100), library_);
+    up_ = Prepare(RectShape(3, swf::SolidFill{{250, 250, 250, 255}}, 0, 0, 20, 60), library_);
+    down_ = Prepare(RectShape(4, swf::SolidFill{{90, 90, 90, 255}}, 0, 8, 20, 68), library_);
+    mask_ = Prepare(RectShape(5, swf::SolidFill{{0, 0, 0, 255}}, 0, 0, 300, 40), library_);
   }
 
   DrawList scene(bool pressed, double mask_width = 1, int key_down = 4, int blobs = 12) const {
     DrawList list{DrawItem::draw(wall_, kIdentity)};
     for (int i = 0; i < blobs; ++i)
-      list.push_back(DrawItem::draw(blob_, translate(40.0 * i, 30 + 20 * (i % 3))));
-    list.push_back(DrawItem::marker(DrawItem::Op::PushMask));
-    list.push_back(DrawItem::draw(mask_, scale_translate(mask_width, 1, 100, 300)));
-    list.push_back(DrawItem::marker(DrawItem::Op::BeginMasked));
-    list.push_back(DrawItem::draw(blob_, scale_translate(4, 0.5, 80, 290)));
-    list.push_back(DrawItem::marker(DrawItem::Op::PopMask));
+      list.push_back(DrawItem::draw(blob_, Translate(40.0 * i, 30 + 20 * (i % 3))));
+    list.push_back(DrawItem::marker(DrawItem::Op::kPushMask));
+    list.push_back(DrawItem::draw(mask_, ScaleTranslate(mask_width, 1, 100, 300)));
+    list.push_back(DrawItem::marker(DrawItem::Op::kBeginMasked));
+    list.push_back(DrawItem::draw(blob_, ScaleTranslate(4, 0.5, 80, 290)));
+    list.push_back(DrawItem::marker(DrawItem::Op::kPopMask));
     for (int k = 0; k < 10; ++k) {
       const bool down = pressed && k == key_down;
-      list.push_back(DrawItem::draw(down ? down_ : up_, translate(150 + 22.0 * k, 200)));
+      list.push_back(DrawItem::draw(down ? down_ : up_, Translate(150 + 22.0 * k, 200)));
     }
-    list.push_back(DrawItem::draw(blob_, translate(200, 220), {}, {}));  // over the keys
+    list.push_back(DrawItem::draw(blob_, Translate(200, 220), {}, {}));  // over the keys
     return list;
   }
 
@@ -67,7 +67,7 @@ class FrameRendererTest : public ::testing::Test {
 
   CharacterLibrary library_;
   PreparedCharacter wall_, blob_, up_, down_, mask_;
-  const swf::Rect stage_{0, px(550), 0, px(400)};
+  const swf::Rect stage_{0, Px(550), 0, Px(400)};
   const swf::Rgba white_{255, 255, 255, 255};
 };
 
@@ -118,7 +118,7 @@ TEST_F(FrameRendererTest, KeptBottomLayerFollowsTheChanges) {
 
   // A change inside the kept part: it is dropped, and the frame is still right.
   DrawList moved_blob = later;
-  moved_blob[2].matrix = to_cairo(translate(300, 250));
+  moved_blob[2].matrix = ToCairo(Translate(300, 250));
   renderer.render(moved_blob, white_);
   EXPECT_EQ(renderer.base_items(), 0u);
   FrameRenderer full_moved(stage_, 746, 543);

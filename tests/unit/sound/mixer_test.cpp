@@ -32,7 +32,7 @@ constexpr std::size_t kPlayed = 30528;  // samples of a real note at the notes' 
 // mix must equal the plain sum of its instances. Note 2 has clicks on its first and last
 // samples, so a late start or an early end of an instance shows at an exact sample.
 const NoteBank& QuietBank() {
-  static const NoteBank bank = [] {
+  static const NoteBank kBank = [] {
     testing::Samples clicks = DecayingSine(300.0, 0.05, kPlayed);
     clicks.front() = testing::ToSample(0.2);
     clicks.back() = testing::ToSample(0.2);
@@ -40,7 +40,7 @@ const NoteBank& QuietBank() {
                                               DecayingSine(961.47, 0.1, kPlayed), clicks};
     return NoteBank(notes, kRate);
   }();
-  return bank;
+  return kBank;
 }
 
 // What the output must be: every instance's samples added at its start, nothing cut.

@@ -22,7 +22,7 @@ namespace velmora::player {
 namespace {
 
 using namespace testing;
-using sound::decode_note;
+using sound::DecodeNote;
 using sound::kNoteDecodedSamples;
 using sound::kNotePlayedSamples;
 using sound::kNoteSeekSamples;
@@ -39,7 +39,7 @@ std::vector<uint8_t> NoteFile(char letter) {
 swf::Tag Mp3Sound(uint16_t id, std::vector<uint8_t> frames) {
   swf::DefineSound s;
   s.id = id;
-  s.format = swf::SoundFormat::Mp3;
+  s.format = swf::SoundFormat::kMp3;
   s.rate = 1;  // 11,025 Hz
   s.stereo = false;
   s.sample_count = static_cast<uint32_t>(kNoteDecodedSamples);
@@ -64,20 +64,20 @@ struct RecordingOutput final : NoteOutput {
 // A player whose sounds go to a recording output and whose sound diagnostics are kept.
 class MovieSoundTest : public ::testing::Test {
  protected:
-  std::vector<Heard> heard;
-  std::vector<std::string> log;
-  MovieSound sound{[this](const std::string& s) { log.push_back(s); },
-                   [this](std::span<const std::vector<int16_t>>) {
-                     return std::make_unique<RecordingOutput>(&heard);
-                   }};
-  Recorder rec;
-  render::CairoArtist artist;
-  Player player{artist, HostWithSound()};
+  std::vector<Heard> heard_;
+  std::vector<std::string> log_;
+  MovieSound sound_{[this](const std::string& s) { log_.push_back(s); },
+                    [this](std::span<const std::vector<int16_t>>) {
+                      return std::make_unique<RecordingOutput>(&heard_);
+                    }};
+  Recorder rec_;
+  render::CairoArtist artist_;
+  Player player_{artist_, HostWithSound()};
 
  private:
   PlayerHost HostWithSound() {
-    PlayerHost host = rec.Host();
-    host.sound = &sound;
+    PlayerHost host = rec_.Host();
+    host.sound = &sound_;
     return host;
   }
 };
@@ -91,32 +91,32 @@ swf::Movie TwoSoundMovie() {
 }
 
 TEST_F(MovieSoundTest, EachStartIsOneNewInstanceAtItsFrame) {
-  ASSERT_TRUE(player.OpenBytes(Bytes(TwoSoundMovie())));
-  for (int i = 0; i < 5; ++i) player.StepFrame();
-  EXPECT_TRUE(log.empty()) << log.front();
+  ASSERT_TRUE(player_.OpenBytes(Bytes(TwoSoundMovie())));
+  for (int i = 0; i < 5; ++i) player_.StepFrame();
+  EXPECT_TRUE(log_.empty()) << log_.front();
 
-  ASSERT_EQ(sound.note_count(), 2u);
-  ASSERT_EQ(sound.NoteOf(7), 0u);
-  ASSERT_EQ(sound.NoteOf(9), 1u);
-  EXPECT_EQ(heard, (std::vector<Heard>{{0, 0}, {1, 2}, {0, 2}, {1, 3}}));
+  ASSERT_EQ(sound_.note_count(), 2u);
+  ASSERT_EQ(sound_.NoteOf(7), 0u);
+  ASSERT_EQ(sound_.NoteOf(9), 1u);
+  EXPECT_EQ(heard_, (std::vector<Heard>{{0, 0}, {1, 2}, {0, 2}, {1, 3}}));
 
   // The bank holds the records' played samples, each note from its own record.
   for (const auto& [index, letter] : {std::pair{0u, 'a'}, std::pair{1u, 'c'}}) {
-    const NoteSamples want = decode_note(NoteFile(letter));
+    const NoteSamples want = DecodeNote(NoteFile(letter));
     ASSERT_TRUE(want.ok());
-    ASSERT_EQ(sound.note(index).size(), kNotePlayedSamples);
-    EXPECT_TRUE(std::equal(want.samples.begin(), want.samples.end(), sound.note(index).begin()));
+    ASSERT_EQ(sound_.note(index).size(), kNotePlayedSamples);
+    EXPECT_TRUE(std::equal(want.samples.begin(), want.samples.end(), sound_.note(index).begin()));
   }
 
   // Rendered offline at 12 frames a second: up to frame 3 the mix is the first instance
   // alone; from there the later instances are added over it.
   std::vector<std::vector<int16_t>> notes;
-  for (std::size_t i = 0; i < sound.note_count(); ++i) {
-    notes.emplace_back(sound.note(i).begin(), sound.note(i).end());
+  for (std::size_t i = 0; i < sound_.note_count(); ++i) {
+    notes.emplace_back(sound_.note(i).begin(), sound_.note(i).end());
   }
   const sound::NoteBank bank(notes, sound::kNoteRate);
   std::vector<sound::TimedStart> starts;
-  for (const Heard& h : heard) {
+  for (const Heard& h : heard_) {
     starts.push_back({static_cast<std::size_t>(h.frame) * sound::kNoteRate / 12, h.note});
   }
   const std::size_t length = kNotePlayedSamples * 2;
@@ -134,7 +134,7 @@ TEST_F(MovieSoundTest, RecordsThatAreNotNotesAreLoggedAndSkipped) {
   cut.resize(cut.size() / 2);  // decodes, but too short to be a note
   swf::Tag stereo = Mp3Sound(4, NoteFile('a'));
   std::get<swf::DefineSound>(stereo.value).stereo = true;
-  ASSERT_TRUE(player.OpenBytes(Bytes(MakeMovie(
+  ASSERT_TRUE(player_.OpenBytes(Bytes(MakeMovie(
       {Sound(1),                                      // uncompressed
        Mp3Sound(2, std::vector<uint8_t>(500, 0x55)),  // no MP3 frame at all
        Mp3Sound(3, cut), stereo, Mp3Sound(5, {}),     // too short, stereo, empty
@@ -142,15 +142,15 @@ TEST_F(MovieSoundTest, RecordsThatAreNotNotesAreLoggedAndSkipped) {
        StartSound(1), StartSound(2), StartSound(3), StartSound(4), StartSound(5), StartSound(6),
        StartSound(42),  // no such sound
        Show()}))));
-  EXPECT_EQ(player.state(), PlayerState::kPlaying);
-  EXPECT_EQ(log.size(), 5u);
+  EXPECT_EQ(player_.state(), PlayerState::kPlaying);
+  EXPECT_EQ(log_.size(), 5u);
   for (const char* id : {"sound 1 ", "sound 2 ", "sound 3 ", "sound 4 ", "sound 5 "}) {
-    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& l) {
+    EXPECT_TRUE(std::any_of(log_.begin(), log_.end(), [&](const std::string& l) {
       return l.rfind(id, 0) == 0;
     })) << id;
   }
-  EXPECT_EQ(sound.note_count(), 1u);
-  EXPECT_EQ(heard, (std::vector<Heard>{{0, 0}}));
+  EXPECT_EQ(sound_.note_count(), 1u);
+  EXPECT_EQ(heard_, (std::vector<Heard>{{0, 0}}));
 }
 
 TEST(MovieSound, DeviceOutputTakesEveryStart) {
@@ -172,9 +172,9 @@ TEST(MovieSound, DeviceOutputTakesEveryStart) {
 
 TEST_F(MovieSoundTest, EveryNoteOfTheProgramsStageMovieDecodes) {
   const auto bytes = movie::StoredStageMovie();
-  ASSERT_TRUE(player.OpenBytes({bytes.begin(), bytes.end()}));
-  EXPECT_TRUE(log.empty()) << log.front();
-  EXPECT_EQ(sound.note_count(), 26u);
+  ASSERT_TRUE(player_.OpenBytes({bytes.begin(), bytes.end()}));
+  EXPECT_TRUE(log_.empty()) << log_.front();
+  EXPECT_EQ(sound_.note_count(), 26u);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ TEST(StoredNotes, EachNotePlayedAloneIsNeverTouchedByTheLimiter) {
   constexpr int kRate = 48000;
   std::vector<std::vector<std::int16_t>> notes;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    NoteSamples note = decode_note(notes::testing::read_note_file(letter));
+    NoteSamples note = DecodeNote(notes::testing::ReadNoteFile(letter));
     ASSERT_TRUE(note.ok()) << letter;
     notes.push_back(std::move(note.samples));
   }

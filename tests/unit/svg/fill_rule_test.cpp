@@ -9,7 +9,7 @@ namespace velmora::movie {
 namespace {
 
 // A closed polygon, as a fill receives it: the last segment returns to the start.
-Contour polygon(std::vector<Vec2> points) {
+Contour Polygon(std::vector<Vec2> points) {
   Contour c{points.front(), {}, true};
   for (std::size_t i = 1; i < points.size(); ++i) c.segments.push_back({false, {}, points[i]});
   c.segments.push_back({false, {}, points.front()});
@@ -17,14 +17,14 @@ Contour polygon(std::vector<Vec2> points) {
 }
 
 // The square [x0, x1] x [y0, y1], from (x0, y0) one way round or the other.
-Contour square(double x0, double y0, double x1, double y1, bool reversed = false) {
-  if (reversed) return polygon({{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}});
-  return polygon({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+Contour Square(double x0, double y0, double x1, double y1, bool reversed = false) {
+  if (reversed) return Polygon({{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}});
+  return Polygon({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
 }
 
 TEST(FillRule, NonzeroRegroupsForEvenOddOrSaysWhyNot) {
-  const Contour outer = square(0, 0, 10, 10);
-  const Contour bow_tie = polygon({{0, 0}, {10, 10}, {10, 0}, {0, 10}});
+  const Contour outer = Square(0, 0, 10, 10);
+  const Contour bow_tie = Polygon({{0, 0}, {10, 10}, {10, 0}, {0, 10}});
   struct Case {
     const char* name;
     std::vector<Contour> contours;
@@ -36,57 +36,57 @@ TEST(FillRule, NonzeroRegroupsForEvenOddOrSaysWhyNot) {
   };
   const Case cases[] = {
       {"a hole running the other way is kept",
-       {outer, square(3, 3, 7, 7, true)},
+       {outer, Square(3, 3, 7, 7, true)},
        FillRule::kNonZero,
        true,
        {{0, 1}},
        ""},
       // Inside the inner square the winding is 2: still filled, so the inner edge goes.
       {"a subpath inside one running the same way is dropped",
-       {outer, square(3, 3, 7, 7)},
+       {outer, Square(3, 3, 7, 7)},
        FillRule::kNonZero,
        true,
        {{0}},
        ""},
       {"even-odd keeps every subpath as drawn",
-       {outer, square(3, 3, 7, 7)},
+       {outer, Square(3, 3, 7, 7)},
        FillRule::kEvenOdd,
        true,
        {{0, 1}},
        ""},
       // Starting on the outer's edge, the notch must still count as inside it.
       {"a hole touching the outer edge from inside",
-       {outer, square(0, 2, 5, 8, true)},
+       {outer, Square(0, 2, 5, 8, true)},
        FillRule::kNonZero,
        true,
        {{0, 1}},
        ""},
       {"squares side by side touch without crossing",
-       {outer, square(10, 0, 20, 10)},
+       {outer, Square(10, 0, 20, 10)},
        FillRule::kNonZero,
        false,
        {{0, 1}},
        ""},
       {"squares touching at a corner",
-       {outer, square(10, 10, 20, 20)},
+       {outer, Square(10, 10, 20, 20)},
        FillRule::kNonZero,
        false,
        {{0, 1}},
        ""},
       {"opaque crossing subpaths one way round fill one by one",
-       {outer, square(5, 5, 15, 15)},
+       {outer, Square(5, 5, 15, 15)},
        FillRule::kNonZero,
        true,
        {{0}, {1}},
        ""},
       {"translucent crossing subpaths",
-       {outer, square(5, 5, 15, 15)},
+       {outer, Square(5, 5, 15, 15)},
        FillRule::kNonZero,
        false,
        {},
        "the translucent nonzero fill of crossing subpaths"},
       {"crossing subpaths running both ways",
-       {outer, square(5, 5, 15, 15, true)},
+       {outer, Square(5, 5, 15, 15, true)},
        FillRule::kNonZero,
        true,
        {},
@@ -101,7 +101,7 @@ TEST(FillRule, NonzeroRegroupsForEvenOddOrSaysWhyNot) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto groups = fill_groups(c.contours, c.rule, c.opaque);
+    auto groups = FillGroups(c.contours, c.rule, c.opaque);
     if (!c.refusal.empty()) {
       ASSERT_FALSE(groups.ok());
       EXPECT_EQ(groups.error().what, c.refusal);
@@ -125,11 +125,11 @@ TEST(FillRule, NonzeroRegroupsForEvenOddOrSaysWhyNot) {
 TEST(FillRule, OpaqueOnlyWhenEveryColourIs) {
   swf::GradientFill gradient;
   gradient.gradient.stops = {{0, {0, 0, 0, 255}}, {255, {0, 0, 0, 255}}};
-  EXPECT_TRUE(is_opaque(gradient));
+  EXPECT_TRUE(IsOpaque(gradient));
   gradient.gradient.stops[1].color.a = 254;
-  EXPECT_FALSE(is_opaque(gradient));
-  EXPECT_TRUE(is_opaque(swf::SolidFill{{1, 2, 3, 255}}));
-  EXPECT_FALSE(is_opaque(swf::SolidFill{{1, 2, 3, 0}}));
+  EXPECT_FALSE(IsOpaque(gradient));
+  EXPECT_TRUE(IsOpaque(swf::SolidFill{{1, 2, 3, 255}}));
+  EXPECT_FALSE(IsOpaque(swf::SolidFill{{1, 2, 3, 0}}));
 }
 
 }  // namespace

@@ -82,14 +82,14 @@ class JsonReader {
   std::size_t i_ = 0;
 };
 
-std::string read(const std::string& path) {
+std::string Read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
 }
 
-Affine matrix_of(const Json& j) {
+Affine MatrixOf(const Json& j) {
   const auto& m = j.at("matrix").array;
   return {m.at(0).number, m.at(1).number, m.at(2).number,
           m.at(3).number, m.at(4).number, m.at(5).number};
@@ -101,17 +101,17 @@ struct Placed {
   double box[4];  // x0, x1, y0, y1
 };
 
-std::vector<Placed> placed_objects() {
-  Json root = JsonReader(read(std::string(VELMORA_STAGE_ART_DIR) + "/placements.json")).value();
+std::vector<Placed> PlacedObjects() {
+  Json root = JsonReader(Read(std::string(VELMORA_STAGE_ART_DIR) + "/placements.json")).value();
   std::vector<Placed> out;
   auto add = [&](const Json& o, const Affine& parent) {
-    Placed p{o.at("name").string, o.at("file").string, parent * matrix_of(o), {}};
+    Placed p{o.at("name").string, o.at("file").string, parent * MatrixOf(o), {}};
     for (int k = 0; k < 4; ++k) p.box[k] = o.at("box").array.at(static_cast<std::size_t>(k)).number;
     out.push_back(p);
   };
   for (const auto& o : root.at("stage").array) {
     if (o.has("children")) {
-      for (const auto& c : o.at("children").array) add(c, matrix_of(o));
+      for (const auto& c : o.at("children").array) add(c, MatrixOf(o));
     } else {
       add(o, {});
     }
@@ -120,21 +120,21 @@ std::vector<Placed> placed_objects() {
 }
 
 TEST(StageArt, EveryDrawingConvertsAndLandsOnItsTabledBox) {
-  auto objects = placed_objects();
+  auto objects = PlacedObjects();
   ASSERT_GE(objects.size(), 20u);
   std::map<std::string, swf::DefineShape> shapes;
   for (const auto& o : objects) {
     SCOPED_TRACE(o.name + " (" + o.file + ")");
     if (!shapes.count(o.file)) {
       // Drawn in stage pixels at their first use: converted as drawn, placed by the table.
-      auto shape = svg_file_to_shape(std::string(VELMORA_STAGE_ART_DIR) + "/" + o.file, {});
+      auto shape = SvgFileToShape(std::string(VELMORA_STAGE_ART_DIR) + "/" + o.file, {});
       ASSERT_TRUE(shape.ok()) << shape.error().message();
-      ASSERT_TRUE(test::layers_of(*shape).size() >= 1);
+      ASSERT_TRUE(test::LayersOf(*shape).size() >= 1);
       // It is a tag the writer takes, and reads back as itself.
       std::vector<uint8_t> bytes;
-      auto written = swf::write_tag(swf::Tag{*shape}, 8, bytes);
+      auto written = swf::WriteTag(swf::Tag{*shape}, 8, bytes);
       ASSERT_TRUE(written.ok()) << written.error().message();
-      auto back = swf::read_tag(bytes, 0, 8);
+      auto back = swf::ReadTag(bytes, 0, 8);
       ASSERT_TRUE(back.ok()) << back.error().message();
       EXPECT_EQ(back->size, bytes.size());
       EXPECT_TRUE(back->tag == swf::Tag{*shape});

@@ -23,7 +23,7 @@ const std::string kSquare =
     "<path d=\"M 0 -512 L 512 -512 L 512 0 L 0 0 Z\"/></g>";
 
 TEST(SvgFont, GlyphOutlinesStayInFontUnitsWithCodesAndAdvances) {
-  auto font = svg_to_font(
+  auto font = SvgToFont(
       Font(kSquare + "<g data-code=\"4E2D\" data-advance=\"1024\">"
                      "<path d=\"M 100 -800 C 400 -900 700 -900 900 -800 L 500 0 Z\"/></g>"));
   ASSERT_TRUE(font.ok()) << font.error().message();
@@ -34,14 +34,14 @@ TEST(SvgFont, GlyphOutlinesStayInFontUnitsWithCodesAndAdvances) {
   EXPECT_EQ(square.code, 0x41);
   EXPECT_EQ(square.advance, 600);
   EXPECT_EQ(square.bounds, (swf::Rect{0, 512, -512, 0})) << "the transform is not applied";
-  auto layers = swf::shape_to_layers({1, 0}, square.shape.records);
+  auto layers = swf::ShapeToLayers({1, 0}, square.shape.records);
   ASSERT_TRUE(layers.ok()) << layers.error().message();
   ASSERT_EQ(layers->size(), 1u);
   ASSERT_EQ((*layers)[0].fills.size(), 1u);
   EXPECT_TRUE((*layers)[0].strokes.empty());
   // covers() reads twips as pixels / 20: the square's middle, 256 units in.
-  EXPECT_TRUE(test::covers((*layers)[0].fills[0].path, {256.0 / 20, -256.0 / 20}));
-  EXPECT_FALSE(test::covers((*layers)[0].fills[0].path, {600.0 / 20, -256.0 / 20}));
+  EXPECT_TRUE(test::Covers((*layers)[0].fills[0].path, {256.0 / 20, -256.0 / 20}));
+  EXPECT_FALSE(test::Covers((*layers)[0].fills[0].path, {600.0 / 20, -256.0 / 20}));
   const swf::Glyph& curved = font->glyphs[1];
   EXPECT_EQ(curved.code, 0x4E2D);
   EXPECT_NEAR(curved.bounds.y_min, -875, 2) << "the curve's top, between its control points";
@@ -73,7 +73,7 @@ TEST(SvgFont, MistakesThatWouldBreakTheFontRecordAreRefused) {
       {"not XML", "<svg"},
   };
   for (const auto& c : cases) {
-    auto font = svg_to_font(c.svg, "fixture");
+    auto font = SvgToFont(c.svg, "fixture");
     EXPECT_FALSE(font.ok()) << c.what;
     if (!font.ok()) {
       EXPECT_NE(font.error().what.find("fixture"), std::string::npos) << font.error().what;

@@ -13,35 +13,35 @@
 
 namespace velmora::movie::test {
 
-inline swf::DefineShape convert(const std::string& body, SvgShapeOptions options = {}) {
+inline swf::DefineShape Convert(const std::string& body, SvgShapeOptions options = {}) {
   std::string svg =
       "<svg xmlns=\"http://www.w3.org/2000/svg\" "
       "xmlns:xlink=\"http://www.w3.org/1999/xlink\">" +
       body + "</svg>";
-  auto shape = svg_to_shape(svg, options, "fixture");
+  auto shape = SvgToShape(svg, options, "fixture");
   EXPECT_TRUE(shape.ok()) << (shape.ok() ? "" : shape.error().message());
   return shape.ok() ? *shape : swf::DefineShape{};
 }
 
-inline std::vector<swf::ShapeLayer> layers_of(const swf::DefineShape& tag) {
-  auto layers = swf::shape_to_layers(tag.shape);
+inline std::vector<swf::ShapeLayer> LayersOf(const swf::DefineShape& tag) {
+  auto layers = swf::ShapeToLayers(tag.shape);
   EXPECT_TRUE(layers.ok()) << (layers.ok() ? "" : layers.error().message());
   return layers.ok() ? *layers : std::vector<swf::ShapeLayer>{};
 }
 
 // The path as points in pixels, quadratics sampled finely.
-inline std::vector<std::vector<Vec2>> polylines(const swf::Path& path, int steps = 64) {
+inline std::vector<std::vector<Vec2>> Polylines(const swf::Path& path, int steps = 64) {
   std::vector<std::vector<Vec2>> out;
   Vec2 at;
   for (const auto& c : path) {
     Vec2 to{c.to.x / 20.0, c.to.y / 20.0};
-    if (c.kind == swf::PathCommand::Kind::MoveTo) {
+    if (c.kind == swf::PathCommand::Kind::kMoveTo) {
       out.push_back({to});
-    } else if (c.kind == swf::PathCommand::Kind::LineTo) {
+    } else if (c.kind == swf::PathCommand::Kind::kLineTo) {
       out.back().push_back(to);
     } else {
       Segment s{true, {c.control.x / 20.0, c.control.y / 20.0}, to};
-      for (int i = 1; i <= steps; ++i) out.back().push_back(point_on(at, s, double(i) / steps));
+      for (int i = 1; i <= steps; ++i) out.back().push_back(PointOn(at, s, double(i) / steps));
     }
     at = to;
   }
@@ -49,9 +49,9 @@ inline std::vector<std::vector<Vec2>> polylines(const swf::Path& path, int steps
 }
 
 // Whether the even-odd fill of `path` covers p (pixels).
-inline bool covers(const swf::Path& path, Vec2 p) {
+inline bool Covers(const swf::Path& path, Vec2 p) {
   bool in = false;
-  for (const auto& line : polylines(path)) {
+  for (const auto& line : Polylines(path)) {
     for (std::size_t i = 0; i + 1 < line.size(); ++i) {
       Vec2 a = line[i], b = line[i + 1];
       if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y))
@@ -61,7 +61,7 @@ inline bool covers(const swf::Path& path, Vec2 p) {
   return in;
 }
 
-inline double distance_to(const std::vector<std::vector<Vec2>>& lines, Vec2 p) {
+inline double DistanceTo(const std::vector<std::vector<Vec2>>& lines, Vec2 p) {
   double best = INFINITY;
   for (const auto& line : lines) {
     for (std::size_t i = 0; i + 1 < line.size(); ++i) {

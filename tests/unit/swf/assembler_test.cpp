@@ -5,18 +5,18 @@
 namespace velmora::swf {
 namespace {
 
-Action op(ActionCode code, ActionOperands operands = {}) {
+Action Op(ActionCode code, ActionOperands operands = {}) {
   return Action{code, std::move(operands)};
 }
 
-std::vector<Action> assembled(std::string_view source) {
-  auto actions = assemble(source);
+std::vector<Action> Assembled(std::string_view source) {
+  auto actions = Assemble(source);
   EXPECT_TRUE(actions.ok()) << actions.error().what << " on line " << actions.error().offset;
   return actions.ok() ? *actions : std::vector<Action>{};
 }
 
 TEST(Assembler, LabelsBecomeBranchOffsetsFromTheEndOfTheBranch) {
-  auto actions = assembled(R"(
+  auto actions = Assembled(R"(
     push "n", 0        ; 11 bytes
     set_variable
   again:
@@ -31,17 +31,17 @@ TEST(Assembler, LabelsBecomeBranchOffsetsFromTheEndOfTheBranch) {
     stop
   )");
   ASSERT_EQ(actions.size(), 10u);
-  EXPECT_EQ(actions[7], op(ActionCode::If, BranchOp{5}));
-  EXPECT_EQ(actions[8], op(ActionCode::Jump, BranchOp{12 - 39}));
+  EXPECT_EQ(actions[7], Op(ActionCode::kIf, BranchOp{5}));
+  EXPECT_EQ(actions[8], Op(ActionCode::kJump, BranchOp{12 - 39}));
   EXPECT_EQ(actions[9].offset, 39u);
-  auto bytes = write_actions(actions, false);
+  auto bytes = WriteActions(actions, false);
   ASSERT_TRUE(bytes.ok());
   std::vector<uint8_t> tail = {0x9D, 0x02, 0x00, 0x05, 0x00, 0x99, 0x02, 0x00, 0xE5, 0xFF, 0x07};
   EXPECT_TRUE(std::equal(tail.begin(), tail.end(), bytes->end() - 11));
 }
 
 TEST(Assembler, OperandsOfEveryKind) {
-  auto actions = assembled(R"(
+  auto actions = Assembled(R"(
     constants "xx", "yy"
     push c:0, r:1, "a\"b\n", 1.5f, 2.5, -7, true, null, undefined
     goto_frame 3
@@ -66,14 +66,14 @@ TEST(Assembler, OperandsOfEveryKind) {
     }
   )");
   ASSERT_EQ(actions.size(), 12u);
-  EXPECT_EQ(actions[0], op(ActionCode::ConstantPool, ConstantPoolOp{{"xx", "yy"}}));
-  EXPECT_EQ(actions[1], op(ActionCode::Push,
+  EXPECT_EQ(actions[0], Op(ActionCode::kConstantPool, ConstantPoolOp{{"xx", "yy"}}));
+  EXPECT_EQ(actions[1], Op(ActionCode::kPush,
                            PushOp{{PushConstant{0}, PushRegister{1}, std::string("a\"b\n"), 1.5f,
                                    2.5, int32_t{-7}, true, PushNull{}, PushUndefined{}}}));
-  EXPECT_EQ(actions[3], op(ActionCode::GotoFrame2, GotoFrame2Op{true, 2}));
-  EXPECT_EQ(actions[5], op(ActionCode::GetUrl2, GetUrl2Op{2, true, false}));
-  EXPECT_EQ(actions[7], op(ActionCode::WaitForFrame, WaitForFrameOp{5, 1}));
-  EXPECT_EQ(actions[9], op(ActionCode::GoToLabel, StringOp{"x"}));
+  EXPECT_EQ(actions[3], Op(ActionCode::kGotoFrame2, GotoFrame2Op{true, 2}));
+  EXPECT_EQ(actions[5], Op(ActionCode::kGetUrl2, GetUrl2Op{2, true, false}));
+  EXPECT_EQ(actions[7], Op(ActionCode::kWaitForFrame, WaitForFrameOp{5, 1}));
+  EXPECT_EQ(actions[9], Op(ActionCode::kGoToLabel, StringOp{"x"}));
   const auto& fn = std::get<DefineFunction2Op>(actions[10].operands);
   EXPECT_EQ(fn.name, "onKeyDown");
   EXPECT_EQ(fn.register_count, 3);
@@ -84,10 +84,10 @@ TEST(Assembler, OperandsOfEveryKind) {
   EXPECT_EQ(fn.params[0], (RegisterParam{1, "code"}));
   EXPECT_EQ(fn.params[1], (RegisterParam{0, "other"}));
   ASSERT_EQ(fn.body.size(), 4u);
-  EXPECT_EQ(fn.body[1], op(ActionCode::If, BranchOp{5})) << "labels count within the body";
+  EXPECT_EQ(fn.body[1], Op(ActionCode::kIf, BranchOp{5})) << "labels count within the body";
   const auto& lit = std::get<DefineFunctionOp>(actions[11].operands);
   EXPECT_EQ(lit.name, "");
-  EXPECT_EQ(lit.body, (std::vector<Action>{op(ActionCode::With, WithOp{{op(ActionCode::Pop)}})}));
+  EXPECT_EQ(lit.body, (std::vector<Action>{Op(ActionCode::kWith, WithOp{{Op(ActionCode::kPop)}})}));
 }
 
 TEST(Assembler, ErrorsNameTheLine) {
@@ -113,7 +113,7 @@ TEST(Assembler, ErrorsNameTheLine) {
       {"try {\n}\n", "catch variable", 1},
   };
   for (const auto& c : cases) {
-    auto actions = assemble(c.source);
+    auto actions = Assemble(c.source);
     ASSERT_FALSE(actions.ok()) << c.source;
     EXPECT_NE(actions.error().what.find(c.what), std::string::npos)
         << c.source << ": " << actions.error().what;
@@ -122,7 +122,7 @@ TEST(Assembler, ErrorsNameTheLine) {
 }
 
 TEST(Assembler, DisassemblyReadsBackAsTheSameRecords) {
-  auto original = assembled(R"(
+  auto original = Assembled(R"(
     constants "a"
     push c:0, 0.1, 3.0e300, nan, 1.25f, inff, nanf, -2147483648, "tab\there"
   top:
@@ -149,12 +149,12 @@ TEST(Assembler, DisassemblyReadsBackAsTheSameRecords) {
     jump 3
   )");
   ASSERT_FALSE(original.empty());
-  std::string text = disassemble(original);
-  auto again = assemble(text);
+  std::string text = Disassemble(original);
+  auto again = Assemble(text);
   ASSERT_TRUE(again.ok()) << again.error().what << " on line " << again.error().offset << "\n"
                           << text;
-  auto a = write_actions(original, false);
-  auto b = write_actions(*again, false);
+  auto a = WriteActions(original, false);
+  auto b = WriteActions(*again, false);
   ASSERT_TRUE(a.ok() && b.ok());
   EXPECT_EQ(*a, *b) << text;  // bytes, so that nan compares equal to nan
 }
@@ -166,7 +166,7 @@ namespace velmora::swf {
 namespace {
 
 TEST(Assembler, TryBlocksWithCatchAndFinally) {
-  auto actions = assemble("try r:3 {\n  throw\n} catch {\n  pop\n}\nstop\n");
+  auto actions = Assemble("try r:3 {\n  throw\n} catch {\n  pop\n}\nstop\n");
   ASSERT_TRUE(actions.ok()) << actions.error().what << " on line " << actions.error().offset;
   ASSERT_EQ(actions->size(), 2u);
   const auto& t = std::get<TryOp>((*actions)[0].operands);
@@ -176,7 +176,7 @@ TEST(Assembler, TryBlocksWithCatchAndFinally) {
   EXPECT_EQ(t.catch_body->size(), 1u);
   EXPECT_FALSE(t.finally_body.has_value());
   // The same bytes as the record written by hand in the action table.
-  auto bytes = write_actions({(*actions)[0]}, false);
+  auto bytes = WriteActions({(*actions)[0]}, false);
   ASSERT_TRUE(bytes.ok());
   EXPECT_EQ(*bytes, (std::vector<uint8_t>{0x8F, 0x08, 0x00, 0x05, 0x01, 0x00, 0x01, 0x00, 0x00,
                                           0x00, 0x03, 0x2A, 0x17}));

@@ -25,7 +25,7 @@ struct CodecCase {
   std::vector<uint8_t> bytes;  // a tag with its header; a whole file for a movie
 };
 
-inline Matrix translate(int32_t x, int32_t y) {
+inline Matrix Translate(int32_t x, int32_t y) {
   Matrix m;
   m.translate_x = x;
   m.translate_y = y;
@@ -35,7 +35,7 @@ inline Matrix translate(int32_t x, int32_t y) {
 inline const Rect kStage{0, 11000, 0, 8000};
 inline const Rect kPixel{0, 20, 0, 20};
 
-inline std::vector<CodecCase> codec_cases() {
+inline std::vector<CodecCase> CodecCases() {
   std::vector<CodecCase> cases;
   auto add = [&](std::string name, CodecValue value, std::vector<uint8_t> bytes) {
     cases.push_back({std::move(name), std::move(value), std::move(bytes)});
@@ -44,7 +44,7 @@ inline std::vector<CodecCase> codec_cases() {
   // Primitives.
   add("stage_rect_15_bits", kStage, {0x78, 0x00, 0x05, 0x5F, 0x00, 0x00, 0x0F, 0xA0, 0x00});
   add("matrix_identity", Matrix{}, {0x00});
-  add("matrix_translate", translate(20, -40), {0x0E, 0x52, 0xC0});
+  add("matrix_translate", Translate(20, -40), {0x0E, 0x52, 0xC0});
   {
     Matrix m;
     m.scale_x = 2 * kFixed16One;
@@ -85,7 +85,7 @@ inline std::vector<CodecCase> codec_cases() {
     SoundStreamHead h;
     h.playback_rate = 1;
     h.playback_16bit = true;
-    h.stream_format = SoundFormat::Mp3;
+    h.stream_format = SoundFormat::kMp3;
     h.stream_rate = 1;
     h.stream_16bit = true;
     add("stream_head_mp3_no_samples", Tag{h}, {0x86, 0x04, 0x06, 0x26, 0x00, 0x00, 0x00, 0x00});
@@ -94,7 +94,7 @@ inline std::vector<CodecCase> codec_cases() {
     h2.playback_rate = 2;
     h2.playback_16bit = true;
     h2.playback_stereo = true;
-    h2.stream_format = SoundFormat::UncompressedLittleEndian;
+    h2.stream_format = SoundFormat::kUncompressedLittleEndian;
     h2.stream_rate = 2;
     h2.stream_16bit = true;
     h2.stream_stereo = true;
@@ -109,7 +109,7 @@ inline std::vector<CodecCase> codec_cases() {
     PlaceObject2 p;
     p.depth = 1;
     p.character_id = 5;
-    p.matrix = translate(20, -40);
+    p.matrix = Translate(20, -40);
     p.name = "a";
     add("place_new_named", Tag{p},
         {0x8A, 0x06, 0x26, 0x01, 0x00, 0x05, 0x00, 0x0E, 0x52, 0xC0, 0x61, 0x00});
@@ -129,7 +129,7 @@ inline std::vector<CodecCase> codec_cases() {
   {
     DefineSound s;
     s.id = 40;
-    s.format = SoundFormat::Mp3;
+    s.format = SoundFormat::kMp3;
     s.rate = 1;
     s.is_16bit = true;
     s.sample_count = 30528;
@@ -153,8 +153,8 @@ inline std::vector<CodecCase> codec_cases() {
   // Scripts.
   {
     DoAction d;
-    d.actions = {Action{ActionCode::Push, PushOp{{std::string("x"), int32_t{3}}}},
-                 Action{ActionCode::SetVariable, {}}, Action{ActionCode::Stop, {}}};
+    d.actions = {Action{ActionCode::kPush, PushOp{{std::string("x"), int32_t{3}}}},
+                 Action{ActionCode::kSetVariable, {}}, Action{ActionCode::kStop, {}}};
     add("do_action", Tag{d},
         {0x0E, 0x03, 0x96, 0x08, 0x00, 0x00, 0x78, 0x00, 0x07, 0x03, 0x00, 0x00, 0x00, 0x1D, 0x07,
          0x00});
@@ -168,7 +168,7 @@ inline std::vector<CodecCase> codec_cases() {
     r.depth = 1;
     b.records = {r};
     b.actions = {ButtonCondAction{ButtonConditions::kOverDownToOverUp,
-                                  {Action{ActionCode::GetUrl, GetUrlOp{"http://x", "_blank"}}}}};
+                                  {Action{ActionCode::kGetUrl, GetUrlOp{"http://x", "_blank"}}}}};
     add("button2_hit_area_get_url", Tag{b},
         {0xA5, 0x08, 0x07, 0x00, 0x00, 0x0A, 0x00, 0x08, 0x06, 0x00, 0x01, 0x00, 0x00,
          0x00, 0x00, 0x00, 0x00, 0x08, 0x00, 0x83, 0x10, 0x00, 0x68, 0x74, 0x74, 0x70,
@@ -198,7 +198,7 @@ inline std::vector<CodecCase> codec_cases() {
     GradientFill linear;
     linear.gradient.stops = {{0, {0, 0, 0, 255}}, {255, {255, 255, 255, 128}}};
     GradientFill radial;
-    radial.kind = GradientFill::Kind::Radial;
+    radial.kind = GradientFill::Kind::kRadial;
     radial.matrix.scale_x = kFixed16One / 2;
     radial.matrix.scale_y = kFixed16One / 2;
     radial.gradient.stops = {{0, {255, 0, 0, 255}}};
@@ -208,7 +208,7 @@ inline std::vector<CodecCase> codec_cases() {
     BitmapFill tiled;
     tiled.bitmap_id = 12;
     tiled.smoothed = false;
-    tiled.matrix = translate(-200, 100);
+    tiled.matrix = Translate(-200, 100);
     s.shape.styles.fills = {linear, radial, clipped, tiled};
     s.shape.styles.lines = {LineStyle{20, {0x33, 0x33, 0x00, 0xFF}}};
     StyleChange first;
@@ -277,7 +277,7 @@ inline std::vector<CodecCase> codec_cases() {
     p.move = true;
     p.depth = 1;
     p.ratio = 5;
-    s.tags = {Tag{DoAction{{Action{ActionCode::Stop, {}}}}}, Tag{ShowFrame{}}, Tag{p},
+    s.tags = {Tag{DoAction{{Action{ActionCode::kStop, {}}}}}, Tag{ShowFrame{}}, Tag{p},
               Tag{ShowFrame{}}, Tag{EndTag{}}};
     add("sprite_with_control_tags", Tag{s},
         {0xD5, 0x09, 0x10, 0x00, 0x02, 0x00, 0x02, 0x03, 0x07, 0x00, 0x40, 0x00,

@@ -13,15 +13,15 @@ namespace {
 using test::CodecCase;
 using test::CxformCase;
 
-std::vector<uint8_t> encode(const test::CodecValue& value) {
+std::vector<uint8_t> Encode(const test::CodecValue& value) {
   if (auto* tag = std::get_if<Tag>(&value)) {
     std::vector<uint8_t> out;
-    auto st = write_tag(*tag, 8, out);
+    auto st = WriteTag(*tag, 8, out);
     EXPECT_TRUE(st.ok()) << st.error().message();
     return out;
   }
   if (auto* movie = std::get_if<Movie>(&value)) {
-    auto out = write_movie(*movie);
+    auto out = WriteMovie(*movie);
     EXPECT_TRUE(out.ok()) << out.error().message();
     return out.ok() ? *out : std::vector<uint8_t>{};
   }
@@ -32,16 +32,16 @@ std::vector<uint8_t> encode(const test::CodecValue& value) {
   return w.take();
 }
 
-test::CodecValue decode(const test::CodecValue& like, std::span<const uint8_t> bytes) {
+test::CodecValue Decode(const test::CodecValue& like, std::span<const uint8_t> bytes) {
   if (std::holds_alternative<Tag>(like)) {
-    auto tag = read_tag(bytes, 0, 8);
+    auto tag = ReadTag(bytes, 0, 8);
     EXPECT_TRUE(tag.ok()) << tag.error().message();
     if (!tag.ok()) return Tag{};
     EXPECT_EQ(tag->size, bytes.size()) << "tag size";
     return tag->tag;
   }
   if (std::holds_alternative<Movie>(like)) {
-    auto movie = read_movie(bytes);
+    auto movie = ReadMovie(bytes);
     EXPECT_TRUE(movie.ok()) << movie.error().message();
     return movie.ok() ? *movie : Movie{};
   }
@@ -60,29 +60,29 @@ class Codec : public testing::TestWithParam<CodecCase> {};
 
 TEST_P(Codec, ReaderGivesTheStructure) {
   const auto& c = GetParam();
-  EXPECT_TRUE(decode(c.value, c.bytes) == c.value);
+  EXPECT_TRUE(Decode(c.value, c.bytes) == c.value);
 }
 
 TEST_P(Codec, WriterGivesTheBytes) {
   const auto& c = GetParam();
-  EXPECT_EQ(encode(c.value), c.bytes);
+  EXPECT_EQ(Encode(c.value), c.bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Codec, testing::ValuesIn(test::codec_cases()),
+INSTANTIATE_TEST_SUITE_P(Table, Codec, testing::ValuesIn(test::CodecCases()),
                          [](const auto& param_info) { return param_info.param.name; });
 
-const std::vector<uint8_t>& fws_bytes() {
-  static const auto bytes = [] {
-    for (auto& c : test::codec_cases())
+const std::vector<uint8_t>& FwsBytes() {
+  static const auto kBytes = [] {
+    for (auto& c : test::CodecCases())
       if (c.name == "movie_fws") return c.bytes;
     return std::vector<uint8_t>{};
   }();
-  return bytes;
+  return kBytes;
 }
 
 // A CWS file made by hand with a stored (uncompressed) deflate block, so the test does not
 // depend on what our own compressor produces.
-std::vector<uint8_t> stored_cws(const std::vector<uint8_t>& fws) {
+std::vector<uint8_t> StoredCws(const std::vector<uint8_t>& fws) {
   std::vector<uint8_t> body(fws.begin() + 8, fws.end());
   std::vector<uint8_t> file = {'C',    'W',    'S',  fws[3], fws[4], fws[5],
                                fws[6], fws[7], 0x78, 0x01,   0x01};
@@ -98,11 +98,11 @@ std::vector<uint8_t> stored_cws(const std::vector<uint8_t>& fws) {
 }
 
 TEST(Container, CompressedFileInflatesToTheExactBody) {
-  auto cws = stored_cws(fws_bytes());
-  auto inflated = inflate_movie(cws);
+  auto cws = StoredCws(FwsBytes());
+  auto inflated = InflateMovie(cws);
   ASSERT_TRUE(inflated.ok()) << inflated.error().message();
-  EXPECT_EQ(*inflated, fws_bytes());
-  auto movie = read_movie(cws);
+  EXPECT_EQ(*inflated, FwsBytes());
+  auto movie = ReadMovie(cws);
   ASSERT_TRUE(movie.ok()) << movie.error().message();
   EXPECT_TRUE(movie->compressed);
   EXPECT_EQ(movie->frame_rect, test::kStage);
@@ -110,17 +110,17 @@ TEST(Container, CompressedFileInflatesToTheExactBody) {
 }
 
 TEST(Container, WrittenCompressedFileReadsBack) {
-  auto movie = read_movie(fws_bytes());
+  auto movie = ReadMovie(FwsBytes());
   ASSERT_TRUE(movie.ok());
   movie->compressed = true;
-  auto cws = write_movie(*movie);
+  auto cws = WriteMovie(*movie);
   ASSERT_TRUE(cws.ok());
   EXPECT_EQ((*cws)[0], 'C');
   EXPECT_EQ((*cws)[8], 0x78) << "zlib stream header";
-  auto inflated = inflate_movie(*cws);
+  auto inflated = InflateMovie(*cws);
   ASSERT_TRUE(inflated.ok());
-  EXPECT_EQ(*inflated, fws_bytes());
-  auto again = read_movie(*cws);
+  EXPECT_EQ(*inflated, FwsBytes());
+  auto again = ReadMovie(*cws);
   ASSERT_TRUE(again.ok());
   EXPECT_TRUE(*again == *movie);
 }
@@ -132,12 +132,12 @@ struct BadFile {
   std::size_t offset;
 };
 
-std::vector<BadFile> bad_files() {
-  auto fws = fws_bytes();
+std::vector<BadFile> BadFiles() {
+  auto fws = FwsBytes();
   std::vector<BadFile> cases;
   cases.push_back({"too_short", {'F', 'W', 'S'}, "shorter than a movie header", 0});
   cases.push_back({"bad_signature", {'X', 'W', 'S', 8, 30, 0, 0, 0}, "signature", 0});
-  auto huge = stored_cws(fws);
+  auto huge = StoredCws(fws);
   huge[4] = 0x01;
   huge[5] = 0x00;
   huge[6] = 0x00;
@@ -146,10 +146,10 @@ std::vector<BadFile> bad_files() {
   auto truncated = fws;
   truncated.resize(20);
   cases.push_back({"fws_shorter_than_declared", truncated, "declares 30", 20});
-  auto short_cws = stored_cws(fws);
+  auto short_cws = StoredCws(fws);
   short_cws[4] = 40;  // declares 10 bytes more than the stream holds
   cases.push_back({"cws_body_shorter_than_declared", short_cws, "ends after 30 of the 40", 0});
-  auto corrupt = stored_cws(fws);
+  auto corrupt = StoredCws(fws);
   corrupt[8] = 0x00;
   cases.push_back({"corrupt_zlib", corrupt, "corrupt", 0});
   auto long_tag = fws;
@@ -159,8 +159,8 @@ std::vector<BadFile> bad_files() {
 }
 
 TEST(Container, MalformedFilesGiveErrorsSayingWhatAndWhere) {
-  for (const auto& c : bad_files()) {
-    auto movie = read_movie(c.bytes);
+  for (const auto& c : BadFiles()) {
+    auto movie = ReadMovie(c.bytes);
     ASSERT_FALSE(movie.ok()) << c.name;
     EXPECT_NE(movie.error().what.find(c.what), std::string::npos)
         << c.name << ": " << movie.error().message();
@@ -174,7 +174,7 @@ TEST(Tags, BodyFieldsCannotReadPastTheirTag) {
   // PlaceObject2 with a character flag but its body cut after the depth: the reader must
   // stop at the tag's end even though the next tag's bytes follow.
   std::vector<uint8_t> bytes = {0x83, 0x06, 0x02, 0x01, 0x00, 0x40, 0x00};
-  auto tag = read_tag(bytes, 100, 8);
+  auto tag = ReadTag(bytes, 100, 8);
   ASSERT_FALSE(tag.ok());
   EXPECT_NE(tag.error().what.find("unexpected end"), std::string::npos) << tag.error().message();
   EXPECT_EQ(tag.error().offset, 105u);
@@ -190,7 +190,7 @@ TEST(Tags, SpritesNestedBeyondTheLimitAreRefused) {
     tag.insert(tag.end(), body.begin(), body.end());
     inner = tag;
   }
-  auto tag = read_tag(inner, 0, 8);
+  auto tag = ReadTag(inner, 0, 8);
   ASSERT_FALSE(tag.ok());
   EXPECT_NE(tag.error().what.find("nested too deeply"), std::string::npos);
 }
@@ -204,8 +204,8 @@ namespace {
 TEST(Tags, StringsHoldingNulAreRefusedByTheWriter) {
   // The terminator would cut them short and shift everything after them.
   std::vector<uint8_t> out;
-  EXPECT_FALSE(write_tag(Tag{FrameLabel{std::string("a\0b", 3), false}}, 8, out).ok());
-  auto actions = write_actions({Action{ActionCode::Push, PushOp{{std::string("a\0b", 3)}}}}, false);
+  EXPECT_FALSE(WriteTag(Tag{FrameLabel{std::string("a\0b", 3), false}}, 8, out).ok());
+  auto actions = WriteActions({Action{ActionCode::kPush, PushOp{{std::string("a\0b", 3)}}}}, false);
   ASSERT_FALSE(actions.ok());
   EXPECT_NE(actions.error().what.find("NUL"), std::string::npos);
 }
@@ -215,7 +215,7 @@ TEST(Tags, StringsHoldingNulAreRefusedByTheWriter) {
 TEST(Tags, FontWithoutGlyphsKeepsNoLayout) {
   std::vector<uint8_t> bytes = {0x12, 0x0C, 0x16, 0x00, 0x84, 0x00, 0x01, 0x53, 0x00, 0x00,
                                 0x02, 0x00, 0x00, 0x04, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00};
-  auto tag = read_tag(bytes, 0, 8);
+  auto tag = ReadTag(bytes, 0, 8);
   ASSERT_TRUE(tag.ok()) << tag.error().message();
   const auto* font = tag->tag.get<DefineFont2>();
   ASSERT_NE(font, nullptr);
@@ -223,7 +223,7 @@ TEST(Tags, FontWithoutGlyphsKeepsNoLayout) {
   EXPECT_EQ(font->layout->ascent, 1024);
   EXPECT_EQ(font->layout->descent, 256);
   std::vector<uint8_t> out;
-  auto st = write_tag(tag->tag, 8, out);
+  auto st = WriteTag(tag->tag, 8, out);
   ASSERT_FALSE(st.ok());
   EXPECT_NE(st.error().what.find("without glyphs"), std::string::npos);
 }
@@ -233,7 +233,7 @@ TEST(Tags, ButtonRecordInNoStateIsRefusedByTheWriter) {
   DefineButton2 b;
   b.records = {ButtonRecord{}};
   std::vector<uint8_t> out;
-  auto st = write_tag(Tag{b}, 8, out);
+  auto st = WriteTag(Tag{b}, 8, out);
   ASSERT_FALSE(st.ok());
   EXPECT_NE(st.error().what.find("at least one state"), std::string::npos);
 }

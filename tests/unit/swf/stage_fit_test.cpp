@@ -5,7 +5,7 @@
 namespace velmora::swf {
 namespace {
 
-constexpr int32_t px(double pixels) { return static_cast<int32_t>(pixels * kTwipsPerPixel); }
+constexpr int32_t Px(double pixels) { return static_cast<int32_t>(pixels * kTwipsPerPixel); }
 
 TEST(StageFit, FitsUniformlyAndCentresInEitherDirection) {
   struct Case {
@@ -15,22 +15,22 @@ TEST(StageFit, FitsUniformlyAndCentresInEitherDirection) {
     double scale, offset_x, offset_y;
   } cases[] = {
       {"wider box: letterbox above and below",
-       {0, px(550), 0, px(400)},
+       {0, Px(550), 0, Px(400)},
        746,
        543,
        746.0 / 550,
        0,
        (543 - 400 * 746.0 / 550) / 2},
-      {"taller box: bars left and right", {0, px(550), 0, px(400)}, 550, 800, 1, 0, 200},
+      {"taller box: bars left and right", {0, Px(550), 0, Px(400)}, 550, 800, 1, 0, 200},
       {"fractional box",
-       {0, px(550), 0, px(400)},
+       {0, Px(550), 0, Px(400)},
        287.3,
        291.9,
        287.3 / 550,
        0,
        (291.9 - 400 * 287.3 / 550) / 2},
-      {"frame away from the origin", {px(100), px(200), px(50), px(100)}, 300, 100, 2, 50, 0},
-      {"no box yet: the stage at its own size", {0, px(550), 0, px(400)}, 0, 0, 1, 0, 0},
+      {"frame away from the origin", {Px(100), Px(200), Px(50), Px(100)}, 300, 100, 2, 50, 0},
+      {"no box yet: the stage at its own size", {0, Px(550), 0, Px(400)}, 0, 0, 1, 0, 0},
       {"empty frame", {0, 0, 0, 0}, 746, 543, 1, 0, 0},
   };
   for (const Case& c : cases) {
@@ -44,14 +44,14 @@ TEST(StageFit, FitsUniformlyAndCentresInEitherDirection) {
 
 TEST(StageFit, PointersMapToTheStageAndBack) {
   // A fractional scale and offset on both axes, and a frame that does not start at 0.
-  const StageFit fit = StageFit::Fit({px(-30), px(520), px(10), px(410)}, 611.7, 487.25);
+  const StageFit fit = StageFit::Fit({Px(-30), Px(520), Px(10), Px(410)}, 611.7, 487.25);
   double x = 0, y = 0;
   fit.to_stage(fit.offset_x, fit.offset_y, x, y);
-  EXPECT_NEAR(x, px(-30), 1e-9) << "the stage's corner is the frame's";
-  EXPECT_NEAR(y, px(10), 1e-9);
+  EXPECT_NEAR(x, Px(-30), 1e-9) << "the stage's corner is the frame's";
+  EXPECT_NEAR(y, Px(10), 1e-9);
   fit.to_stage(fit.offset_x + 550 * fit.scale, fit.offset_y + 400 * fit.scale, x, y);
-  EXPECT_NEAR(x, px(520), 1e-6);
-  EXPECT_NEAR(y, px(410), 1e-6);
+  EXPECT_NEAR(x, Px(520), 1e-6);
+  EXPECT_NEAR(y, Px(410), 1e-6);
   for (const auto& [bx, by] : {std::pair{0.0, 0.0}, {123.456, 78.9}, {611.7, 487.25}}) {
     double sx = 0, sy = 0, back_x = 0, back_y = 0;
     fit.to_stage(bx, by, sx, sy);

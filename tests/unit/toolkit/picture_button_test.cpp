@@ -26,10 +26,10 @@ class PictureButtonTest : public ToolkitTest {
  protected:
   // A button over a board, so that "away" is still on a control.
   PictureButton& AddButton(ButtonPictures pictures) {
-    auto& button = window->Add(
+    auto& button = window_->Add(
         std::make_unique<PictureButton>("button", kPlace, std::move(pictures)), nullptr);
-    window->Add(std::make_unique<DrawingBoard>("board", Rect{0, 0, 746, 543}), nullptr);
-    button.on_clicked = [this] { ++clicks; };
+    window_->Add(std::make_unique<DrawingBoard>("board", Rect{0, 0, 746, 543}), nullptr);
+    button.on_clicked = [this] { ++clicks_; };
     ShowAll();
     return button;
   }
@@ -38,9 +38,9 @@ class PictureButtonTest : public ToolkitTest {
     return AddButton(
         {ImageFromPng(SolidPng(20, 10, kNormal)), ImageFromPng(SolidPng(20, 10, kHover)), {}, {}});
   }
-  std::uint32_t Shown() { return PixelAt(window->canvas(), 105, 105); }
+  std::uint32_t Shown() { return PixelAt(window_->canvas(), 105, 105); }
 
-  int clicks = 0;
+  int clicks_ = 0;
 };
 
 // One scripted gesture: 'm' moves, 'd' presses, 'u' releases the left button at a point;
@@ -82,14 +82,14 @@ TEST_F(PictureButtonTest, ClicksOnlyWhenPressedAndReleasedOverIt) {
   };
   for (const Gesture& g : gestures) {
     SCOPED_TRACE(g.what);
-    platform.calls.clear();
-    window = std::make_unique<Window>(platform, WindowSettings{.title = "t",
-                                                               .client = {746, 543},
-                                                               .outer = {752, 572},
-                                                               .drag_anywhere = true,
-                                                               .esc_closes = true});
-    window->Create();
-    clicks = 0;
+    platform_.calls.clear();
+    window_ = std::make_unique<Window>(platform_, WindowSettings{.title = "t",
+                                                                 .client = {746, 543},
+                                                                 .outer = {752, 572},
+                                                                 .drag_anywhere = true,
+                                                                 .esc_closes = true});
+    window_->Create();
+    clicks_ = 0;
     PictureButton& button = AddContactButton();
     for (const auto& [op, at] : g.steps) {
       switch (op) {
@@ -101,9 +101,9 @@ TEST_F(PictureButtonTest, ClicksOnlyWhenPressedAndReleasedOverIt) {
         default: FAIL();
       }
     }
-    EXPECT_EQ(clicks, g.clicks);
+    EXPECT_EQ(clicks_, g.clicks);
     EXPECT_EQ(button.state(), g.state);
-    EXPECT_EQ(window->HasCapture(button), g.captured);
+    EXPECT_EQ(window_->HasCapture(button), g.captured);
   }
 }
 
@@ -118,25 +118,25 @@ TEST_F(PictureButtonTest, ContactButtonLightsUpUnderThePointerButNotWhilePressed
   EXPECT_EQ(Shown(), kNormal);
   Move(106, 105);
   EXPECT_EQ(Shown(), kHover);
-  window->OnMouseLeave();
+  window_->OnMouseLeave();
   EXPECT_EQ(Shown(), kNormal);
-  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(clicks_, 1);
 }
 
 TEST_F(PictureButtonTest, MenuButtonNeverChangesItsLookAndShowsAHand) {
   PictureButton& button = AddButton({ImageFromPng(SolidPng(20, 10, kNormal)), {}, {}, {}});
   button.set_cursor(Cursor::kHand);
-  const int before = test::CountOtherThan(window->canvas(), 100, 100, 20, 10, kNormal);
+  const int before = test::CountOtherThan(window_->canvas(), 100, 100, 20, 10, kNormal);
   ASSERT_EQ(before, 0);
   Move(105, 105);
-  EXPECT_EQ(platform.cursor, Cursor::kHand);
-  EXPECT_EQ(test::CountOtherThan(window->canvas(), 100, 100, 20, 10, kNormal), 0);
+  EXPECT_EQ(platform_.cursor, Cursor::kHand);
+  EXPECT_EQ(test::CountOtherThan(window_->canvas(), 100, 100, 20, 10, kNormal), 0);
   Down(105, 105);
-  EXPECT_EQ(test::CountOtherThan(window->canvas(), 100, 100, 20, 10, kNormal), 0);
+  EXPECT_EQ(test::CountOtherThan(window_->canvas(), 100, 100, 20, 10, kNormal), 0);
   Up(105, 105);
   Move(300, 300);
-  EXPECT_EQ(platform.cursor, Cursor::kArrow);
-  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(platform_.cursor, Cursor::kArrow);
+  EXPECT_EQ(clicks_, 1);
 }
 
 TEST_F(PictureButtonTest, EachStateShowsItsOwnPictureAndDisabledNeverClicks) {
@@ -154,12 +154,12 @@ TEST_F(PictureButtonTest, EachStateShowsItsOwnPictureAndDisabledNeverClicks) {
   Down(106, 105);
   Up(106, 105);
   EXPECT_EQ(Shown(), kDisabled);
-  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(clicks_, 1);
 }
 
 TEST_F(PictureButtonTest, WhileCapturedTheControlBelowGetsNoPress) {
   AddContactButton();
-  Control* board = window->Find("board");
+  Control* board = window_->Find("board");
   int board_presses = 0;
   board->on_left_button_pressed = [&](Point, Modifiers) { ++board_presses; };
   Move(105, 105);  // hovering captures the mouse

@@ -12,48 +12,48 @@ class PopupMenuTest : public ::testing::Test {
   PopupMenuTest() {
     for (const char* text : {"one", "two", "three", "four"}) {
       const std::string t = text;
-      menu.Add({t, false, false, [this, t] {
-                  // The popup has closed by the time the handler runs.
-                  selected.push_back(t + " after " + platform.calls.back());
-                }});
+      menu_.Add({t, false, false, [this, t] {
+                   // The popup has closed by the time the handler runs.
+                   selected_.push_back(t + " after " + platform_.calls.back());
+                 }});
     }
   }
-  platform::RecordingPlatform platform;
-  PopupMenu menu{"menu"};
-  std::vector<std::string> selected;
+  platform::RecordingPlatform platform_;
+  PopupMenu menu_{"menu"};
+  std::vector<std::string> selected_;
 };
 
 TEST_F(PopupMenuTest, IsBuiltAnewFromTheItemsEachTime) {
-  menu.SetChecked(1, true);
-  menu.PopUp(platform);
-  ASSERT_EQ(platform.last_menu.size(), 4u);
-  EXPECT_EQ(platform.last_menu[1].text, "two");
-  EXPECT_TRUE(platform.last_menu[1].checked);
-  menu.SetChecked(1, false);
-  menu.SetChecked(3, true);
-  menu.PopUp(platform);
-  EXPECT_FALSE(platform.last_menu[1].checked);
-  EXPECT_TRUE(platform.last_menu[3].checked);
+  menu_.SetChecked(1, true);
+  menu_.PopUp(platform_);
+  ASSERT_EQ(platform_.last_menu.size(), 4u);
+  EXPECT_EQ(platform_.last_menu[1].text, "two");
+  EXPECT_TRUE(platform_.last_menu[1].checked);
+  menu_.SetChecked(1, false);
+  menu_.SetChecked(3, true);
+  menu_.PopUp(platform_);
+  EXPECT_FALSE(platform_.last_menu[1].checked);
+  EXPECT_TRUE(platform_.last_menu[3].checked);
 }
 
 TEST_F(PopupMenuTest, TheChosenItemsEventFollowsOnlyAChoice) {
-  platform.menu_choice = std::nullopt;
-  EXPECT_EQ(menu.PopUp(platform), std::nullopt);
-  EXPECT_TRUE(selected.empty());
-  platform.menu_choice = 2;
-  EXPECT_EQ(menu.PopUp(platform), 2u);
-  EXPECT_EQ(selected, std::vector<std::string>{"three after PopUpMenu(4 items)"});
+  platform_.menu_choice = std::nullopt;
+  EXPECT_EQ(menu_.PopUp(platform_), std::nullopt);
+  EXPECT_TRUE(selected_.empty());
+  platform_.menu_choice = 2;
+  EXPECT_EQ(menu_.PopUp(platform_), 2u);
+  EXPECT_EQ(selected_, std::vector<std::string>{"three after PopUpMenu(4 items)"});
 }
 
 TEST_F(PopupMenuTest, HiddenItemsAreLeftOutAndChoicesStillFindTheirItem) {
-  menu.item(0).hidden = true;
-  platform.menu_choice = 0;
-  EXPECT_EQ(menu.PopUp(platform), 1u);
-  EXPECT_EQ(platform.last_menu.front().text, "two");
-  ASSERT_EQ(selected.size(), 1u);
-  EXPECT_EQ(selected[0].substr(0, 3), "two");
-  platform.menu_choice = 7;  // an answer beyond the entries chooses nothing
-  EXPECT_EQ(menu.PopUp(platform), std::nullopt);
+  menu_.item(0).hidden = true;
+  platform_.menu_choice = 0;
+  EXPECT_EQ(menu_.PopUp(platform_), 1u);
+  EXPECT_EQ(platform_.last_menu.front().text, "two");
+  ASSERT_EQ(selected_.size(), 1u);
+  EXPECT_EQ(selected_[0].substr(0, 3), "two");
+  platform_.menu_choice = 7;  // an answer beyond the entries chooses nothing
+  EXPECT_EQ(menu_.PopUp(platform_), std::nullopt);
 }
 
 }  // namespace

@@ -53,10 +53,10 @@ class LabelTest : public ToolkitTest {
  protected:
   TransparentLabel& AddLabel(Rect place, LabelStyle style, std::string text) {
     auto& panel =
-        window->Add(std::make_unique<PictureBox>("panel", Rect{252, 11, 242, 312},
-                                                 ImageFromPng(test::SolidPng(242, 312, kPaper))),
-                    nullptr);
-    auto& label = window->Add(
+        window_->Add(std::make_unique<PictureBox>("panel", Rect{252, 11, 242, 312},
+                                                  ImageFromPng(test::SolidPng(242, 312, kPaper))),
+                     nullptr);
+    auto& label = window_->Add(
         std::make_unique<TransparentLabel>("label", place, std::move(style), std::move(text)),
         &panel);
     ShowAll();
@@ -88,14 +88,14 @@ TEST_F(LabelTest, DrawsOnlyTextWithThePictureShowingAround) {
   AddLabel({11, 63, 220, 211}, Score(), "QWER TYUI");
   int ink = 0;
   for (int y = kTop; y < kTop + 211; ++y) {
-    for (int x = kLeft; x < kLeft + 220; ++x) ink += PixelAt(window->canvas(), x, y) != kPaper;
+    for (int x = kLeft; x < kLeft + 220; ++x) ink += PixelAt(window_->canvas(), x, y) != kPaper;
   }
   EXPECT_GT(ink, 20) << "the text was drawn";
-  EXPECT_EQ(PixelAt(window->canvas(), kLeft + 2, kTop + 100), kPaper) << "no background painted";
+  EXPECT_EQ(PixelAt(window_->canvas(), kLeft + 2, kTop + 100), kPaper) << "no background painted";
   // The line is centred: as much paper left of the ink as right of it, to a pixel or two.
   int first = -1, last = -1;
   for (int x = kLeft; x < kLeft + 220; ++x) {
-    if (CountOtherThan(window->canvas(), x, kTop, 1, 24, kPaper) > 0) {
+    if (CountOtherThan(window_->canvas(), x, kTop, 1, 24, kPaper) > 0) {
       if (first < 0) first = x;
       last = x;
     }
@@ -110,8 +110,8 @@ TEST_F(LabelTest, AScoreLongerThanTheLabelIsCutOffAtItsLowerEdge) {
   TransparentLabel& label = AddLabel({11, 63, 220, 211}, Score(), score);
   ASSERT_GT(static_cast<int>(label.Lines().size()) * label.LinePitch(), 211 + 40);
   // Ink reaches down to the last rows of the label, and not one row below it.
-  EXPECT_GT(CountOtherThan(window->canvas(), kLeft, kTop + 211 - 12, 220, 12, kPaper), 0);
-  EXPECT_EQ(CountOtherThan(window->canvas(), kLeft, kTop + 211, 220, 312 - 63 - 211 - 11, kPaper),
+  EXPECT_GT(CountOtherThan(window_->canvas(), kLeft, kTop + 211 - 12, 220, 12, kPaper), 0);
+  EXPECT_EQ(CountOtherThan(window_->canvas(), kLeft, kTop + 211, 220, 312 - 63 - 211 - 11, kPaper),
             0);
 }
 
@@ -138,14 +138,14 @@ TEST_F(LabelTest, LinesStandOneCharacterHeightApartWithEveryGlyphInsideItsLine) 
   for (const std::string& sample : samples) {
     SCOPED_TRACE(sample);
     label.SetText(sample);
-    const auto [first, end] = InkRows(window->canvas(), kLeft, kTop, 220, 211);
-    const int ink = CountOtherThan(window->canvas(), kLeft, kTop, 220, 211, kPaper);
+    const auto [first, end] = InkRows(window_->canvas(), kLeft, kTop, 220, 211);
+    const int ink = CountOtherThan(window_->canvas(), kLeft, kTop, 220, 211, kPaper);
     ASSERT_GE(first, 0) << "drawn";
     EXPECT_LE(end, 16) << "the glyphs reach into the next line";
     label.SetText("\r\n\r\n" + sample);
-    EXPECT_EQ(InkRows(window->canvas(), kLeft, kTop, 220, 211),
+    EXPECT_EQ(InkRows(window_->canvas(), kLeft, kTop, 220, 211),
               (std::pair<int, int>{first + 32, end + 32}));
-    EXPECT_EQ(CountOtherThan(window->canvas(), kLeft, kTop, 220, 211, kPaper), ink)
+    EXPECT_EQ(CountOtherThan(window_->canvas(), kLeft, kTop, 220, 211, kPaper), ink)
         << "the first line lost ink at the label's top";
   }
 }
@@ -155,7 +155,7 @@ TEST_F(LabelTest, ThirteenLinesFitTheScoreLabel) {
   for (int i = 1; i < 13; ++i) score += "\r\nQWE";
   AddLabel({11, 63, 220, 211}, Score(), score);
   // The thirteenth line is drawn whole, above the label's lower edge.
-  const auto [first, end] = InkRows(window->canvas(), kLeft, kTop + 12 * 16, 220, 211 - 12 * 16);
+  const auto [first, end] = InkRows(window_->canvas(), kLeft, kTop + 12 * 16, 220, 211 - 12 * 16);
   EXPECT_GE(first, 0);
   EXPECT_LE(end, 16);
 }
@@ -168,10 +168,10 @@ TEST_F(LabelTest, APhraseWiderThanTheLabelIsNotBroken) {
   // where a cut glyph would end.
   const int row = kTop + label.LinePitch();
   const int pitch = label.LinePitch();
-  EXPECT_EQ(CountOtherThan(window->canvas(), kLeft, row, 1, pitch, kPaper), 0);
-  EXPECT_EQ(CountOtherThan(window->canvas(), kLeft + 219, row, 1, pitch, kPaper), 0);
-  EXPECT_GT(CountOtherThan(window->canvas(), kLeft + 1, row, 4, pitch, kPaper), 0);
-  EXPECT_GT(CountOtherThan(window->canvas(), kLeft + 215, row, 4, pitch, kPaper), 0);
+  EXPECT_EQ(CountOtherThan(window_->canvas(), kLeft, row, 1, pitch, kPaper), 0);
+  EXPECT_EQ(CountOtherThan(window_->canvas(), kLeft + 219, row, 1, pitch, kPaper), 0);
+  EXPECT_GT(CountOtherThan(window_->canvas(), kLeft + 1, row, 4, pitch, kPaper), 0);
+  EXPECT_GT(CountOtherThan(window_->canvas(), kLeft + 215, row, 4, pitch, kPaper), 0);
 }
 
 TEST_F(LabelTest, ATextChangeLeavesNothingOfTheOldText) {
@@ -193,7 +193,7 @@ TEST_F(LabelTest, ATextChangeLeavesNothingOfTheOldText) {
             &panel);
   for (const auto& c : other.controls()) c->SetVisible(true);
   other.Show(true);
-  EXPECT_EQ(test::CountDifferences(window->canvas(), other.canvas()), 0);
+  EXPECT_EQ(test::CountDifferences(window_->canvas(), other.canvas()), 0);
 }
 
 TEST_F(LabelTest, TitleIsOneCentredLineNeverWrapped) {
@@ -204,7 +204,7 @@ TEST_F(LabelTest, TitleIsOneCentredLineNeverWrapped) {
   const int top = 11 + 32;
   int first = -1, last = -1;
   for (int y = top; y < top + 34; ++y) {
-    if (CountOtherThan(window->canvas(), 252 + 13, y, 215, 1, kPaper) > 0) {
+    if (CountOtherThan(window_->canvas(), 252 + 13, y, 215, 1, kPaper) > 0) {
       if (first < 0) first = y;
       last = y;
     }

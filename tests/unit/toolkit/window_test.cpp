@@ -27,35 +27,35 @@ namespace {
 class LayoutTest : public ToolkitTest {
  protected:
   LayoutTest() {
-    button = &window->Add(
+    button_ = &window_->Add(
         std::make_unique<PictureButton>("button", Rect{669, 0, 77, 22}, ButtonPictures{}), nullptr);
-    board = &window->Add(std::make_unique<DrawingBoard>("board", Rect{0, 0, 740, 543}), nullptr);
-    panel = &window->Add(std::make_unique<PictureBox>("panel", Rect{252, 11, 242, 312}, Image()),
-                         board);
-    box = &window->Add(std::make_unique<BrowserBox>("box", Rect{0, -14, 750, 571}), board);
-    label = &window->Add(
+    board_ = &window_->Add(std::make_unique<DrawingBoard>("board", Rect{0, 0, 740, 543}), nullptr);
+    panel_ = &window_->Add(std::make_unique<PictureBox>("panel", Rect{252, 11, 242, 312}, Image()),
+                           board_);
+    box_ = &window_->Add(std::make_unique<BrowserBox>("box", Rect{0, -14, 750, 571}), board_);
+    label_ = &window_->Add(
         std::make_unique<TransparentLabel>("label", Rect{11, 63, 220, 211},
                                            LabelStyle{.family = "Sans", .multi_line = true}, "x"),
-        panel);
-    menu_button = &window->Add(
-        std::make_unique<PictureButton>("menu", Rect{11, 5, 99, 27}, ButtonPictures{}), panel);
-    box->Plug(&view);
-    box->SetAddress("/tmp/stage.swf");
-    for (Control* c : std::vector<Control*>{button, board, panel, box, label, menu_button}) {
-      c->on_left_button_pressed = [this, c](Point, Modifiers) { pressed.push_back(c->name()); };
+        panel_);
+    menu_button_ = &window_->Add(
+        std::make_unique<PictureButton>("menu", Rect{11, 5, 99, 27}, ButtonPictures{}), panel_);
+    box_->Plug(&view_);
+    box_->SetAddress("/tmp/stage.swf");
+    for (Control* c : std::vector<Control*>{button_, board_, panel_, box_, label_, menu_button_}) {
+      c->on_left_button_pressed = [this, c](Point, Modifiers) { pressed_.push_back(c->name()); };
     }
     ShowAll();
-    platform.calls.clear();
+    platform_.calls.clear();
   }
 
-  test::ProbeView view;
-  Control* button;
-  Control* board;
-  Control* panel;
-  BrowserBox* box;
-  Control* label;
-  Control* menu_button;
-  std::vector<std::string> pressed;
+  test::ProbeView view_;
+  Control* button_;
+  Control* board_;
+  Control* panel_;
+  BrowserBox* box_;
+  Control* label_;
+  Control* menu_button_;
+  std::vector<std::string> pressed_;
 };
 
 TEST_F(LayoutTest, DragAnywhereDecidesByWhatLiesUnderThePress) {
@@ -75,66 +75,66 @@ TEST_F(LayoutTest, DragAnywhereDecidesByWhatLiesUnderThePress) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    platform.calls.clear();
-    pressed.clear();
+    platform_.calls.clear();
+    pressed_.clear();
     Down(c.at.x, c.at.y);
     Up(c.at.x, c.at.y);
     EXPECT_EQ(Messages(), c.messages);
-    EXPECT_EQ(pressed,
+    EXPECT_EQ(pressed_,
               c.got[0] == '\0' ? std::vector<std::string>{} : std::vector<std::string>{c.got});
   }
 }
 
 TEST_F(LayoutTest, TheBoardTakesPressesWhereNothingCoversIt) {
-  box->SetVisible(false);
+  box_->SetVisible(false);
   Down(100, 400);
   EXPECT_EQ(Messages(), 0);
-  EXPECT_EQ(pressed, std::vector<std::string>{"board"});
+  EXPECT_EQ(pressed_, std::vector<std::string>{"board"});
 }
 
 TEST_F(LayoutTest, ControlsStackInOrderWithChildrenOverTheirParent) {
-  EXPECT_EQ(window->ControlAt({700, 10}), button) << "the button lies over the board";
-  EXPECT_EQ(window->ControlAt({300, 100}), label) << "the panel's children lie over it";
-  EXPECT_EQ(window->ControlAt({300, 330}), box) << "the box shows below the panel";
-  EXPECT_EQ(window->ControlAt({100, 0}), box) << "the box is clipped to the board, not hidden";
-  EXPECT_EQ(window->ControlAt({743, 300}), nullptr) << "beyond the board: the window itself";
-  panel->SetVisible(false);
-  EXPECT_EQ(window->ControlAt({300, 100}), box) << "a hidden panel hides its children too";
+  EXPECT_EQ(window_->ControlAt({700, 10}), button_) << "the button lies over the board";
+  EXPECT_EQ(window_->ControlAt({300, 100}), label_) << "the panel's children lie over it";
+  EXPECT_EQ(window_->ControlAt({300, 330}), box_) << "the box shows below the panel";
+  EXPECT_EQ(window_->ControlAt({100, 0}), box_) << "the box is clipped to the board, not hidden";
+  EXPECT_EQ(window_->ControlAt({743, 300}), nullptr) << "beyond the board: the window itself";
+  panel_->SetVisible(false);
+  EXPECT_EQ(window_->ControlAt({300, 100}), box_) << "a hidden panel hides its children too";
 }
 
 TEST_F(LayoutTest, EscClosesTheWindowEvenWhileTheBoxHasTheFocus) {
   Down(100, 400);
   Up(100, 400);
-  ASSERT_EQ(window->focus(), box);
+  ASSERT_EQ(window_->focus(), box_);
   Key(platform::vk::kEscape);
-  EXPECT_TRUE(window->closed());
-  EXPECT_TRUE(view.Entries("key-").empty());
-  EXPECT_EQ(platform.calls.back(), "ShowWindow(false)");
+  EXPECT_TRUE(window_->closed());
+  EXPECT_TRUE(view_.Entries("key-").empty());
+  EXPECT_EQ(platform_.calls.back(), "ShowWindow(false)");
 }
 
 TEST_F(LayoutTest, TabMovesTheFocusAndNeverReachesTheView) {
-  ASSERT_EQ(window->focus(), nullptr);
+  ASSERT_EQ(window_->focus(), nullptr);
   Key(platform::vk::kTab);
-  EXPECT_EQ(window->focus(), box) << "the box is the one control that takes focus";
+  EXPECT_EQ(window_->focus(), box_) << "the box is the one control that takes focus";
   Key(platform::vk::kTab, /*shift=*/true);
-  EXPECT_EQ(window->focus(), box);
+  EXPECT_EQ(window_->focus(), box_);
   Key('A');
   Key(platform::vk::kReturn);
-  EXPECT_EQ(view.Entries("key-"),
+  EXPECT_EQ(view_.Entries("key-"),
             (std::vector<std::string>{"key-down 65", "key-up 65", "key-down 13", "key-up 13"}));
-  EXPECT_EQ(view.Entries("focus"), std::vector<std::string>{"focus 1"});
+  EXPECT_EQ(view_.Entries("focus"), std::vector<std::string>{"focus 1"});
 }
 
 TEST_F(LayoutTest, KeysGoNowhereWithoutAFocusedControl) {
   Key('A');
-  EXPECT_TRUE(view.Entries("key-").empty());
+  EXPECT_TRUE(view_.Entries("key-").empty());
 }
 
 TEST_F(LayoutTest, AMoveOfTheWindowLeavesNoButtonHeldDown) {
   // The window manager keeps the release of a caption drag to itself.
   Down(743, 300);
   ASSERT_EQ(Messages(), 1);
-  EXPECT_FALSE(window->LeftButtonDown());
+  EXPECT_FALSE(window_->LeftButtonDown());
 }
 
 TEST(WindowPlacementTest, CentresTheOuterFrameOnThePrimaryScreen) {
