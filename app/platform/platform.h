@@ -45,7 +45,7 @@ inline constexpr int kTab = 9;
 inline constexpr int kReturn = 13;
 inline constexpr int kShift = 16;
 inline constexpr int kControl = 17;
-inline constexpr int kMenu = 18;  // Alt
+inline constexpr int kMenu = 18;     // Alt
 inline constexpr int kCapital = 20;  // Caps Lock
 inline constexpr int kEscape = 27;
 inline constexpr int kSpace = 32;
@@ -119,8 +119,8 @@ struct Picture {
 
 // What the window's frame offers the user.
 struct FrameStyle {
-  bool resizable = false;     // its edges can be dragged to resize the window
-  bool system_menu = true;    // the window menu, with the close button
+  bool resizable = false;   // its edges can be dragged to resize the window
+  bool system_menu = true;  // the window menu, with the close button
   bool minimise_box = true;
   bool maximise_box = false;  // also what the caption's double-click does
   bool movable = true;        // by the caption
@@ -135,6 +135,7 @@ struct WindowSpec {
   Point outer_top_left;  // where the frame's top-left corner goes
   Picture icon;          // may be empty
   FrameStyle frame;
+  Size outer;  // the frame's size, caption included, where the backend sets it (0 x 0: none)
 };
 
 // A finished frame of the client area: 32-bit pixels 0xAARRGGBB (alpha ignored), as cairo's

@@ -2,8 +2,8 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 // <windows.h> names SendMessageW this way; the platform's operation has the plain name.
 #undef SendMessage
 
@@ -32,9 +32,9 @@ void PackKeyChange(const KeyChange& change, SDL_UserEvent& user) {
   const Modifiers& m = change.event.modifiers;
   const auto bit = [](bool on, KeyBits b) { return on ? std::uintptr_t{b} : std::uintptr_t{0}; };
   user.code = change.event.virtual_key;
-  user.data1 = reinterpret_cast<void*>(bit(change.down, kDown) | bit(change.event.repeat, kRepeat) |
-                                       bit(m.ctrl, kCtrl) | bit(m.shift, kShift) |
-                                       bit(m.alt, kAlt));
+  user.data1 =
+      reinterpret_cast<void*>(bit(change.down, kDown) | bit(change.event.repeat, kRepeat) |
+                              bit(m.ctrl, kCtrl) | bit(m.shift, kShift) | bit(m.alt, kAlt));
 }
 
 KeyChange UnpackKeyChange(const SDL_UserEvent& user) {
@@ -48,7 +48,8 @@ INPUT KeyInput(int virtual_key, bool up) {
   INPUT input{};
   input.type = INPUT_KEYBOARD;
   input.ki.wVk = static_cast<WORD>(virtual_key);
-  input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(static_cast<UINT>(virtual_key), MAPVK_VK_TO_VSC));
+  input.ki.wScan =
+      static_cast<WORD>(MapVirtualKeyW(static_cast<UINT>(virtual_key), MAPVK_VK_TO_VSC));
   input.ki.dwFlags = (IsExtendedKey(virtual_key) ? KEYEVENTF_EXTENDEDKEY : 0u) |
                      (up ? KEYEVENTF_KEYUP : 0u);
   return input;
@@ -105,9 +106,7 @@ std::unique_ptr<WindowsPlatform> WindowsPlatform::Start(std::string& error) {
   return platform;
 }
 
-WindowsPlatform::~WindowsPlatform() {
-  SDL_SetWindowsMessageHook(nullptr, nullptr);
-}
+WindowsPlatform::~WindowsPlatform() { SDL_SetWindowsMessageHook(nullptr, nullptr); }
 
 void WindowsPlatform::OnWindowsMessage(void* self, void* hwnd, unsigned message,
                                        std::uint64_t wparam, std::int64_t lparam) {
@@ -127,7 +126,6 @@ void WindowsPlatform::OnWindowsMessage(void* self, void* hwnd, unsigned message,
 // --- Operations the handlers call ---
 
 std::string WindowsPlatform::TemporaryFolder() { return SystemTemporaryFolder(); }
-
 
 void WindowsPlatform::ClickAt(int x, int y) {
   SetCursorPos(x, y);
@@ -152,8 +150,7 @@ std::optional<LetterKeys> WindowsPlatform::HeldLetterKeys() {
   // event being handled, and undoing them gives the keys held as of that event.
   SDL_PumpEvents();
   SDL_Event waiting[64];
-  const int count =
-      SDL_PeepEvents(waiting, 64, SDL_PEEKEVENT, key_event_type_, key_event_type_);
+  const int count = SDL_PeepEvents(waiting, 64, SDL_PEEKEVENT, key_event_type_, key_event_type_);
   std::vector<KeyChange> since;
   for (int i = 0; i < count; ++i) since.push_back(UnpackKeyChange(waiting[i].user));
   return LettersAsOf(now, since);
@@ -228,10 +225,26 @@ bool WindowsPlatform::CreateMainWindow(const WindowSpec& spec, WindowEvents& eve
   set(spec.frame.resizable, WS_THICKFRAME);
   SetWindowLongPtrW(hwnd, GWL_STYLE, static_cast<LONG_PTR>(window_style));
   // SDL placed the client area at the point; the frame's corner goes there, and the frame
-  // is drawn anew for the changed style.
+  // is drawn anew for the changed style. The frame keeps its own outer size, the client area
+  // being what the system's frame leaves of it: SDL holds a fixed window to its client size,
+  // so that size is set through SDL.
+  if (spec.outer.width > 0 && spec.outer.height > 0) {
+    RECT frame{0, 0, 0, 0};
+    const auto ex_style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
+    if (AdjustWindowRectEx(&frame, window_style, FALSE, ex_style) != 0) {
+      SDL_SetWindowSize(window_, spec.outer.width - (frame.right - frame.left),
+                        spec.outer.height - (frame.bottom - frame.top));
+    }
+  }
   SetWindowPos(hwnd, nullptr, spec.outer_top_left.x, spec.outer_top_left.y, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-  SDL_GetWindowSurface(window_);
+  // A frame thinner than the expected one leaves a strip beyond the drawn client area: it
+  // shows the window's button face, as the rest of the window's background does.
+  if (SDL_Surface* surface = SDL_GetWindowSurface(window_); surface != nullptr) {
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    SDL_FillRect(surface, nullptr,
+                 SDL_MapRGB(surface->format, GetRValue(face), GetGValue(face), GetBValue(face)));
+  }
   platform::SetWindowIcon(window_, spec.icon);
   return true;
 }
