@@ -74,10 +74,12 @@ int main() {
     return 1;
   }
   Probe probe(*platform);
-  if (!platform->CreateMainWindow({"Velmora probe", {320, 240}, {200, 150}, {}, {}}, probe)) return 1;
+  if (!platform->CreateMainWindow({"Velmora probe", {320, 240}, {200, 150}, {}, {}, {}}, probe))
+    return 1;
   platform->ShowWindow(true);
 
-  const std::vector<vp::MenuEntry> items{{"小星星", false}, {"同桌的你", true}, {"生日快乐", false}};
+  const std::vector<vp::MenuEntry> items{
+      {"小星星", false}, {"同桌的你", true}, {"生日快乐", false}};
   std::string line;
   while (!probe.quit) {
     pollfd in{STDIN_FILENO, POLLIN, 0};
