@@ -135,6 +135,7 @@ struct WindowSpec {
   Point outer_top_left;  // where the frame's top-left corner goes
   Picture icon;          // may be empty
   FrameStyle frame;
+  Size outer;  // the frame's size, caption included, where the backend sets it (0 x 0: none)
 };
 
 // A finished frame of the client area: 32-bit pixels 0xAARRGGBB (alpha ignored), as cairo's

@@ -225,10 +225,26 @@ bool WindowsPlatform::CreateMainWindow(const WindowSpec& spec, WindowEvents& eve
   set(spec.frame.resizable, WS_THICKFRAME);
   SetWindowLongPtrW(hwnd, GWL_STYLE, static_cast<LONG_PTR>(window_style));
   // SDL placed the client area at the point; the frame's corner goes there, and the frame
-  // is drawn anew for the changed style.
+  // is drawn anew for the changed style. The frame keeps its own outer size, the client area
+  // being what the system's frame leaves of it: SDL holds a fixed window to its client size,
+  // so that size is set through SDL.
+  if (spec.outer.width > 0 && spec.outer.height > 0) {
+    RECT frame{0, 0, 0, 0};
+    const auto ex_style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
+    if (AdjustWindowRectEx(&frame, window_style, FALSE, ex_style) != 0) {
+      SDL_SetWindowSize(window_, spec.outer.width - (frame.right - frame.left),
+                        spec.outer.height - (frame.bottom - frame.top));
+    }
+  }
   SetWindowPos(hwnd, nullptr, spec.outer_top_left.x, spec.outer_top_left.y, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-  SDL_GetWindowSurface(window_);
+  // A frame thinner than the expected one leaves a strip beyond the drawn client area: it
+  // shows the window's button face, as the rest of the window's background does.
+  if (SDL_Surface* surface = SDL_GetWindowSurface(window_); surface != nullptr) {
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    SDL_FillRect(surface, nullptr,
+                 SDL_MapRGB(surface->format, GetRValue(face), GetGValue(face), GetBValue(face)));
+  }
   platform::SetWindowIcon(window_, spec.icon);
   return true;
 }

@@ -27,8 +27,8 @@ bool Window::Create() {
   const Point top_left = settings_.centred ? Point{(screen.width - settings_.outer.width) / 2,
                                                    (screen.height - settings_.outer.height) / 2}
                                            : settings_.place;
-  const platform::WindowSpec spec{settings_.title, settings_.client, top_left, settings_.icon,
-                                  settings_.frame};
+  const platform::WindowSpec spec{settings_.title, settings_.client, top_left,
+                                  settings_.icon,  settings_.frame,  settings_.outer};
   created_ = platform_.CreateMainWindow(spec, *this);
   return created_;
 }

@@ -74,7 +74,7 @@ int main() {
     return 1;
   }
   Probe probe(*platform);
-  if (!platform->CreateMainWindow({"Velmora probe", {320, 240}, {200, 150}, {}, {}}, probe))
+  if (!platform->CreateMainWindow({"Velmora probe", {320, 240}, {200, 150}, {}, {}, {}}, probe))
     return 1;
   platform->ShowWindow(true);
 

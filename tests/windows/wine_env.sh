@@ -4,27 +4,10 @@
 # Usage: . tests/windows/wine_env.sh; wine_prefix DIR   (makes DIR once, then reuses it)
 
 export WINEDEBUG=-all
+wine_env_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export WINEARCH=win64
 # No Mono or Gecko installer dialogs while the prefix is made: neither is needed here.
 export WINEDLLOVERRIDES="mscoree=;mshtml="
-
-# The fonts installed into the prefix, and the face names that must resolve to them. Faces
-# Wine already lists under their English names are replaced too, since the program and its
-# libraries may ask by either name.
-wine_env_fonts=(
-  /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc
-  /usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc
-  /usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc
-  /usr/share/fonts/truetype/arphic/ukai.ttc
-)
-wine_env_replacements=(
-  "微软雅黑=Noto Sans CJK SC"
-  "Microsoft YaHei=Noto Sans CJK SC"
-  "仿宋=AR PL UKai CN"
-  "FangSong=AR PL UKai CN"
-  "宋体=Noto Serif CJK SC"
-  "SimSun=Noto Serif CJK SC"
-)
 
 # Makes the prefix DIR (about 15 s the first time) and points WINEPREFIX at it. Several tests
 # may start at once: one makes it under a lock, the others wait, and a prefix counts as made
@@ -41,24 +24,22 @@ wine_prefix() {
   export WINEPREFIX=$dir
   (
     flock 9
-    [ -f "$dir/.velmora-ready" ] && exit 0
+    [ -f "$dir/.velmora-faces-ready" ] && exit 0
     find "$dir" -mindepth 1 -maxdepth 1 ! -name .lock ! -name .setup.log -exec rm -rf {} +
     wineboot --init >"$dir/.setup.log" 2>&1 || { cat "$dir/.setup.log" >&2; exit 1; }
     wineserver --wait
-    local font fonts=$dir/drive_c/windows/Fonts
-    for font in "${wine_env_fonts[@]}"; do
-      [ -f "$font" ] || { echo "wine_env: missing font $font (scripts/deps/windows-test.txt)" >&2; exit 1; }
-      ln -sf "$font" "$fonts/"
-    done
-    local pair reg=$dir/fonts.reg
+    # The Chinese system's faces under their own names (made from the free CJK fonts), listed
+    # where DirectWrite looks for the system's font files.
+    local lines reg=$dir/fonts.reg
+    lines=$("$wine_env_here/system_faces.py" "$dir/drive_c/windows/Fonts") ||
+      { echo "wine_env: the CJK faces were not made (scripts/deps/windows-test.txt)" >&2; exit 1; }
     {
-      printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
-      for pair in "${wine_env_replacements[@]}"; do
-        printf '"%s"="%s"\r\n' "${pair%%=*}" "${pair#*=}"
-      done
+      printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+      printf '[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts]\r\n'
+      sed 's/$/\r/' <<<"$lines"
     } | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$reg"
-    wine regedit /S "$(winepath -w "$reg")" || { echo "wine_env: the font replacements were not taken" >&2; exit 1; }
+    wine regedit /S "$(winepath -w "$reg")" || { echo "wine_env: the font list was not taken" >&2; exit 1; }
     wineserver --wait
-    touch "$dir/.velmora-ready"
+    touch "$dir/.velmora-faces-ready"
   ) 9>"$dir/.lock"
 }
