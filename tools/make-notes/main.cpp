@@ -239,12 +239,12 @@ Bytes encode_note(const std::vector<std::int16_t>& input, bool* used_free_format
   for (const bool free_format : {false, true}) {
     if (!free_format && g_always_free_format) continue;
     const Bytes lame = lame_encode(input, free_format);
-    const auto frames = split_frames(lame, free_format ? 15 : 16);
+    const auto frames = SplitFrames(lame, free_format ? 15 : 16);
     if (!frames) fail("cannot parse LAME's frames");
-    const auto packed = repack_frames(*frames);
+    const auto packed = RepackFrames(*frames);
     if (!packed) continue;
-    const auto original = velmora::sound::decode_note_stream(lame);
-    const auto repacked = velmora::sound::decode_note_stream(*packed);
+    const auto original = velmora::sound::DecodeNoteStream(lame);
+    const auto repacked = velmora::sound::DecodeNoteStream(*packed);
     if (!original.ok() || !repacked.ok() || original.samples != repacked.samples)
       fail("repacking changed the decoded note");
     *used_free_format = free_format;
@@ -278,17 +278,17 @@ Made make(const Samples& source, std::size_t source_onset, const Envelope& e, co
   Made made;
   made.envelope = e;
   made.mp3 = encode_note(shape(source, source_onset, e), &made.free_format);
-  const auto decoded = velmora::sound::decode_note_stream(made.mp3);
-  made.metrics = measure_note(decoded.samples, rule_frequency(t.midi));
+  const auto decoded = velmora::sound::DecodeNoteStream(made.mp3);
+  made.metrics = MeasureNote(decoded.samples, RuleFrequency(t.midi));
   if (!decoded.ok() || made.metrics.decoded_samples != velmora::sound::kNoteDecodedSamples)
     fail("the made note does not decode to a stored note's length");
-  made.cents = cents_between(made.metrics.fundamental_hz, rule_frequency(t.midi));
+  made.cents = CentsBetween(made.metrics.fundamental_hz, RuleFrequency(t.midi));
   return made;
 }
 
 // How far the early decay lies outside its range, kept 1.5 dB inside the edges.
 double fall_miss(const Made& m, const NoteTarget& t) {
-  const DecayFall allowed = decay_fall_allowed(t.letter);
+  const DecayFall allowed = DecayFallAllowed(t.letter);
   const double f = m.metrics.fall_db;
   return std::max({0.0, allowed.min_db + 1.5 - f, f - (allowed.max_db - 1.5)});
 }
@@ -346,7 +346,7 @@ void fit_levels(const Samples& source, std::size_t onset, Envelope& e, const Not
     e.gain *= std::pow(10.0, (t.peak_db - made.metrics.peak_db) / 20.0);
     // A note that decays too fast or too slowly early on moves only as far as the
     // range's edge (2 dB inside), keeping as much of the piano's own decay as it can.
-    const DecayFall allowed = decay_fall_allowed(t.letter);
+    const DecayFall allowed = DecayFallAllowed(t.letter);
     const double fall = made.metrics.fall_db;
     double fall_change = 0.0;
     if (fall < allowed.min_db + 1.5) fall_change = allowed.min_db + 2.0 - fall;
@@ -452,8 +452,8 @@ int write_played(const std::filesystem::path& notes, const std::filesystem::path
     const std::string name(1, static_cast<char>(t.letter - 'A' + 'a'));
     std::ifstream in(notes / (name + ".mp3"), std::ios::binary);
     const Bytes mp3{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const auto played = velmora::sound::decode_note(mp3);
-    if (!played.ok()) fail(name + ".mp3: " + std::string(to_string(played.error)));
+    const auto played = velmora::sound::DecodeNote(mp3);
+    if (!played.ok()) fail(name + ".mp3: " + std::string(ToString(played.error)));
     Bytes out;
     for (const std::int16_t v : played.samples) {
       const auto u = static_cast<std::uint16_t>(v);

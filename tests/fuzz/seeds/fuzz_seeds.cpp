@@ -35,7 +35,7 @@ void Write(const fs::path& path, const Bytes& bytes) {
 
 Bytes Uncompressed(swf::Movie movie) {
   movie.compressed = false;
-  auto bytes = swf::write_movie(movie);
+  auto bytes = swf::WriteMovie(movie);
   return bytes ? bytes.value() : Bytes{};
 }
 
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path out = argv[1];
-  auto stage = swf::read_movie(velmora::movie::StoredStageMovie());
+  auto stage = swf::ReadMovie(velmora::movie::StoredStageMovie());
   if (!stage) {
     std::fprintf(stderr, "fuzz_seeds: the stored movie does not read: %s\n",
                  stage.error().message().c_str());
