@@ -72,7 +72,7 @@ class SdlPlatform : public Platform {
  protected:
   // SDL's video runs already (the backend's Start has started it): the cursors are made here.
   SdlPlatform();
-  // The hidden main window of the spec's client size with its corner at the spec's point;
+  // The hidden main window of the WindowSpec's client size, its corner at the given point;
   // events go to `events` from then on. False when SDL can't make it.
   bool CreateSdlWindow(const WindowSpec& spec, WindowEvents& events);
   // The longest an event wait may block so that the timer is not missed.
