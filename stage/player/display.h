@@ -100,7 +100,7 @@ class DisplayObject : public Object {
   swf::ColorTransform WorldColorTransform() const;
 
  private:
-  friend class Player;
+  friend class Timelines;  // the one that places, moves and removes
 
   swf::CharacterKind kind_;
   const Character* character_;

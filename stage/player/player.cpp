@@ -1,106 +1,47 @@
 #include "stage/player/player.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cmath>
-#include <deque>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <system_error>
 
+#include "stage/player/pointer_router.h"
+#include "stage/player/timelines.h"
+
 namespace velmora::player {
 
-namespace {
-
-// A display slot as the timeline's tags describe it at some frame.
-struct SlotState {
-  uint16_t character_id = 0;
-  swf::Matrix matrix;
-  swf::ColorTransform color_transform;
-  uint16_t ratio = 0;
-  std::string name;
-  std::optional<uint16_t> clip_depth;
-  bool touched = false;  // a tag in the frames just carried out changed it
-};
-using DepthState = std::map<int, SlotState>;
-
-void ApplyDisplayTag(DepthState& state, const swf::Tag& tag) {
-  if (const auto* place = tag.get<swf::PlaceObject2>()) {
-    auto it = state.find(place->depth);
-    if (!place->move || it == state.end()) {
-      if (!place->character_id) return;  // a move of nothing
-      SlotState slot;
-      slot.character_id = *place->character_id;
-      it = state.insert_or_assign(place->depth, slot).first;
-    } else if (place->character_id) {
-      it->second.character_id = *place->character_id;
-    }
-    SlotState& slot = it->second;
-    if (place->matrix) slot.matrix = *place->matrix;
-    if (place->color_transform) slot.color_transform = *place->color_transform;
-    if (place->ratio) slot.ratio = *place->ratio;
-    if (place->name) slot.name = *place->name;
-    if (place->clip_depth) slot.clip_depth = *place->clip_depth;
-    slot.touched = true;
-  } else if (const auto* remove = tag.get<swf::RemoveObject>()) {
-    state.erase(remove->depth);
-  } else if (const auto* remove2 = tag.get<swf::RemoveObject2>()) {
-    state.erase(remove2->depth);
-  }
-}
-
-// Bitmaps, fonts and sounds are only referred to; they are never placed on a timeline.
-bool Placeable(swf::CharacterKind kind) {
-  using enum swf::CharacterKind;
-  return kind != kBitmap && kind != kFont && kind != kSound;
-}
-
-// Handlers that make a clip take the mouse (and show the hand).
-constexpr const char* kMouseHandlers[] = {"onPress", "onRelease", "onReleaseOutside", "onRollOver",
-                                          "onRollOut"};
-
-}  // namespace
-
-// One open movie: its library, display list, clock and interpreter.
+// One open movie: its library, clock and interpreter, its timelines and the pointer's
+// routing, and the event discipline that joins them: every event starts the script
+// budget afresh and ends with the frame scripts it queued run.
 class Player::Engine : public ScriptHost {
  public:
-  static constexpr int kMaxScriptsPerDrain = 1000;
-
   Engine(Player& player, swf::Movie movie, std::size_t movie_length)
       : player_(player),
         movie_(std::make_unique<swf::Movie>(std::move(movie))),
         library_(*movie_),
         movie_length_(static_cast<double>(movie_length)),
         start_(std::chrono::steady_clock::now()),
-        vm_(heap_, *this, player.host_.limits) {
-    root_ = heap_.Make<DisplayObject>(swf::CharacterKind::kSprite, nullptr);
-    root_->proto = vm_.clip_prototype();
-    root_->timeline_ = &library_.main_timeline();
-  }
+        vm_(heap_, *this, player.host_.limits),
+        timelines_(
+            library_, heap_, vm_, [this](const std::string& message) { Log(message); },
+            player.host_.sound),
+        pointer_(timelines_, vm_, player.artist_, library_, [this] { Settle(); }) {}
 
   void Start() {
     vm_.BeginEvent();
-    GotoFrame(*root_, 1, true);
+    timelines_.GotoFrame(timelines_.root(), 1, true);
     Settle();
   }
 
   // ---- ScriptHost ----
   void GotoFrame(DisplayObject& clip, int frame, bool play) override {
-    if (!clip.is_clip() || clip.removed()) return;
-    clip.playing = play;
-    Goto(clip, std::clamp(frame, 1, clip.total_frames()));
+    timelines_.GotoFrame(clip, frame, play);
   }
   bool GotoLabel(DisplayObject& clip, const std::string& label, bool play) override {
-    if (!clip.is_clip() || clip.timeline() == nullptr) return false;
-    std::string key = label;
-    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    auto it = clip.timeline()->labels.find(key);
-    if (it == clip.timeline()->labels.end()) return false;
-    GotoFrame(clip, it->second, play);
-    return true;
+    return timelines_.GotoLabel(clip, label, play);
   }
   void SetPlaying(DisplayObject& clip, bool playing) override { clip.playing = playing; }
   void GetUrl(const std::string& url, const std::string& target) override {
@@ -122,24 +63,20 @@ class Player::Engine : public ScriptHost {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_)
         .count();
   }
-  DisplayObject* Root() override { return root_; }
+  DisplayObject* Root() override { return &timelines_.root(); }
 
   // ---- clock ----
   void Step() {
     vm_.BeginEvent();
-    ++ticks_;
-    Advance(*root_, 0);
+    timelines_.Advance();
     Settle();
-    std::vector<DisplayObject*> clips;
-    CollectClips(root_, clips, 0);
-    for (DisplayObject* clip : clips) {
+    for (DisplayObject* clip : timelines_.Clips()) {
       if (clip->removed()) continue;
       Value handler;
       if (clip->GetOwn("onEnterFrame", handler)) vm_.CallHandler(handler, clip);
     }
     Settle();
-    // What lies under a still pointer may have changed with the frame.
-    if (pointer_inside_) UpdateHover();
+    pointer_.Recheck();
   }
 
   // ---- input ----
@@ -152,59 +89,24 @@ class Player::Engine : public ScriptHost {
     Settle();
   }
 
+  // The pointer in stage twips.
   void PointerAt(double x, double y) {
     vm_.BeginEvent();
-    pointer_x_ = x, pointer_y_ = y, pointer_inside_ = true;
-    UpdateHover();
+    pointer_.MoveTo(x, y);
   }
   void PointerLeft() {
     vm_.BeginEvent();
-    pointer_inside_ = false;
-    UpdateHover();
+    pointer_.Leave();
   }
-
   void Press() {
     vm_.BeginEvent();
-    UpdateHover();
-    pressed_ = hovered_;
-    if (pressed_ == nullptr) return;
-    if (pressed_->kind() == swf::CharacterKind::kButton) {
-      ButtonTransition(*pressed_, swf::ButtonConditions::kOverUpToOverDown, ButtonState::kDown);
-    } else {
-      CallClipHandler(*pressed_, "onPress");
-    }
-    Settle();
+    pointer_.Press();
   }
-
   void Release() {
-    if (pressed_ == nullptr) return;
     vm_.BeginEvent();
-    UpdateHover();  // the pointer may have moved while the button was down
-    DisplayObject* pressed = pressed_;
-    if (pressed == nullptr) return;
-    const bool inside = hovered_ == pressed && !pressed->removed();
-    if (pressed->kind() == swf::CharacterKind::kButton) {
-      if (inside) {
-        ButtonTransition(*pressed, swf::ButtonConditions::kOverDownToOverUp, ButtonState::kOver);
-      } else {
-        ButtonTransition(*pressed, swf::ButtonConditions::kOutDownToIdle, ButtonState::kUp);
-      }
-    } else {
-      CallClipHandler(*pressed, inside ? "onRelease" : "onReleaseOutside");
-    }
-    pressed_ = nullptr;  // from here the collector may free it
-    Settle();
-    UpdateHover();
+    pointer_.Release();
   }
-
-  CursorShape Cursor() {
-    DisplayObject* over = pressed_ ? pressed_ : hovered_;
-    if (over == nullptr || over->removed()) return CursorShape::kArrow;
-    if (over->kind() == swf::CharacterKind::kButton) return CursorShape::kHand;
-    const Value use_hand = vm_.GetMember(over, "useHandCursor");
-    if (!use_hand.is_undefined() && !ToBoolean(use_hand)) return CursorShape::kArrow;
-    return CursorShape::kHand;
-  }
+  CursorShape Cursor() const { return pointer_.Cursor(); }
 
   // ---- drawing ----
   swf::Rgba Background() const {
@@ -224,7 +126,7 @@ class Player::Engine : public ScriptHost {
       cairo_set_source_rgb(cr, bg.r / 255.0, bg.g / 255.0, bg.b / 255.0);
       cairo_paint(cr);
     }
-    DrawWalk(cr, artist, library_, *root_);
+    DrawWalk(cr, artist, library_, timelines_.root());
   }
 
   void CallMethod(Object* object, const std::string& method, const std::vector<Value>& args) {
@@ -234,357 +136,25 @@ class Player::Engine : public ScriptHost {
   }
 
   // ---- lookups ----
-  DisplayObject* root() { return root_; }
+  DisplayObject* root() { return &timelines_.root(); }
   Interpreter& vm() { return vm_; }
   const swf::Movie& movie() const { return *movie_; }
-  const Library& library() const { return library_; }
-  uint64_t ticks() const { return ticks_; }
+  uint64_t ticks() const { return timelines_.ticks(); }
   std::size_t heap_size() const { return heap_.size(); }
-  CharacterArtist& artist() { return player_.artist_; }
 
  private:
-  // Goes to `frame` (already clamped): the frame's removals and placements, then its
-  // sounds; its scripts are queued to run once the current work is done.
-  void Goto(DisplayObject& clip, int frame) {
-    const int current = clip.current_frame_;
-    if (frame == current || clip.timeline_ == nullptr) return;
-    const auto& frames = clip.timeline_->frames;
-    const bool rebuild = frame < current;
-    DepthState desired;
-    if (!rebuild) {
-      for (const auto& [depth, child] : clip.children_) desired[depth] = StateOf(*child);
-    }
-    for (int f = rebuild ? 1 : current + 1; f <= frame; ++f) {
-      for (const swf::Tag* tag : frames[static_cast<std::size_t>(f - 1)].display) {
-        ApplyDisplayTag(desired, *tag);
-      }
-    }
-    clip.current_frame_ = frame;
-    const FrameDef& def = frames[static_cast<std::size_t>(frame - 1)];
-    // Queued before the children's first frames, so a parent's script runs first.
-    for (const swf::DoAction* script : def.scripts) queue_.push_back({&clip, script});
-    Reconcile(clip, desired, rebuild);
-    for (const swf::StartSound* sound : def.sounds) StartSound(*sound);
-  }
-
-  static SlotState StateOf(const DisplayObject& o) {
-    SlotState s;
-    s.character_id = o.character_id_;
-    s.matrix = o.matrix;
-    s.color_transform = o.color_transform;
-    s.ratio = o.ratio;
-    s.name = o.name;
-    s.clip_depth = o.clip_depth;
-    return s;
-  }
-
-  void Reconcile(DisplayObject& clip, const DepthState& desired, bool rebuild) {
-    for (auto it = clip.children_.begin(); it != clip.children_.end();) {
-      DisplayObject* child = it->second;
-      auto want = desired.find(it->first);
-      if (want != desired.end() && want->second.character_id == child->character_id_) {
-        const SlotState& s = want->second;
-        if (rebuild || s.touched) {
-          if (!child->transformed_by_script) {
-            child->matrix = s.matrix;
-            child->color_transform = s.color_transform;
-          }
-          child->ratio = s.ratio;
-          child->clip_depth = s.clip_depth;
-          if (!s.name.empty()) child->name = s.name;
-        }
-        ++it;
-      } else {
-        Detach(*child);
-        it = clip.children_.erase(it);
-      }
-    }
-    for (const auto& [depth, slot] : desired) {
-      if (clip.children_.count(depth) == 0) Instantiate(clip, depth, slot);
-    }
-  }
-
-  static void Detach(DisplayObject& o) {
-    o.removed_ = true;
-    for (auto& [depth, child] : o.children_) Detach(*child);
-  }
-
-  DisplayObject* Instantiate(DisplayObject& parent, int depth, const SlotState& slot) {
-    const Character* ch = library_.Find(slot.character_id);
-    if (ch == nullptr || !Placeable(ch->kind)) {
-      Log("no displayable character " + std::to_string(slot.character_id) + " at depth " +
-          std::to_string(depth));
-      return nullptr;
-    }
-    if (TreeDepth(parent) >= kMaxTreeDepth) return nullptr;  // a sprite that holds itself
-    const swf::CharacterKind kind = ch->kind;
-    auto* o = heap_.Make<DisplayObject>(kind, ch);
-    if (o == nullptr) return nullptr;
-    o->proto = kind == swf::CharacterKind::kSprite ? vm_.clip_prototype() : vm_.object_prototype();
-    o->character_id_ = slot.character_id;
-    o->parent_ = &parent;
-    o->depth_ = depth;
-    o->matrix = slot.matrix;
-    o->color_transform = slot.color_transform;
-    o->ratio = slot.ratio;
-    o->name = slot.name;
-    o->clip_depth = slot.clip_depth;
-    o->born_tick = ticks_;
-    parent.children_[depth] = o;
-    switch (kind) {
-      case swf::CharacterKind::kSprite:
-        o->timeline_ = &ch->timeline;
-        Goto(*o, 1);
-        break;
-      case swf::CharacterKind::kButton: BuildButtonParts(*o); break;
-      case swf::CharacterKind::kEditText: {
-        const auto& def = ch->as<swf::DefineEditText>();
-        o->text = def.initial_text.value_or("");
-        // A bound variable that is not set yet takes the field's initial text.
-        if (!def.variable_name.empty() &&
-            vm_.GetVariableOn(&parent, def.variable_name).is_undefined()) {
-          vm_.SetVariableOn(&parent, def.variable_name, Value(o->text));
-        }
-        break;
-      }
-      default: break;
-    }
-    return o;
-  }
-
-  static int TreeDepth(const DisplayObject& o) {
-    int n = 0;
-    for (const DisplayObject* p = &o; p != nullptr; p = p->parent_) ++n;
-    return n;
-  }
-
-  // A button shows the records of its current state; the hit-state records are kept
-  // apart, for hit testing only.
-  void BuildButtonParts(DisplayObject& button) {
-    for (auto& [depth, child] : button.children_) Detach(*child);
-    button.children_.clear();
-    const auto& def = button.character_->as<swf::DefineButton2>();
-    const bool build_hit = button.hit_children_.empty();
-    for (const swf::ButtonRecord& r : def.records) {
-      const bool shown = (button.button_state == ButtonState::kUp && r.state_up) ||
-                         (button.button_state == ButtonState::kOver && r.state_over) ||
-                         (button.button_state == ButtonState::kDown && r.state_down);
-      SlotState slot;
-      slot.character_id = r.character_id;
-      slot.matrix = r.matrix;
-      slot.color_transform = r.color_transform;
-      if (shown && button.children_.count(r.depth) == 0) Instantiate(button, r.depth, slot);
-      if (build_hit && r.state_hit_test) {
-        // Built like a child, then taken out of the shown list.
-        const bool occupied = button.children_.count(r.depth) != 0;
-        DisplayObject* saved = occupied ? button.children_[r.depth] : nullptr;
-        if (DisplayObject* hit = Instantiate(button, r.depth, slot)) {
-          button.hit_children_.push_back(hit);
-        }
-        if (occupied) button.children_[r.depth] = saved;
-        else button.children_.erase(r.depth);
-      }
-    }
-  }
-
-  void ButtonTransition(DisplayObject& button, uint16_t condition, ButtonState state) {
-    if (button.removed()) return;
-    const auto& def = button.character_->as<swf::DefineButton2>();
-    if (button.button_state != state) {
-      button.button_state = state;
-      BuildButtonParts(button);
-    }
-    DisplayObject* timeline = button.parent_ ? button.parent_ : root_;
-    for (const swf::ButtonCondAction& action : def.actions) {
-      if ((action.conditions & condition) != 0) vm_.RunScript(action.actions, timeline);
-    }
-  }
-
-  void CallClipHandler(DisplayObject& clip, const char* name) {
-    if (clip.removed()) return;
-    vm_.CallHandler(vm_.GetMember(&clip, name), &clip);
-  }
-
-  void StartSound(const swf::StartSound& start) {
-    const Character* ch = library_.Find(start.sound_id);
-    if (ch == nullptr || ch->kind != swf::CharacterKind::kSound) {
-      Log("sound " + std::to_string(start.sound_id) + " is not defined");
-      return;
-    }
-    if (player_.host_.sound == nullptr) return;
-    player_.host_.sound->StartSound(
-        SoundStart{start.sound_id, &ch->as<swf::DefineSound>(), start.info, ticks_});
-  }
-
-  // Advances every playing timeline one frame: the parent first, then its children in
-  // depth order; what this tick placed waits for the next.
-  void Advance(DisplayObject& clip, int level) {
-    if (level > kMaxTreeDepth || clip.removed()) return;
-    if (clip.is_clip() && clip.playing && clip.born_tick < ticks_) {
-      const int next = clip.current_frame_ >= clip.total_frames() ? 1 : clip.current_frame_ + 1;
-      Goto(clip, next);
-    }
-    std::vector<DisplayObject*> children;
-    for (const auto& [depth, child] : clip.children_) {
-      if (child->is_clip()) children.push_back(child);
-    }
-    for (DisplayObject* child : children) {
-      if (!child->removed() && child->born_tick < ticks_) Advance(*child, level + 1);
-    }
-  }
-
-  // Runs the queued frame scripts (and whatever they queue) and refreshes bound texts.
+  // Runs the frame scripts the event queued and refreshes bound texts; then, between
+  // events, frees what scripts made and nothing reaches any more (call temporaries,
+  // replaced handlers, removed clips no variable refers to).
   void Settle() {
-    int ran = 0;
-    while (!queue_.empty()) {
-      const Queued q = queue_.front();
-      queue_.pop_front();
-      if (q.clip->removed()) continue;
-      if (++ran > kMaxScriptsPerDrain) {
-        Log("too many frame scripts in one step; the rest are dropped");
-        queue_.clear();
-        break;
-      }
-      vm_.RunScript(q.script->actions, q.clip);
-    }
-    UpdateTexts(*root_, 0);
-    if (!vm_.running() && heap_.WantsCollection()) Collect();
-  }
-
-  // Frees what scripts made and nothing reaches any more: call temporaries, replaced
-  // handlers, removed clips no variable refers to.
-  void Collect() {
-    std::vector<Object*> roots{root_, hovered_, pressed_};
-    for (const Queued& q : queue_) roots.push_back(q.clip);
+    timelines_.Settle();
+    if (vm_.running() || !heap_.WantsCollection()) return;
+    std::vector<Object*> roots{&timelines_.root()};
+    timelines_.Roots(roots);
+    pointer_.Roots(roots);
     vm_.Roots(roots);
     heap_.Collect(roots, {});
   }
-
-  void UpdateTexts(DisplayObject& o, int level) {
-    if (level > kMaxTreeDepth) return;
-    for (const auto& [depth, child] : o.children_) {
-      if (child->kind() == swf::CharacterKind::kEditText) {
-        const auto& def = child->character_->as<swf::DefineEditText>();
-        if (!def.variable_name.empty()) {
-          const Value v = vm_.GetVariableOn(&o, def.variable_name);
-          if (!v.is_undefined()) child->text = ToString(v);
-        }
-      } else if (child->is_clip()) {
-        UpdateTexts(*child, level + 1);
-      }
-    }
-  }
-
-  void CollectClips(DisplayObject* o, std::vector<DisplayObject*>& out, int level) {
-    if (level > kMaxTreeDepth) return;
-    out.push_back(o);
-    for (const auto& [depth, child] : o->children_) {
-      if (child->is_clip()) CollectClips(child, out, level + 1);
-    }
-  }
-
-  // ---- hit testing ----
-  ArtContext Context(const DisplayObject& o) {
-    return ArtContext{library_, o.WorldMatrix(), o.WorldColorTransform()};
-  }
-
-  bool ArtworkHit(DisplayObject& o, int level) {
-    if (!o.visible || level > kMaxTreeDepth) return false;
-    switch (o.kind()) {
-      case swf::CharacterKind::kSprite: return ChildrenArtworkHit(o, level);
-      case swf::CharacterKind::kButton:
-        for (DisplayObject* hit : o.hit_children_) {
-          if (ArtworkHit(*hit, level + 1)) return true;
-        }
-        return false;
-      default: return artist().HitTest(o, Context(o), pointer_x_, pointer_y_);
-    }
-  }
-
-  bool ChildrenArtworkHit(DisplayObject& o, int level) {
-    for (auto it = o.children_.rbegin(); it != o.children_.rend(); ++it) {
-      DisplayObject& child = *it->second;
-      if (child.clip_depth || !MaskAdmits(o, child.depth_, level)) continue;
-      if (ArtworkHit(child, level + 1)) return true;
-    }
-    return false;
-  }
-
-  // Whether the masks of `container` let the point through to the object at `depth`.
-  bool MaskAdmits(DisplayObject& container, int depth, int level) {
-    for (const auto& [mask_depth, mask] : container.children_) {
-      if (mask_depth >= depth) break;
-      if (mask->clip_depth && depth <= *mask->clip_depth) {
-        if (!ArtworkHit(*mask, level + 1)) return false;
-      }
-    }
-    return true;
-  }
-
-  bool HasMouseHandlers(DisplayObject& clip) {
-    for (const char* name : kMouseHandlers) {
-      const Object* handler = vm_.GetMember(&clip, name).as_object();
-      if (handler != nullptr && handler->is_function()) return true;
-    }
-    return false;
-  }
-
-  // The topmost object that takes the mouse at the pointer: a button or a clip with
-  // mouse handlers whose artwork contains it. Plain artwork lets the pointer through.
-  DisplayObject* MouseTarget(DisplayObject& container, int level) {
-    if (level > kMaxTreeDepth) return nullptr;
-    for (auto it = container.children_.rbegin(); it != container.children_.rend(); ++it) {
-      DisplayObject& child = *it->second;
-      if (!child.visible || child.clip_depth || !MaskAdmits(container, child.depth_, level)) {
-        continue;
-      }
-      if (child.kind() == swf::CharacterKind::kButton) {
-        if (ArtworkHit(child, level + 1)) return &child;
-      } else if (child.is_clip()) {
-        if (HasMouseHandlers(child)) {
-          if (ArtworkHit(child, level + 1)) return &child;
-        } else if (DisplayObject* inner = MouseTarget(child, level + 1)) {
-          return inner;
-        }
-      }
-    }
-    return nullptr;
-  }
-
-  void UpdateHover() {
-    DisplayObject* now = pointer_inside_ ? MouseTarget(*root_, 0) : nullptr;
-    if (now == hovered_) return;
-    DisplayObject* before = hovered_;
-    hovered_ = now;
-    if (before != nullptr && !before->removed()) {
-      if (before->kind() == swf::CharacterKind::kButton) {
-        if (pressed_ == before) {
-          ButtonTransition(*before, swf::ButtonConditions::kOverDownToOutDown, ButtonState::kOver);
-        } else {
-          ButtonTransition(*before, swf::ButtonConditions::kOverUpToIdle, ButtonState::kUp);
-        }
-      } else if (pressed_ == nullptr) {
-        CallClipHandler(*before, "onRollOut");
-      }
-    }
-    if (now != nullptr) {
-      if (now->kind() == swf::CharacterKind::kButton) {
-        if (pressed_ == now) {
-          ButtonTransition(*now, swf::ButtonConditions::kOutDownToOverDown, ButtonState::kDown);
-        } else if (pressed_ == nullptr) {
-          ButtonTransition(*now, swf::ButtonConditions::kIdleToOverUp, ButtonState::kOver);
-        }
-      } else if (pressed_ == nullptr) {
-        CallClipHandler(*now, "onRollOver");
-      }
-    }
-    Settle();
-  }
-
-  struct Queued {
-    DisplayObject* clip;
-    const swf::DoAction* script;
-  };
 
   Player& player_;
   std::unique_ptr<swf::Movie> movie_;
@@ -593,15 +163,9 @@ class Player::Engine : public ScriptHost {
   std::chrono::steady_clock::time_point start_;
   Heap heap_;
   Interpreter vm_;
-  DisplayObject* root_ = nullptr;
-  std::deque<Queued> queue_;
-  uint64_t ticks_ = 0;
+  Timelines timelines_;
+  PointerRouter pointer_;
   int last_key_ = 0;
-
-  double pointer_x_ = 0, pointer_y_ = 0;  // stage twips
-  bool pointer_inside_ = false;
-  DisplayObject* hovered_ = nullptr;
-  DisplayObject* pressed_ = nullptr;
 };
 
 // ---- Player ----
@@ -655,7 +219,7 @@ bool Player::OpenMovie(swf::Movie movie, std::size_t movie_length) {
   state_ = PlayerState::kPlaying;
   reason_.clear();
   engine_ = std::make_unique<Engine>(*this, std::move(movie), movie_length);
-  engine_->artist().MovieOpened(engine_->movie());
+  artist_.MovieOpened(engine_->movie());
   if (host_.sound != nullptr) host_.sound->MovieOpened(engine_->movie());
   engine_->Start();
   return true;

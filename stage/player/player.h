@@ -22,6 +22,8 @@
 #include "stage/player/display.h"
 #include "stage/player/draw_walk.h"
 #include "stage/player/interpreter.h"
+#include "stage/player/pointer_router.h"
+#include "stage/player/sound_sink.h"
 #include "stage/swf/movie.h"
 #include "stage/swf/stage_fit.h"
 
@@ -33,26 +35,8 @@ enum class PlayerState {
   kCantShow,  // the last open failed: nothing is played, the area shows a plain state
 };
 
-enum class CursorShape { kArrow, kHand };
-
 // The 26 letter keys, bit 0 for 'A' (virtual-key code 65) to bit 25 for 'Z' (90).
 using LetterKeys = std::bitset<26>;
-
-struct SoundStart {
-  uint16_t sound_id = 0;
-  const swf::DefineSound* sound = nullptr;  // alive while the movie is open
-  swf::SoundInfo info;
-  uint64_t frame = 0;  // frame ticks since the movie opened (0: during the open)
-};
-
-// Where sound starts go: the program's sound backend, or a recorder in tests.
-class SoundSink {
- public:
-  virtual ~SoundSink() = default;
-  // A movie has been opened (before its first frame's sounds start).
-  virtual void MovieOpened(const swf::Movie& /*movie*/) {}
-  virtual void StartSound(const SoundStart& start) = 0;
-};
 
 struct PlayerHost {
   std::function<void(const std::string&)> log;    // diagnostics, the can't-show reason
