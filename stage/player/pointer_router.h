@@ -4,6 +4,7 @@
 // actions, a clip's onPress, onRelease, onRollOver ...); the cursor that follows from it.
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "stage/player/character_artist.h"
