@@ -37,15 +37,17 @@
 #include "stage/sound/offline_render.h"
 #include "stage/sound/stream_resampler.h"
 #include "stage/sound/voice_mix.h"
+#include "tests/support/streamed_note.h"
 #include "tests/unit/sound/tone_amplitude.h"
 
 namespace {
 
 using velmora::sound::kNoteRate;
-using velmora::sound::kSampleScale;
 using velmora::sound::LiveMix;
 using velmora::sound::NoteBank;
 using velmora::sound::StreamResampler;
+using velmora::test::Levels;
+using velmora::test::StreamedNote;
 using Clock = std::chrono::steady_clock;
 using NoteSamples = std::vector<std::int16_t>;
 
@@ -152,25 +154,6 @@ void MixerCost(const NoteBank& bank, std::size_t block) {
   }
 }
 
-// `input` (then silence) through the streaming resampler at `rate`, from its first sample
-// on: `length` output samples.
-std::vector<float> Streamed(std::span<const float> input, int rate, std::size_t length) {
-  StreamResampler resampler(kNoteRate, rate);
-  std::vector<float> out(length);
-  std::size_t next = 0;
-  resampler.Render(out, [&](std::span<float> in) {
-    for (float& sample : in) sample = next < input.size() ? input[next++] : 0.0F;
-  });
-  return out;
-}
-
-std::vector<float> Levels(std::span<const std::int16_t> note) {
-  std::vector<float> levels(note.size());
-  for (std::size_t i = 0; i < note.size(); ++i)
-    levels[i] = static_cast<float>(note[i]) * kSampleScale;
-  return levels;
-}
-
 double Db(double ratio) { return 20.0 * std::log10(ratio); }
 
 // The magnitude spectrum of `samples`, zero-padded to a power of two.
@@ -203,7 +186,7 @@ void ResamplerAgainstSoxr(const std::vector<NoteSamples>& notes, const NoteBank&
     const std::vector<NoteSamples> one{tone};
     const NoteBank once(one, kRate);
     const std::vector<float> soxr = Levels(once.note(0));
-    const std::vector<float> streamed = Streamed(Levels(tone), kRate, soxr.size());
+    const std::vector<float> streamed = StreamedNote(Levels(tone), kRate, soxr.size());
     const auto middle = [](const std::vector<float>& v) {
       return std::span<const float>(v).subspan(v.size() / 4, v.size() / 2);
     };
@@ -216,7 +199,7 @@ void ResamplerAgainstSoxr(const std::vector<NoteSamples>& notes, const NoteBank&
   double worst_magnitude = -1000.0, sum_magnitude = 0.0, worst_samples = -1000.0;
   for (std::size_t n = 0; n < notes.size(); ++n) {
     const std::vector<float> soxr = Levels(bank.note(n));
-    const std::vector<float> streamed = Streamed(Levels(notes[n]), kRate, soxr.size());
+    const std::vector<float> streamed = StreamedNote(Levels(notes[n]), kRate, soxr.size());
     const std::vector<double> a = Magnitudes(streamed);
     const std::vector<double> b = Magnitudes(soxr);
     double signal = 0.0, error = 0.0;
@@ -403,7 +386,7 @@ std::vector<float> ChordBeforeLimiting(const NoteBank& own_rate, const std::stri
   for (const char letter : letters) voices.Start(static_cast<std::size_t>(letter - 'A'));
   std::vector<float> mix(kPlayed + 200);
   voices.Mix(mix);
-  return Streamed(mix, kRate, mix.size() * kRate / kNoteRate);
+  return StreamedNote(mix, kRate, mix.size() * kRate / kNoteRate);
 }
 
 // Loud chords: the samples the former static soft clip (knee at 0.95 of full scale) bent,

@@ -46,6 +46,7 @@
 #include "stage/sound/movie_sound.h"
 #include "stage/sound/note_bank.h"
 #include "stage/sound/stream_resampler.h"
+#include "tests/support/streamed_note.h"
 
 namespace {
 
@@ -254,18 +255,10 @@ std::vector<std::vector<float>> KeyNotes() {
   for (const std::size_t note : note_of_key) {
     const std::vector<int16_t>& samples = recorder->notes[note];
     // The note and the filter's ringing after it.
-    std::vector<float>& key = keys.emplace_back(velmora::sound::ResampledLength(
-        samples.size() + velmora::sound::StreamResampler::kTaps, kRate));
-    velmora::sound::StreamResampler resampler(velmora::sound::kNoteRate, kRate);
-    std::size_t next = 0;
-    resampler.Render(key, [&](std::span<float> in) {
-      for (float& sample : in) {
-        sample = next < samples.size()
-                     ? static_cast<float>(samples[next]) * velmora::sound::kSampleScale
-                     : 0.0F;
-        ++next;
-      }
-    });
+    keys.push_back(velmora::test::StreamedNote(
+        velmora::test::Levels(samples), kRate,
+        velmora::sound::ResampledLength(samples.size() + velmora::sound::StreamResampler::kTaps,
+                                        kRate)));
   }
   return keys;
 }

@@ -18,7 +18,7 @@
 
 #include "stage/sound/device_note_output.h"
 #include "stage/sound/note_bank.h"
-#include "stage/sound/stream_resampler.h"
+#include "tests/support/streamed_note.h"
 #include "tests/unit/sound/synthetic_notes.h"
 
 namespace velmora::sound {
@@ -61,22 +61,6 @@ TEST(AudioDeviceTest, WriteFramesSpreadsMonoOverEveryChannel) {
     }
     EXPECT_EQ(frames.back(), 9.0F) << channels;
   }
-}
-
-// The stream a note started at note-rate sample `at` makes at `rate`: the note's samples
-// after `at` silent ones, streamed through the resampler as the device's mixer does.
-std::vector<float> Streamed(const std::vector<float>& note, std::size_t at, int rate,
-                            std::size_t length) {
-  StreamResampler resampler(kNoteRate, rate);
-  std::vector<float> out(length);
-  std::size_t next = 0;
-  resampler.Render(out, [&](std::span<float> in) {
-    for (float& sample : in) {
-      sample = next >= at && next - at < note.size() ? note[next - at] : 0.0F;
-      ++next;
-    }
-  });
-  return out;
 }
 
 class StartedNoteTest : public ::testing::TestWithParam<int> {};
@@ -125,7 +109,7 @@ TEST_P(StartedNoteTest, StartedNoteReachesTheDeviceStream) {
   // fell on follows, within a sample, from the first sound heard: the note's second sample
   // (the first is 0) reaches the filter's newest taps there. One beginning and one of those
   // samples must give the stream exactly.
-  const std::vector<float> note = testing::Levels(notes[1]);
+  const std::vector<float> note = test::Levels(notes[1]);
   ASSERT_EQ(note[0], 0.0F);
   const auto buffer = static_cast<std::size_t>(buffer_frames);
   bool found = false;
@@ -133,7 +117,9 @@ TEST_P(StartedNoteTest, StartedNoteReachesTheDeviceStream) {
     const std::size_t near = (heard - begin) * kNoteRate / static_cast<std::size_t>(rate);
     for (std::size_t at = near - std::min<std::size_t>(near, 2); at <= near + 1 && !found; ++at) {
       std::vector<float> expected(begin, 0.0F);
-      const std::vector<float> mix = Streamed(note, at, rate, first_channel.size() - begin);
+      // The note started at note-rate sample `at`, streamed as the device's mixer does.
+      const std::vector<float> mix =
+          test::StreamedNote(note, rate, first_channel.size() - begin, at);
       expected.insert(expected.end(), mix.begin(), mix.end());
       found = expected == first_channel;
     }

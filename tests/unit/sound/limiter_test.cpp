@@ -10,6 +10,7 @@
 
 #include "stage/sound/note_bank.h"
 #include "stage/sound/offline_render.h"
+#include "tests/support/streamed_note.h"
 #include "tests/unit/sound/synthetic_notes.h"
 
 namespace velmora::sound {
@@ -98,7 +99,7 @@ TEST(LimiterTest, ManyLoudNotesNeverExceedFullScale) {
   std::vector<TimedStart> starts;
   for (std::size_t i = 0; i < 256; ++i) starts.push_back({0, 0});
   const std::vector<float> out = RenderOffline(bank, starts, 20000);
-  const std::vector<float> note = testing::Levels(bank.note(0));
+  const std::vector<float> note = test::Levels(bank.note(0));
   for (std::size_t i = 0; i < note.size(); ++i) {
     ASSERT_LE(std::fabs(out[i]), 1.0F) << i;
     if (std::fabs(note[i]) > 0.01F) {

@@ -16,6 +16,7 @@
 #include "stage/sound/offline_render.h"
 #include "stage/sound/stream_resampler.h"
 #include "stage/sound/voice_mix.h"
+#include "tests/support/streamed_note.h"
 #include "tests/unit/sound/synthetic_notes.h"
 
 namespace velmora::sound {
@@ -48,7 +49,7 @@ std::vector<float> SumOfInstances(const NoteBank& bank, const std::vector<TimedS
                                   std::size_t length) {
   std::vector<float> sum(length, 0.0F);
   for (const TimedStart& start : starts) {
-    const std::vector<float> note = testing::Levels(bank.note(start.note));
+    const std::vector<float> note = test::Levels(bank.note(start.note));
     for (std::size_t i = 0; i < note.size() && start.sample + i < length; ++i) {
       sum[start.sample + i] += note[i];
     }
@@ -101,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OverlapTest, SecondStartSoundsATenthOfASecondBehindTheFirst) {
   const NoteBank& bank = QuietBank();
-  const std::vector<float> note = testing::Levels(bank.note(2));
+  const std::vector<float> note = test::Levels(bank.note(2));
   constexpr std::size_t kGap = kRate / 10;
   const std::vector<TimedStart> starts{{0, 2}, {kGap, 2}};
   const std::vector<float> out = RenderOffline(bank, starts, kGap + note.size() + 10);
@@ -173,13 +174,7 @@ TEST(LiveMixTest, AtAnotherRateTheMixIsResampledAsItPlays) {
     mixer.Render(std::span<float>(out).last(kBlock));
   }
   const std::vector<float> mix = RenderOffline(bank, expected_starts, pulled);
-  StreamResampler resampler(kNoteRate, kRate);
-  std::vector<float> expected(out.size());
-  std::size_t next = 0;
-  resampler.Render(expected, [&](std::span<float> in) {
-    for (float& sample : in) sample = mix[next++];
-  });
-  ExpectSameSamples(out, expected);
+  ExpectSameSamples(out, test::StreamedNote(mix, kRate, out.size()));
   EXPECT_TRUE(
       std::all_of(out.begin(), out.begin() + 3 * kBlock, [](float v) { return v == 0.0F; }));
   EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](float v) { return v > 0.05F; }));

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/streamed_note.h"
 #include "tests/unit/sound/synthetic_notes.h"
 
 namespace velmora::sound {
@@ -64,7 +65,7 @@ TEST_P(ResampleTest, KeepsPitchAndLevelOfSines) {
   for (const double hz : {120.18, 440.0, 1440.58, 4000.0}) {
     const std::vector<testing::Samples> notes{testing::Sine(hz, 0.5, kPlayed)};
     const NoteBank bank(notes, rate);
-    const std::vector<float> note = testing::Levels(bank.note(0));
+    const std::vector<float> note = test::Levels(bank.note(0));
     EXPECT_NEAR(MeasuredFrequency(note, rate), hz, hz * 1e-5) << hz << " Hz at " << rate;
     const auto middle =
         std::span<const float>(note).subspan(note.size() / 10, note.size() * 8 / 10);
@@ -82,7 +83,7 @@ TEST_P(ResampleTest, KeepsTiming) {
   for (const auto& [at, length] : clicks) {
     const std::vector<testing::Samples> notes{testing::Click(at, 0.9, length)};
     const NoteBank bank(notes, rate);
-    const std::vector<float> note = testing::Levels(bank.note(0));
+    const std::vector<float> note = test::Levels(bank.note(0));
     std::size_t loudest = 0;
     for (std::size_t i = 0; i < note.size(); ++i) {
       if (std::fabs(note[i]) > std::fabs(note[loudest])) loudest = i;

@@ -8,7 +8,7 @@
 #include "stage/sound/live_mix.h"
 #include "stage/sound/note_bank.h"
 #include "stage/sound/note_decoder.h"
-#include "stage/sound/stream_resampler.h"
+#include "tests/support/streamed_note.h"
 #include "tests/unit/notes/note_file.h"
 
 namespace velmora::sound {
@@ -37,15 +37,8 @@ TEST(StoredNotes, EachNotePlayedAloneIsNeverTouchedByTheLimiter) {
     }
     // The same note through a resampler of its own, from its first input sample on, where
     // the mixer's first block took it.
-    StreamResampler resampler(kNoteRate, kRate);
-    std::vector<float> resampled(played.size());
-    std::size_t next = 0;
-    resampler.Render(resampled, [&](std::span<float> in) {
-      for (float& sample : in) {
-        sample = next < notes[k].size() ? static_cast<float>(notes[k][next]) * kSampleScale : 0.0F;
-        ++next;
-      }
-    });
+    const std::vector<float> resampled =
+        test::StreamedNote(test::Levels(notes[k]), kRate, played.size());
     EXPECT_EQ(mixer.limiter().samples_quieted(), 0U) << "key " << letter;
     EXPECT_EQ(mixer.limiter().samples_clipped(), 0U) << "key " << letter;
     EXPECT_TRUE(played == resampled) << "key " << letter;

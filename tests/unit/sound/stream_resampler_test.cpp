@@ -9,15 +9,17 @@
 #include <vector>
 
 #include "stage/sound/note_bank.h"
+#include "tests/support/streamed_note.h"
 #include "tests/unit/sound/synthetic_notes.h"
 #include "tests/unit/sound/tone_amplitude.h"
 
 namespace velmora::sound {
 namespace {
 
-// Streams `input` (then silence) through a resampler in blocks of `block` outputs.
-std::vector<float> Stream(const std::vector<float>& input, int to_rate, std::size_t length,
-                          std::size_t block = 128) {
+// Streams `input` (then silence) through a fresh resampler, asking for its output in blocks
+// of `block` samples.
+std::vector<float> StreamInBlocks(const std::vector<float>& input, int to_rate, std::size_t length,
+                                  std::size_t block) {
   StreamResampler resampler(kNoteRate, to_rate);
   std::size_t next = 0;
   std::vector<float> out(length);
@@ -49,7 +51,7 @@ TEST_P(StreamResamplerTest, KeepsTonesAndRemovesTheirImages) {
        {Tone{120.18, 0.01, -70.0}, Tone{440.0, 0.01, -70.0}, Tone{1440.58, 0.01, -70.0},
         Tone{4000.0, 0.05, -68.0}, Tone{5000.0, 0.3, -60.0}}) {
     const std::vector<float> out =
-        Stream(testing::Levels(testing::Sine(tone.hz, 0.5, 20000)), rate, length);
+        test::StreamedNote(test::Levels(testing::Sine(tone.hz, 0.5, 20000)), rate, length);
     const auto middle = std::span<const float>(out).subspan(length / 4, length / 2);
     EXPECT_NEAR(Db(testing::ToneAmplitude(middle, tone.hz, rate) / 0.5), 0.0, tone.level_db)
         << tone.hz << " Hz at " << rate;
@@ -71,7 +73,7 @@ TEST_P(StreamResamplerTest, ClickIsHeardWithinAMillisecond) {
     std::vector<float> input(400, 0.0F);
     input[at] = 1.0F;
     const std::vector<float> out =
-        Stream(input, rate, 400 * static_cast<std::size_t>(rate) / kNoteRate);
+        test::StreamedNote(input, rate, 400 * static_cast<std::size_t>(rate) / kNoteRate);
     // The output sample at or just after the click's own position.
     const auto click =
         static_cast<std::size_t>(std::ceil(static_cast<double>(at) * rate / kNoteRate));
@@ -95,11 +97,11 @@ TEST_P(StreamResamplerTest, ClickIsHeardWithinAMillisecond) {
 // for no further ahead than kLookAhead samples: a note mixed now is heard that soon.
 TEST_P(StreamResamplerTest, BlocksChangeNothingAndInputIsPulledJustInTime) {
   const int rate = GetParam();
-  const std::vector<float> input = testing::Levels(testing::DecayingSine(700.0, 0.5, 4000));
+  const std::vector<float> input = test::Levels(testing::DecayingSine(700.0, 0.5, 4000));
   const std::size_t length = 4000 * static_cast<std::size_t>(rate) / kNoteRate;
-  const std::vector<float> whole = Stream(input, rate, length, length);
+  const std::vector<float> whole = test::StreamedNote(input, rate, length);
   for (const std::size_t block : {1U, 7U, 128U, 1000U}) {
-    EXPECT_EQ(Stream(input, rate, length, block), whole) << block << " at " << rate;
+    EXPECT_EQ(StreamInBlocks(input, rate, length, block), whole) << block << " at " << rate;
   }
   StreamResampler resampler(kNoteRate, rate);
   std::int64_t pulled = 0;

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <numbers>
-#include <span>
 #include <vector>
 
 #include "stage/sound/note_bank.h"
@@ -16,15 +15,6 @@ namespace velmora::sound::testing {
 // in a mix.
 
 using Samples = std::vector<std::int16_t>;
-
-// A note's samples on the mix's scale (1.0 is full scale), as the mixer adds them.
-inline std::vector<float> Levels(std::span<const std::int16_t> samples) {
-  std::vector<float> levels(samples.size());
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    levels[i] = static_cast<float>(samples[i]) * kSampleScale;
-  }
-  return levels;
-}
 
 inline std::int16_t ToSample(double value) {
   return static_cast<std::int16_t>(std::lround(value * 32767.0));
