@@ -193,8 +193,7 @@ PreparedCharacter PrepareEditText(const swf::DefineEditText& text,
       if (text.use_outlines && !font->glyphs.empty()) art.font = font;
     }
   }
-  art.bounds.Add(text.bounds.x_min, text.bounds.y_min);
-  art.bounds.Add(text.bounds.x_max, text.bounds.y_max);
+  art.bounds = swf::Bounds::From(text.bounds);
   out.art().value = std::move(art);
   return out;
 }

@@ -289,8 +289,7 @@ bool Contains(const PreparedCharacter& character, const swf::Matrix& matrix, dou
 
 bool Contains(const PreparedCharacter& character, const cairo_matrix_t& matrix, double x_twips,
               double y_twips, const Look& look) {
-  const swf::Bounds b = StageBounds(character, matrix, look).Grown(kOnePixel);
-  if (b.empty || x_twips < b.x_min || x_twips > b.x_max || y_twips < b.y_min || y_twips > b.y_max) {
+  if (!StageBounds(character, matrix, look).Grown(kOnePixel).Contains(x_twips, y_twips)) {
     return false;
   }
   return CharacterContains(character, matrix, x_twips, y_twips, look);
