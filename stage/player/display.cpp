@@ -35,13 +35,6 @@ int16_t ToFixed8(double v) {
   return static_cast<int16_t>(std::clamp(f, -32768.0, 32767.0));
 }
 
-Bounds FromRect(const swf::Rect& r) {
-  Bounds b;
-  b.Add(r.x_min, r.y_min);
-  b.Add(r.x_max, r.y_max);
-  return b;
-}
-
 }  // namespace
 
 Affine Affine::From(const swf::Matrix& m) {
@@ -69,28 +62,19 @@ void Affine::Apply(double x, double y, double& ox, double& oy) const {
   oy = b * x + d * y + ty;
 }
 
-void Bounds::Add(double x, double y) {
-  if (empty) {
-    x_min = x_max = x;
-    y_min = y_max = y;
-    empty = false;
-    return;
-  }
-  x_min = std::min(x_min, x), x_max = std::max(x_max, x);
-  y_min = std::min(y_min, y), y_max = std::max(y_max, y);
-}
-
-void Bounds::Add(const Bounds& o, const Affine& m) {
-  if (o.empty) return;
-  const double xs[2] = {o.x_min, o.x_max};
-  const double ys[2] = {o.y_min, o.y_max};
+swf::Bounds TransformBounds(const swf::Bounds& b, const Affine& m) {
+  swf::Bounds out;
+  if (b.empty) return out;
+  const double xs[2] = {b.x_min, b.x_max};
+  const double ys[2] = {b.y_min, b.y_max};
   for (double x : xs) {
     for (double y : ys) {
       double px = 0, py = 0;
       m.Apply(x, y, px, py);
-      Add(px, py);
+      out.Add(px, py);
     }
   }
+  return out;
 }
 
 swf::ColorTransform Compose(const swf::ColorTransform& outer, const swf::ColorTransform& inner) {
@@ -146,15 +130,16 @@ swf::ColorTransform DisplayObject::WorldColorTransform() const {
                             : Compose(parent_->WorldColorTransform(), color_transform);
 }
 
-Bounds DisplayObject::LocalBounds() const {
+swf::Bounds DisplayObject::LocalBounds() const {
   if (character_ != nullptr) {
     switch (kind_) {
-      case swf::CharacterKind::kShape: return FromRect(character_->as<swf::DefineShape>().bounds);
+      case swf::CharacterKind::kShape:
+        return swf::Bounds::From(character_->as<swf::DefineShape>().bounds);
       case swf::CharacterKind::kMorphShape: {
         const auto& m = character_->as<swf::DefineMorphShape>();
         const double t = ratio / 65535.0;
         auto lerp = [t](int32_t s, int32_t e) { return s + (e - s) * t; };
-        Bounds b;
+        swf::Bounds b;
         b.Add(lerp(m.start_bounds.x_min, m.end_bounds.x_min),
               lerp(m.start_bounds.y_min, m.end_bounds.y_min));
         b.Add(lerp(m.start_bounds.x_max, m.end_bounds.x_max),
@@ -163,12 +148,10 @@ Bounds DisplayObject::LocalBounds() const {
       }
       case swf::CharacterKind::kText: {
         const auto& t = character_->as<swf::DefineText>();
-        Bounds b;
-        b.Add(FromRect(t.bounds), Affine::From(t.matrix));
-        return b;
+        return TransformBounds(swf::Bounds::From(t.bounds), Affine::From(t.matrix));
       }
       case swf::CharacterKind::kEditText:
-        return FromRect(character_->as<swf::DefineEditText>().bounds);
+        return swf::Bounds::From(character_->as<swf::DefineEditText>().bounds);
       case swf::CharacterKind::kSprite:
       case swf::CharacterKind::kButton: break;
       case swf::CharacterKind::kBitmap:  // never placed
@@ -176,9 +159,9 @@ Bounds DisplayObject::LocalBounds() const {
       case swf::CharacterKind::kSound: return {};
     }
   }
-  Bounds b;
+  swf::Bounds b;
   for (const auto& [depth, child] : children_) {
-    b.Add(child->LocalBounds(), Affine::From(child->matrix));
+    b.Add(TransformBounds(child->LocalBounds(), Affine::From(child->matrix)));
   }
   return b;
 }
@@ -210,8 +193,7 @@ bool DisplayObject::GetSpecial(const std::string& key, Value& out) {
       return out = static_cast<Object*>(parent_), true;
     }
     if (k == "_width" || k == "_height") {
-      Bounds b;
-      b.Add(LocalBounds(), m);
+      const swf::Bounds b = TransformBounds(LocalBounds(), m);
       if (b.empty) return out = 0, true;
       const double twips = k == "_width" ? b.x_max - b.x_min : b.y_max - b.y_min;
       return out = twips / swf::kTwipsPerPixel, true;

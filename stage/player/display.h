@@ -11,6 +11,7 @@
 
 #include "stage/player/library.h"
 #include "stage/player/object.h"
+#include "stage/swf/bounds.h"
 #include "stage/swf/geometry.h"
 
 namespace velmora::player {
@@ -29,16 +30,8 @@ struct Affine {
 // How deep placed sprites may nest (a sprite may place itself): walks stop there.
 inline constexpr int kMaxTreeDepth = 32;
 
-// An axis-aligned box in twips; empty until something is added.
-struct Bounds {
-  double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
-  bool empty = true;
-  void Add(double x, double y);
-  void Add(const Bounds& other, const Affine& m);  // other's corners mapped by m
-  bool Contains(double x, double y) const {
-    return !empty && x >= x_min && x <= x_max && y >= y_min && y <= y_max;
-  }
-};
+// The box of `b`'s corners mapped by `m`.
+swf::Bounds TransformBounds(const swf::Bounds& b, const Affine& m);
 
 enum class ButtonState { kUp, kOver, kDown };
 
@@ -96,7 +89,7 @@ class DisplayObject : public Object {
   std::string TargetPath() const;  // "_level0.qing.a"
   Affine WorldMatrix() const;      // own space to stage twips
   // The artwork's box in its own space (children's boxes mapped in, for a sprite).
-  Bounds LocalBounds() const;
+  swf::Bounds LocalBounds() const;
   swf::ColorTransform WorldColorTransform() const;
 
  private:

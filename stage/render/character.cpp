@@ -99,11 +99,11 @@ std::vector<const swf::ShapeStyles*> LayerStyles(const swf::ShapeStyles& initial
   return out;
 }
 
-Bounds ArtBounds(const ShapeArt& art) {
-  Bounds b;
+swf::Bounds ArtBounds(const ShapeArt& art) {
+  swf::Bounds b;
   for (const auto& layer : art.layers) {
-    for (const auto& f : layer.fills) b.add(f.path.bounds());
-    for (const auto& s : layer.strokes) b.add(s.path.bounds().grown(s.style.width / 2.0));
+    for (const auto& f : layer.fills) b.Add(f.path.bounds());
+    for (const auto& s : layer.strokes) b.Add(s.path.bounds().Grown(s.style.width / 2.0));
   }
   return b;
 }
@@ -169,11 +169,11 @@ PreparedCharacter PrepareText(const swf::DefineText& text, const CharacterLibrar
   const cairo_matrix_t m = ToCairo(text.matrix);
   for (const auto& run : art.runs) {
     for (const auto& g : run.glyphs) {
-      Bounds gb = g.glyph->path.bounds();
+      swf::Bounds gb = g.glyph->path.bounds();
       if (gb.empty) continue;
-      Bounds placed{g.x + gb.x_min * run.scale, g.y + gb.y_min * run.scale,
-                    g.x + gb.x_max * run.scale, g.y + gb.y_max * run.scale, false};
-      art.bounds.add(TransformBounds(placed, m));
+      swf::Bounds placed{g.x + gb.x_min * run.scale, g.y + gb.y_min * run.scale,
+                         g.x + gb.x_max * run.scale, g.y + gb.y_max * run.scale, false};
+      art.bounds.Add(TransformBounds(placed, m));
     }
   }
   out.art().value = std::move(art);
@@ -193,8 +193,7 @@ PreparedCharacter PrepareEditText(const swf::DefineEditText& text,
       if (text.use_outlines && !font->glyphs.empty()) art.font = font;
     }
   }
-  art.bounds.add(text.bounds.x_min, text.bounds.y_min);
-  art.bounds.add(text.bounds.x_max, text.bounds.y_max);
+  art.bounds = swf::Bounds::From(text.bounds);
   out.art().value = std::move(art);
   return out;
 }
@@ -233,7 +232,7 @@ ShapeArt BuildShapeArt(const swf::ShapeStyles& styles, const std::vector<swf::Sh
   return art;
 }
 
-Bounds CharacterBounds(const PreparedCharacter& c);  // draw.cpp
+swf::Bounds CharacterBounds(const PreparedCharacter& c);  // draw.cpp
 
 PreparedCharacter Prepare(const swf::Tag& tag, const CharacterLibrary& library) {
   PreparedCharacter out;
@@ -253,7 +252,7 @@ PreparedCharacter Prepare(const swf::Tag& tag, const CharacterLibrary& library) 
     for (uint16_t ratio : {uint16_t{0}, uint16_t{65535}}) {
       std::string problem;
       const auto blended = swf::MorphShapeAt(*morph, ratio);
-      m.bounds.add(BuildShapeArt(blended.styles, blended.records, &library, problem).bounds);
+      m.bounds.Add(BuildShapeArt(blended.styles, blended.records, &library, problem).bounds);
       if (!problem.empty()) Note(art.problem, problem);
     }
     art.value = std::move(m);

@@ -226,7 +226,7 @@ bool CharacterContains(const PreparedCharacter& c, const cairo_matrix_t& m, doub
   return false;
 }
 
-Bounds LocalBounds(const PreparedCharacter& c, const Look& look) {
+swf::Bounds LocalBounds(const PreparedCharacter& c, const Look& look) {
   const CharacterArt& art = c.art();
   if (const auto* shape = std::get_if<ShapeArt>(&art.value)) return shape->bounds;
   if (const auto* morph = std::get_if<MorphArt>(&art.value)) {
@@ -240,7 +240,7 @@ Bounds LocalBounds(const PreparedCharacter& c, const Look& look) {
 
 }  // namespace
 
-Bounds CharacterBounds(const PreparedCharacter& c) { return LocalBounds(c, Look{}); }
+swf::Bounds CharacterBounds(const PreparedCharacter& c) { return LocalBounds(c, Look{}); }
 
 swf::Matrix Concat(const swf::Matrix& parent, const swf::Matrix& child) {
   const cairo_matrix_t p = ToCairo(parent), c = ToCairo(child);
@@ -289,20 +289,19 @@ bool Contains(const PreparedCharacter& character, const swf::Matrix& matrix, dou
 
 bool Contains(const PreparedCharacter& character, const cairo_matrix_t& matrix, double x_twips,
               double y_twips, const Look& look) {
-  const Bounds b = StageBounds(character, matrix, look).grown(kOnePixel);
-  if (b.empty || x_twips < b.x_min || x_twips > b.x_max || y_twips < b.y_min || y_twips > b.y_max) {
+  if (!StageBounds(character, matrix, look).Grown(kOnePixel).Contains(x_twips, y_twips)) {
     return false;
   }
   return CharacterContains(character, matrix, x_twips, y_twips, look);
 }
 
-Bounds StageBounds(const PreparedCharacter& character, const swf::Matrix& matrix,
-                   const Look& look) {
+swf::Bounds StageBounds(const PreparedCharacter& character, const swf::Matrix& matrix,
+                        const Look& look) {
   return StageBounds(character, ToCairo(matrix), look);
 }
 
-Bounds StageBounds(const PreparedCharacter& character, const cairo_matrix_t& matrix,
-                   const Look& look) {
+swf::Bounds StageBounds(const PreparedCharacter& character, const cairo_matrix_t& matrix,
+                        const Look& look) {
   return TransformBounds(LocalBounds(character, look), matrix);
 }
 
@@ -320,8 +319,8 @@ void Canvas::draw(const PreparedCharacter& character, const cairo_matrix_t& matr
   // Skip what lies wholly outside the clip: partial redraws clip to small boxes.
   double x0, y0, x1, y1;
   cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
-  const Bounds clip{x0, y0, x1, y1, false};
-  if (!StageBounds(character, matrix, look).grown(2 * kOnePixel).intersects(clip)) return;
+  const swf::Bounds clip{x0, y0, x1, y1, false};
+  if (!StageBounds(character, matrix, look).Grown(2 * kOnePixel).Intersects(clip)) return;
   DrawCharacter(cr_, character, matrix, Paint{color, recording_masks_ > 0}, look);
 }
 

@@ -44,10 +44,10 @@ bool Contains(const PreparedCharacter& character, const cairo_matrix_t& matrix, 
 
 // The box the character may paint, in stage twips (strokes included, not yet grown for
 // anti-aliasing).
-Bounds StageBounds(const PreparedCharacter& character, const swf::Matrix& matrix,
-                   const Look& look = {});
-Bounds StageBounds(const PreparedCharacter& character, const cairo_matrix_t& matrix,
-                   const Look& look = {});
+swf::Bounds StageBounds(const PreparedCharacter& character, const swf::Matrix& matrix,
+                        const Look& look = {});
+swf::Bounds StageBounds(const PreparedCharacter& character, const cairo_matrix_t& matrix,
+                        const Look& look = {});
 
 // A cairo context with clip-depth masks. An object with a clip depth masks the objects
 // above it up to that depth: the walk calls push_mask(), draws the mask object,

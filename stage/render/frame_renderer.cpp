@@ -77,9 +77,9 @@ void FrameRenderer::invalidate() {
 
 std::optional<FrameRenderer::Box> FrameRenderer::device_box(const DrawItem& item) const {
   if (item.op != DrawItem::Op::kDraw || item.character == nullptr) return std::nullopt;
-  const Bounds stage = StageBounds(*item.character, item.matrix, item.look);
+  const swf::Bounds stage = StageBounds(*item.character, item.matrix, item.look);
   if (stage.empty) return std::nullopt;
-  const Bounds device = TransformBounds(stage, stage_to_device_);
+  const swf::Bounds device = TransformBounds(stage, stage_to_device_);
   // Two pixels for anti-aliasing and for hairlines, which are a pixel wide at any scale.
   Box b{static_cast<int>(std::floor(device.x_min)) - 2,
         static_cast<int>(std::floor(device.y_min)) - 2,

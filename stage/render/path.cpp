@@ -5,35 +5,6 @@
 
 namespace velmora::render {
 
-void Bounds::add(double x, double y) {
-  if (empty) {
-    x_min = x_max = x;
-    y_min = y_max = y;
-    empty = false;
-    return;
-  }
-  x_min = std::min(x_min, x);
-  x_max = std::max(x_max, x);
-  y_min = std::min(y_min, y);
-  y_max = std::max(y_max, y);
-}
-
-void Bounds::add(const Bounds& other) {
-  if (other.empty) return;
-  add(other.x_min, other.y_min);
-  add(other.x_max, other.y_max);
-}
-
-Bounds Bounds::grown(double margin) const {
-  if (empty) return *this;
-  return {x_min - margin, y_min - margin, x_max + margin, y_max + margin, false};
-}
-
-bool Bounds::intersects(const Bounds& o) const {
-  return !empty && !o.empty && x_min < o.x_max && o.x_min < x_max && y_min < o.y_max &&
-         o.y_min < y_max;
-}
-
 cairo_matrix_t ToCairo(const swf::StageFit& fit) {
   const double k = fit.pixels_per_twip();
   cairo_matrix_t m;
@@ -55,8 +26,8 @@ bool Invertible(const cairo_matrix_t& m) {
   return std::isfinite(det) && std::abs(det) > 1e-12;
 }
 
-Bounds TransformBounds(const Bounds& b, const cairo_matrix_t& m) {
-  Bounds out;
+swf::Bounds TransformBounds(const swf::Bounds& b, const cairo_matrix_t& m) {
+  swf::Bounds out;
   if (b.empty) return out;
   const double xs[2] = {b.x_min, b.x_max};
   const double ys[2] = {b.y_min, b.y_max};
@@ -64,7 +35,7 @@ Bounds TransformBounds(const Bounds& b, const cairo_matrix_t& m) {
     for (double y : ys) {
       double tx = x, ty = y;
       cairo_matrix_transform_point(&m, &tx, &ty);
-      out.add(tx, ty);
+      out.Add(tx, ty);
     }
   }
   return out;
@@ -125,13 +96,13 @@ void CairoPath::append_to(cairo_t* cr) const {
   cairo_append_path(cr, &path);
 }
 
-Bounds CairoPath::bounds() const {
-  Bounds b;
+swf::Bounds CairoPath::bounds() const {
+  swf::Bounds b;
   for (std::size_t i = 0; i < data_.size();) {
     const int n = data_[i].header.length;
     for (int k = 1; k < n; ++k) {
       const auto& p = data_[i + static_cast<std::size_t>(k)].point;
-      b.add(p.x, p.y);
+      b.Add(p.x, p.y);
     }
     i += static_cast<std::size_t>(n);
   }

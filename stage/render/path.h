@@ -8,23 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "stage/swf/bounds.h"
 #include "stage/swf/geometry.h"
 #include "stage/swf/shape_geometry.h"
 #include "stage/swf/stage_fit.h"
 
 namespace velmora::render {
-
-// An axis-aligned box in doubles; empty until a point is added.
-struct Bounds {
-  double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
-  bool empty = true;
-
-  void add(double x, double y);
-  void add(const Bounds& other);
-  Bounds grown(double margin) const;
-  bool intersects(const Bounds& other) const;
-  bool operator==(const Bounds&) const = default;
-};
 
 // The swf matrix as a cairo matrix (same units: twips in, twips out).
 cairo_matrix_t ToCairo(const swf::Matrix& m);
@@ -32,7 +21,7 @@ cairo_matrix_t ToCairo(const swf::Matrix& m);
 cairo_matrix_t ToCairo(const swf::StageFit& fit);
 bool Invertible(const cairo_matrix_t& m);
 // The box of `b` after `m`.
-Bounds TransformBounds(const Bounds& b, const cairo_matrix_t& m);
+swf::Bounds TransformBounds(const swf::Bounds& b, const cairo_matrix_t& m);
 // How much `m` scales lengths, for stroke widths: the square root of its determinant.
 double LengthScale(const cairo_matrix_t& m);
 
@@ -45,7 +34,7 @@ class CairoPath {
   void append_to(cairo_t* cr) const;
   bool empty() const { return data_.empty(); }
   // The box of every point, control points included (a little larger than the curve).
-  Bounds bounds() const;
+  swf::Bounds bounds() const;
 
  private:
   // One cairo path element: its header, then its points.

@@ -46,13 +46,13 @@ struct ArtLayer {
 struct ShapeArt {
   std::vector<ArtLayer> layers;
   std::vector<std::pair<uint16_t, BitmapArt>> bitmaps;
-  Bounds bounds;
+  swf::Bounds bounds;
 };
 
 struct MorphArt {
   swf::DefineMorphShape tag;
   std::vector<std::pair<uint16_t, BitmapArt>> bitmaps;
-  Bounds bounds;  // both ends
+  swf::Bounds bounds;  // both ends
   // The last blend drawn: morphs are usually shown at one ratio for many frames.
   mutable std::optional<uint16_t> cached_ratio;
   mutable ShapeArt cached;
@@ -87,14 +87,14 @@ struct TextRun {
 struct TextArt {
   swf::Matrix matrix;
   std::vector<TextRun> runs;
-  Bounds bounds;
+  swf::Bounds bounds;
 };
 
 struct EditTextArt {
   swf::DefineEditText tag;
   const FontArt* font = nullptr;  // with use_outlines and an embedded font
   std::string font_name;
-  Bounds bounds;
+  swf::Bounds bounds;
 };
 
 struct CharacterArt {

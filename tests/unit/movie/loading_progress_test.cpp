@@ -125,8 +125,7 @@ TEST(ProgressBar, TrackFillAndMaskCoverTheirBoxesWithinAPixel) {
     SCOPED_TRACE(row.name);
     player::DisplayObject* object = bar->ChildAt(row.depth);
     ASSERT_NE(object, nullptr);
-    player::Bounds box;
-    box.Add(object->LocalBounds(), object->WorldMatrix());
+    const swf::Bounds box = player::TransformBounds(object->LocalBounds(), object->WorldMatrix());
     testing::ExpectWithinAPixel(box, row.x0, row.x1, row.y0, row.y1);
   }
 }

@@ -59,8 +59,7 @@ TEST(StageArtwork, EveryObjectOfFrameFourCoversItsBoxWithinAPixel) {
     SCOPED_TRACE(row.name);
     player::DisplayObject* object = (row.in_qing ? qing : stage.player.root())->ChildAt(row.depth);
     ASSERT_NE(object, nullptr) << "nothing at depth " << row.depth;
-    player::Bounds box;
-    box.Add(object->LocalBounds(), object->WorldMatrix());
+    const swf::Bounds box = player::TransformBounds(object->LocalBounds(), object->WorldMatrix());
     ASSERT_FALSE(box.empty);
     testing::ExpectWithinAPixel(box, row.x0, row.x1, row.y0, row.y1);
   }
@@ -181,11 +180,11 @@ TEST(LoadingScreen, EveryObjectOfFrameOneCoversItsBoxWithinAPixel) {
     SCOPED_TRACE(row.name);
     player::DisplayObject* object = stage.player.root()->ChildAt(row.depth);
     ASSERT_NE(object, nullptr) << "nothing at depth " << row.depth;
-    player::Bounds box;
-    box.Add(object->LocalBounds(), object->WorldMatrix());
+    swf::Bounds box = player::TransformBounds(object->LocalBounds(), object->WorldMatrix());
     // The link area draws nothing: its box is its hit rectangle's.
     for (const player::DisplayObject* hit : object->hit_children()) {
-      box.Add(hit->LocalBounds(), object->WorldMatrix() * player::Affine::From(hit->matrix));
+      box.Add(player::TransformBounds(hit->LocalBounds(),
+                                      object->WorldMatrix() * player::Affine::From(hit->matrix)));
     }
     ASSERT_FALSE(box.empty);
     testing::ExpectWithinAPixel(box, row.x0, row.x1, row.y0, row.y1);

@@ -26,8 +26,7 @@ inline swf::Movie StoredMovie() {
 }
 
 // A box measured on the stage (twips) lies within a pixel of the tabled one (pixels).
-inline void ExpectWithinAPixel(const player::Bounds& box, double x0, double x1, double y0,
-                               double y1) {
+inline void ExpectWithinAPixel(const swf::Bounds& box, double x0, double x1, double y0, double y1) {
   EXPECT_NEAR(box.x_min / 20, x0, 1.0);
   EXPECT_NEAR(box.x_max / 20, x1, 1.0);
   EXPECT_NEAR(box.y_min / 20, y0, 1.0);
