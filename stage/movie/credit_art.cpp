@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "stage/movie/stage_art.h"
 #include "stage/movie/svg/svg_font.h"
@@ -48,7 +49,8 @@ swf::Result<swf::DefineText> Caption(const swf::DefineFont2& font) {
   // The bounds are the ink's, in the text's own space after its matrix.
   const double units = kCaptionEm * swf::kTwipsPerPixel / kFontEm,
                matrix = double(scale) / swf::kFixed16One;
-  double pen = 0, x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  double pen = 0, x0 = kInf, x1 = -kInf, y0 = kInf, y1 = -kInf;
   for (char16_t c : kCreditCaption) {
     auto it = std::find_if(font.glyphs.begin(), font.glyphs.end(),
                            [c](const swf::Glyph& g) { return g.code == c; });
