@@ -1,14 +1,13 @@
-# Every library comes from Debian's -dev packages (scripts/deps/build.txt); a Windows build
-# takes them from the prefix scripts/windows/deps cross-builds (the toolchain files point
-# pkg-config there) and uses their Windows backends: no X11 and no fontconfig, pango's
-# Win32 font map, cairo's Win32 surface and fonts.
+# Every library comes from Debian's -dev packages (scripts/deps/build.txt; the tests' own are
+# in test.txt); a Windows build takes them from the prefix scripts/windows/deps cross-builds
+# (the toolchain files point pkg-config there) and uses their Windows backends: no X11 and no
+# fontconfig, pango's Win32 font map, cairo's Win32 surface and fonts.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
-pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET soxr)
 
 if(WIN32)
   pkg_check_modules(PANGO REQUIRED IMPORTED_TARGET pangocairo pangowin32)
@@ -31,6 +30,8 @@ if(NOT VELMORA_HOST_TOOLS_DIR)
 endif()
 
 if(VELMORA_TESTS)
+  # The tests' banks at a device's rate are resampled with libsoxr; the program never links it.
+  pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET soxr)
   if(CMAKE_CROSSCOMPILING)
     # No GoogleTest library is packaged for the target: Debian's sources are built with it.
     set(VELMORA_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources")

@@ -13,15 +13,14 @@ namespace velmora::sound {
 // From a 16-bit sample to the mix's scale, where 1.0 is full scale.
 inline constexpr float kSampleScale = 1.0F / 32768.0F;
 
-// Kept 16-bit (half the memory of floats). The program keeps the notes at
-// their own rate (1.6 MB) and resamples the mix as it plays; a bank resampled once to the
-// output rate (7 MB at 48 kHz) makes mixing nothing but additions, for offline renders.
+// Kept 16-bit (half the memory of floats). The program keeps the notes at their own rate
+// (1.6 MB) and its live mix resamples to the device's rate as it plays; a bank at the output
+// rate (7 MB at 48 kHz, made by tests from notes resampled whole) makes mixing nothing but
+// additions.
 class NoteBank {
  public:
-  // Resamples every note (the played part of each, in key order) from kNoteRate to
-  // output_rate. Each keeps its duration: n samples become round(n * output_rate / kNoteRate).
-  // At kNoteRate itself the notes are kept exactly as given.
-  NoteBank(std::span<const std::vector<std::int16_t>> notes, int output_rate);
+  // Keeps `notes` (in key order), which are already at `rate`, as they are.
+  NoteBank(std::vector<std::vector<std::int16_t>> notes, int rate);
 
   // The notes at kNoteRate as they are, not copied: they must outlive the bank.
   static NoteBank Borrowing(std::span<const std::vector<std::int16_t>> notes);
@@ -43,8 +42,5 @@ class NoteBank {
   std::vector<std::vector<std::int16_t>> notes_;  // empty when borrowing
   std::vector<std::span<const std::int16_t>> views_;
 };
-
-// The sample count a note of `samples` samples at kNoteRate has at `output_rate`.
-std::size_t ResampledLength(std::size_t samples, int output_rate);
 
 }  // namespace velmora::sound

@@ -1,5 +1,4 @@
-// Spreading one-off work over a few worker threads: the notes' decoding and resampling at
-// movie open.
+// Spreading one-off work over a few worker threads, such as the notes' decoding at movie open.
 #pragma once
 
 #include <algorithm>

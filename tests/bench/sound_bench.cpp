@@ -37,6 +37,7 @@
 #include "stage/sound/offline_render.h"
 #include "stage/sound/stream_resampler.h"
 #include "stage/sound/voice_mix.h"
+#include "tests/support/resampled_notes.h"
 #include "tests/support/streamed_note.h"
 #include "tests/unit/sound/tone_amplitude.h"
 
@@ -47,6 +48,7 @@ using velmora::sound::LiveMix;
 using velmora::sound::NoteBank;
 using velmora::sound::StreamResampler;
 using velmora::test::Levels;
+using velmora::test::ResampledBank;
 using velmora::test::StreamedNote;
 using Clock = std::chrono::steady_clock;
 using NoteSamples = std::vector<std::int16_t>;
@@ -120,7 +122,7 @@ void BankResampleTime(const std::vector<NoteSamples>& notes) {
     std::vector<double> times;
     for (int run = 0; run < 15; ++run) {
       const auto begin = Clock::now();
-      const NoteBank bank(notes, rate);
+      const NoteBank bank = ResampledBank(notes, rate);
       times.push_back(Milliseconds(Clock::now() - begin));
     }
     const double first = times.front();
@@ -169,7 +171,7 @@ std::vector<double> Magnitudes(std::span<const float> samples) {
 }
 
 // The program's streaming resampler against libsoxr at high quality (each note resampled
-// once, as NoteBank does for offline renders). Flatness: the level of steady tones through
+// whole, as the tests' banks at a device's rate are). Flatness: the level of steady tones through
 // both, and the images left above the notes' Nyquist frequency. Error: over every committed
 // note, the difference of the two results' magnitude spectra against the note's own; the
 // filter is of minimum phase, so the samples themselves also differ by its phase, which is
@@ -184,7 +186,7 @@ void ResamplerAgainstSoxr(const std::vector<NoteSamples>& notes, const NoteBank&
           16384.0 * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / kNoteRate)));
     }
     const std::vector<NoteSamples> one{tone};
-    const NoteBank once(one, kRate);
+    const NoteBank once = ResampledBank(one, kRate);
     const std::vector<float> soxr = Levels(once.note(0));
     const std::vector<float> streamed = StreamedNote(Levels(tone), kRate, soxr.size());
     const auto middle = [](const std::vector<float>& v) {
@@ -429,7 +431,7 @@ int main(int argc, char** argv) {
   }
   const std::vector<NoteSamples> notes = DecodeBank();
   BankResampleTime(notes);
-  const NoteBank bank(notes, kRate);
+  const NoteBank bank = ResampledBank(notes, kRate);
   const NoteBank own_rate = NoteBank::Borrowing(notes);
   std::size_t samples = 0;
   for (std::size_t i = 0; i < bank.size(); ++i) samples += bank.note(i).size();

@@ -46,6 +46,7 @@
 #include "stage/sound/movie_sound.h"
 #include "stage/sound/note_bank.h"
 #include "stage/sound/stream_resampler.h"
+#include "tests/support/resampled_notes.h"
 #include "tests/support/streamed_note.h"
 
 namespace {
@@ -257,8 +258,8 @@ std::vector<std::vector<float>> KeyNotes() {
     // The note and the filter's ringing after it.
     keys.push_back(velmora::test::StreamedNote(
         velmora::test::Levels(samples), kRate,
-        velmora::sound::ResampledLength(samples.size() + velmora::sound::StreamResampler::kTaps,
-                                        kRate)));
+        velmora::test::ResampledLength(samples.size() + velmora::sound::StreamResampler::kTaps,
+                                       kRate)));
   }
   return keys;
 }

@@ -10,6 +10,7 @@
 
 #include "stage/sound/note_bank.h"
 #include "stage/sound/offline_render.h"
+#include "tests/support/resampled_notes.h"
 #include "tests/support/streamed_note.h"
 #include "tests/unit/sound/synthetic_notes.h"
 
@@ -95,7 +96,7 @@ TEST(LimiterTest, OverloadIsTurnedDownWithinTheAttackAndReleasedSmoothly) {
 // is, and it never wraps to the other sign as a 16-bit sum would.
 TEST(LimiterTest, ManyLoudNotesNeverExceedFullScale) {
   const std::vector<testing::Samples> notes{testing::Sine(200.0, 0.99, 4000)};
-  const NoteBank bank(notes, kRate);
+  const NoteBank bank = test::ResampledBank(notes, kRate);
   std::vector<TimedStart> starts;
   for (std::size_t i = 0; i < 256; ++i) starts.push_back({0, 0});
   const std::vector<float> out = RenderOffline(bank, starts, 20000);

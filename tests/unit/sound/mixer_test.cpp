@@ -16,6 +16,7 @@
 #include "stage/sound/offline_render.h"
 #include "stage/sound/stream_resampler.h"
 #include "stage/sound/voice_mix.h"
+#include "tests/support/resampled_notes.h"
 #include "tests/support/streamed_note.h"
 #include "tests/unit/sound/synthetic_notes.h"
 
@@ -39,7 +40,7 @@ const NoteBank& QuietBank() {
     clicks.back() = testing::ToSample(0.2);
     const std::vector<testing::Samples> notes{DecayingSine(120.18, 0.1, kPlayed),
                                               DecayingSine(961.47, 0.1, kPlayed), clicks};
-    return NoteBank(notes, kRate);
+    return test::ResampledBank(notes, kRate);
   }();
   return kBank;
 }
@@ -261,7 +262,7 @@ TEST(InstanceCapTest, ThreeHundredOverlappingStartsKeepTheNewest) {
   // instances survived: 256 newest make 256 * level, the oldest kept would make more.
   const std::vector<testing::Samples> notes{Plateau(kLevel, 1000, kPlayed),
                                             Plateau(2 * kLevel, 1000, kPlayed)};
-  const NoteBank bank(notes, kRate);
+  const NoteBank bank = test::ResampledBank(notes, kRate);
   std::vector<TimedStart> starts;
   for (std::size_t i = 0; i < 300; ++i) starts.push_back({i * 16, i < 44 ? 1U : 0U});
 
@@ -287,7 +288,7 @@ TEST(InstanceCapTest, ThreeHundredOverlappingStartsKeepTheNewest) {
 // the newest 256 and stays within its slots.
 TEST(InstanceCapTest, BurstBeyondTwiceTheCapInOneBlock) {
   const std::vector<testing::Samples> notes{Plateau(0.001, 100, 2000)};
-  const NoteBank bank(notes, kRate);
+  const NoteBank bank = test::ResampledBank(notes, kRate);
   VoiceMix voices(bank);
   for (int i = 0; i < 1000; ++i) voices.Start(0);
   EXPECT_EQ(voices.instances_started(), 1000U);
@@ -341,7 +342,7 @@ TEST(LiveMixTest, NoteOutsideTheBankIsRefused) {
 // and played, or counted as dropped.
 TEST(LiveMixTest, StartsFromAnotherThreadAreAllAccountedFor) {
   const std::vector<testing::Samples> notes{Click(0, 0.001, 50)};
-  const NoteBank bank(notes, kRate);
+  const NoteBank bank = test::ResampledBank(notes, kRate);
   LiveMix mixer(bank);
   constexpr std::uint64_t kStarts = 200000;
   std::atomic<bool> producing{true};
