@@ -1,12 +1,22 @@
 # What a Windows build adds: Win32 headers without their min/max macros, programs that carry
-# the C++ runtime inside (no libstdc++ or libgcc DLL of our own to ship), and for a cross
-# build the tests run through Wine.
+# the C++ library inside (no libstdc++ DLL to ship), and for a cross build the tests run
+# through Wine.
 if(NOT WIN32)
   return()
 endif()
 
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE)
-add_link_options(-static-libgcc -static-libstdc++)
+add_link_options(-static-libstdc++)
+# libgcc: the 32-bit build unwinds exceptions by DWARF tables, which a program registers
+# with libgcc's DLL as soon as any library has loaded that DLL (cairo, pango and mpg123 do);
+# a static copy of the unwinder would then find no tables and every throw would end in
+# terminate. So the 32-bit program uses the DLL it ships anyway; the 64-bit one unwinds by
+# the system's tables and keeps libgcc inside.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  add_link_options(-shared-libgcc)
+else()
+  add_link_options(-static-libgcc)
+endif()
 # -O2, as the Linux optimised build has: at -O3 GCC 12 reports a false overlap (-Wrestrict)
 # inside libstdc++'s own string code, and at -O2 it still guesses "maybe uninitialized" for
 # strings inside std::variant; warnings-as-errors would stop at either.
