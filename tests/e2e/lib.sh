@@ -32,6 +32,17 @@ frame_origin() {
   read -r left _ top _ < <(frame_extents "$1")
   echo $((cx - left)) $((cy - top))
 }
+# Waits until the window manager has framed window $1 (its frame extents announced), so
+# that a move made now is not undone by the manager's first placement; at once where none
+# runs.
+wait_managed() {
+  [ "$wm" = none ] && return 0
+  for _ in $(seq 1 100); do
+    xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '= ' && return 0
+    sleep 0.05
+  done
+  fail "the window manager did not frame window $1 within 5 s"
+}
 # Makes window $1 the active one: through the window manager where one runs, else by giving
 # it the input focus, which is all that activating is on a bare X server.
 activate() {

@@ -14,9 +14,7 @@ ticks=$(sed '/^ready$/q' "$log" | grep -c '^tick ')
 # --- Client area and frame: the frame as the window manager tells its extents; with
 #     none, the frame is the client area itself ---
 expect_eq "$(client_size "$wid")" "746x543" "client size"
-if [ "$wm" != none ]; then
-  for _ in $(seq 1 40); do xprop -id "$wid" _NET_FRAME_EXTENTS | grep -q '= ' && break; sleep 0.05; done
-fi
+wait_managed "$wid"
 read -r fx fy < <(frame_origin "$wid")
 read -r el er et eb < <(frame_extents "$wid")
 fw=$((746 + el + er))

@@ -121,6 +121,7 @@ touch -d '2020-01-02 03:04:05' "$movie"
 before=$(stat -c %y "$movie")
 start
 wait_shown
+wait_managed "$WID"
 xdotool windowmove "$WID" 77 55
 settle
 expect_eq "$(stat -c %y "$movie")" "$before" "vlmr.swf's modification time on the second start"
