@@ -63,18 +63,11 @@ void Affine::Apply(double x, double y, double& ox, double& oy) const {
 }
 
 swf::Bounds TransformBounds(const swf::Bounds& b, const Affine& m) {
-  swf::Bounds out;
-  if (b.empty) return out;
-  const double xs[2] = {b.x_min, b.x_max};
-  const double ys[2] = {b.y_min, b.y_max};
-  for (double x : xs) {
-    for (double y : ys) {
-      double px = 0, py = 0;
-      m.Apply(x, y, px, py);
-      out.Add(px, py);
-    }
-  }
-  return out;
+  return b.MappedCorners([&m](double& x, double& y) {
+    double px = 0, py = 0;
+    m.Apply(x, y, px, py);
+    x = px, y = py;
+  });
 }
 
 swf::ColorTransform Compose(const swf::ColorTransform& outer, const swf::ColorTransform& inner) {

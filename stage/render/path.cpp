@@ -27,18 +27,7 @@ bool Invertible(const cairo_matrix_t& m) {
 }
 
 swf::Bounds TransformBounds(const swf::Bounds& b, const cairo_matrix_t& m) {
-  swf::Bounds out;
-  if (b.empty) return out;
-  const double xs[2] = {b.x_min, b.x_max};
-  const double ys[2] = {b.y_min, b.y_max};
-  for (double x : xs) {
-    for (double y : ys) {
-      double tx = x, ty = y;
-      cairo_matrix_transform_point(&m, &tx, &ty);
-      out.Add(tx, ty);
-    }
-  }
-  return out;
+  return b.MappedCorners([&m](double& x, double& y) { cairo_matrix_transform_point(&m, &x, &y); });
 }
 
 double LengthScale(const cairo_matrix_t& m) {

@@ -4,6 +4,8 @@
 // for the engine and the art, pixels for a device box). Mapping a box through a matrix
 // belongs to the layer that owns the matrix type.
 
+#include <initializer_list>
+
 #include "stage/swf/geometry.h"
 
 namespace velmora::swf {
@@ -23,6 +25,22 @@ struct Bounds {
   // Edges included; never true for an empty box.
   bool Contains(double x, double y) const;
   bool operator==(const Bounds&) const = default;
+
+  // The box of the four corners after `map`, which moves a point in place (x, y): how a
+  // layer maps a box through its own matrix type. Empty stays empty.
+  template <typename Map>
+  Bounds MappedCorners(const Map& map) const {
+    Bounds out;
+    if (empty) return out;
+    for (double x : {x_min, x_max}) {
+      for (double y : {y_min, y_max}) {
+        double px = x, py = y;
+        map(px, py);
+        out.Add(px, py);
+      }
+    }
+    return out;
+  }
 };
 
 }  // namespace velmora::swf

@@ -92,5 +92,17 @@ TEST(Bounds, ContainsItsEdgesAndAnEmptyBoxNothing) {
   EXPECT_FALSE(kStaleEmpty.Contains(0, 0));
 }
 
+// A map that turns the box an eighth round (and scales it): every corner lands somewhere
+// else, two of them outside the box the other two would make, and the box holds all four.
+TEST(Bounds, MappedCornersHoldEveryMappedCorner) {
+  const auto turn = [](double& x, double& y) {
+    const double was_x = x;
+    x = was_x - y;
+    y = was_x + y;
+  };
+  EXPECT_EQ(Box(10, 20, 30, 60).MappedCorners(turn), Box(-50, 30, 10, 90));
+  EXPECT_EQ(kStaleEmpty.MappedCorners(turn), Bounds{});
+}
+
 }  // namespace
 }  // namespace velmora::swf
