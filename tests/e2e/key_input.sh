@@ -20,7 +20,7 @@ trap 'kill $pid $other_pid 2>/dev/null; setxkbmap us; rm -rf "$out"' EXIT
 xset r off
 xmessage -geometry +1000+900 -name velmora-keys other &
 other_pid=$!
-other=$(timeout 10 xdotool search --sync --onlyvisible --classname velmora-keys | head -n1)
+other=$(find_window 10 --onlyvisible --classname velmora-keys)
 [ -n "$other" ] || fail "no other window to activate"
 
 start_program() {

@@ -124,6 +124,20 @@ wait_popup_at() {
   fail "no popup window at $1,$2"
 }
 
+# Prints the first window `xdotool search ARGS...` finds, waiting up to $1 seconds for one;
+# fails quietly (prints nothing) when none comes. A search gives up whole with BadWindow when
+# some other window goes away while it walks the tree, so tries are repeated, not left to
+# xdotool's --sync.
+find_window() {
+  local tries=$(($1 * 20)) found
+  shift
+  for _ in $(seq 1 "$tries"); do
+    found=$(xdotool search "$@" 2>/dev/null | head -n1)
+    [ -n "$found" ] && { echo "$found"; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
 # Waits up to $2 seconds (8 by default) until the program's window is viewable and sets WID;
 # $1 is the file that holds the program's standard error, quoted when it never shows.
 wait_velmora_window() {
@@ -145,7 +159,7 @@ start_window_probe() {
   "$1" >"$log" 2>"$out/stderr" &
   pid=$!
   trap finish_window_probe EXIT
-  wid=$(timeout 10 xdotool search --sync --name '^Velmora$' | head -n1)
+  wid=$(find_window 10 --name '^Velmora$')
   [ -n "$wid" ] || fail "no window titled Velmora"
   for _ in $(seq 1 100); do grep -q '^ready$' "$log" && break; sleep 0.05; done
   grep -q '^ready$' "$log" || fail "the probe did not get ready: $(cat "$out/stderr")"

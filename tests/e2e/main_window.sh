@@ -131,7 +131,7 @@ expect_eq "$(grep -c '^song ' "$log")" "$songs_before" "songs chosen by the ways
 #     window manager's click-to-focus, or the window itself where none runs) ---
 xmessage -geometry +900+900 -name velmora-other other &
 other_pid=$!
-other=$(timeout 10 xdotool search --sync --onlyvisible --name '^velmora-other$' | head -n1)
+other=$(find_window 10 --onlyvisible --name '^velmora-other$')
 [ -n "$other" ] || fail "no other window"
 activate "$other"
 read -r cx cy < <(client_origin "$wid")

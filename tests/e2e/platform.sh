@@ -20,7 +20,7 @@ answer() {
 }
 
 expect_eq "$(ask ready)" ready "probe window active"
-wid=$(xdotool search --name '^Velmora probe$' | head -n1)
+wid=$(find_window 5 --name '^Velmora probe$')
 [ -n "$wid" ] || fail "probe window not found"
 
 # --- Caps Lock: read through XKB, toggled through a synthetic press of key 20 ---

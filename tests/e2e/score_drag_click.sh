@@ -14,7 +14,7 @@ trap 'kill $pid 2>/dev/null; rm -rf "$out"' EXIT
 
 "$exe" >"$out/stdout" 2>"$out/stderr" &
 pid=$!
-WID=$(timeout 20 xdotool search --sync --onlyvisible --name '^Velmora$' | head -n1)
+WID=$(find_window 20 --onlyvisible --name '^Velmora$')
 [ -n "$WID" ] || fail "no window titled Velmora was shown: $(cat "$out/stderr")"
 sleep 2.4
 kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$out/stderr")"

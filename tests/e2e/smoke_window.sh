@@ -10,7 +10,7 @@ export TMPDIR
 "$exe" &
 pid=$!
 trap 'kill $pid 2>/dev/null; rm -rf "$TMPDIR"' EXIT
-wid=$(timeout 10 xdotool search --sync --name '^Velmora$' | head -n1)
+wid=$(find_window 10 --name '^Velmora$')
 [ -n "$wid" ] || fail "no window titled Velmora"
 
 expect_eq "$(client_size "$wid")" "746x543" "client size"

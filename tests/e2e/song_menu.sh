@@ -14,7 +14,7 @@ chosen=25
 "$probe" "$start" >"$log" 2>"$out/stderr" &
 pid=$!
 trap 'kill $pid 2>/dev/null; rm -rf "$out"' EXIT
-wid=$(timeout 10 xdotool search --sync --name '^Velmora$' | head -n1)
+wid=$(find_window 10 --name '^Velmora$')
 [ -n "$wid" ] || fail "no window titled Velmora"
 for _ in $(seq 1 100); do grep -q '^ready$' "$log" && break; sleep 0.05; done
 grep -q '^ready$' "$log" || fail "the probe did not get ready: $(cat "$out/stderr")"

@@ -93,7 +93,7 @@ for _ in $(seq 1 40); do [ "$(caps_from_xset)" = on ] && break; sleep 0.05; done
 expect_eq "$(caps_from_xset)" on "Caps Lock while the window is active"
 xmessage -geometry +900+900 -name velmora-probe probe &
 probe_pid=$!
-other=$(timeout 10 xdotool search --sync --onlyvisible --classname velmora-probe | head -n1)
+other=$(find_window 10 --onlyvisible --classname velmora-probe)
 [ -n "$other" ] || fail "no probe window"
 activate "$other"
 for _ in $(seq 1 40); do [ "$(caps_from_xset)" = off ] && break; sleep 0.05; done

@@ -16,7 +16,7 @@ trap 'kill $pid $under_pid 2>/dev/null; rm -rf "$out"' EXIT
 # The window under ours: it prints every press it gets.
 xev -geometry 1280x1024+0+0 -name velmora-under >"$out/under.log" 2>&1 &
 under_pid=$!
-under=$(timeout 10 xdotool search --sync --onlyvisible --name '^velmora-under$' | head -n1)
+under=$(find_window 10 --onlyvisible --name '^velmora-under$')
 [ -n "$under" ] || fail "no window to lie under ours"
 
 close_early() {  # seconds after the window shows, keys that close it

@@ -99,7 +99,7 @@ rewrite_golden() {
 
 "$exe" >"$out/stdout" 2>"$out/stderr" &
 pid=$!
-wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Velmora$' | head -n1)
+wid=$(find_window 20 --onlyvisible --name '^Velmora$')
 [ -n "$wid" ] || fail "no window titled Velmora: $(cat "$out/stderr")"
 managed() { xprop -id "$wid" _NET_FRAME_EXTENTS | grep -q '= '; }
 wait_for 10 managed || fail "the window manager put no frame around the window"
