@@ -25,17 +25,6 @@ struct Case {
   const char* steps;
 };
 
-std::vector<swf::Action> Handler(const std::string& object, const std::string& name,
-                                 const std::string& text) {
-  return {Push({object}), Op(ActionCode::kGetVariable), Push({name}), Function("", {}, Trace(text)),
-          Op(ActionCode::kSetMember)};
-}
-
-std::vector<swf::Action> TraceKeyDown(int code) {
-  return {Push({code, 1, std::string("Key")}), Op(ActionCode::kGetVariable),
-          Push({std::string("isDown")}), Op(ActionCode::kCallMethod), Op(ActionCode::kTrace)};
-}
-
 // trace(prefix + typeof(name))
 std::vector<swf::Action> TraceTypeOf(const std::string& prefix, const std::string& name) {
   return {Push({prefix, name}), Op(ActionCode::kGetVariable), Op(ActionCode::kTypeOf),
@@ -84,43 +73,10 @@ std::vector<Case> Cases() {
                        Show(),
                    }),
                    "wait 5\n"});
-  cases.push_back({"key_listener_is_down",
-                   MakeMovie({
-                       Script(Cat({
-                           {Push({std::string("myan"), 0, std::string("Object")}),
-                            Op(ActionCode::kNewObject), Op(ActionCode::kSetVariable)},
-                           {Push({std::string("myan")}), Op(ActionCode::kGetVariable),
-                            Push({std::string("onKeyDown")}),
-                            Function("", {}, Cat({TraceKeyDown(71), TraceKeyDown(69)})),
-                            Op(ActionCode::kSetMember)},
-                           Handler("myan", "onKeyUp", "up"),
-                           {Push({std::string("myan")}), Op(ActionCode::kGetVariable),
-                            Push({1, std::string("Key")}), Op(ActionCode::kGetVariable),
-                            Push({std::string("addListener")}), Op(ActionCode::kCallMethod),
-                            Op(ActionCode::kPop)},
-                           CallMethod("_root", "stop"),
-                       })),
-                       Show(),
-                   }),
+  cases.push_back({"key_listener_is_down", KeyListenerMovie(),
                    "wait 2\nclick 500 390\nkeydown g\nkeydown e\nkeyup g\nkeyup e\n"});
   cases.push_back(
-      {"release_outside_topmost",
-       MakeMovie({
-           Rectangle(1, 0, 0, 100, 100),
-           Rectangle(2, 50, 0, 100, 100),
-           Rectangle(3, 0, 0, 550, 400),
-           Sprite(11, {Place(1, 1), Show()}),
-           Sprite(12, {Place(1, 2), Show()}),
-           Place(1, 11, "lo"),
-           Place(2, 12, "hi"),
-           Place(10, 3),
-           Script(
-               Cat({Handler("lo", "onPress", "lo press"), Handler("lo", "onRelease", "lo release"),
-                    Handler("lo", "onReleaseOutside", "lo outside"),
-                    Handler("hi", "onPress", "hi press"), Handler("hi", "onRelease", "hi release"),
-                    Handler("hi", "onReleaseOutside", "hi outside"), CallMethod("_root", "stop")})),
-           Show(),
-       }),
+      {"release_outside_topmost", OverlapMovie(),
        "wait 2\nclick 500 390\ndown 120 50\nmove 20 50\nup 20 50\nclick 75 50\nclick 20 50\n"});
   return cases;
 }

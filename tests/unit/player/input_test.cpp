@@ -10,39 +10,6 @@ using namespace testing;
 using Strings = std::vector<std::string>;
 using P = swf::PushValue;
 
-// object.name = function() { trace(text); }
-std::vector<swf::Action> Handler(const std::string& object, const std::string& name,
-                                 const std::string& text) {
-  return {Push({object}), Op(ActionCode::kGetVariable), Push({name}), Function("", {}, Trace(text)),
-          Op(ActionCode::kSetMember)};
-}
-
-// trace(Key.isDown(code))
-std::vector<swf::Action> TraceKeyDown(int code) {
-  return {Push({code, 1, std::string("Key")}), Op(ActionCode::kGetVariable),
-          Push({std::string("isDown")}), Op(ActionCode::kCallMethod), Op(ActionCode::kTrace)};
-}
-
-swf::Movie KeyListenerMovie() {
-  // myan = new Object(); myan.onKeyDown = function () { trace(Key.isDown(71));
-  // trace(Key.isDown(69)); }; myan.onKeyUp = ...; Key.addListener(myan); stop();
-  return MakeMovie({
-      Script(Cat({
-          {Push({std::string("myan"), 0, std::string("Object")}), Op(ActionCode::kNewObject),
-           Op(ActionCode::kSetVariable)},
-          {Push({std::string("myan")}), Op(ActionCode::kGetVariable),
-           Push({std::string("onKeyDown")}),
-           Function("", {}, Cat({TraceKeyDown(71), TraceKeyDown(69)})), Op(ActionCode::kSetMember)},
-          Handler("myan", "onKeyUp", "up"),
-          {Push({std::string("myan")}), Op(ActionCode::kGetVariable), Push({1, std::string("Key")}),
-           Op(ActionCode::kGetVariable), Push({std::string("addListener")}),
-           Op(ActionCode::kCallMethod), Op(ActionCode::kPop)},
-          CallMethod("_root", "stop"),
-      })),
-      Show(),
-  });
-}
-
 TEST(Keyboard, ListenerSeesEveryHeldKeyDuringKeyDown) {
   Fixture f(KeyListenerMovie());
   f.player.KeyDown(71);
@@ -70,26 +37,6 @@ TEST(Keyboard, LosingFocusForgetsHeldKeys) {
   f.rec.traces.clear();
   f.player.KeyDown(69);
   EXPECT_EQ(f.rec.traces, (Strings{"false", "true"}));
-}
-
-// Two clips overlapping at x 50..100, the lower `lo` (depth 1) and the upper `hi`
-// (depth 2), under plain artwork covering the whole stage (depth 10).
-swf::Movie OverlapMovie() {
-  return MakeMovie({
-      Rectangle(1, 0, 0, 100, 100),
-      Rectangle(2, 50, 0, 100, 100),
-      Rectangle(3, 0, 0, 550, 400),
-      Sprite(11, {Place(1, 1), Show()}),
-      Sprite(12, {Place(1, 2), Show()}),
-      Place(1, 11, "lo"),
-      Place(2, 12, "hi"),
-      Place(10, 3),
-      Script(Cat({Handler("lo", "onPress", "lo press"), Handler("lo", "onRelease", "lo release"),
-                  Handler("lo", "onReleaseOutside", "lo outside"),
-                  Handler("hi", "onPress", "hi press"), Handler("hi", "onRelease", "hi release"),
-                  Handler("hi", "onReleaseOutside", "hi outside"), CallMethod("_root", "stop")})),
-      Show(),
-  });
 }
 
 TEST(Mouse, TopmostByDepthTakesThePressThroughPlainArtwork) {
