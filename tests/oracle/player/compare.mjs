@@ -4,7 +4,7 @@
 //
 //   node compare.mjs CASE_FOLDER
 //
-// Steps: "wait N" (frame periods), "down X Y", "move X Y", "up X Y", "click X Y",
+// Steps: "ready" (until the movie has traced "ready"), "wait N" (frame periods), "down X Y", "move X Y", "up X Y", "click X Y",
 // "keydown K", "keyup K" (K a key name as Playwright spells it). Stage pixels, 550 x 400.
 
 import { readFileSync, readdirSync } from "node:fs";
@@ -29,7 +29,8 @@ for (const name of names) {
   const steps = readFileSync(join(cases, name + ".steps"), "utf8").split("\n").filter(Boolean);
   for (const step of steps) {
     const [what, a, b] = step.split(" ");
-    if (what === "wait") await page.waitForTimeout(Number(a) * 1000 / 12 + 40);
+    if (what === "ready") await page.waitForFunction(() => window.traces.includes("ready"), null, { timeout: 30000 });
+    else if (what === "wait") await page.waitForTimeout(Number(a) * 1000 / 12 + 40);
     else if (what === "move") await page.mouse.move(Number(a), Number(b));
     else if (what === "down") { await page.mouse.move(Number(a), Number(b)); await page.mouse.down(); }
     else if (what === "up") { await page.mouse.move(Number(a), Number(b)); await page.mouse.up(); }
@@ -38,9 +39,12 @@ for (const name of names) {
     else if (what === "keyup") await page.keyboard.up(a);
     await page.waitForTimeout(60);
   }
+  const want = readFileSync(join(cases, name + ".expected"), "utf8").split("\n").filter(Boolean);
+  // A busy machine delays the player's frames: give it time to catch up to as many traces
+  // as ours gave, then a little more for any it would give beyond them.
+  await page.waitForFunction((n) => window.traces.length >= n, want.length, { timeout: 10000 }).catch(() => {});
   await page.waitForTimeout(200);
   const got = await page.evaluate(() => window.traces);
-  const want = readFileSync(join(cases, name + ".expected"), "utf8").split("\n").filter(Boolean);
   const same = JSON.stringify(got) === JSON.stringify(want);
   console.log(`${same ? "same" : "DIFFERENT"}: ${name}`);
   if (!same) { failures++; console.log("  ours:   " + JSON.stringify(want)); console.log("  ruffle: " + JSON.stringify(got)); }

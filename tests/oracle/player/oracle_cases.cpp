@@ -4,6 +4,7 @@
 //
 //   player_oracle_cases OUT_FOLDER
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -29,6 +30,16 @@ struct Case {
 std::vector<swf::Action> TraceTypeOf(const std::string& prefix, const std::string& name) {
   return {Push({prefix, name}), Op(ActionCode::kGetVariable), Op(ActionCode::kTypeOf),
           Op(ActionCode::kAdd2), Op(ActionCode::kTrace)};
+}
+
+// The movie with trace("ready") last in its first frame. The independent player runs that
+// frame some time after loading, longer on a busy machine: a case with input waits for the
+// trace first ("ready" step), so that no key reaches the movie before its listeners exist.
+swf::Movie WithReady(swf::Movie movie) {
+  auto show = std::find_if(movie.tags.begin(), movie.tags.end(),
+                           [](const swf::Tag& t) { return t.get<swf::ShowFrame>() != nullptr; });
+  movie.tags.insert(show, Script(Trace("ready")));
+  return movie;
 }
 
 std::vector<Case> Cases() {
@@ -73,11 +84,11 @@ std::vector<Case> Cases() {
                        Show(),
                    }),
                    "wait 5\n"});
-  cases.push_back({"key_listener_is_down", KeyListenerMovie(),
-                   "wait 2\nclick 500 390\nkeydown g\nkeydown e\nkeyup g\nkeyup e\n"});
+  cases.push_back({"key_listener_is_down", WithReady(KeyListenerMovie()),
+                   "ready\nclick 500 390\nkeydown g\nkeydown e\nkeyup g\nkeyup e\n"});
   cases.push_back(
-      {"release_outside_topmost", OverlapMovie(),
-       "wait 2\nclick 500 390\ndown 120 50\nmove 20 50\nup 20 50\nclick 75 50\nclick 20 50\n"});
+      {"release_outside_topmost", WithReady(OverlapMovie()),
+       "ready\nclick 500 390\ndown 120 50\nmove 20 50\nup 20 50\nclick 75 50\nclick 20 50\n"});
   return cases;
 }
 
@@ -99,7 +110,9 @@ std::vector<std::string> PlayOurs(const swf::Movie& movie, const std::string& st
   std::istringstream in(steps);
   std::string what;
   while (in >> what) {
-    if (what == "wait") {
+    if (what == "ready") {
+      // Ours runs the first frame when the movie opens.
+    } else if (what == "wait") {
       int n = 0;
       in >> n;
       for (int i = 0; i < n; ++i) p.StepFrame();
