@@ -4,6 +4,7 @@
 //
 //   node stage.mjs FOLDER      (FOLDER holds vlmr.swf and credit.swf)
 
+import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { openRuffle } from "./ruffle_page.mjs";
 
@@ -26,18 +27,28 @@ async function play(url) {
   return page;
 }
 const clip = { x: 0, y: 0, width: 550, height: 400 };
+// Screenshots `page` once its picture has stopped changing: on a busy machine the player
+// reaches a frame later than its frame rate says. Gives up waiting after about ten seconds.
+async function shoot(page, file, at_least_ms) {
+  await page.waitForTimeout(at_least_ms);
+  let last = await page.screenshot({ clip });
+  for (let tries = 0; tries < 40; tries++) {
+    await page.waitForTimeout(250);
+    const now = await page.screenshot({ clip });
+    if (now.equals(last)) break;
+    last = now;
+  }
+  writeFileSync(join(folder, file), last);
+}
 const credit = await play("/credit.swf");
-await credit.waitForTimeout(500);
-await credit.screenshot({ path: join(folder, "ruffle_credit.png"), clip });
+await shoot(credit, "ruffle_credit.png", 500);
 const page = await play("/vlmr.swf");
-// The stage reaches frame 4 two frame periods after opening; a second is ample.
-await page.waitForTimeout(1000);
-await page.screenshot({ path: join(folder, "ruffle.png"), clip });
+// The stage reaches frame 4 two frame periods after opening.
+await shoot(page, "ruffle.png", 1000);
 // Keyboard focus comes with a click; high on the wall, where no key is.
 await page.mouse.click(275, 20);
 await page.waitForTimeout(200);
 await page.keyboard.down("s");
-await page.waitForTimeout(300);
-await page.screenshot({ path: join(folder, "ruffle_s.png"), clip });
+await shoot(page, "ruffle_s.png", 300);
 await page.keyboard.up("s");
 await ruffle.close();
