@@ -39,7 +39,7 @@
 #include "stage/sound/voice_mix.h"
 #include "tests/support/resampled_notes.h"
 #include "tests/support/streamed_note.h"
-#include "tests/unit/sound/tone_amplitude.h"
+#include "tests/support/tone_amplitude.h"
 
 namespace {
 

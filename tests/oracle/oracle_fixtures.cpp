@@ -16,7 +16,7 @@
 #include "stage/swf/assembler.h"
 #include "stage/swf/movie.h"
 #include "stage/swf/shape_geometry.h"
-#include "tests/unit/swf/codec_cases.h"
+#include "tests/support/codec_cases.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/unit/player/movie_kit.h"
+#include "tests/support/movie_kit.h"
 
 namespace {
 

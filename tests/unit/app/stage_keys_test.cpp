@@ -10,7 +10,7 @@
 
 #include "app/stage_view.h"
 #include "stage/movie/stored_movie.h"
-#include "tests/unit/player/movie_kit.h"
+#include "tests/support/movie_kit.h"
 #include "tests/unit/toolkit/toolkit_fixture.h"
 
 namespace velmora::app {

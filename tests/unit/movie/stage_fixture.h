@@ -10,7 +10,7 @@
 #include "stage/movie/stored_movie.h"
 #include "stage/player/player.h"
 #include "stage/swf/movie.h"
-#include "tests/unit/player/movie_kit.h"
+#include "tests/support/movie_kit.h"
 
 namespace velmora::movie::testing {
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "tests/unit/player/movie_kit.h"
+#include "tests/support/movie_kit.h"
 
 namespace velmora::player::testing {
 

@@ -10,8 +10,8 @@
 
 #include "stage/sound/note_bank.h"
 #include "tests/support/streamed_note.h"
+#include "tests/support/tone_amplitude.h"
 #include "tests/unit/sound/synthetic_notes.h"
-#include "tests/unit/sound/tone_amplitude.h"
 
 namespace velmora::sound {
 namespace {

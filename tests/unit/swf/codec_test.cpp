@@ -5,7 +5,7 @@
 
 #include "stage/swf/bits.h"
 #include "stage/swf/movie.h"
-#include "tests/unit/swf/codec_cases.h"
+#include "tests/support/codec_cases.h"
 
 namespace velmora::swf {
 namespace {
