@@ -4,8 +4,10 @@
 //
 //   node compare.mjs CASE_FOLDER
 //
-// Steps: "ready" (until the movie has traced "ready"), "wait N" (frame periods), "down X Y", "move X Y", "up X Y", "click X Y",
-// "keydown K", "keyup K" (K a key name as Playwright spells it). Stage pixels, 550 x 400.
+// Steps: "ready" (until the movie has traced "ready"), "wait N" (frame periods), "down X Y",
+// "move X Y", "up X Y", "click X Y", "keydown K", "keyup K" (K a key name as Playwright
+// spells it). Stage pixels, 550 x 400. A wait that runs out goes on: the traces compared
+// then show what the player did.
 
 import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
@@ -29,7 +31,8 @@ for (const name of names) {
   const steps = readFileSync(join(cases, name + ".steps"), "utf8").split("\n").filter(Boolean);
   for (const step of steps) {
     const [what, a, b] = step.split(" ");
-    if (what === "ready") await page.waitForFunction(() => window.traces.includes("ready"), null, { timeout: 30000 });
+    const ready = () => window.traces.includes("ready");
+    if (what === "ready") await page.waitForFunction(ready, null, { timeout: 30000 }).catch(() => {});
     else if (what === "wait") await page.waitForTimeout(Number(a) * 1000 / 12 + 40);
     else if (what === "move") await page.mouse.move(Number(a), Number(b));
     else if (what === "down") { await page.mouse.move(Number(a), Number(b)); await page.mouse.down(); }
