@@ -158,6 +158,10 @@ constexpr SongEntry kSongs[] = {
      // on one syllable and the arrangement's passing note inside 艳阳 and 漫长, and the sheet's
      // octaves are the ones that span the row. Fairly sure; least so of the "Ah" before the last
      // line (its first note: 3' in the arrangement, kept, 2' in the sheet).
+     // Sources: arrangement 261936 of Whitewind0987/sky-music-play-lite,
+     // public/builtin-scores/scores/261936.txt, commit 864b81ac6a8ecc86d69b7ef37df5712a9e03828f;
+     // Francium-223/jianpu-db, scores/千千阙歌.txt,
+     // commit a28e5608750514855e30f0e3e87a73999446f5eb.
      // 1=H: 1 1 2 3 | 5 6 1' 7 7 7 5 3
      //      2 2 2 3 4 | 6 1' 3' 2' 2' 7 5
      //      1 1 2 3 | 5 6 1' 7 7 7 5 3
@@ -225,6 +229,10 @@ constexpr SongEntry kSongs[] = {
      // key; transposed, the two agree but where the sheet splits 细语时 and 青草痕 into more
      // notes than syllables, and there the arrangement's notes are kept. Medium sure; the
      // stretch could also start a line earlier (香消在风起雨后) with the same figures.
+     // Sources: arrangement 217992 of Whitewind0987/sky-music-play-lite,
+     // public/builtin-scores/scores/217992.txt, commit 864b81ac6a8ecc86d69b7ef37df5712a9e03828f;
+     // Francium-223/jianpu-db, scores/暗香.txt,
+     // commit a28e5608750514855e30f0e3e87a73999446f5eb.
      // 1=H: 3' 4' 3' 5' 5 7 2' 1' 3' | 6 7 1' 6 7 1' 7
      //      3' 6 7 1' 6 7 1' 4' | 3' 7 1' 2' 7 1' 2' 3'
      //      6 7 1' 3' 4' 1' 1' | 2' 1' 6 7 6 7 1' 7
@@ -402,8 +410,12 @@ constexpr SongEntry kSongs[] = {
     {33, "同一首歌", "同一首歌",
      // The last verse line '我们手拉手啊想说的太多' and the chorus sung twice, one note
      // per syllable: the one run of lyric lines with this song's count. Notes from a
-     // game-instrument arrangement that doubles the sung line; a machine-read numbered sheet
-     // of the first chorus agrees in most notes (it reads 世界的 as 6, 6, 6, and 了我 as 1 1).
+     // game-instrument arrangement that doubles the sung line (arrangement 146528 of
+     // Whitewind0987/sky-music-play-lite, public/builtin-scores/scores/146528.txt, commit
+     // 864b81ac6a8ecc86d69b7ef37df5712a9e03828f); a machine-read numbered sheet of the first
+     // chorus (Francium-223/jianpu-db, scores/同一首歌.txt, commit
+     // a28e5608750514855e30f0e3e87a73999446f5eb) agrees in most notes (it reads 世界的 as
+     // 6, 6, 6, and 了我 as 1 1).
      // Where a line holds more notes than syllables, the split follows the arrangement's
      // rhythm, each line against its twin: 啊, 太, 童, 语, the 了 of 走遍了, 角, 首, 好, 事
      // and 传 carry runs, 同 and the 了 of 给了 a repeated note, and 想说的, 所有的, 世界的
