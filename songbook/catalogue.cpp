@@ -220,8 +220,27 @@ constexpr SongEntry kSongs[] = {
      "IJ LIH\r\n"
      "HIJLML JLJJII IJIHFH"},
     {16, "夜曲", "夜曲",
-     // Not transcribed yet.
-     ""},
+     // Source: POP909 292 melody track (music-x-lab/POP909-Dataset, POP909/292/292.mid, commit
+     // d83e6edba6872a704f5d3b8b32f5cb540088dae6), cut at the line times of the album's timed
+     // lyrics: the first chorus's first half, '为你弹奏萧邦的夜曲' to '你埋葬的地方叫 幽冥', one
+     // note per syllable, without the upbeat 为. Each chorus half has 55 syllables and spans la
+     // to la; 54 in that range leave out one syllable at an end, and the upbeat is the one a
+     // sheet prints before the chorus's first bar. The passing 7 between 叫 and 幽 is left out
+     // (the second chorus sings 地方叫幽 as 2' 1' 7 1'). A game-instrument arrangement
+     // (arrangement 234968 of Whitewind0987/sky-music-play-lite,
+     // public/builtin-scores/scores/234968.txt, commit 864b81ac6a8ecc86d69b7ef37df5712a9e03828f)
+     // plays the same notes an octave lower but 3' 7 for the 2' 1' of 样的. Sure of the notes;
+     // the stretch is the likelier of two (the other keeps 为 and ends at 幽).
+     // 1=H: 7 1' 1' 1' 1' 7 3' 3' | 6' 6' 6' 5' 4' 5' 1' 1'
+     //      4' 4' 4' 5' 2' 1' 3' 2' | 2' 1' 7 1' 1' 7
+     //      1' 1' 1' 1' | 7 3' 3' | 6' 6' 6' 5' 4' 5' 1' 1'
+     //      4' 4' 4' 4' 3' 2' 1'
+     //      1' 6
+     "NOOOONQQ TTTSRSOO\r\n"
+     "RRRSPOQP PONOON\r\n"
+     "OOOO NQQ TTTSRSOO\r\n"
+     "RRRRQPO\r\n"
+     "OM"},
     {17, "暗香", "暗香",
      // The chorus and the first line's return, one note per syllable. Read from a game-instrument
      // arrangement (which folds notes above its range an octave down and leaves out the 5' of
