@@ -124,7 +124,19 @@ constexpr SongEntry kSongs[] = {
      "HIJJLM QPOOML MLJIH FHIIHJI\r\n"
      "HIJJLM QPOOPPO EEJGH HIJIH "},
     {10, "心语心愿", "心语心愿",
-     // Not transcribed yet.
+     // Not transcribed yet. No song of this title turns up anywhere; it is almost surely the
+     // 1999 film song 星语心愿 by the same singer. Its melody is known: two machine readings of
+     // two printed sheets agree line for line (Francium-223/jianpu-db, scores/星语心愿_2.txt,
+     // commit 1100c527d6412acd7039e7a2df4aa2b3f68dc8f0, and scores/星语心愿.txt, commit
+     // a57ded6c3fd343441534d483f618f006678c76d1), a game-instrument arrangement (arrangement
+     // 189288 of Whitewind0987/sky-music-play-lite) repeats one of their lines, and their range,
+     // 3 to 3', is the row's Q to X. The count is what fails.
+     // The row's layout, five lines with four blanks, is that of the second verse and the
+     // chorus set as couplets ('心痛得无法呼吸' to '那里是否有尽头'), but those have 71
+     // syllables, not 69; the sheets give every syllable a note of its own, four lyrics pages
+     // agree on the words (one repeats 在哪头, which adds three), and no run of whole lines or
+     // phrases has 69 (the nearest have 70, 71 and 72). A 69 would have to start or end inside
+     // a phrase, as in '得无法呼吸' or '那里是否有'.
      ""},
     {11, "痴心绝对", "痴心绝对",
      // Source: POP909 652 melody track, one note per syllable of the chorus as first sung,
@@ -185,12 +197,19 @@ constexpr SongEntry kSongs[] = {
      "QQPP OPOM QQRQ POPQQ\r\n"
      "Q POPOMOO "},
     {14, "北京欢迎你", "北京欢迎你",
-     // Not transcribed yet. The runs of the recording's lyrics with the row's 96 syllables
-     // either stop at the chorus's first words, short of the row's top key, or start in
-     // mid-chorus at 流动中的魅力; a verse with a whole chorus has 95 (96 only in one lyric
-     // copy that sings "你就会爱上这里", where two others and the arrangement have "你会").
-     // The one melody source, one arranger's game-instrument sheet, folds the chorus an octave
-     // down among fill, so from 流动中的魅力 on its melody cannot be told from the accompaniment.
+     // Not transcribed yet. Two machine-read numbered sheets (Francium-223/jianpu-db,
+     // scores/北京欢迎你.txt, commit 758fca199175df363c1f9c901237104ddce37b67, and
+     // scores/北京欢迎你_2.txt, commit 56efa87985a6d4cc1fbcb70e2630e5867e44134e) agree with one
+     // arranger's two game-instrument sheets (arrangements 142760 and 177160 of
+     // Whitewind0987/sky-music-play-lite) on the verse and on the chorus's first words, 北京欢迎你
+     // 3 5 1' 5 6. Of the lyrics' runs with the row's 96 syllables, one keeps whole lines: the
+     // last verse line '画意诗情带笑意 只为等待你' and the two choruses after it; the others
+     // stop at the chorus's first words, short of the top key, or start or end inside a line.
+     // Its notes are what is missing. The second sheet parts from the rest at 为你开天辟地
+     // (6 6 5 3 5 5 for 6 5 3 3 5 5), the sheets give 流动中的魅力充满着朝气 ten notes each for
+     // its eleven syllables, and not the same ten, and they have no words to show how the
+     // second chorus, a syllable shorter in two lines (像音乐感动你, 有梦想谁都了不起), is sung;
+     // the arrangements fold that part an octave down among fill.
      ""},
     {15, "青花瓷", "青花瓷",
      // 1=H: 5 5 3 | 2 3 6,
@@ -421,7 +440,18 @@ constexpr SongEntry kSongs[] = {
      // Not transcribed yet.
      ""},
     {31, "知足", "知足",
-     // Not transcribed yet.
+     // Not transcribed yet. The sources tried: a game-instrument arrangement (arrangement
+     // 340256 of Whitewind0987/sky-music-play-lite, commit
+     // 864b81ac6a8ecc86d69b7ef37df5712a9e03828f) and two machine-read sheets
+     // (Francium-223/jianpu-db, scores/知足.txt, commit a28e5608750514855e30f0e3e87a73999446f5eb,
+     // and scores/知足_2.txt, commit 2694e5f596d00c6de9322b98b78d59a4d2f0abf2). The arrangement
+     // interleaves the tune with an eighth-note accompaniment in the same register throughout,
+     // so its tune cannot be told from the accompaniment by the notes alone; the first sheet
+     // runs a piano score's two staves together, with many unread notes and octave marks on
+     // both, and the second is mostly rests and bass notes, so neither can guide the choice.
+     // The row is hard to meet besides: no run of whole lyric lines has its 109 syllables
+     // (every run that has starts or ends inside a line), and its span, H to W, is wider than
+     // the arrangement's whole keyboard.
      ""},
     {32, "城里的月光", "城里的月光",
      // Not transcribed yet.
