@@ -1,6 +1,7 @@
-// Velmora's entry: builds the main window from the window record and runs its event loop
-// until the window is closed (close button, Alt+F4 or Esc).
+// Velmora's entry: answers --help and --version, or builds the main window from the window
+// record and runs its event loop until the window is closed (close button, Alt+F4 or Esc).
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/pictures.h"
 #if defined(_WIN32)
@@ -53,7 +55,13 @@ using SystemPlatform = velmora::platform::LinuxPlatform;
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // --help and --version answer at once, before anything is started: no display is needed.
+  const velmora::app::CommandLine command_line =
+      velmora::app::ReadCommandLine({argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)});
+  if (command_line.action != velmora::app::CommandLine::Action::kOpenWindow) {
+    return velmora::app::AnswerCommandLine(command_line, stdout, stderr);
+  }
   KeepFreedMemoryReturnable();
   if (!velmora::app::EnterProgramFolder()) {
     return velmora::app::ReportFatalError(velmora::app::kStartFailed);
