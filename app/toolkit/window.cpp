@@ -78,6 +78,7 @@ void Window::CentreOnScreen() {
 
 void Window::Close() {
   if (closed_) return;
+  if (active_) OnDeactivated();
   closed_ = true;
   capture_ = nullptr;
   platform_.SetTimer(-1);
@@ -250,11 +251,13 @@ void Window::UpdateCursor(Point client) {
 // --- Events ---
 
 void Window::OnActivated() {
+  active_ = true;
   if (focus_ != nullptr) focus_->OnFocusChanged(true);
   if (on_activated) on_activated();
 }
 
 void Window::OnDeactivated() {
+  active_ = false;
   if (focus_ != nullptr) focus_->OnFocusChanged(false);
   if (on_deactivated) on_deactivated();
 }

@@ -52,7 +52,8 @@ class Window final : public platform::WindowEvents, public ControlHost {
 
   bool shown() const { return shown_; }
   void Show(bool visible);
-  // Closes the window; the event loop ends.
+  // Closes the window; the event loop ends. Closing an active window deactivates it first,
+  // as the system would on handing the activation on.
   void Close();
   bool closed() const { return closed_; }
   // Pumps events until the window is closed; the controls are ticked on the platform's
@@ -127,6 +128,7 @@ class Window final : public platform::WindowEvents, public ControlHost {
   bool created_ = false;
   bool shown_ = false;
   bool closed_ = false;
+  bool active_ = false;
   bool ticking_ = false;  // inside TickControls: a tick asked for meanwhile waits its turn
   bool left_down_ = false;
   bool centred_ = false;

@@ -271,5 +271,39 @@ TEST_F(BoundHandlers, TheWindowsEventsReachTheirHandlers) {
             "OpenLink(tencent://Message/?Uin=" + std::string(ContactNumber()) + ")");
 }
 
+// Closing the window is a deactivation: Caps Lock goes off however it closes. A window
+// that was not active at its close leaves the user's Caps Lock alone.
+TEST_F(BoundHandlers, ClosingTheActiveWindowSwitchesCapsLockOff) {
+  struct Case {
+    const char* how;
+    bool active;
+    void (*close)(platform::WindowEvents&);
+    bool caps_after;
+  };
+  const Case cases[] = {
+      {"Esc", true,
+       [](platform::WindowEvents& w) { w.OnKeyDown({platform::vk::kEscape, false, {}, {}}); },
+       false},
+      {"the close button or Alt+F4", true,
+       [](platform::WindowEvents& w) { w.OnCloseRequested(); }, false},
+      {"closed while another window is active", false,
+       [](platform::WindowEvents& w) { w.OnCloseRequested(); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    auto window = Build();
+    ASSERT_TRUE(window);
+    platform_.events()->OnActivated();
+    if (!c.active) {
+      platform_.events()->OnDeactivated();
+      platform_.caps_lock = true;  // the user's, in the other window
+    }
+    ASSERT_TRUE(platform_.caps_lock);
+    c.close(*platform_.events());
+    EXPECT_TRUE(window->Closed());
+    EXPECT_EQ(platform_.caps_lock, c.caps_after);
+  }
+}
+
 }  // namespace
 }  // namespace velmora::app
