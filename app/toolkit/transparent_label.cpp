@@ -25,6 +25,11 @@ std::vector<ShownLine> SplitLines(std::string_view text) {
   return lines;
 }
 
+void SetSource(cairo_t* cr, std::uint32_t rgb) {
+  cairo_set_source_rgb(cr, ((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0,
+                       (rgb & 0xff) / 255.0);
+}
+
 // Characters that reach highest and lowest in the labels' texts: ideographs, full-width and
 // ASCII parentheses, capitals. Their ink decides where a line's baseline sits.
 constexpr std::string_view kInkSample = "谱歌（括）(QJ)";
@@ -137,30 +142,54 @@ class LineLayout {
 
  private:
   // Shows the layout's text, `shown`, at the current point, the marks that fall on it in
-  // their own ink. Ink and underline change no glyph's place, so the line lies where it was
-  // measured.
+  // their own ink. A mark changes no glyph's place, so the line lies where it was measured.
   void Show(cairo_t* cr, const ShownLine& shown, const std::vector<TextMark>& marks) {
+    double x = 0;
+    double y = 0;
+    cairo_get_current_point(cr, &x, &y);
     PangoAttrList* attributes = pango_attr_list_new();
+    struct Underline {
+      int from, to;  // bytes of the line
+      std::uint32_t colour;
+    };
+    std::vector<Underline> underlines;
     const std::size_t end = shown.begin + shown.text.size();
     for (const TextMark& mark : marks) {
       const std::size_t from = std::max(mark.begin, shown.begin);
       const std::size_t to = std::min(mark.end, end);
       if (from >= to) continue;
-      auto add = [&](PangoAttribute* attribute) {
-        attribute->start_index = static_cast<guint>(from - shown.begin);
-        attribute->end_index = static_cast<guint>(to - shown.begin);
-        pango_attr_list_insert(attributes, attribute);
-      };
       // Pango's colours run to 65535: 257 times a byte's value.
-      add(pango_attr_foreground_new(static_cast<guint16>(((mark.colour >> 16) & 0xff) * 257),
+      PangoAttribute* ink =
+          pango_attr_foreground_new(static_cast<guint16>(((mark.colour >> 16) & 0xff) * 257),
                                     static_cast<guint16>(((mark.colour >> 8) & 0xff) * 257),
-                                    static_cast<guint16>((mark.colour & 0xff) * 257)));
-      if (mark.underline) add(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+                                    static_cast<guint16>((mark.colour & 0xff) * 257));
+      ink->start_index = static_cast<guint>(from - shown.begin);
+      ink->end_index = static_cast<guint>(to - shown.begin);
+      pango_attr_list_insert(attributes, ink);
+      if (mark.underline) {
+        underlines.push_back({static_cast<int>(from - shown.begin),
+                              static_cast<int>(to - shown.begin), mark.colour});
+      }
     }
     pango_layout_set_attributes(layout_, attributes);
     pango_attr_list_unref(attributes);
     pango_cairo_show_layout(cr, layout_);
     pango_layout_set_attributes(layout_, nullptr);
+    // Pango's own underline is a hairline that a single marked letter hides under; this one
+    // is two pixels, in the gap that capitals leave below the baseline.
+    for (const Underline& u : underlines) {
+      PangoRectangle first{};
+      PangoRectangle last{};
+      pango_layout_index_to_pos(layout_, u.from, &first);
+      pango_layout_index_to_pos(layout_, u.to - 1, &last);
+      const double left = x + static_cast<double>(first.x) / PANGO_SCALE;
+      const double right = x + static_cast<double>(last.x + last.width) / PANGO_SCALE;
+      cairo_save(cr);
+      SetSource(cr, u.colour);
+      cairo_rectangle(cr, left, y + Baseline() + 1, right - left, 2);
+      cairo_fill(cr);
+      cairo_restore(cr);
+    }
   }
 
   void SetText(std::string_view text) {
@@ -259,8 +288,7 @@ void TransparentLabel::Paint(cairo_t* cr) {
   const int width = place().width;
   const int height = place().height;
   LineLayout layout(cr, style_);
-  cairo_set_source_rgb(cr, ((style_.colour >> 16) & 0xff) / 255.0,
-                       ((style_.colour >> 8) & 0xff) / 255.0, (style_.colour & 0xff) / 255.0);
+  SetSource(cr, style_.colour);
   if (!style_.multi_line) {
     const PangoRectangle box = layout.Extents(text_);
     layout.Draw(cr, {0, text_}, marks_, (width - box.width) / 2,
