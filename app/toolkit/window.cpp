@@ -95,10 +95,11 @@ int Window::TickControls() {
   const std::uint32_t now = platform_.TickCount();
   int next = -1;
   ticking_ = true;
-  for (const auto& c : controls_) {
-    const int wait = c->Tick(now);
+  const auto take = [&next](int wait) {
     if (wait >= 0 && (next < 0 || wait < next)) next = wait;
-  }
+  };
+  for (const auto& c : controls_) take(c->Tick(now));
+  if (on_tick) take(on_tick(now));
   ticking_ = false;
   platform_.SetTimer(closed_ ? -1 : next);
   return next;

@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -76,6 +77,10 @@ class Window final : public platform::WindowEvents, public ControlHost {
 
   std::function<void()> on_activated;
   std::function<void()> on_deactivated;
+  // Timed work of the window's own beside its controls': ticked with them, it returns the
+  // milliseconds until it next wants a tick, negative for none. Ask for a first tick with
+  // WantTick.
+  std::function<int(std::uint32_t now_ms)> on_tick;
 
   // --- ControlHost ---
   void Invalidate(const Rect& client_area) override;

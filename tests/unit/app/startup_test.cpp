@@ -282,10 +282,12 @@ TEST_F(BoundHandlers, ClosingTheActiveWindowSwitchesCapsLockOff) {
   };
   const Case cases[] = {
       {"Esc", true,
-       [](platform::WindowEvents& w) { w.OnKeyDown({platform::vk::kEscape, false, {}, {}}); },
+       [](platform::WindowEvents& w) {
+         w.OnKeyDown({platform::vk::kEscape, false, {}, {}});
+       },
        false},
-      {"the close button or Alt+F4", true,
-       [](platform::WindowEvents& w) { w.OnCloseRequested(); }, false},
+      {"the close button or Alt+F4", true, [](platform::WindowEvents& w) { w.OnCloseRequested(); },
+       false},
       {"closed while another window is active", false,
        [](platform::WindowEvents& w) { w.OnCloseRequested(); }, true},
   };
