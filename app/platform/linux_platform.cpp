@@ -455,8 +455,9 @@ std::optional<int> LinuxPlatform::PopUpMenu(const std::vector<MenuEntry>& items)
   SDL_Rect usable{};
   const int display = window_ != nullptr ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
   if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
-  toolkit::MenuTracker menu(
-      view, view.PlaceAt(PointerPosition(), {usable.x, usable.y, usable.w, usable.h}));
+  const Point pointer = PointerPosition();
+  toolkit::MenuTracker menu(view, view.PlaceAt(pointer, {usable.x, usable.y, usable.w, usable.h}),
+                            pointer);
   const Rect place = menu.place().frame;
 
   // Created hidden and mapped here: SDL's own showing hands the focus to a new window where
