@@ -12,17 +12,6 @@ export SDL_AUDIODRIVER=dummy
 pid=""
 trap 'kill $pid 2>/dev/null; rm -rf "$out"' EXIT
 
-# The score label in the client area: the panel at (252, 11), the label at (11, 63) in it.
-label_x=263 label_y=74 label_w=220 label_h=211
-# The seal's red in the label of screenshot $1, as "COUNT LEFT RIGHT TOP BOTTOM" in label
-# pixels: far redder than the brown ink or the paper.
-red_in_label() {
-  convert "$1" -crop "${label_w}x${label_h}+${label_x}+${label_y}" +repage -depth 8 txt:- |
-    awk -F'[(), :]+' 'NR > 1 && $3 - $4 > 90 {
-        n++; if (l == "" || $1 < l) l = $1; if ($1 > r) r = $1
-        if (t == "" || $2 < t) t = $2; if ($2 > b) b = $2 }
-      END { if (n == 0) print "0 -1 -1 -1 -1"; else print n, l, r, t, b }'
-}
 shot() { import -window "$WID" "$out/$1.png" || fail "no screenshot"; }
 
 "$exe" >"$out/stdout" 2>"$out/stderr" &

@@ -43,21 +43,30 @@ std::unique_ptr<MainWindow> PanelWindow(platform::RecordingPlatform& platform,
   return window;
 }
 
+// The main window with its panel shown on plain paper, so that what the labels draw can be
+// told from it pixel by pixel.
+struct PaperPanel {
+  PaperPanel()
+      : window(PanelWindow(platform, view,
+                           [this](std::string_view name) -> std::span<const std::uint8_t> {
+                             if (name == "panel.png") return paper;
+                             if (name == "menu_button.png") return button;
+                             return {};
+                           })) {}
+  const std::vector<std::uint8_t> paper = test::SolidPng(242, 312, kPaper);
+  const std::vector<std::uint8_t> button = test::SolidPng(99, 27, 0x8b5a2b);
+  platform::RecordingPlatform platform;
+  test::ProbeView view;
+  std::unique_ptr<MainWindow> window;
+};
+
 int InkIn(cairo_surface_t* canvas, int row, int rows) {
   return test::CountOtherThan(canvas, kLabelLeft, kLabelTop + row, kLabelWidth, rows, kPaper);
 }
 
 TEST(ScorePanel, EverySongShowsAllItsLinesInsideTheLabel) {
-  const std::vector<std::uint8_t> paper = test::SolidPng(242, 312, kPaper);
-  const std::vector<std::uint8_t> button = test::SolidPng(99, 27, 0x8b5a2b);
-  platform::RecordingPlatform platform;
-  test::ProbeView view;
-  auto window =
-      PanelWindow(platform, view, [&](std::string_view name) -> std::span<const std::uint8_t> {
-        if (name == "panel.png") return paper;
-        if (name == "menu_button.png") return button;
-        return {};
-      });
+  PaperPanel panel;
+  auto& window = panel.window;
   ASSERT_NE(window, nullptr);
   const auto* label = window->Find<toolkit::TransparentLabel>(kScoreLabel);
   ASSERT_NE(label, nullptr);
@@ -212,20 +221,18 @@ bool IsPlayedInk(std::uint32_t p) {
   }
   return true;
 }
+#if !defined(_WIN32)
 bool IsInk(std::uint32_t p) { return p != kPaper; }
+#endif
 
 // Every score played through as written: after each step the next one is marked red on its
 // own shown line and over its own letters, wrapped lines, empty lines, the instruction line
 // and thirteen-line scores included; at the end the whole score shows played, and two
 // seconds later the label is as it was before the player began.
 TEST(ScorePanel, TheMarksFollowTheLabelsOwnLayoutOnEveryScore) {
-  const std::vector<std::uint8_t> paper = test::SolidPng(242, 312, kPaper);
-  platform::RecordingPlatform platform;
-  test::ProbeView view;
-  auto window = PanelWindow(platform, view, [&](std::string_view name) {
-    return name == "panel.png" ? std::span<const std::uint8_t>(paper)
-                               : std::span<const std::uint8_t>();
-  });
+  PaperPanel panel;
+  auto& window = panel.window;
+  auto& platform = panel.platform;
   ASSERT_NE(window, nullptr);
   ScoreFollow follow(*window);
   const auto* label = window->Find<toolkit::TransparentLabel>(kScoreLabel);
