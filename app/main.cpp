@@ -22,6 +22,7 @@
 #include "app/platform/linux_platform.h"
 #endif
 #include "app/program.h"
+#include "app/score_follow.h"
 #include "app/song_menu.h"
 #include "app/stage_view.h"
 #include "app/startup.h"
@@ -99,7 +100,10 @@ int main(int argc, char** argv) {
   if (!window) {
     return velmora::app::ReportFatalError(velmora::app::kWindowFailed);
   }
+  velmora::app::ScoreFollow follow(*window);
+  stage.SetKeyNoteListener([&follow](char key) { follow.KeyNoteStarted(key); });
   window->Run();
+  stage.SetKeyNoteListener(nullptr);
   if (trace) {
     const velmora::sound::NoteOutput* output = sound.output();
     std::fprintf(stderr, "velmora: notes started %llu\n",
