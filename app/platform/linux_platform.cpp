@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string_view>
 
 #include "app/platform/files.h"
 #include "app/platform/linux_keys.h"
@@ -144,13 +145,43 @@ int OnXError(Display* display, XErrorEvent* error) {
 LinuxPlatform::LinuxPlatform() : x11_(std::make_unique<X11>()) {}
 
 std::unique_ptr<LinuxPlatform> LinuxPlatform::Start(std::string& error) {
+  // The backend is X11's; on a Wayland desktop it runs under Xwayland. Every reason it
+  // cannot run is told in one line, in English and in Chinese.
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver != nullptr && *driver != '\0' && std::string_view(driver) != "x11") {
+    error = std::string("SDL_VIDEODRIVER=") + driver +
+            " asks for a window system other than X11, the only one Velmora runs on: unset "
+            "it (on Wayland the program runs under Xwayland) / SDL_VIDEODRIVER=" +
+            driver +
+            " 要求 X11 以外的窗口系统，而 Velmora 只能在 X11 上运行：请取消这个设置"
+            "（在 Wayland 上程序经 Xwayland 运行）";
+    return nullptr;
+  }
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') {
+    error =
+        "no X display: set DISPLAY, or run under Xwayland / 没有 X 显示：请设置 DISPLAY，"
+        "或在 Xwayland 下运行";
+    return nullptr;
+  }
   // Without this SDL replaces the X window the first time its surface is asked for.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   // A click on an inactive window activates it and still reaches it, as users expect.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error = SDL_GetError();
+    // SDL says only that it found no video device; the usual reason is a display that is
+    // named but does not answer.
+    Display* probe = XOpenDisplay(display);
+    if (probe == nullptr) {
+      error = std::string("the X display ") + display + " does not answer: is its server " +
+              "running, and may this user connect to it? / X 显示 " + display +
+              " 没有响应：它的服务器是否在运行，这个用户能否连接？";
+    } else {
+      XCloseDisplay(probe);
+      error = std::string("the window system did not start (") + SDL_GetError() +
+              ") / 窗口系统未能启动";
+    }
     return nullptr;
   }
   XSetErrorHandler(OnXError);
