@@ -557,11 +557,23 @@ bool LinuxPlatform::CreateMainWindow(const WindowSpec& spec, WindowEvents& event
   SDL_GetWindowSurface(window_);  // settle the surface before the X window's properties
   x11_->display = info.info.x11.display;
   x11_->window = info.info.x11.window;
+  xwayland_ = IsXwayland(x11_->display);
+  if (xwayland_) {
+    std::fprintf(stderr,
+                 "velmora: under Xwayland input made up by the program reaches X programs "
+                 "only: Caps Lock is left as it is and the stage takes the keyboard without "
+                 "the start-up click\n");
+  }
   SetUtf8Title(x11_->display, x11_->window, spec.title);
   SetFrameHints(x11_->display, x11_->window, spec.frame);
   SetWindowIcon(window_, spec.icon);
   pending_outer_ = spec.outer_top_left;
   return true;
+}
+
+void LinuxPlatform::ShowWindow(bool visible) {
+  SdlPlatform::ShowWindow(visible);
+  if (visible && window_ != nullptr && !shown_at_) shown_at_ = std::chrono::steady_clock::now();
 }
 
 bool LinuxPlatform::BordersKnown(int& top, int& left, int& bottom, int& right) const {
@@ -571,8 +583,13 @@ bool LinuxPlatform::BordersKnown(int& top, int& left, int& bottom, int& right) c
       (top | left | bottom | right) != 0) {
     return true;
   }
-  // With no window manager nobody frames the window: the frame is the client area.
-  if (WindowManager().running) return false;
+  // With no window manager nobody frames the window: the frame is the client area. Nor
+  // does a manager that has not told the frame's extents in good time: Wayland
+  // compositors' X window managers never tell them, and draw what frame they draw
+  // around the client area themselves.
+  const bool never_told = shown_at_ && std::chrono::steady_clock::now() - *shown_at_ >=
+                                           std::chrono::milliseconds(kFrameTellingMs);
+  if (WindowManager().running && !never_told) return false;
   top = left = bottom = right = 0;
   return true;
 }
@@ -602,8 +619,10 @@ void LinuxPlatform::FinishPendingMove(bool asked_now) {
   if (!pending_outer_ || window_ == nullptr) return;
   int top = 0, left = 0, bottom = 0, right = 0;
   if (!BordersKnown(top, left, bottom, right)) {
-    // Until the frame is known, ask for the frame's corner; most managers place it there.
-    SDL_SetWindowPosition(window_, pending_outer_->x, pending_outer_->y);
+    // Until the frame is known, ask once for the frame's corner; most managers place it
+    // there. Asked again on every pump it would undo whatever move the user or the
+    // compositor makes meanwhile, and each ask waits for the manager's answer.
+    if (asked_now) SDL_SetWindowPosition(window_, pending_outer_->x, pending_outer_->y);
     return;
   }
   const Point want = *pending_outer_;
