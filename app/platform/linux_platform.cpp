@@ -506,6 +506,13 @@ std::optional<int> LinuxPlatform::PopUpMenu(const std::vector<MenuEntry>& items)
           menu.Cancel();
         } else if (e.type == SDL_WINDOWEVENT) {
           Dispatch(e);
+          // The keyboard has gone to a window outside the program. Under Xwayland that is
+          // all the X server shows of a press on a Wayland window or the desktop: the grab
+          // never sees it, and the menu would stay up, with Esc and the letters gone with
+          // the focus.
+          if (e.window.windowID == window_id_ && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            menu.Cancel();
+          }
         }
         // SDL's mouse and key events: none come while the menu holds the input.
       }
