@@ -66,7 +66,9 @@ int ReportFatalError(std::string_view message, std::string_view cause, bool wind
   if (!cause.empty())
     std::fprintf(stderr, "velmora: %.*s\n", static_cast<int>(cause.size()), cause.data());
   std::fflush(stderr);
-#if !defined(_WIN32)
+#if defined(_WIN32)
+  (void)window_system_started;  // the system's own box needs nothing of SDL's
+#else
   if (!window_system_started) return kFatalExitCode;
 #endif
   ShowErrorBox(text);
