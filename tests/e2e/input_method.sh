@@ -64,6 +64,15 @@ EOF
     printf '[Behavior]\nActiveByDefault=True\n' >"$XDG_CONFIG_HOME/fcitx5/config"
     fcitx5 --disable=wayland,waylandim,notificationitem,kimpanel >"$out/method.log" 2>&1 &
     method_pid=$!
+    # SDL looks for fcitx on the bus once, when its video starts: the program comes after
+    # fcitx has taken its name there and loaded pinyin (seconds, on a busy machine).
+    for _ in $(seq 1 300); do
+      grep -q 'Loaded addon pinyin' "$out/method.log" &&
+        dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+          org.freedesktop.DBus.NameHasOwner string:org.freedesktop.portal.Fcitx 2>/dev/null |
+        grep -q 'boolean true' && break
+      sleep 0.1
+    done
     # The program's input context is the focused one once its window is active.
     method_in_use() { fcitx5-remote -n 2>/dev/null; }
     ;;
