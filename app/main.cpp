@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
   std::string error;
   std::unique_ptr<SystemPlatform> platform = SystemPlatform::Start(error);
   if (!platform) {
-    return velmora::app::ReportFatalError(velmora::app::kWindowFailed);
+    return velmora::app::ReportFatalError(velmora::app::kWindowFailed, error,
+                                          /*window_system_started=*/false);
   }
   // The stage and its sounds outlive the window that hosts them.
   const auto log = [](const std::string& line) {
@@ -98,6 +99,9 @@ int main(int argc, char** argv) {
   std::unique_ptr<velmora::app::MainWindow> window = velmora::app::MainWindow::Build(
       *platform, std::move(handlers), &stage, velmora::app::EmbeddedPicture);
   if (!window) {
+    // SDL's video goes first: its signal handlers would keep SIGTERM from ending the
+    // process while the box waits.
+    platform.reset();
     return velmora::app::ReportFatalError(velmora::app::kWindowFailed);
   }
   velmora::app::ScoreFollow follow(*window);

@@ -219,6 +219,13 @@ bool MainWindow::SetAddress(std::string_view browser_box, std::string address) {
   return true;
 }
 
+bool MainWindow::SetFocus(std::string_view control) {
+  Control* c = window_->Find(std::string(control));
+  if (c == nullptr || !c->takes_focus()) return false;
+  window_->SetFocus(c);
+  return true;
+}
+
 bool MainWindow::SetChecked(int position, bool checked) {
   if (position < 1 || position > static_cast<int>(song_menu_.items().size())) return false;
   song_menu_.SetChecked(static_cast<std::size_t>(position - 1), checked);

@@ -67,6 +67,8 @@ class MainWindow {
   bool SetAddress(std::string_view browser_box, std::string address);
   // Sets or clears the check mark of the song item at a menu position (1 to 37).
   bool SetChecked(int position, bool checked);
+  // Gives a control that takes the keyboard focus the focus, as a click on it would.
+  bool SetFocus(std::string_view control);
 
   // True once the window has been closed (Esc, the close button, Alt+F4).
   bool Closed() const { return window_->closed(); }

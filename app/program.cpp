@@ -58,12 +58,19 @@ std::string FatalErrorText(std::string_view message) {
   return "运行时出错!\n\n错误信息：" + std::string(message) + "\n";
 }
 
-int ReportFatalError(std::string_view message) {
+int ReportFatalError(std::string_view message, std::string_view cause, bool window_system_started) {
   const std::string text = FatalErrorText(message);
   // Standard error first, always: SDL's box may go through a desktop dialog tool (zenity)
   // that finds no display either and still reports the box as shown.
   std::fputs(text.c_str(), stderr);
+  if (!cause.empty())
+    std::fprintf(stderr, "velmora: %.*s\n", static_cast<int>(cause.size()), cause.data());
   std::fflush(stderr);
+#if defined(_WIN32)
+  (void)window_system_started;  // the system's own box needs nothing of SDL's
+#else
+  if (!window_system_started) return kFatalExitCode;
+#endif
   ShowErrorBox(text);
   return kFatalExitCode;
 }

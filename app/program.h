@@ -23,8 +23,12 @@ bool EnterProgramFolder();
 // The text of the fatal error box for a message.
 std::string FatalErrorText(std::string_view message);
 
-// Shows the fatal error box and returns when it is closed; with no display to show it on,
-// writes the same text to standard error instead. Returns kFatalExitCode.
-int ReportFatalError(std::string_view message);
+// Writes the fatal error box's text to standard error, and after it the cause, where one is
+// known, in a line of its own; then shows the box and returns when it is closed. Without a
+// started window system (`window_system_started` false) no box is shown on Linux: nothing
+// could show it, and waiting on it would keep the process from ending. Returns
+// kFatalExitCode.
+int ReportFatalError(std::string_view message, std::string_view cause = {},
+                     bool window_system_started = true);
 
 }  // namespace velmora::app

@@ -53,6 +53,13 @@ void WindowCreated(Window& window, platform::Platform& platform,
   if (window.Closed()) return;
   window.SetControlVisible(kScorePanel, true);
   window.SetControlVisible(kContactButton, true);
+  // A click made up where it would not reach the user's pointer (the platform says so on
+  // standard error) would land nowhere the user sees; the stage, our own control, takes the
+  // keyboard directly, as the click would have given it.
+  if (!platform.SyntheticInputWorks()) {
+    window.SetFocus(kBrowserBox);
+    return;
+  }
   // Read after the wait: a window moved meanwhile is clicked at its new place.
   const double left = window.Left();
   const double top = window.Top();
@@ -61,8 +68,11 @@ void WindowCreated(Window& window, platform::Platform& platform,
 }
 
 // Caps Lock is on while the window is active and off after each deactivation, whatever the
-// user had before; a key press is sent only when the toggle is not already as wanted.
+// user had before; a key press is sent only when the toggle is not already as wanted. Where
+// a made-up press does not reach the user's keyboard, Caps Lock is left as the user has it:
+// the toggle would hold for X programs only until the user's next key.
 inline void SetCapsLock(platform::Platform& platform, bool on) {
+  if (!platform.SyntheticInputWorks()) return;
   if (platform.CapsLockOn() != on) platform.PressKey(platform::vk::kCapital);
 }
 inline void WindowActivated(platform::Platform& platform) { SetCapsLock(platform, true); }

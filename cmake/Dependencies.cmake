@@ -21,7 +21,7 @@ if(WIN32)
 else()
   pkg_check_modules(PANGO REQUIRED IMPORTED_TARGET pangocairo pangoft2)
   pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
-  pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xtst)
+  pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xtst xrandr)
 endif()
 
 # The SVG artwork reader is needed only where the stage movie is built (see HostTools.cmake).

@@ -195,6 +195,7 @@ int VirtualKeyAt(SDL_Scancode position) {
 }
 
 LetterLayout::LetterLayout() {
+  placed_.fill(true);
   for (const KeyPlace& p : kKeyPlaces) {
     if (IsLetterCode(p.virtual_key)) {
       by_position_[static_cast<std::size_t>(p.position)] = static_cast<char>(p.virtual_key);
@@ -216,6 +217,7 @@ LetterLayout::LetterLayout(std::span<const LayoutKey> keys) {
     char& letter = by_keycode_[static_cast<std::size_t>(key.keycode)];
     const KeyPlace* place = PlaceNamed(key.name);
     if (place == nullptr) continue;
+    placed_[static_cast<std::size_t>(place->position)] = true;
     if (letter == 0 && LatinLetter(key.symbol) == 0 && IsLetterCode(place->virtual_key) &&
         !typed.test(static_cast<std::size_t>(place->virtual_key - 'A'))) {
       letter = static_cast<char>(place->virtual_key);
@@ -232,6 +234,11 @@ char LetterLayout::LetterOfKeycode(int keycode) const {
 char LetterLayout::LetterAt(SDL_Scancode position) const {
   const auto at = static_cast<std::size_t>(position);
   return at < by_position_.size() ? by_position_[at] : 0;
+}
+
+bool LetterLayout::Places(SDL_Scancode position) const {
+  const auto at = static_cast<std::size_t>(position);
+  return at < placed_.size() && placed_[at];
 }
 
 LetterKeys LetterLayout::LettersHeld(std::span<const char, 32> key_bits) const {
@@ -271,8 +278,34 @@ LetterLayout ReadLetterLayout(_XDisplay* display, int group) {
   return LetterLayout(keys);
 }
 
+namespace {
+
+// The code of the key that types SDL's symbol on the US layout, for the symbols that name
+// one key alone (letters, digits, punctuation and the keys of control characters); 0 for
+// any other.
+int VirtualKeyOfSdlSymbol(SDL_Keycode symbol) {
+  switch (symbol) {
+    case SDLK_ESCAPE: return vk::kEscape;
+    case SDLK_TAB: return vk::kTab;
+    case SDLK_RETURN: return vk::kReturn;
+    case SDLK_BACKSPACE: return vk::kBack;
+    default: break;
+  }
+  for (const KeyPlace& p : kKeyPlaces) {
+    if (p.us_symbol < 0x80 && static_cast<SDL_Keycode>(p.us_symbol) == symbol) {
+      return p.virtual_key;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
 int VirtualKeyOf(const LetterLayout& layout, SDL_Scancode position, SDL_Keycode symbol) {
   if (const char letter = layout.LetterAt(position)) return letter;
+  if (!layout.Places(position)) {
+    if (const int by_symbol = VirtualKeyOfSdlSymbol(symbol)) return by_symbol;
+  }
   const int at_place = VirtualKeyAt(position);
   if (!IsLetterCode(at_place)) return at_place;
   for (const KeyPlace& p : kKeyPlaces) {

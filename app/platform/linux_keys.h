@@ -46,12 +46,17 @@ class LetterLayout {
   // 'A'..'Z', or 0 for a key that plays no letter.
   char LetterOfKeycode(int keycode) const;
   char LetterAt(SDL_Scancode position) const;
+  // True when the layout names a key at this place of the main block (or, unread, takes
+  // every place as the US layout has it). A virtual keyboard's keymap of its own names
+  // none: its key codes are its own, and SDL's places no longer follow them.
+  bool Places(SDL_Scancode position) const;
   // The letters among the X server's held keys (XQueryKeymap's 32 bytes, a bit per key code).
   LetterKeys LettersHeld(std::span<const char, 32> key_bits) const;
 
  private:
   std::array<char, 256> by_keycode_{};
   std::array<char, SDL_NUM_SCANCODES> by_position_{};
+  std::array<bool, SDL_NUM_SCANCODES> placed_{};
 };
 
 // The layout in use for keyboard group `group`, read from the X server; letters by their
@@ -60,7 +65,9 @@ LetterLayout ReadLetterLayout(_XDisplay* display, int group);
 
 // The virtual-key code of a key event: the letter the layout gives the key, else its code
 // by place; a letter place whose key plays no letter here takes the punctuation code of
-// the symbol it types, or a private code.
+// the symbol it types, or a private code. A key at a place the layout does not name goes
+// by its symbol where that is a letter, a digit, punctuation, Esc, Tab, Enter or Backspace:
+// an on-screen keyboard or a typing tool on Wayland sends 'a' on the key code of US Esc.
 int VirtualKeyOf(const LetterLayout& layout, SDL_Scancode position, SDL_Keycode symbol);
 
 // An X key symbol (Xlib's KeySym), spelt out so that this header keeps Xlib's macros away

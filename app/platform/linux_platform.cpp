@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string_view>
 
 #include "app/platform/files.h"
 #include "app/platform/linux_keys.h"
@@ -178,13 +179,43 @@ int WatchForDestroyedWindow(void* /*unused*/, SDL_Event* event) {
 LinuxPlatform::LinuxPlatform() : x11_(std::make_unique<X11>()) {}
 
 std::unique_ptr<LinuxPlatform> LinuxPlatform::Start(std::string& error) {
+  // The backend is X11's; on a Wayland desktop it runs under Xwayland. Every reason it
+  // cannot run is told in one line, in English and in Chinese.
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver != nullptr && *driver != '\0' && std::string_view(driver) != "x11") {
+    error = std::string("SDL_VIDEODRIVER=") + driver +
+            " asks for a window system other than X11, the only one Velmora runs on: unset "
+            "it (on Wayland the program runs under Xwayland) / SDL_VIDEODRIVER=" +
+            driver +
+            " 要求 X11 以外的窗口系统，而 Velmora 只能在 X11 上运行：请取消这个设置"
+            "（在 Wayland 上程序经 Xwayland 运行）";
+    return nullptr;
+  }
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') {
+    error =
+        "no X display: set DISPLAY, or run under Xwayland / 没有 X 显示：请设置 DISPLAY，"
+        "或在 Xwayland 下运行";
+    return nullptr;
+  }
   // Without this SDL replaces the X window the first time its surface is asked for.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   // A click on an inactive window activates it and still reaches it, as users expect.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error = SDL_GetError();
+    // SDL says only that it found no video device; the usual reason is a display that is
+    // named but does not answer.
+    Display* probe = XOpenDisplay(display);
+    if (probe == nullptr) {
+      error = std::string("the X display ") + display + " does not answer: is its server " +
+              "running, and may this user connect to it? / X 显示 " + display +
+              " 没有响应：它的服务器是否在运行，这个用户能否连接？";
+    } else {
+      XCloseDisplay(probe);
+      error = std::string("the window system did not start (") + SDL_GetError() +
+              ") / 窗口系统未能启动";
+    }
     return nullptr;
   }
   XSetErrorHandler(OnXError);
@@ -520,6 +551,13 @@ std::optional<int> LinuxPlatform::PopUpMenu(const std::vector<MenuEntry>& items)
           menu.Cancel();
         } else if (e.type == SDL_WINDOWEVENT) {
           Dispatch(e);
+          // The keyboard has gone to a window outside the program. Under Xwayland that is
+          // all the X server shows of a press on a Wayland window or the desktop: the grab
+          // never sees it, and the menu would stay up, with Esc and the letters gone with
+          // the focus.
+          if (e.window.windowID == window_id_ && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            menu.Cancel();
+          }
         }
         // SDL's mouse and key events: none come while the menu holds the input.
       }
@@ -571,6 +609,13 @@ bool LinuxPlatform::CreateMainWindow(const WindowSpec& spec, WindowEvents& event
   SDL_GetWindowSurface(window_);  // settle the surface before the X window's properties
   x11_->display = info.info.x11.display;
   x11_->window = info.info.x11.window;
+  xwayland_ = IsXwayland(x11_->display);
+  if (xwayland_) {
+    std::fprintf(stderr,
+                 "velmora: under Xwayland input made up by the program reaches X programs "
+                 "only: Caps Lock is left as it is and the stage takes the keyboard without "
+                 "the start-up click\n");
+  }
   SetUtf8Title(x11_->display, x11_->window, spec.title);
   SetFrameHints(x11_->display, x11_->window, spec.frame);
   // SDL tells nothing when another program destroys the window; its window-system events,
@@ -584,6 +629,11 @@ bool LinuxPlatform::CreateMainWindow(const WindowSpec& spec, WindowEvents& event
   return true;
 }
 
+void LinuxPlatform::ShowWindow(bool visible) {
+  SdlPlatform::ShowWindow(visible);
+  if (visible && window_ != nullptr && !shown_at_) shown_at_ = std::chrono::steady_clock::now();
+}
+
 bool LinuxPlatform::BordersKnown(int& top, int& left, int& bottom, int& right) const {
   if (window_ == nullptr) return false;
   // SDL answers with no borders at all until the manager has told the frame's extents.
@@ -591,8 +641,13 @@ bool LinuxPlatform::BordersKnown(int& top, int& left, int& bottom, int& right) c
       (top | left | bottom | right) != 0) {
     return true;
   }
-  // With no window manager nobody frames the window: the frame is the client area.
-  if (WindowManager().running) return false;
+  // With no window manager nobody frames the window: the frame is the client area. Nor
+  // does a manager that has not told the frame's extents in good time: Wayland
+  // compositors' X window managers never tell them, and draw what frame they draw
+  // around the client area themselves.
+  const bool never_told = shown_at_ && std::chrono::steady_clock::now() - *shown_at_ >=
+                                           std::chrono::milliseconds(kFrameTellingMs);
+  if (WindowManager().running && !never_told) return false;
   top = left = bottom = right = 0;
   return true;
 }
@@ -622,8 +677,10 @@ void LinuxPlatform::FinishPendingMove(bool asked_now) {
   if (!pending_outer_ || window_ == nullptr) return;
   int top = 0, left = 0, bottom = 0, right = 0;
   if (!BordersKnown(top, left, bottom, right)) {
-    // Until the frame is known, ask for the frame's corner; most managers place it there.
-    SDL_SetWindowPosition(window_, pending_outer_->x, pending_outer_->y);
+    // Until the frame is known, ask once for the frame's corner; most managers place it
+    // there. Asked again on every pump it would undo whatever move the user or the
+    // compositor makes meanwhile, and each ask waits for the manager's answer.
+    if (asked_now) SDL_SetWindowPosition(window_, pending_outer_->x, pending_outer_->y);
     return;
   }
   const Point want = *pending_outer_;

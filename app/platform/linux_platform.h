@@ -31,12 +31,14 @@ class LinuxPlatform final : public SdlPlatform {
   void ClickAt(int x, int y) override;
   bool CapsLockOn() override;
   void PressKey(int virtual_key) override;
+  bool SyntheticInputWorks() override { return !xwayland_; }
   std::optional<LetterKeys> HeldLetterKeys() override;
   void SendMessage(int message, long wparam, long lparam) override;
   std::optional<int> PopUpMenu(const std::vector<MenuEntry>& items) override;
   void OpenLink(const std::string& target) override;
 
   bool CreateMainWindow(const WindowSpec& spec, WindowEvents& events) override;
+  void ShowWindow(bool visible) override;
   Rect WindowFrame() override;
   bool WindowFrameKnown() override;
   void MoveWindow(Point outer_top_left) override;
@@ -73,6 +75,10 @@ class LinuxPlatform final : public SdlPlatform {
   std::optional<Point> pending_outer_;
   mutable std::optional<WindowManagerSupport> window_manager_;
   mutable std::chrono::steady_clock::time_point window_manager_read_;
+  // When the window was first shown: a manager that has not told the frame's size
+  // kFrameTellingMs later never will.
+  std::optional<std::chrono::steady_clock::time_point> shown_at_;
+  bool xwayland_ = false;
 };
 
 }  // namespace velmora::platform

@@ -1,9 +1,11 @@
 #include "app/platform/linux_wm.h"
 
+#include <X11/extensions/Xrandr.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <string_view>
 
 namespace velmora::platform {
 namespace {
@@ -58,6 +60,24 @@ WindowManagerSupport ReadWindowManagerSupport(_XDisplay* display) {
   support.moves_windows = ListsAtom(display, root, XInternAtom(display, "_NET_SUPPORTED", False),
                                     XInternAtom(display, "_NET_WM_MOVERESIZE", False));
   return support;
+}
+
+bool IsXwayland(_XDisplay* display) {
+  if (display == nullptr) return false;
+  int event_base = 0, error_base = 0;
+  if (!XRRQueryExtension(display, &event_base, &error_base)) return false;
+  XRRScreenResources* screen = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+  if (screen == nullptr) return false;
+  bool xwayland = false;
+  for (int i = 0; i < screen->noutput && !xwayland; ++i) {
+    XRROutputInfo* output = XRRGetOutputInfo(display, screen, screen->outputs[i]);
+    if (output == nullptr) continue;
+    xwayland = std::string_view(output->name, static_cast<std::size_t>(output->nameLen))
+                   .starts_with("XWAYLAND");
+    XRRFreeOutputInfo(output);
+  }
+  XRRFreeScreenResources(screen);
+  return xwayland;
 }
 
 }  // namespace velmora::platform

@@ -56,6 +56,9 @@ inline constexpr int kDown = 40;
 inline constexpr int kF4 = 115;
 }  // namespace vk
 
+// How long a window manager has, from the window being shown, to tell the frame's size.
+inline constexpr int kFrameTellingMs = 500;
+
 // Window messages the handlers send.
 inline constexpr int kMessageNcLeftButtonDown = 161;
 inline constexpr long kHitTestCaption = 2;
@@ -185,6 +188,11 @@ class Platform {
   virtual bool CapsLockOn() = 0;
   // Queues the key down, then up.
   virtual void PressKey(int virtual_key) = 0;
+  // False where input made up with ClickAt and PressKey would not reach the keyboard and
+  // the pointer the user has: under Xwayland it reaches the X programs only, a Caps Lock
+  // toggled so is undone by the compositor at the user's next key, and the pointer it
+  // moves is not the one the user sees.
+  virtual bool SyntheticInputWorks() { return true; }
   // Which of the 26 letter keys are physically held down as of the key event being handled,
   // asked of the keyboard itself rather than kept from events, so that no event lost on the
   // way (to a menu's own loop, to another window) leaves a key held. Nothing when it can't
@@ -209,7 +217,9 @@ class Platform {
   // The window's outer rectangle, frame included, in screen pixels.
   virtual Rect WindowFrame() = 0;
   // True once the frame's size is known: the window manager has told it, or none runs and
-  // the frame is the client area itself. Until then WindowFrame gives the client area.
+  // the frame is the client area itself, or the window has been shown kFrameTellingMs ago
+  // and the manager has not told it (a Wayland compositor's X window manager never does):
+  // then it has none. Until then WindowFrame gives the client area.
   virtual bool WindowFrameKnown() { return true; }
   // Moves the window so that its frame's top-left corner is at the screen point.
   virtual void MoveWindow(Point outer_top_left) = 0;

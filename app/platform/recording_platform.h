@@ -26,6 +26,7 @@ class RecordingPlatform final : public Platform {
   std::map<std::string, std::vector<std::uint8_t>> files;  // entries that are files
   std::set<std::string> unwritable;                        // paths whose write fails
   bool caps_lock = false;
+  bool synthetic_input = true;  // what SyntheticInputWorks answers
   // What HeldLetterKeys answers: the letter keys held down now (nothing: it can't tell).
   std::optional<LetterKeys> held_letters = LetterKeys{};
   std::uint32_t tick = 0;
@@ -54,6 +55,7 @@ class RecordingPlatform final : public Platform {
   void ClickAt(int x, int y) override;
   bool CapsLockOn() override;
   void PressKey(int virtual_key) override;
+  bool SyntheticInputWorks() override { return synthetic_input; }
   std::optional<LetterKeys> HeldLetterKeys() override;
   void SendMessage(int message, long wparam, long lparam) override;
   std::optional<int> PopUpMenu(const std::vector<MenuEntry>& items) override;

@@ -106,7 +106,11 @@ void SdlPlatform::FireTimerIfDue() {
 
 SdlPlatform::SdlPlatform()
     : arrow_(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW)),
-      hand_(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND)) {}
+      hand_(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND)) {
+  SDL_StopTextInput();
+}
+
+void SdlPlatform::TurnTextInputOff() { SDL_StopTextInput(); }
 
 SdlPlatform::~SdlPlatform() {
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -156,7 +160,10 @@ bool SdlPlatform::DispatchCommonEvent(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       if (e.window.windowID != window_id_) return true;  // e.g. a late event of a closed popup
       switch (e.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED: events_->OnActivated(); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          TurnTextInputOff();
+          events_->OnActivated();
+          break;
         case SDL_WINDOWEVENT_FOCUS_LOST: events_->OnDeactivated(); break;
         case SDL_WINDOWEVENT_CLOSE: events_->OnCloseRequested(); break;
         case SDL_WINDOWEVENT_EXPOSED: events_->OnExposed(); break;

@@ -70,8 +70,14 @@ class SdlPlatform : public Platform {
   void SetTimer(int milliseconds) override;
 
  protected:
-  // SDL's video runs already (the backend's Start has started it): the cursors are made here.
+  // SDL's video runs already (the backend's Start has started it): the cursors are made here,
+  // and SDL's text input, which it starts with its video, is stopped.
   SdlPlatform();
+  // Keys are keys: nothing in the program takes text, so no input method may take the
+  // letters first (a Chinese one composes them and the piano hears nothing). SDL's text
+  // input is stopped; a backend adds what its system needs besides. Called at start and
+  // whenever the main window gains the focus.
+  virtual void TurnTextInputOff();
   // The hidden main window of the WindowSpec's client size, its corner at the given point;
   // events go to `events` from then on. False when SDL can't make it.
   bool CreateSdlWindow(const WindowSpec& spec, WindowEvents& events);

@@ -1,5 +1,6 @@
 #include "app/platform/windows_platform.h"
 
+#include <imm.h>
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <shellapi.h>
@@ -246,7 +247,14 @@ bool WindowsPlatform::CreateMainWindow(const WindowSpec& spec, WindowEvents& eve
                  SDL_MapRGB(surface->format, GetRValue(face), GetGValue(face), GetBValue(face)));
   }
   platform::SetWindowIcon(window_, spec.icon);
+  TurnTextInputOff();
   return true;
+}
+
+void WindowsPlatform::TurnTextInputOff() {
+  SdlPlatform::TurnTextInputOff();
+  // No input context at all: the keys come as the keyboard's own, never as VK_PROCESSKEY.
+  if (hwnd_ != nullptr) ImmAssociateContextEx(Hwnd(hwnd_), nullptr, 0);
 }
 
 Rect WindowsPlatform::WindowFrame() {

@@ -44,6 +44,9 @@ class WindowsPlatform final : public SdlPlatform {
   class ModalLoopTimer;  // keeps OnTimer coming while the system runs a modal loop
 
   WindowsPlatform() = default;
+  // Besides SDL's text input, the window's input context goes, as full-screen programs
+  // detach it: an input method in Chinese mode would compose the letters otherwise.
+  void TurnTextInputOff() override;
   void Dispatch(const SDL_Event& event);
   // Windows hands SDL each message before SDL handles it; key messages become our own
   // events here, in their place in SDL's queue, with the system's virtual-key codes.

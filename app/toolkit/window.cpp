@@ -1,13 +1,17 @@
 #include "app/toolkit/window.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace velmora::toolkit {
 namespace {
 
-// How long Show waits for the window manager to tell the frame's size, in pump rounds.
-constexpr int kFrameWaitRounds = 50;
+// How long Show waits for the frame's size: past the time the platform gives the window
+// manager to tell it, after which the platform knows it all the same; in rounds of the pump
+// as well, for a clock that moves only when waited on.
+constexpr std::uint32_t kFrameWaitMs = platform::kFrameTellingMs + 250;
+constexpr int kFrameWaitRounds = 100;
 constexpr int kFrameWaitRoundMs = 10;
 
 }  // namespace
@@ -62,7 +66,10 @@ void Window::CentreOnScreen() {
   // The frame's real size is known only once the window manager has framed the window (at
   // once where none runs: the frame is the client area); until then the expected outer size
   // placed it. Centre by the real frame once.
-  for (int round = 0; !centred_ && round < kFrameWaitRounds; ++round) {
+  const std::uint32_t start = platform_.TickCount();
+  for (int round = 0;
+       !centred_ && round < kFrameWaitRounds && platform_.TickCount() - start < kFrameWaitMs;
+       ++round) {
     if (platform_.WindowFrameKnown()) {
       const Rect frame = platform_.WindowFrame();
       const Size screen = platform_.ScreenSize();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "stage/sound/audio_device.h"
@@ -32,6 +33,7 @@ class DeviceNoteOutput final : public NoteOutput {
   // The device plays every start at once, whatever its frame.
   void Start(std::size_t note, std::uint64_t /*frame*/) override { Start(note); }
   std::uint64_t starts_taken() const override { return counters().starts_accepted; }
+  std::string silence_reason() const override { return device_.problem(); }
 
   LiveMixCounters counters() const { return mix_.counters(); }
   // False when no device opened or it has been lost since: the program runs on silently.

@@ -60,6 +60,7 @@ void MovieSound::MovieOpened(const swf::Movie& movie) {
     notes_.push_back(std::move(decoded[i].samples));
   }
   if (!notes_.empty()) output_ = make_output_(notes_);
+  if (output_ && !output_->silence_reason().empty()) Log(output_->silence_reason());
   ReleaseScratch();
 }
 

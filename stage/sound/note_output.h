@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace velmora::sound {
@@ -19,6 +20,8 @@ class NoteOutput {
   virtual void Start(std::size_t note, std::uint64_t frame) = 0;
   // Starts taken so far.
   virtual std::uint64_t starts_taken() const = 0;
+  // Why nothing will be heard, in a line for the user; empty while it is heard.
+  virtual std::string silence_reason() const { return {}; }
 };
 
 // Makes the output for a movie's notes (at kNoteRate). The output may keep a view of the

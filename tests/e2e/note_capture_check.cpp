@@ -3,7 +3,10 @@
 // press, at the key's pitch, and nothing else sounds. Prints each note's time from press
 // to heard.
 //
-// Usage: note_capture_check CAPTURE CLOCK PRESSES
+// Usage: note_capture_check [--heard-only] CAPTURE CLOCK PRESSES
+//   --heard-only  judges only that each press is heard within 50 ms at its key's pitch, for
+//            a capture from a real-time sound server, where a cycle the machine made late is
+//            a gap in the sound (the figures of the rest are still printed)
 //   CAPTURE  the driver's stream: mono 32-bit float frames at the rate the program asks for
 //   CLOCK    stream_recorder's log of when the stream came: BYTES SECONDS a line; or "-"
 //            when the driver wrote a plain file, and PRESSES then gives, instead of times,
@@ -418,8 +421,10 @@ double Fundamental(std::span<const float> span, double around) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool heard_only = argc > 1 && std::string(argv[1]) == "--heard-only";
+  if (heard_only) --argc, ++argv;
   if (argc != 4) {
-    std::fprintf(stderr, "usage: note_capture_check CAPTURE CLOCK PRESSES\n");
+    std::fprintf(stderr, "usage: note_capture_check [--heard-only] CAPTURE CLOCK PRESSES\n");
     return 2;
   }
   std::vector<float> capture = ReadCapture(argv[1]);
@@ -457,6 +462,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "FAIL: %c: %s\n", letter, what.c_str());
     ++failures;
   };
+  // What a gap in a real-time capture spoils: told, not judged.
+  const auto fail_unless_heard_only = [&](char letter, const std::string& what) {
+    if (heard_only) {
+      std::printf("(not judged) %c: %s\n", letter, what.c_str());
+    } else {
+      fail(letter, what);
+    }
+  };
   for (const Press& press : presses) {
     if (press.letter < 'A' || press.letter > 'Z') {
       fail(press.letter, "not a key letter");
@@ -467,6 +480,38 @@ int main(int argc, char** argv) {
     // Notes pressed before have been taken out: the first loud sample after the press is
     // this note's onset.
     const std::size_t from = clock.SearchFrom(press);
+    if (heard_only) {
+      // The note's attack where it fits the capture best, the notes before it still ringing
+      // there, from 10 ms before the press to 60 ms after; told apart from its neighbours
+      // and octaves, as below.
+      const std::size_t lead = FirstHeard(note, 0);
+      const auto fit = [&](const std::vector<float>& candidate) {
+        Match best;
+        for (std::size_t at = from; at <= from + kRate * 7 / 100; at += kRate / 50) {
+          const std::size_t guess = at - std::min(at, FirstHeard(candidate, 0) + kRate / 50);
+          const Match m = BestMatch(original, candidate, guess);
+          if (m.correlation > best.correlation) best = m;
+        }
+        return best;
+      };
+      const Match own = fit(note);
+      double other = -1;
+      for (const int step : {-7, -2, -1, 1, 2, 7}) {
+        const int j = static_cast<int>(k) + step;
+        if (j >= 0 && j < 26)
+          other = std::max(other, fit(keys[static_cast<std::size_t>(j)]).correlation);
+      }
+      const double delay = clock.HeardAfter(press, own.start + lead);  // the server keeps real time
+      std::printf("%-3c heard %.1f ms after its press, fit %.3f (others at most %.3f)\n",
+                  press.letter, 1000 * delay, own.correlation, other);
+      heard_after.push_back(delay);
+      if (own.correlation < 0.7 || other >= own.correlation) {
+        fail(press.letter, "its own note is not heard after its press");
+      } else if (delay > kHeardWithin || delay < -0.01) {
+        fail(press.letter, "heard " + std::to_string(1000 * delay) + " ms after its press");
+      }
+      continue;
+    }
     const std::size_t onset = FirstHeard(capture, from, HeardLevelAt(capture, from));
     if (onset == capture.size()) {
       fail(press.letter, "never heard after its press");
@@ -510,11 +555,16 @@ int main(int argc, char** argv) {
                 1000 * stream_delay,
                 1000 * (clock.Seconds(press.after) - clock.Seconds(press.before)), own.correlation,
                 other, other_letter, gain);
-    if (own.correlation < 0.95) fail(press.letter, "does not sound like its own note");
-    if (other > own.correlation - 0.15) {
-      fail(press.letter, std::string("sounds too much like the note of ") + other_letter);
+    if (own.correlation < 0.95) {
+      fail_unless_heard_only(press.letter, "does not sound like its own note");
     }
-    if (gain < 0.8 || gain > 1.2) fail(press.letter, "not at the note's stored level");
+    if (other > own.correlation - 0.15) {
+      fail_unless_heard_only(press.letter,
+                             std::string("sounds too much like the note of ") + other_letter);
+    }
+    if (gain < 0.8 || gain > 1.2) {
+      fail_unless_heard_only(press.letter, "not at the note's stored level");
+    }
     for (std::size_t i = 0; i < length; ++i) {
       capture[own.start + i] -= static_cast<float>(gain) * placed[i];
     }
@@ -592,13 +642,13 @@ int main(int argc, char** argv) {
       "left over: %.1f dB at %.2f s; the mix at its quietest %.2f dB of the notes' sum, at %.2f s\n",
       20 * std::log10(std::max(loudest, 1e-9)), static_cast<double>(loudest_at) / kRate,
       20 * std::log10(std::max(lowest_gain, 1e-9)), static_cast<double>(lowest_gain_at) / kRate);
-  if (loudest > kResidualLimit) {
+  if (loudest > kResidualLimit && !heard_only) {
     std::fprintf(stderr, "FAIL: sound that no press accounts for, %.1f dB at %.2f s\n",
                  20 * std::log10(loudest), static_cast<double>(loudest_at) / kRate);
     ++failures;
   }
   // The limiter takes a few notes down by a decibel or two; far quieter is a note lost.
-  if (lowest_gain < kLowestMixGain) {
+  if (lowest_gain < kLowestMixGain && !heard_only) {
     std::fprintf(stderr,
                  "FAIL: the mix is far quieter than its notes at %.2f s: a note cut short?\n",
                  static_cast<double>(lowest_gain_at) / kRate);

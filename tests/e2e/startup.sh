@@ -172,14 +172,25 @@ xdotool mousemove --sync 5 5 click 1
 sleep 0.3
 stop "a folder"
 
-# --- No display: the fatal error goes to standard error, exit code -1 ---
-env -u DISPLAY "$exe" >/dev/null 2>"$out/fatal"
-rc=$?
-expect_eq "$rc" 255 "exit code without a display"
+# --- Where it cannot run: the fatal error and its cause go to standard error, exit code -1,
+# and no box waits for a click that could never come (or keeps SIGTERM from ending it) ---
 # SDL may first try a dialog tool of the desktop's (zenity), which adds warnings of its own
 # when it finds no display either: our text must stand whole among them.
 want_fatal=$(printf '运行时出错!\n\n错误信息：载入启动窗口失败\n')
-[[ "$(cat "$out/fatal")" == *"$want_fatal"* ]] || fail "the fatal error text: $(cat "$out/fatal")"
+while IFS='|' read -r case_name environment cause; do
+  # shellcheck disable=SC2086  # the case's environment is words on purpose
+  timeout 20 env $environment "$exe" >/dev/null 2>"$out/fatal"
+  rc=$?
+  expect_eq "$rc" 255 "exit code with $case_name"
+  [[ "$(cat "$out/fatal")" == *"$want_fatal"* ]] ||
+    fail "$case_name: the fatal error text: $(cat "$out/fatal")"
+  grep -q "^velmora: $cause.* / " "$out/fatal" ||
+    fail "$case_name: no line naming the cause ($cause) in English and Chinese: $(cat "$out/fatal")"
+done <<'EOF'
+no display|-u DISPLAY|no X display: set DISPLAY, or run under Xwayland
+a dead display|DISPLAY=:4095|the X display :4095 does not answer
+SDL's Wayland driver asked for|SDL_VIDEODRIVER=wayland|SDL_VIDEODRIVER=wayland asks for a window system other than X11
+EOF
 
 kill "$probe_pid" 2>/dev/null
 echo "start-up: ok"

@@ -42,6 +42,10 @@ struct LoggedWindow {
     Log("SetChecked(" + std::to_string(position) + ", " + (checked ? "true" : "false") + ")");
     return true;
   }
+  bool SetFocus(std::string_view control) {
+    Log("SetFocus(" + std::string(control) + ")");
+    return true;
+  }
   int Left() {
     Log("Left()");
     return platform.frame.left;
@@ -163,6 +167,22 @@ TEST(WindowCreated, AWindowClosedDuringTheWaitEndsStartUpThere) {
   EXPECT_EQ(platform.pointer, (platform::Point{5, 5}));
 }
 
+TEST(WindowCreated, WhereMadeUpInputMissesTheUserTheStageTakesTheKeyboardWithoutAClick) {
+  // Under Xwayland a made-up click moves a pointer the user does not see: the created
+  // handler ends by giving the stage the focus itself, and the pointer stays where it was.
+  platform::RecordingPlatform platform;
+  platform.synthetic_input = false;
+  platform.pointer = {5, 5};
+  LoggedWindow window{platform};
+  WindowCreated(window, platform, kMovie);
+  std::vector<std::string> expected = CreatedCalls("/tmp/vlmr.swf", true, SongDrawn(platform.calls),
+                                                   {platform.frame.left, platform.frame.top});
+  expected.resize(expected.size() - 3);  // no Left(), Top(), ClickAt(...)
+  expected.push_back("SetFocus(" + std::string(kBrowserBox) + ")");
+  EXPECT_EQ(platform.calls, expected);
+  EXPECT_EQ(platform.pointer, (platform::Point{5, 5}));
+}
+
 TEST(WindowCreated, TheStartSongFollowsTheSeededGeneratorAndStaysWithinOneToSix) {
   // The same tick and seeding history draw the same song; across ticks every song of 1..6
   // and no other comes up.
@@ -205,6 +225,20 @@ TEST(CapsLock, OnWhileActiveOffAfterEachDeactivationOnePressOnlyWhenItDiffers) {
     WindowActivated(platform);
     EXPECT_EQ(platform.calls, c.calls) << c.on_at_start;
     EXPECT_TRUE(platform.caps_lock);
+  }
+}
+
+TEST(CapsLock, LeftAsTheUserHasItWhereMadeUpKeysMissTheirKeyboard) {
+  // Under Xwayland a made-up Caps Lock press toggles it for X programs only, until the
+  // compositor's own state comes back with the user's next key.
+  for (const bool on : {false, true}) {
+    platform::RecordingPlatform platform;
+    platform.synthetic_input = false;
+    platform.caps_lock = on;
+    WindowActivated(platform);
+    WindowDeactivated(platform);
+    EXPECT_EQ(platform.calls, std::vector<std::string>{}) << on;
+    EXPECT_EQ(platform.caps_lock, on);
   }
 }
 
@@ -262,6 +296,14 @@ TEST_F(BoundHandlers, StartUpWritesTheStoredMoviePointsTheBoxAtItAndRevealsThePa
   const platform::Rect frame = platform_.frame;
   EXPECT_EQ(platform_.calls.back(), "ClickAt(" + std::to_string(frame.left + 250) + ", " +
                                         std::to_string(frame.top + 80) + ")");
+}
+
+TEST_F(BoundHandlers, WithoutTheClickTheStartUpStillLeavesTheStageWithTheKeyboard) {
+  platform_.synthetic_input = false;
+  auto window = Build();
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->window().focus(), window->Find<toolkit::Control>(kBrowserBox));
+  for (const std::string& call : platform_.calls) EXPECT_FALSE(call.starts_with("ClickAt")) << call;
 }
 
 TEST_F(BoundHandlers, TheWindowsEventsReachTheirHandlers) {

@@ -218,5 +218,37 @@ TEST(LinuxKeys, AKeyEventsCodeIsItsLetterElseItsPlacesOrItsSymbolsCode) {
   EXPECT_EQ(VirtualKeyOf(LetterLayout(), SDL_SCANCODE_W, 'z'), 'W');
 }
 
+TEST(LinuxKeys, AVirtualKeyboardsOwnKeymapGoesBySymbol) {
+  // A typing tool or an on-screen keyboard on Wayland uploads a keymap of its own, its key
+  // codes counted from 9 and named by number, not by place; SDL still takes code 9 for
+  // US Esc, code 10 for the digit 1 and so on.
+  const std::string name = "K1";
+  const LayoutKey keys[] = {{9, name, XK_a}};
+  const LetterLayout own(keys);
+  struct Case {
+    SDL_Scancode position;
+    SDL_Keycode symbol;
+    int virtual_key;
+  };
+  const Case cases[] = {
+      {SDL_SCANCODE_ESCAPE, 'a', 'A'},
+      {SDL_SCANCODE_1, 'z', 'Z'},
+      {SDL_SCANCODE_2, SDLK_ESCAPE, 0x1B},
+      {SDL_SCANCODE_3, SDLK_RETURN, 0x0D},
+      {SDL_SCANCODE_4, ',', 0xBC},
+      {SDL_SCANCODE_5, '7', '7'},
+      // A symbol that names no one key keeps the code of the place SDL gives it.
+      {SDL_SCANCODE_F5, SDLK_F5, 0x74},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(VirtualKeyOf(own, c.position, c.symbol), c.virtual_key) << c.position;
+  }
+  EXPECT_EQ(own.LetterOfKeycode(9), 'A');
+  // A layout that names its places still goes by them: its key at US A is A, whatever
+  // symbol SDL's table gives the place.
+  const LetterLayout us(kUs.keys);
+  EXPECT_EQ(VirtualKeyOf(us, SDL_SCANCODE_A, 'q'), 'A');
+}
+
 }  // namespace
 }  // namespace velmora::platform
