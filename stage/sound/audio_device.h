@@ -3,16 +3,17 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
-namespace velmora::sound {
+#include "stage/sound/audio_output.h"
 
-class LiveMix;
+namespace velmora::sound {
 
 // Opening never fails loudly: without a device (a headless machine,
 // SDL_AUDIODRIVER=dummy with nothing behind it, no sound server) the device is simply not
 // open and nothing is heard.
-class AudioDevice {
+class AudioDevice final : public AudioOutput {
  public:
   static constexpr int kPreferredRate = 48000;
   // One block is the least delay the device adds to a note: 1.3 ms at 48 kHz.
@@ -24,22 +25,24 @@ class AudioDevice {
 
   // Opens the default output, paused, at the device's own rate where SDL tells it.
   AudioDevice();
-  ~AudioDevice();
+  ~AudioDevice() override;
   AudioDevice(const AudioDevice&) = delete;
   AudioDevice& operator=(const AudioDevice&) = delete;
 
   bool is_open() const { return id_ != 0; }
   // The device's rate, or kPreferredRate when no device is open.
-  int rate() const { return rate_; }
-  int channels() const { return channels_; }
-  int buffer_frames() const { return frames_; }
+  int rate() const override { return rate_; }
+  int channels() const override { return channels_; }
+  int buffer_frames() const override { return frames_; }
 
   // Starts the audio thread, which from now on asks `mix` for every buffer (and waits on it
   // while nothing sounds). `mix` must outlive the device or Close.
-  void Play(LiveMix& mix);
+  void Play(LiveMix& mix) override;
   // True while the audio thread runs; false without a device or after it was lost.
-  bool running() const;
-  void Close();
+  bool running() const override;
+  void Close() override;
+  // "SDL", the driver, the frames asked and granted, the rate and channels.
+  std::string Description() const override;
 
  private:
   static void Fill(void* self, std::uint8_t* stream, int bytes);
