@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Press-to-heard: the time from a key going down to its note heard, for each program named,
+# through a private sound server of each kind listed: an XTest key press, a recorder on the
+# server's null sink's monitor, the onset at -40 dBFS. Each program is measured twice with 20
+# presses: 3 s apart, each note starting from silence (the output idle), and 2.7 s apart,
+# each note starting as the last one ends (the output running). Prints, judges nothing.
+# Usage: press_to_heard.sh PROGRAM... [-- PRESSES]
+#   A PROGRAM ending in .exe runs under Wine in the Windows tests' prefix
+#   (VELMORA_WINE_PREFIX, build/windows-i686/wine-prefix), from a folder that holds its DLLs
+#   (the package's Velmora/); any other runs as it is. E.g.
+#   tests/bench/press_to_heard.sh build/default/app/velmora \
+#     build/windows-i686/package/Velmora/velmora.exe
+#   VELMORA_BENCH_SERVERS: the server kinds, "pulse" unless told (each is a server_start_KIND
+#   and server_stop_KIND below).
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+if [ -z "${VELMORA_BENCH_IN_X:-}" ]; then
+  VELMORA_BENCH_IN_X=1 exec "$root/tests/e2e/with-x" "$0" "$@"
+fi
+. "$root/tests/e2e/lib.sh"
+programs=()
+presses=20
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --) presses=${2:-20}; break ;;
+    *) programs+=("$(realpath "$1")"); shift ;;
+  esac
+done
+[ ${#programs[@]} -gt 0 ] || { echo "usage: press_to_heard.sh PROGRAM... [-- PRESSES]" >&2; exit 2; }
+tool=${VELMORA_PRESS_TO_HEARD:-$root/build/default/tests/bench/press_to_heard}
+[ -x "$tool" ] || { echo "press_to_heard: no $tool: build the default preset first" >&2; exit 1; }
+key=x  # a note whose tail is below the onset level by 2.7 s, so both spacings hear it alone
+work=$(mktemp -d)
+pid=""
+server_pid=""
+trap 'kill $pid 2>/dev/null; [ -z "$server_pid" ] || kill $server_pid 2>/dev/null; wineserver --kill 2>/dev/null; rm -rf "$work"' EXIT
+
+# --- Server kinds: each starts its server in folder $1, exports what clients need to find
+# it, and sets `monitor` to the source that hears its null sink. ---
+
+# PulseAudio on a socket of its own (a second server as the same user needs its own runtime
+# folder), with a 48 kHz stereo null sink.
+server_start_pulse() {
+  local dir=$1
+  mkdir -p "$dir/runtime"
+  cat >"$dir/server.pa" <<EOF
+load-module module-native-protocol-unix socket=$dir/socket auth-anonymous=1
+load-module module-null-sink sink_name=bench rate=48000 channels=2
+set-default-sink bench
+EOF
+  PULSE_RUNTIME_PATH=$dir/runtime pulseaudio -n -F "$dir/server.pa" --use-pid-file=false \
+    --exit-idle-time=-1 --daemonize=no --realtime=false --high-priority=false \
+    --log-target=stderr >"$dir/server.log" 2>&1 &
+  server_pid=$!
+  export PULSE_SERVER=unix:$dir/socket
+  local i
+  for ((i = 0; i < 100; i++)); do
+    pactl info >/dev/null 2>&1 && break
+    sleep 0.05
+  done
+  pactl info >/dev/null 2>&1 || { echo "press_to_heard: PulseAudio did not start: $(cat "$dir/server.log")" >&2; return 1; }
+  monitor=bench.monitor
+}
+server_stop_pulse() {
+  kill "$server_pid" 2>/dev/null
+  wait "$server_pid" 2>/dev/null
+  server_pid=""
+  unset PULSE_SERVER
+}
+
+# How the server sees the program's stream: its buffer and the sink's latency.
+server_view() {
+  pactl list sink-inputs 2>/dev/null | sed -n 's/^\s*Buffer Latency: \([0-9]*\) usec/\1/p;
+    s/^\s*Sink Latency: \([0-9]*\) usec/\1/p' | paste -sd' ' |
+    awk 'NF >= 2 { printf "buffer %.1f ms, sink %.1f ms", $1 / 1000, $2 / 1000 }'
+}
+
+# --- One row: a server and a program ---
+rows=()
+measure() {
+  local kind=$1 exe=$2 name
+  name=$(basename "$(dirname "$exe")")/$(basename "$exe")
+  server_start_$kind "$work/$kind" || { rows+=("$name|$kind|server did not start"); return; }
+  local launcher=()
+  if [[ "$exe" == *.exe ]]; then
+    . "$root/tests/windows/wine_env.sh"
+    wine_prefix "${VELMORA_WINE_PREFIX:-$root/build/windows-i686/wine-prefix}" || return
+    rm -f "$WINEPREFIX/drive_c/users/$(id -un)/Temp/vlmr.swf"
+    launcher=(wine)
+  fi
+  mkdir -p "$work/tmp"
+  TMPDIR=$work/tmp VELMORA_TRACE_START=1 "${launcher[@]}" "$exe" >/dev/null 2>"$work/stderr" &
+  pid=$!
+  wait_velmora_window "$work/stderr" 60
+  sleep 3  # past the reveal and the focus click
+  activate "$WID"
+  local output view silence sounding
+  output=$(sed -n 's/^velmora: sound output: //p' "$work/stderr" | head -n1 | tr -d '\r')
+  "$tool" "$monitor" "$key" "$presses" 3.0 >"$work/silence" 2>&1
+  view=$(server_view)
+  "$tool" "$monitor" "$key" "$presses" 2.7 >"$work/sounding" 2>&1
+  silence=$(sed -n 's/^heard \([0-9]*\) of [0-9]* median \([0-9.]*\) worst \([0-9.]*\)/\2 \3 (\1)/p' "$work/silence")
+  sounding=$(sed -n 's/^heard \([0-9]*\) of [0-9]* median \([0-9.]*\) worst \([0-9.]*\)/\2 \3 (\1)/p' "$work/sounding")
+  {
+    echo "--- $name on $kind"
+    cat "$work/silence" "$work/sounding"
+  } >>"$work/details"
+  activate "$WID"
+  xdotool key Escape
+  wait_exit "$pid" 15
+  [ "$RC" != running ] || kill "$pid" 2>/dev/null
+  pid=""
+  [ -z "${launcher[*]}" ] || wineserver --wait 2>/dev/null
+  server_stop_$kind
+  rows+=("$name|$kind|${silence:-not heard}|${sounding:-not heard}|${view:-?}|${output:-(no trace of the output)}")
+}
+
+xset r off
+for kind in ${VELMORA_BENCH_SERVERS:-pulse}; do
+  for exe in "${programs[@]}"; do measure "$kind" "$exe"; done
+done
+
+cat "$work/details"
+echo
+echo "press to heard, $presses presses of ${key^^} each, onset at -40 dBFS: median and worst in ms (presses heard)"
+printf '%-28s %-7s %-22s %-22s %-28s %s\n' program server "from silence (3 s)" "as a note ends (2.7 s)" \
+  "the server's view" "the program's output"
+for row in "${rows[@]}"; do
+  IFS='|' read -r name kind silence sounding view output <<<"$row"
+  printf '%-28s %-7s %-22s %-22s %-28s %s\n' "$name" "$kind" "$silence" "$sounding" "$view" "$output"
+done
