@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "app/toolkit/fonts.h"
+
 namespace velmora::app {
 
 namespace {
@@ -18,7 +20,8 @@ player::PlayerHost MakeHost(std::function<void(const std::string&)> log, player:
 }  // namespace
 
 StageView::StageView(std::function<void(const std::string&)> log, player::SoundSink* sound)
-    : player_(artist_, [&] {
+    // The stage's device fonts are found as the labels' faces are.
+    : artist_(toolkit::FaceFamilies), player_(artist_, [&] {
         // What the player reports goes out only while the box that hosts it is not silent.
         player::PlayerHost host = MakeHost(
             [this, log = std::move(log)](const std::string& line) {
