@@ -10,8 +10,8 @@
 #   (the package's Velmora/); any other runs as it is. E.g.
 #   tests/bench/press_to_heard.sh build/default/app/velmora \
 #     build/windows-i686/package/Velmora/velmora.exe
-#   VELMORA_BENCH_SERVERS: the server kinds, "pulse" unless told (each is a server_start_KIND
-#   and server_stop_KIND below).
+#   VELMORA_BENCH_SERVERS: the server kinds, "pulse" unless told (each a server_start_KIND and
+#   server_stop_KIND pair of tests/support/sound_servers.sh).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -19,6 +19,7 @@ if [ -z "${VELMORA_BENCH_IN_X:-}" ]; then
   VELMORA_BENCH_IN_X=1 exec "$root/tests/e2e/with-x" "$0" "$@"
 fi
 . "$root/tests/e2e/lib.sh"
+. "$root/tests/support/sound_servers.sh"
 programs=()
 presses=20
 while [ $# -gt 0 ]; do
@@ -33,40 +34,20 @@ tool=${VELMORA_PRESS_TO_HEARD:-$root/build/default/tests/bench/press_to_heard}
 key=x  # a note whose tail is below the onset level by 2.7 s, so both spacings hear it alone
 work=$(mktemp -d)
 pid=""
-server_pid=""
-trap 'kill $pid 2>/dev/null; [ -z "$server_pid" ] || kill $server_pid 2>/dev/null; wineserver --kill 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $pid 2>/dev/null; [ -z "$sound_server_pid" ] || kill $sound_server_pid 2>/dev/null; wineserver --kill 2>/dev/null; rm -rf "$work"' EXIT
 
-# --- Server kinds: each starts its server in folder $1, exports what clients need to find
-# it, and sets `monitor` to the source that hears its null sink. ---
-
-# PulseAudio on a socket of its own (a second server as the same user needs its own runtime
-# folder), with a 48 kHz stereo null sink.
-server_start_pulse() {
-  local dir=$1
-  mkdir -p "$dir/runtime"
-  cat >"$dir/server.pa" <<EOF
-load-module module-native-protocol-unix socket=$dir/socket auth-anonymous=1
-load-module module-null-sink sink_name=bench rate=48000 channels=2
-set-default-sink bench
-EOF
-  PULSE_RUNTIME_PATH=$dir/runtime pulseaudio -n -F "$dir/server.pa" --use-pid-file=false \
-    --exit-idle-time=-1 --daemonize=no --realtime=false --high-priority=false \
-    --log-target=stderr >"$dir/server.log" 2>&1 &
-  server_pid=$!
-  export PULSE_SERVER=unix:$dir/socket
-  local i
-  for ((i = 0; i < 100; i++)); do
-    pactl info >/dev/null 2>&1 && break
-    sleep 0.05
-  done
-  pactl info >/dev/null 2>&1 || { echo "press_to_heard: PulseAudio did not start: $(cat "$dir/server.log")" >&2; return 1; }
-  monitor=bench.monitor
-}
-server_stop_pulse() {
-  kill "$server_pid" 2>/dev/null
-  wait "$server_pid" 2>/dev/null
-  server_pid=""
-  unset PULSE_SERVER
+# utime + stime of a process, all its threads, in clock ticks (fields 14 and 15 of its stat,
+# counted after the command name, which may hold spaces).
+cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
+# The share of one core the process used over SECONDS of wall-clock time.
+idle_cpu() {
+  local before start end
+  before=$(cpu_ticks "$1")
+  start=$(date +%s%N)
+  sleep "$2"
+  end=$(date +%s%N)
+  awk -v t="$(( $(cpu_ticks "$1") - before ))" -v k="$(getconf CLK_TCK)" -v w="$(( end - start ))" \
+    'BEGIN { printf "%.2f %%", 100 * t / k / (w / 1e9) }'
 }
 
 # How the server sees the program's stream: its buffer and the sink's latency.
@@ -81,7 +62,8 @@ rows=()
 measure() {
   local kind=$1 exe=$2 name
   name=$(basename "$(dirname "$exe")")/$(basename "$exe")
-  server_start_$kind "$work/$kind" || { rows+=("$name|$kind|server did not start"); return; }
+  server_start_$kind "$work/$kind" bench || { rows+=("$name|$kind|server did not start"); return; }
+  local monitor=bench.monitor
   local launcher=()
   if [[ "$exe" == *.exe ]]; then
     . "$root/tests/windows/wine_env.sh"
@@ -95,7 +77,9 @@ measure() {
   wait_velmora_window "$work/stderr" 60
   sleep 3  # past the reveal and the focus click
   activate "$WID"
-  local output view silence sounding
+  local output view silence sounding idle
+  # Nothing has sounded yet: what an open output costs while nothing plays.
+  idle=$(idle_cpu "$pid" 10)
   output=$(sed -n 's/^velmora: sound output: //p' "$work/stderr" | head -n1 | tr -d '\r')
   "$tool" "$monitor" "$key" "$presses" 3.0 >"$work/silence" 2>&1
   view=$(server_view)
@@ -113,7 +97,7 @@ measure() {
   pid=""
   [ -z "${launcher[*]}" ] || wineserver --wait 2>/dev/null
   server_stop_$kind
-  rows+=("$name|$kind|${silence:-not heard}|${sounding:-not heard}|${view:-?}|${output:-(no trace of the output)}")
+  rows+=("$name|$kind|${silence:-not heard}|${sounding:-not heard}|$idle|${view:-?}|${output:-(no trace of the output)}")
 }
 
 xset r off
@@ -124,9 +108,11 @@ done
 cat "$work/details"
 echo
 echo "press to heard, $presses presses of ${key^^} each, onset at -40 dBFS: median and worst in ms (presses heard)"
-printf '%-28s %-7s %-22s %-22s %-28s %s\n' program server "from silence (3 s)" "as a note ends (2.7 s)" \
-  "the server's view" "the program's output"
+echo "and the program's CPU over 10 s before the first press, as a share of one core"
+printf '%-28s %-7s %-20s %-23s %-9s %-28s %s\n' program server "from silence (3 s)" \
+  "as a note ends (2.7 s)" "idle CPU" "the server's view" "the program's output"
 for row in "${rows[@]}"; do
-  IFS='|' read -r name kind silence sounding view output <<<"$row"
-  printf '%-28s %-7s %-22s %-22s %-28s %s\n' "$name" "$kind" "$silence" "$sounding" "$view" "$output"
+  IFS='|' read -r name kind silence sounding idle view output <<<"$row"
+  printf '%-28s %-7s %-20s %-23s %-9s %-28s %s\n' "$name" "$kind" "$silence" "$sounding" "$idle" \
+    "$view" "$output"
 done
