@@ -207,21 +207,20 @@ class WasapiOutput::Engine {
     const auto rest_after = static_cast<std::uint64_t>(kSilenceBeforeRestSeconds * rate);
     const auto wake = static_cast<HANDLE>(output_.wake_);
     while (!output_.quit_.load()) {
+      LiveMix* mix = output_.mix_.load();
+      const bool sounding = mix != nullptr && mix->silence_rendered() < rest_after;
       if (notifications_->TakeDefaultChanged() ||
           (!client_ && (notifications_->TakeDevicesChanged() || Clock::now() >= next_retry_))) {
-        if (OpenDefault(rate) != Opened::kStream) Lost();
+        Reopen(rate, started_ || (!client_ && sounding));
       }
-      LiveMix* mix = output_.mix_.load();
       if (!client_) {
         RunSilently(mix, rate);
-        const bool sounding = mix != nullptr && mix->silence_rendered() < rest_after;
         WaitForSingleObject(wake, sounding ? kSilentClockMs : RetryWaitMs());
         continue;
       }
       if (!started_) {
-        // A start, or notes still sounding on a device just left.
-        if (mix != nullptr && (mix->StartWaiting() || mix->silence_rendered() < rest_after)) {
-          if (!Restart(*mix)) Lose(rate);
+        if (mix != nullptr && (mix->StartWaiting() || std::exchange(resume_, false))) {
+          if (!Restart(*mix)) Reopen(rate, true);
           continue;
         }
         WaitForSingleObject(wake, INFINITE);
@@ -230,9 +229,9 @@ class WasapiOutput::Engine {
       const HANDLE events[2] = {stream_event_, wake};
       const DWORD woken = WaitForMultipleObjects(2, events, FALSE, kStreamSilentMs);
       if (woken == WAIT_TIMEOUT || !TopUp(*mix)) {
-        Lose(rate);
-      } else if (mix->silence_rendered() >= rest_after && !Rest()) {
-        Lose(rate);
+        Reopen(rate, true);
+      } else if (mix->silence_rendered() >= rest_after) {
+        Rest(rate);
       }
     }
     Drop();
@@ -277,17 +276,24 @@ class WasapiOutput::Engine {
     return SUCCEEDED(render_->ReleaseBuffer(frames, 0));
   }
 
-  // Silence: the stream stops, and what it held is dropped, so that the next start is not
-  // queued behind it.
-  bool Rest() {
+  // Silence: the stream stops and a fresh one, initialised but never started, waits for the
+  // next start in its place. Nothing the stopped stream held is then queued before that
+  // start, and Wine's engine, which runs a timer for every stream once started, stopped or
+  // not (2.3 % of a core), runs none.
+  void Rest(int rate) {
     started_ = false;
-    return SUCCEEDED(client_->Stop()) && SUCCEEDED(client_->Reset());
+    client_->Stop();
+    Reopen(rate, false);
   }
 
-  // The stream failed (its device went away, the engine restarted): on to the default
-  // device now, or into silence until one comes.
-  void Lose(int rate) {
-    if (OpenDefault(rate) != Opened::kStream) Lost();
+  // On to the default device now (a new default, a stream lost, a rest), or into silence
+  // until one comes; `resume`: notes were sounding, and go on there at once.
+  void Reopen(int rate, bool resume) {
+    if (OpenDefault(rate) == Opened::kStream) {
+      resume_ = resume;
+    } else {
+      Lost();
+    }
   }
   void Lost() {
     Drop();
@@ -327,6 +333,7 @@ class WasapiOutput::Engine {
   int stream_rate_ = 0;
   std::uint32_t ahead_ = 0;
   bool started_ = false;
+  bool resume_ = false;  // a stream just opened starts at once, for notes still sounding
   std::vector<float> mono_;
   Clock::time_point silent_since_ = Clock::now();
   Clock::time_point next_retry_ = Clock::now();

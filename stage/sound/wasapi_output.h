@@ -13,8 +13,9 @@
 namespace velmora::sound {
 
 // Every audio object lives on the output's own thread, in the "Pro Audio" scheduling class.
-// The stream stays stopped until the first start and stops again after a moment of silence,
-// so that nothing wakes while nothing sounds; the next start restarts it at once. When the
+// The stream is not started before the first start, and after a moment of silence it gives
+// way to a fresh one, not started either, so that nothing wakes while nothing sounds; the
+// next start is written into it and starts it at once. When the
 // system names a new default device the stream moves to it; when its device goes away the
 // mix goes on in silence until a device comes back. The mix keeps the first device's rate;
 // a later device at another one has the system convert it.
@@ -22,7 +23,7 @@ class WasapiOutput final : public AudioOutput {
  public:
   // The mix's rate when no device is there at the start.
   static constexpr int kRateWithoutDevice = 48000;
-  // Silence after which the stream stops until the next start.
+  // Silence after which the stream rests until the next start.
   static constexpr double kSilenceBeforeRestSeconds = 0.1;
 
   // Opens the default device. nullptr when this system's engine cannot take the mix (no
