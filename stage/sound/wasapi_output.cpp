@@ -199,6 +199,14 @@ class WasapiOutput::Engine {
   }
 
   void SetThreadClass(std::string text) { thread_class_ = std::move(text); }
+  // No device: silence until one comes.
+  void Lost() {
+    Drop();
+    output_.SetDescription("WASAPI, no device: silent until one comes (the mix at " +
+                           std::to_string(output_.rate_) + " Hz)");
+    silent_since_ = Clock::now();
+  }
+
   // The rate of the stream last opened.
   int stream_rate() const { return stream_rate_; }
 
@@ -295,12 +303,6 @@ class WasapiOutput::Engine {
       Lost();
     }
   }
-  void Lost() {
-    Drop();
-    output_.SetDescription("WASAPI, no device: silent until one comes (the mix at " +
-                           std::to_string(output_.rate_) + " Hz)");
-    silent_since_ = Clock::now();
-  }
 
   // Without a device the mix runs on in time into nothing.
   void RunSilently(LiveMix* mix, int rate) {
@@ -370,6 +372,7 @@ std::unique_ptr<WasapiOutput> WasapiOutput::Open() {
         opened.set_value(false);
       } else {
         if (first == Engine::Opened::kStream) self->rate_ = engine.stream_rate();
+        if (first == Engine::Opened::kNoDevice) engine.Lost();
         self->running_.store(true, std::memory_order_release);
         opened.set_value(true);
         engine.Run();
