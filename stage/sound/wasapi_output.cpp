@@ -188,11 +188,15 @@ class WasapiOutput::Engine {
     const std::uint32_t ahead = stream.path == WasapiPath::kAudioClient3 ? 2 * period
                                                                          : period + period / 2;
     ahead_ = std::clamp<std::uint32_t>(ahead, 1, stream.buffer_frames);
+    // A start from rest writes a period more: Wine's engine credits no period in its first
+    // tick after a start, and a stream that ran dry there would be padded with silence.
+    prefill_ = std::min(ahead_ + period, stream.buffer_frames);
     mono_.resize(std::max<std::size_t>(stream.buffer_frames, kDrainFrames));
     output_.channels_.store(channels_, std::memory_order_relaxed);
     output_.period_frames_.store(static_cast<int>(period), std::memory_order_relaxed);
     std::string line = Describe(stream, static_cast<int>(format.nSamplesPerSec)) + ", kept " +
-                       std::to_string(ahead_) + " frames ahead; " + FormatText(format);
+                       std::to_string(ahead_) + " frames ahead (" + std::to_string(prefill_) +
+                       " at a start); " + FormatText(format);
     if (convert) line += " (the device at " + std::to_string(device_rate) + " Hz)";
     output_.SetDescription(line + "; " + thread_class_);
     return Opened::kStream;
@@ -257,7 +261,7 @@ class WasapiOutput::Engine {
   // The stream from silence: what waits is written before the engine starts, so that the
   // first start is among the first frames it plays.
   bool Restart(LiveMix& mix) {
-    if (!Write(mix, ahead_)) return false;
+    if (!Write(mix, prefill_)) return false;
     if (FAILED(client_->Start())) return false;
     started_ = true;
     return true;
@@ -333,7 +337,8 @@ class WasapiOutput::Engine {
   ComPtr<IAudioRenderClient> render_;
   int channels_ = 0;
   int stream_rate_ = 0;
-  std::uint32_t ahead_ = 0;
+  std::uint32_t ahead_ = 0;    // frames kept queued while playing
+  std::uint32_t prefill_ = 0;  // frames written before a start from rest
   bool started_ = false;
   bool resume_ = false;  // a stream just opened starts at once, for notes still sounding
   std::vector<float> mono_;
