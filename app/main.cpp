@@ -1,6 +1,7 @@
-// Velmora's entry: builds the main window from the window record and runs its event loop
-// until the window is closed (close button, Alt+F4 or Esc).
+// Velmora's entry: answers --help and --version, or builds the main window from the window
+// record and runs its event loop until the window is closed (close button, Alt+F4 or Esc).
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/pictures.h"
 #if defined(_WIN32)
@@ -20,6 +22,7 @@
 #include "app/platform/linux_platform.h"
 #endif
 #include "app/program.h"
+#include "app/score_follow.h"
 #include "app/song_menu.h"
 #include "app/stage_view.h"
 #include "app/startup.h"
@@ -53,7 +56,13 @@ using SystemPlatform = velmora::platform::LinuxPlatform;
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // --help and --version answer at once, before anything is started: no display is needed.
+  const velmora::app::CommandLine command_line =
+      velmora::app::ReadCommandLine({argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)});
+  if (command_line.action != velmora::app::CommandLine::Action::kOpenWindow) {
+    return velmora::app::AnswerCommandLine(command_line, stdout, stderr);
+  }
   KeepFreedMemoryReturnable();
   if (!velmora::app::EnterProgramFolder()) {
     return velmora::app::ReportFatalError(velmora::app::kStartFailed);
@@ -96,7 +105,10 @@ int main() {
   if (!window) {
     return velmora::app::ReportFatalError(velmora::app::kWindowFailed);
   }
+  velmora::app::ScoreFollow follow(*window);
+  stage.SetKeyNoteListener([&follow](char key) { follow.KeyNoteStarted(key); });
   window->Run();
+  stage.SetKeyNoteListener(nullptr);
   if (trace) {
     const velmora::sound::NoteOutput* output = sound.output();
     std::fprintf(stderr, "velmora: notes started %llu\n",

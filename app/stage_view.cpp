@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <utility>
 
 #include "app/toolkit/fonts.h"
@@ -17,17 +18,37 @@ player::PlayerHost MakeHost(std::function<void(const std::string&)> log, player:
   return host;
 }
 
+// The stage's key objects are `a` to `z` in its keyboard group `qing`.
+constexpr std::string_view kKeyObjectPrefix = "_level0.qing.";
+
+// The letter of the key object at a clip's target path; 0 for any other clip.
+char KeyOfClip(std::string_view path) {
+  if (path.size() != kKeyObjectPrefix.size() + 1 || !path.starts_with(kKeyObjectPrefix)) return 0;
+  const char name = path.back();
+  return name >= 'a' && name <= 'z' ? static_cast<char>(name - 'a' + 'A') : 0;
+}
+
 }  // namespace
+
+void StageView::KeyNotes::MovieOpened(const swf::Movie& movie) {
+  if (sound_ != nullptr) sound_->MovieOpened(movie);
+}
+
+void StageView::KeyNotes::StartSound(const player::SoundStart& start) {
+  if (sound_ != nullptr) sound_->StartSound(start);
+  if (!started) return;
+  if (const char key = KeyOfClip(start.clip); key != 0) started(key);
+}
 
 StageView::StageView(std::function<void(const std::string&)> log, player::SoundSink* sound)
     // The stage's device fonts are found as the labels' faces are.
-    : artist_(toolkit::FaceFamilies), player_(artist_, [&] {
+    : artist_(toolkit::FaceFamilies), key_notes_(sound), player_(artist_, [&] {
         // What the player reports goes out only while the box that hosts it is not silent.
         player::PlayerHost host = MakeHost(
             [this, log = std::move(log)](const std::string& line) {
               if (log && (host_ == nullptr || !host_->silent())) log(line);
             },
-            sound);
+            &key_notes_);
         // A getURL opens in the desktop's browser, whatever window the movie names.
         host.open_url = [this](const std::string& url, const std::string&) {
           if (host_ != nullptr) host_->OpenWebAddress(url);
@@ -64,6 +85,10 @@ void StageView::Draw(cairo_t* cr, platform::Size area) {
 void StageView::TraceFrameDrawn(int frame, std::function<void()> reached) {
   traced_frame_ = frame;
   frame_reached_ = std::move(reached);
+}
+
+void StageView::SetKeyNoteListener(std::function<void(char key)> started) {
+  key_notes_.started = std::move(started);
 }
 
 void StageView::Changed() {

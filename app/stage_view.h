@@ -42,13 +42,32 @@ class StageView final : public toolkit::HostedView {
   // `frame` or later (for the start-up trace of benchmarks; off unless set).
   void TraceFrameDrawn(int frame, std::function<void()> reached);
 
+  // Calls `started` with the letter ('A'..'Z') of each key whose note the stage starts, by
+  // the keyboard or the mouse, once the sound output has the start: what counts is what is
+  // heard. Empty: nobody is told.
+  void SetKeyNoteListener(std::function<void(char key)> started);
+
  private:
+  // Between the player and the sound output: every sound start goes on to the output, and
+  // one that a key object's frame started is told to the listener as its key's letter.
+  class KeyNotes final : public player::SoundSink {
+   public:
+    explicit KeyNotes(player::SoundSink* sound) : sound_(sound) {}
+    void MovieOpened(const swf::Movie& movie) override;
+    void StartSound(const player::SoundStart& start) override;
+    std::function<void(char key)> started;
+
+   private:
+    player::SoundSink* sound_;
+  };
+
   // Asks the box to repaint if the stage's picture changed, so an idle stage costs no
   // repaints.
   void Changed();
 
   toolkit::ViewHost* host_ = nullptr;
   render::CairoArtist artist_;
+  KeyNotes key_notes_;  // before the player, which starts sounds through it
   player::Player player_;
   platform::Size area_;
   std::optional<double> next_frame_ms_;  // the clock starts at the first tick

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
@@ -73,12 +74,20 @@ inline void ScoreLabelPressed(platform::Platform& platform) {
   platform.SendMessage(platform::kMessageNcLeftButtonDown, platform::kHitTestCaption, 0);
 }
 
-// The contact link; whether anything handles its scheme is the desktop's business.
+// The contact link; whether anything handles its scheme is the desktop's business. A build
+// without a contact number opens nothing and says so on standard error.
 inline void ContactButtonClicked(platform::Platform& platform, std::string_view contact_number) {
+  if (contact_number.empty()) {
+    std::fputs(
+        "velmora: this build has no contact number (VELMORA_CONTACT_NUMBER): the contact "
+        "button opens nothing\n",
+        stderr);
+    return;
+  }
   platform.OpenLink(std::string(kContactLinkPrefix) + std::string(contact_number));
 }
 
-// The contact number the build was configured with.
+// The contact number the build was configured with; empty for none.
 std::string_view ContactNumber();
 
 // Binds the handlers above to the events the window record gives them: the created one

@@ -124,7 +124,19 @@ constexpr SongEntry kSongs[] = {
      "HIJJLM QPOOML MLJIH FHIIHJI\r\n"
      "HIJJLM QPOOPPO EEJGH HIJIH "},
     {10, "心语心愿", "心语心愿",
-     // Not transcribed yet.
+     // Not transcribed yet. No song of this title turns up anywhere; it is almost surely the
+     // 1999 film song 星语心愿 by the same singer. Its melody is known: two machine readings of
+     // two printed sheets agree line for line (Francium-223/jianpu-db, scores/星语心愿_2.txt,
+     // commit 1100c527d6412acd7039e7a2df4aa2b3f68dc8f0, and scores/星语心愿.txt, commit
+     // a57ded6c3fd343441534d483f618f006678c76d1), a game-instrument arrangement (arrangement
+     // 189288 of Whitewind0987/sky-music-play-lite) repeats one of their lines, and their range,
+     // 3 to 3', is the row's Q to X. The count is what fails.
+     // The row's layout, five lines with four blanks, is that of the second verse and the
+     // chorus set as couplets ('心痛得无法呼吸' to '那里是否有尽头'), but those have 71
+     // syllables, not 69; the sheets give every syllable a note of its own, four lyrics pages
+     // agree on the words (one repeats 在哪头, which adds three), and no run of whole lines or
+     // phrases has 69 (the nearest have 70, 71 and 72). A 69 would have to start or end inside
+     // a phrase, as in '得无法呼吸' or '那里是否有'.
      ""},
     {11, "痴心绝对", "痴心绝对",
      // Source: POP909 652 melody track, one note per syllable of the chorus as first sung,
@@ -158,6 +170,10 @@ constexpr SongEntry kSongs[] = {
      // on one syllable and the arrangement's passing note inside 艳阳 and 漫长, and the sheet's
      // octaves are the ones that span the row. Fairly sure; least so of the "Ah" before the last
      // line (its first note: 3' in the arrangement, kept, 2' in the sheet).
+     // Sources: arrangement 261936 of Whitewind0987/sky-music-play-lite,
+     // public/builtin-scores/scores/261936.txt, commit 864b81ac6a8ecc86d69b7ef37df5712a9e03828f;
+     // Francium-223/jianpu-db, scores/千千阙歌.txt,
+     // commit a28e5608750514855e30f0e3e87a73999446f5eb.
      // 1=H: 1 1 2 3 | 5 6 1' 7 7 7 5 3
      //      2 2 2 3 4 | 6 1' 3' 2' 2' 7 5
      //      1 1 2 3 | 5 6 1' 7 7 7 5 3
@@ -181,12 +197,19 @@ constexpr SongEntry kSongs[] = {
      "QQPP OPOM QQRQ POPQQ\r\n"
      "Q POPOMOO "},
     {14, "北京欢迎你", "北京欢迎你",
-     // Not transcribed yet. The runs of the recording's lyrics with the row's 96 syllables
-     // either stop at the chorus's first words, short of the row's top key, or start in
-     // mid-chorus at 流动中的魅力; a verse with a whole chorus has 95 (96 only in one lyric
-     // copy that sings "你就会爱上这里", where two others and the arrangement have "你会").
-     // The one melody source, one arranger's game-instrument sheet, folds the chorus an octave
-     // down among fill, so from 流动中的魅力 on its melody cannot be told from the accompaniment.
+     // Not transcribed yet. Two machine-read numbered sheets (Francium-223/jianpu-db,
+     // scores/北京欢迎你.txt, commit 758fca199175df363c1f9c901237104ddce37b67, and
+     // scores/北京欢迎你_2.txt, commit 56efa87985a6d4cc1fbcb70e2630e5867e44134e) agree with one
+     // arranger's two game-instrument sheets (arrangements 142760 and 177160 of
+     // Whitewind0987/sky-music-play-lite) on the verse and on the chorus's first words, 北京欢迎你
+     // 3 5 1' 5 6. Of the lyrics' runs with the row's 96 syllables, one keeps whole lines: the
+     // last verse line '画意诗情带笑意 只为等待你' and the two choruses after it; the others
+     // stop at the chorus's first words, short of the top key, or start or end inside a line.
+     // Its notes are what is missing. The second sheet parts from the rest at 为你开天辟地
+     // (6 6 5 3 5 5 for 6 5 3 3 5 5), the sheets give 流动中的魅力充满着朝气 ten notes each for
+     // its eleven syllables, and not the same ten, and they have no words to show how the
+     // second chorus, a syllable shorter in two lines (像音乐感动你, 有梦想谁都了不起), is sung;
+     // the arrangements fold that part an octave down among fill.
      ""},
     {15, "青花瓷", "青花瓷",
      // 1=H: 5 5 3 | 2 3 6,
@@ -216,8 +239,27 @@ constexpr SongEntry kSongs[] = {
      "IJ LIH\r\n"
      "HIJLML JLJJII IJIHFH"},
     {16, "夜曲", "夜曲",
-     // Not transcribed yet.
-     ""},
+     // Source: POP909 292 melody track (music-x-lab/POP909-Dataset, POP909/292/292.mid, commit
+     // d83e6edba6872a704f5d3b8b32f5cb540088dae6), cut at the line times of the album's timed
+     // lyrics: the first chorus's first half, '为你弹奏萧邦的夜曲' to '你埋葬的地方叫 幽冥', one
+     // note per syllable, without the upbeat 为. Each chorus half has 55 syllables and spans la
+     // to la; 54 in that range leave out one syllable at an end, and the upbeat is the one a
+     // sheet prints before the chorus's first bar. The passing 7 between 叫 and 幽 is left out
+     // (the second chorus sings 地方叫幽 as 2' 1' 7 1'). A game-instrument arrangement
+     // (arrangement 234968 of Whitewind0987/sky-music-play-lite,
+     // public/builtin-scores/scores/234968.txt, commit 864b81ac6a8ecc86d69b7ef37df5712a9e03828f)
+     // plays the same notes an octave lower but 3' 7 for the 2' 1' of 样的. Sure of the notes;
+     // the stretch is the likelier of two (the other keeps 为 and ends at 幽).
+     // 1=H: 7 1' 1' 1' 1' 7 3' 3' | 6' 6' 6' 5' 4' 5' 1' 1'
+     //      4' 4' 4' 5' 2' 1' 3' 2' | 2' 1' 7 1' 1' 7
+     //      1' 1' 1' 1' | 7 3' 3' | 6' 6' 6' 5' 4' 5' 1' 1'
+     //      4' 4' 4' 4' 3' 2' 1'
+     //      1' 6
+     "NOOOONQQ TTTSRSOO\r\n"
+     "RRRSPOQP PONOON\r\n"
+     "OOOO NQQ TTTSRSOO\r\n"
+     "RRRRQPO\r\n"
+     "OM"},
     {17, "暗香", "暗香",
      // The chorus and the first line's return, one note per syllable. Read from a game-instrument
      // arrangement (which folds notes above its range an octave down and leaves out the 5' of
@@ -225,6 +267,10 @@ constexpr SongEntry kSongs[] = {
      // key; transposed, the two agree but where the sheet splits 细语时 and 青草痕 into more
      // notes than syllables, and there the arrangement's notes are kept. Medium sure; the
      // stretch could also start a line earlier (香消在风起雨后) with the same figures.
+     // Sources: arrangement 217992 of Whitewind0987/sky-music-play-lite,
+     // public/builtin-scores/scores/217992.txt, commit 864b81ac6a8ecc86d69b7ef37df5712a9e03828f;
+     // Francium-223/jianpu-db, scores/暗香.txt,
+     // commit a28e5608750514855e30f0e3e87a73999446f5eb.
      // 1=H: 3' 4' 3' 5' 5 7 2' 1' 3' | 6 7 1' 6 7 1' 7
      //      3' 6 7 1' 6 7 1' 4' | 3' 7 1' 2' 7 1' 2' 3'
      //      6 7 1' 3' 4' 1' 1' | 2' 1' 6 7 6 7 1' 7
@@ -394,7 +440,18 @@ constexpr SongEntry kSongs[] = {
      // Not transcribed yet.
      ""},
     {31, "知足", "知足",
-     // Not transcribed yet.
+     // Not transcribed yet. The sources tried: a game-instrument arrangement (arrangement
+     // 340256 of Whitewind0987/sky-music-play-lite, commit
+     // 864b81ac6a8ecc86d69b7ef37df5712a9e03828f) and two machine-read sheets
+     // (Francium-223/jianpu-db, scores/知足.txt, commit a28e5608750514855e30f0e3e87a73999446f5eb,
+     // and scores/知足_2.txt, commit 2694e5f596d00c6de9322b98b78d59a4d2f0abf2). The arrangement
+     // interleaves the tune with an eighth-note accompaniment in the same register throughout,
+     // so its tune cannot be told from the accompaniment by the notes alone; the first sheet
+     // runs a piano score's two staves together, with many unread notes and octave marks on
+     // both, and the second is mostly rests and bass notes, so neither can guide the choice.
+     // The row is hard to meet besides: no run of whole lyric lines has its 109 syllables
+     // (every run that has starts or ends inside a line), and its span, H to W, is wider than
+     // the arrangement's whole keyboard.
      ""},
     {32, "城里的月光", "城里的月光",
      // Not transcribed yet.
@@ -402,8 +459,12 @@ constexpr SongEntry kSongs[] = {
     {33, "同一首歌", "同一首歌",
      // The last verse line '我们手拉手啊想说的太多' and the chorus sung twice, one note
      // per syllable: the one run of lyric lines with this song's count. Notes from a
-     // game-instrument arrangement that doubles the sung line; a machine-read numbered sheet
-     // of the first chorus agrees in most notes (it reads 世界的 as 6, 6, 6, and 了我 as 1 1).
+     // game-instrument arrangement that doubles the sung line (arrangement 146528 of
+     // Whitewind0987/sky-music-play-lite, public/builtin-scores/scores/146528.txt, commit
+     // 864b81ac6a8ecc86d69b7ef37df5712a9e03828f); a machine-read numbered sheet of the first
+     // chorus (Francium-223/jianpu-db, scores/同一首歌.txt, commit
+     // a28e5608750514855e30f0e3e87a73999446f5eb) agrees in most notes (it reads 世界的 as
+     // 6, 6, 6, and 了我 as 1 1).
      // Where a line holds more notes than syllables, the split follows the arrangement's
      // rhythm, each line against its twin: 啊, 太, 童, 语, the 了 of 走遍了, 角, 首, 好, 事
      // and 传 carry runs, 同 and the 了 of 给了 a repeated note, and 想说的, 所有的, 世界的

@@ -13,7 +13,8 @@ struct SongEntry {
   std::string_view menu_text;
   std::string_view title;
   // Key letters in playing order: blanks between phrases, CR LF between lines, empty lines
-  // between sections, "(XY)" for two keys pressed together. Shown as is, never parsed.
+  // between sections, "(XY)" for two keys pressed together. Shown as is; the score follower
+  // reads it to mark the player's place.
   // Empty while the song is not transcribed: no trustworthy source of its melody has been
   // found, and a made-up tune would be worse than none.
   std::string_view score;

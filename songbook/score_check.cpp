@@ -58,8 +58,12 @@ std::string Describe(std::string_view text, std::size_t i) {
   if (c == '\r') return "a carriage return without line feed";
   if (c == '\n') return "a line feed without carriage return";
   if (c == '\t') return "a tab";
-  const std::size_t length = Utf8Length(text, i);
-  return "'" + std::string(text.substr(i, length)) + "'";
+  // Built by appending: GCC 12's -Wrestrict takes "'" + std::string(...) at -O2 for an
+  // overlapping copy, a false warning that a first release build would print.
+  std::string quoted = "'";
+  quoted.append(text.substr(i, Utf8Length(text, i)));
+  quoted += '\'';
+  return quoted;
 }
 
 class NotationChecker {

@@ -128,14 +128,48 @@ void SendButtonRelease(Display* display, ::Window window, PointerState at) {
   XFlush(display);
 }
 
+// The main window's X id, and whether another program has destroyed it (xdotool
+// windowclose), which SDL does not tell: the program then ends as at a close. Kept here for
+// the error handler and the event filter, which have no way to reach the platform.
+::Window main_window = 0;
+bool main_window_gone = false;
+
 // Xlib's default handler ends the program on any protocol error. A request about a window
 // that is already gone is harmless (SDL, for one, talks to our windows over a second
-// connection of its own), so such an error is reported and the program goes on.
+// connection of its own), so such an error is reported and the program goes on. One that
+// names the main window says it is gone: SDL's requests about it may fail before the news
+// of its end is read.
 int OnXError(Display* display, XErrorEvent* error) {
+  const bool bad_window = error->error_code == BadWindow || error->error_code == BadDrawable;
+  if (bad_window && main_window != 0 && error->resourceid == main_window) {
+    main_window_gone = true;
+    return 0;
+  }
   char text[160] = {};
   XGetErrorText(display, error->error_code, text, sizeof text);
   std::fprintf(stderr, "velmora: ignored X error: %s (request %d, resource 0x%lx)\n", text,
                error->request_code, error->resourceid);
+  return 0;
+}
+
+// SDL hides a window before it destroys it, and waits until the server says the window is
+// unmapped; of a window destroyed already the server says nothing more. The news is put at
+// the head of SDL's queue of X events instead.
+void QueueUnmapped(Display* display, ::Window window) {
+  XEvent event{};
+  event.xunmap.type = UnmapNotify;
+  event.xunmap.display = display;
+  event.xunmap.event = window;
+  event.xunmap.window = window;
+  XPutBackEvent(display, &event);
+}
+
+int WatchForDestroyedWindow(void* /*unused*/, SDL_Event* event) {
+  if (event->type != SDL_SYSWMEVENT) return 1;
+  const XEvent& x = event->syswm.msg->msg.x11.event;
+  if (x.type == DestroyNotify && main_window != 0 && x.xdestroywindow.window == main_window) {
+    main_window_gone = true;
+  }
   return 0;
 }
 
@@ -158,7 +192,17 @@ std::unique_ptr<LinuxPlatform> LinuxPlatform::Start(std::string& error) {
   return platform;
 }
 
-LinuxPlatform::~LinuxPlatform() {}
+LinuxPlatform::~LinuxPlatform() {
+  SDL_SetEventFilter(nullptr, nullptr);
+  if (main_window_gone && window_ != nullptr) {
+    // SDL's destroying of a window that is gone already fails; the failure is read here,
+    // while our error handler still takes it: SDL puts Xlib's default one back as it quits,
+    // and that one ends the program.
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (x11_->display != nullptr) XSync(x11_->display, False);
+  }
+}
 
 // --- Operations the handlers call ---
 
@@ -411,8 +455,9 @@ std::optional<int> LinuxPlatform::PopUpMenu(const std::vector<MenuEntry>& items)
   SDL_Rect usable{};
   const int display = window_ != nullptr ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
   if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
-  toolkit::MenuTracker menu(
-      view, view.PlaceAt(PointerPosition(), {usable.x, usable.y, usable.w, usable.h}));
+  const Point pointer = PointerPosition();
+  toolkit::MenuTracker menu(view, view.PlaceAt(pointer, {usable.x, usable.y, usable.w, usable.h}),
+                            pointer);
   const Rect place = menu.place().frame;
 
   // Created hidden and mapped here: SDL's own showing hands the focus to a new window where
@@ -528,6 +573,12 @@ bool LinuxPlatform::CreateMainWindow(const WindowSpec& spec, WindowEvents& event
   x11_->window = info.info.x11.window;
   SetUtf8Title(x11_->display, x11_->window, spec.title);
   SetFrameHints(x11_->display, x11_->window, spec.frame);
+  // SDL tells nothing when another program destroys the window; its window-system events,
+  // let through to a filter that keeps none of them, do.
+  main_window = x11_->window;
+  main_window_gone = false;
+  SDL_SetEventFilter(WatchForDestroyedWindow, nullptr);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   SetWindowIcon(window_, spec.icon);
   pending_outer_ = spec.outer_top_left;
   return true;
@@ -608,6 +659,11 @@ void LinuxPlatform::PumpEvents(int timeout_ms) {
     while (SDL_PollEvent(&e) != 0) Dispatch(e);
   }
   FireTimerIfDue();
+  // A destroyed main window ends the program by the path of a close.
+  if (main_window_gone && events_ != nullptr && !events_->Closed()) {
+    QueueUnmapped(x11_->display, x11_->window);
+    events_->OnCloseRequested();
+  }
   FinishPendingMove(/*asked_now=*/false);
 }
 

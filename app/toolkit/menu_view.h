@@ -84,7 +84,12 @@ enum class MenuButton { kLeft, kMiddle, kRight, kWheelUp, kWheelDown };
 // Each input answers whether the menu must be drawn anew.
 class MenuTracker {
  public:
-  MenuTracker(const MenuView& view, MenuPlacement place) : view_(view), place_(place) {}
+  // `pointer` is where the pointer is as the menu opens: a menu put back inside the screen
+  // may open under it, and a pointer resting there, on an arrow, scrolls without a move.
+  MenuTracker(const MenuView& view, MenuPlacement place, std::optional<Point> pointer = {})
+      : view_(view), place_(place) {
+    if (pointer) PointerMoved(*pointer);
+  }
 
   const MenuPlacement& place() const { return place_; }
   int first() const { return first_; }

@@ -12,17 +12,22 @@ namespace velmora::toolkit {
 namespace {
 
 // Splits at CR LF, and at a lone CR or LF, keeping empty lines.
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
+std::vector<ShownLine> SplitLines(std::string_view text) {
+  std::vector<ShownLine> lines;
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '\r' && text[i] != '\n') continue;
-    lines.push_back(text.substr(start, i - start));
+    lines.push_back({start, text.substr(start, i - start)});
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
     start = i + 1;
   }
-  lines.push_back(text.substr(start));
+  lines.push_back({start, text.substr(start)});
   return lines;
+}
+
+void SetSource(cairo_t* cr, std::uint32_t rgb) {
+  cairo_set_source_rgb(cr, ((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0,
+                       (rgb & 0xff) / 255.0);
 }
 
 // Characters that reach highest and lowest in the labels' texts: ideographs, full-width and
@@ -88,27 +93,42 @@ class LineLayout {
     pango_layout_get_pixel_extents(layout_, nullptr, &logical);
     return logical;
   }
-  int Width(std::string_view line) { return Extents(line).width; }
-
-  // Draws the line with its logical box's top-left corner at (x, y).
-  void Draw(cairo_t* cr, std::string_view line, int x, int y) {
-    const PangoRectangle logical = Extents(line);
-    cairo_move_to(cr, x - logical.x, y - logical.y);
-    pango_cairo_show_layout(cr, layout_);
+  // How wide the line's ink is: what a wrap must keep inside the label. A blank at its end
+  // has no ink, and neither have the glyphs' side bearings.
+  int InkWidth(std::string_view line) {
+    SetText(line);
+    PangoRectangle ink{};
+    pango_layout_get_pixel_extents(layout_, &ink, nullptr);
+    return ink.width;
   }
 
-  // Draws one line of a stack, the line's top at y, centred in `width`. A line wider than
-  // that is one phrase that may not be broken; it is narrowed until its ink fits with a
-  // pixel to spare on each side, since cutting it would lose the outer letters' edges.
-  void DrawInLine(cairo_t* cr, std::string_view line, int width, int y) {
-    SetText(line);
+  // Draws the line, `shown` of the label's text, with its logical box's top-left corner at
+  // (x, y).
+  void Draw(cairo_t* cr, const ShownLine& shown, const std::vector<TextMark>& marks, int x, int y) {
+    const PangoRectangle logical = Extents(shown.text);
+    cairo_move_to(cr, x - logical.x, y - logical.y);
+    Show(cr, shown, marks);
+  }
+
+  // Draws one line of a stack, the line's top at y, centred in `width`: by its logical box
+  // when that fits, else by its ink. A line whose ink is wider is one phrase that may not be
+  // broken; it is narrowed until its ink fits with a pixel to spare on each side, since
+  // cutting it would lose the outer letters' edges.
+  void DrawInLine(cairo_t* cr, const ShownLine& shown, const std::vector<TextMark>& marks,
+                  int width, int y) {
+    SetText(shown.text);
     PangoRectangle ink{};
     PangoRectangle logical{};
     pango_layout_get_pixel_extents(layout_, &ink, &logical);
     const double top = y + baseline_in_line_ - Baseline();
     if (logical.width <= width) {
       cairo_move_to(cr, (width - logical.width) / 2 - logical.x, top);
-      pango_cairo_show_layout(cr, layout_);
+      Show(cr, shown, marks);
+      return;
+    }
+    if (ink.width <= width) {
+      cairo_move_to(cr, (width - ink.width) / 2 - ink.x, top);
+      Show(cr, shown, marks);
       return;
     }
     const double narrowing = (width - 2.0) / ink.width;
@@ -116,11 +136,62 @@ class LineLayout {
     cairo_translate(cr, 1.0 - ink.x * narrowing, 0);
     cairo_scale(cr, narrowing, 1.0);
     cairo_move_to(cr, 0, top);
-    pango_cairo_show_layout(cr, layout_);
+    Show(cr, shown, marks);
     cairo_restore(cr);
   }
 
  private:
+  // Shows the layout's text, `shown`, at the current point, the marks that fall on it in
+  // their own ink. A mark changes no glyph's place, so the line lies where it was measured.
+  void Show(cairo_t* cr, const ShownLine& shown, const std::vector<TextMark>& marks) {
+    double x = 0;
+    double y = 0;
+    cairo_get_current_point(cr, &x, &y);
+    PangoAttrList* attributes = pango_attr_list_new();
+    struct Underline {
+      int from, to;  // bytes of the line
+      std::uint32_t colour;
+    };
+    std::vector<Underline> underlines;
+    const std::size_t end = shown.begin + shown.text.size();
+    for (const TextMark& mark : marks) {
+      const std::size_t from = std::max(mark.begin, shown.begin);
+      const std::size_t to = std::min(mark.end, end);
+      if (from >= to) continue;
+      // Pango's colours run to 65535: 257 times a byte's value.
+      PangoAttribute* ink =
+          pango_attr_foreground_new(static_cast<guint16>(((mark.colour >> 16) & 0xff) * 257),
+                                    static_cast<guint16>(((mark.colour >> 8) & 0xff) * 257),
+                                    static_cast<guint16>((mark.colour & 0xff) * 257));
+      ink->start_index = static_cast<guint>(from - shown.begin);
+      ink->end_index = static_cast<guint>(to - shown.begin);
+      pango_attr_list_insert(attributes, ink);
+      if (mark.underline) {
+        underlines.push_back({static_cast<int>(from - shown.begin),
+                              static_cast<int>(to - shown.begin), mark.colour});
+      }
+    }
+    pango_layout_set_attributes(layout_, attributes);
+    pango_attr_list_unref(attributes);
+    pango_cairo_show_layout(cr, layout_);
+    pango_layout_set_attributes(layout_, nullptr);
+    // Pango's own underline is a hairline that a single marked letter hides under; this one
+    // is two pixels, in the gap that capitals leave below the baseline.
+    for (const Underline& u : underlines) {
+      PangoRectangle first{};
+      PangoRectangle last{};
+      pango_layout_index_to_pos(layout_, u.from, &first);
+      pango_layout_index_to_pos(layout_, u.to - 1, &last);
+      const double left = x + static_cast<double>(first.x) / PANGO_SCALE;
+      const double right = x + static_cast<double>(last.x + last.width) / PANGO_SCALE;
+      cairo_save(cr);
+      SetSource(cr, u.colour);
+      cairo_rectangle(cr, left, y + Baseline() + 1, right - left, 2);
+      cairo_fill(cr);
+      cairo_restore(cr);
+    }
+  }
+
   void SetText(std::string_view text) {
     pango_layout_set_text(layout_, text.data(), static_cast<int>(text.size()));
   }
@@ -146,38 +217,42 @@ auto WithScratch(F&& use) {
 
 }  // namespace
 
-std::vector<std::string> WrapAtBlanks(std::string_view text, int width,
-                                      const std::function<int(std::string_view)>& measure) {
-  std::vector<std::string> out;
-  for (std::string_view line : SplitLines(text)) {
+std::vector<ShownLine> WrapLines(std::string_view text, int width,
+                                 const std::function<int(std::string_view)>& measure) {
+  std::vector<ShownLine> out;
+  for (const ShownLine& whole : SplitLines(text)) {
+    const std::string_view line = whole.text;
     if (measure(line) <= width) {
-      out.emplace_back(line);
+      out.push_back(whole);
       continue;
     }
-    // Greedy: take phrases while the line still fits; the blank at a break is dropped.
-    std::string current;
+    // Greedy: take phrases while the line still fits; the blank at a break is dropped. The
+    // line being made runs from `from` to the end of its last phrase, `to`.
+    std::size_t from = 0;
+    std::size_t to = 0;
     bool has_phrase = false;
     std::size_t start = 0;
     while (start <= line.size()) {
       std::size_t end = line.find(' ', start);
       if (end == std::string_view::npos) end = line.size();
-      const std::string_view phrase = line.substr(start, end - start);
+      if (has_phrase && measure(line.substr(from, end - from)) > width) {
+        out.push_back({whole.begin + from, line.substr(from, to - from)});
+        has_phrase = false;
+      }
+      if (!has_phrase) from = start;
+      to = end;
+      has_phrase = true;
       start = end + 1;
-      if (!has_phrase) {
-        current = phrase;
-        has_phrase = true;
-        continue;
-      }
-      std::string candidate = current + ' ' + std::string(phrase);
-      if (measure(candidate) <= width) {
-        current = std::move(candidate);
-      } else {
-        out.push_back(std::move(current));
-        current = phrase;
-      }
     }
-    out.push_back(std::move(current));
+    out.push_back({whole.begin + from, line.substr(from, to - from)});
   }
+  return out;
+}
+
+std::vector<std::string> WrapAtBlanks(std::string_view text, int width,
+                                      const std::function<int(std::string_view)>& measure) {
+  std::vector<std::string> out;
+  for (const ShownLine& line : WrapLines(text, width, measure)) out.emplace_back(line.text);
   return out;
 }
 
@@ -186,7 +261,15 @@ TransparentLabel::TransparentLabel(std::string name, Rect place, LabelStyle styl
 
 void TransparentLabel::SetText(std::string text) {
   text_ = std::move(text);
+  marks_.clear();  // they were stretches of the old text
   // The window repaints the label's area from the bottom up: what lies behind first.
+  Invalidate();
+  if (on_text_set) on_text_set();
+}
+
+void TransparentLabel::SetMarks(std::vector<TextMark> marks) {
+  if (marks == marks_) return;
+  marks_ = std::move(marks);
   Invalidate();
 }
 
@@ -195,7 +278,7 @@ std::vector<std::string> TransparentLabel::Lines() const {
   return WithScratch([this](cairo_t* cr) {
     LineLayout layout(cr, style_);
     return WrapAtBlanks(text_, place().width,
-                        [&layout](std::string_view s) { return layout.Width(s); });
+                        [&layout](std::string_view s) { return layout.InkWidth(s); });
   });
 }
 
@@ -205,22 +288,21 @@ void TransparentLabel::Paint(cairo_t* cr) {
   const int width = place().width;
   const int height = place().height;
   LineLayout layout(cr, style_);
-  cairo_set_source_rgb(cr, ((style_.colour >> 16) & 0xff) / 255.0,
-                       ((style_.colour >> 8) & 0xff) / 255.0, (style_.colour & 0xff) / 255.0);
+  SetSource(cr, style_.colour);
   if (!style_.multi_line) {
     const PangoRectangle box = layout.Extents(text_);
-    layout.Draw(cr, text_, (width - box.width) / 2,
+    layout.Draw(cr, {0, text_}, marks_, (width - box.width) / 2,
                 style_.centred_vertically ? (height - box.height) / 2 : 0);
     return;
   }
-  const std::vector<std::string> lines =
-      WrapAtBlanks(text_, width, [&layout](std::string_view s) { return layout.Width(s); });
+  const std::vector<ShownLine> lines =
+      WrapLines(text_, width, [&layout](std::string_view s) { return layout.InkWidth(s); });
   const int stack = static_cast<int>(lines.size()) * layout.line_pitch();
   // A stack taller than the label keeps its top at the label's top: the end is what is cut.
   int y = style_.centred_vertically ? std::max(0, (height - stack) / 2) : 0;
-  for (const std::string& line : lines) {
+  for (const ShownLine& line : lines) {
     if (y >= height) break;  // the rest is below the label's lower edge
-    if (!line.empty()) layout.DrawInLine(cr, line, width, y);
+    if (!line.text.empty()) layout.DrawInLine(cr, line, marks_, width, y);
     y += layout.line_pitch();
   }
 }

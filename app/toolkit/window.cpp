@@ -85,6 +85,7 @@ void Window::CentreOnScreen() {
 
 void Window::Close() {
   if (closed_) return;
+  if (active_) OnDeactivated();
   closed_ = true;
   capture_ = nullptr;
   platform_.SetTimer(-1);
@@ -101,10 +102,11 @@ int Window::TickControls() {
   const std::uint32_t now = platform_.TickCount();
   int next = -1;
   ticking_ = true;
-  for (const auto& c : controls_) {
-    const int wait = c->Tick(now);
+  const auto take = [&next](int wait) {
     if (wait >= 0 && (next < 0 || wait < next)) next = wait;
-  }
+  };
+  for (const auto& c : controls_) take(c->Tick(now));
+  if (on_tick) take(on_tick(now));
   ticking_ = false;
   platform_.SetTimer(closed_ ? -1 : next);
   return next;
@@ -257,11 +259,13 @@ void Window::UpdateCursor(Point client) {
 // --- Events ---
 
 void Window::OnActivated() {
+  active_ = true;
   if (focus_ != nullptr) focus_->OnFocusChanged(true);
   if (on_activated) on_activated();
 }
 
 void Window::OnDeactivated() {
+  active_ = false;
   if (focus_ != nullptr) focus_->OnFocusChanged(false);
   if (on_deactivated) on_deactivated();
 }

@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,7 +53,8 @@ class Window final : public platform::WindowEvents, public ControlHost {
 
   bool shown() const { return shown_; }
   void Show(bool visible);
-  // Closes the window; the event loop ends.
+  // Closes the window; the event loop ends. Closing an active window deactivates it first,
+  // as the system would on handing the activation on.
   void Close();
   bool closed() const { return closed_; }
   // Pumps events until the window is closed; the controls are ticked on the platform's
@@ -75,6 +77,10 @@ class Window final : public platform::WindowEvents, public ControlHost {
 
   std::function<void()> on_activated;
   std::function<void()> on_deactivated;
+  // Timed work of the window's own beside its controls': ticked with them, it returns the
+  // milliseconds until it next wants a tick, negative for none. Ask for a first tick with
+  // WantTick.
+  std::function<int(std::uint32_t now_ms)> on_tick;
 
   // --- ControlHost ---
   void Invalidate(const Rect& client_area) override;
@@ -127,6 +133,7 @@ class Window final : public platform::WindowEvents, public ControlHost {
   bool created_ = false;
   bool shown_ = false;
   bool closed_ = false;
+  bool active_ = false;
   bool ticking_ = false;  // inside TickControls: a tick asked for meanwhile waits its turn
   bool left_down_ = false;
   bool centred_ = false;

@@ -3,6 +3,7 @@
 // recorder) implements, and what one start carries.
 
 #include <cstdint>
+#include <string>
 
 #include "stage/swf/movie.h"
 #include "stage/swf/tags.h"
@@ -14,6 +15,9 @@ struct SoundStart {
   const swf::DefineSound* sound = nullptr;  // alive while the movie is open
   swf::SoundInfo info;
   uint64_t frame = 0;  // frame ticks since the movie opened (0: during the open)
+  // The clip whose frame started it, by its target path ("_level0.qing.s"): a host that
+  // knows the movie tells by it which of its objects sounded.
+  std::string clip;
 };
 
 class SoundSink {

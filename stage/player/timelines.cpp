@@ -129,7 +129,7 @@ void Timelines::Goto(DisplayObject& clip, int frame) {
   // Queued before the children's first frames, so a parent's script runs first.
   for (const swf::DoAction* script : def.scripts) queue_.push_back({&clip, script});
   Reconcile(clip, desired, rebuild);
-  for (const swf::StartSound* sound : def.sounds) StartSound(*sound);
+  for (const swf::StartSound* sound : def.sounds) StartSound(*sound, clip);
 }
 
 void Timelines::Detach(DisplayObject& o) {
@@ -243,14 +243,15 @@ void Timelines::BuildButtonParts(DisplayObject& button) {
   }
 }
 
-void Timelines::StartSound(const swf::StartSound& start) {
+void Timelines::StartSound(const swf::StartSound& start, const DisplayObject& clip) {
   const Character* ch = library_.Find(start.sound_id);
   if (ch == nullptr || ch->kind != swf::CharacterKind::kSound) {
     if (log_) log_("sound " + std::to_string(start.sound_id) + " is not defined");
     return;
   }
   if (sound_ == nullptr) return;
-  sound_->StartSound(SoundStart{start.sound_id, &ch->as<swf::DefineSound>(), start.info, ticks_});
+  sound_->StartSound(SoundStart{start.sound_id, &ch->as<swf::DefineSound>(), start.info, ticks_,
+                                clip.TargetPath()});
 }
 
 void Timelines::Advance(DisplayObject& clip, int level) {

@@ -65,7 +65,7 @@ class Timelines {
   void Reconcile(DisplayObject& clip, const DepthState& desired, bool rebuild);
   DisplayObject* Instantiate(DisplayObject& parent, int depth, const SlotState& slot);
   void BuildButtonParts(DisplayObject& button);
-  void StartSound(const swf::StartSound& start);
+  void StartSound(const swf::StartSound& start, const DisplayObject& clip);
   void Advance(DisplayObject& clip, int level);
   void UpdateTexts(DisplayObject& o, int level);
 

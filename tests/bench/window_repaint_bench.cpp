@@ -1,15 +1,19 @@
-// Prints how long the main window takes to repaint: the whole client area, and the area a
+// Prints how long the main window takes to repaint: the whole client area, the area a
 // hosted view asks to redraw on each of its frames (the board, with the score panel over
-// it). Run it from an optimised build; the figures are for reading, not for pass or fail.
+// it), and the score label on a note that moves the player's mark. Run it from an optimised
+// build; the figures are for reading, not for pass or fail.
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/main_window.h"
 #include "app/platform/recording_platform.h"
+#include "app/score_follow.h"
 #include "app/toolkit/fonts.h"
+#include "songbook/catalogue.h"
 #include "tests/support/pixels.h"
 #include "tests/support/probe_view.h"
 
@@ -56,8 +60,20 @@ int main() {
   });
   const double label =
       MillisecondsPer(200, [&] { window->SetLabelText(velmora::app::kScoreLabel, score); });
+  // Song 18, thirteen lines, played letter by letter: each note moves the mark, and at the
+  // end the next two notes start the run again.
+  const std::string_view song = velmora::songbook::FindSong(18)->score;
+  window->SetLabelText(velmora::app::kScoreLabel, std::string(song));
+  velmora::app::ScoreFollow follow(*window);
+  std::size_t at = 0;
+  const double note = MillisecondsPer(400, [&] {
+    while (song[at % song.size()] < 'A' || song[at % song.size()] > 'Z') ++at;
+    platform.AdvanceClock(300);
+    follow.KeyNoteStarted(song[at++ % song.size()]);
+  });
   std::printf("whole client area repaint:     %.3f ms\n", whole);
   std::printf("hosted view frame (the board): %.3f ms\n", frame);
   std::printf("score label text change:       %.3f ms\n", label);
+  std::printf("a note that moves the mark:    %.3f ms\n", note);
   return 0;
 }

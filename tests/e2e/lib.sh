@@ -186,3 +186,15 @@ capture_sound_to() {
 }
 # How much of the sound the driver has written, in bytes: where the next note will be.
 size() { stat -c %s "$SDL_DISKAUDIOFILE"; }
+
+# The seal's red of the score panel's mark in the score label of screenshot $1 (of the main
+# window's client area), as "COUNT LEFT RIGHT TOP BOTTOM" in label pixels (-1 for none): far
+# redder than the brown ink or the paper. The label lies at (263, 74), 220 x 211: the panel
+# at (252, 11), the label at (11, 63) in it.
+red_in_label() {
+  convert "$1" -crop 220x211+263+74 +repage -depth 8 txt:- |
+    awk -F'[(), :]+' 'NR > 1 && $3 - $4 > 90 {
+        n++; if (l == "" || $1 < l) l = $1; if ($1 > r) r = $1
+        if (t == "" || $2 < t) t = $2; if ($2 > b) b = $2 }
+      END { if (n == 0) print "0 -1 -1 -1 -1"; else print n, l, r, t, b }'
+}

@@ -9,6 +9,9 @@ set -uo pipefail
 exe=$1
 stored=$2
 make_work_folder
+# No sound is looked at here; a sound server's client library would leave its own folder in
+# the temporary folder, which the test expects to hold the movie alone.
+export SDL_AUDIODRIVER=dummy
 movie=$TMPDIR/vlmr.swf
 pid=""
 probe_pid=""

@@ -2,8 +2,8 @@
 # The Windows program under Wine, in a virtual X server with a window manager: it shows its
 # window titled Velmora with the fixed frame, draws the stage, sounds typed letters as their
 # notes (captured through SDL's disk driver and checked by note_capture_check), opens the
-# song menu and takes a choice (the title on the scroll changes), and ends on Esc with exit
-# code 0.
+# song menu and takes a choice (the title on the scroll changes), marks the player's place
+# on the score as letters are typed, and ends on Esc with exit code 0.
 # Usage: with-x smoke.sh VELMORA_EXE WINE_PREFIX NOTE_CAPTURE_CHECK GOLDEN_WINDOW
 #   VELMORA_EXE is the program in the folder that holds its DLLs (the portable tree).
 set -uo pipefail
@@ -123,6 +123,35 @@ for row in 20 21; do
 done
 [ "$changed" -gt 0 ] || fail "the title on the scroll stayed the same after choosing songs"
 echo "song menu: the title changed in $changed pixels"
+
+# --- The score follows the player ---
+# Song 22 (CEFHIFHE LOMLJLI ...): its first two letters typed put the red mark on its first
+# line, the third moves it on.
+open_menu
+xdotool mousemove --sync $((px + 30)) $((py + 3 + (ph - 6) * 43 / 74)) click 1
+for _ in $(seq 1 60); do [ -z "$(popup_window 300)" ] && break; sleep 0.05; done
+xdotool mousemove 5 5
+# The letters are heard too: noted as presses like the others.
+activate "$WID"
+play() {
+  local before
+  before=$(size)
+  xdotool key "$1"
+  echo "${1^^} $before $(size)" >>"$out/presses"
+  sleep "$2"
+}
+play c 0.3
+play e 0.5
+import -window "$WID" "$out/marked.png"
+read -r count left _ top bottom < <(red_in_label "$out/marked.png")
+[ "$count" -gt 0 ] || fail "no mark on the score after its first two letters"
+[ "$top" -ge 0 ] && [ "$bottom" -lt 19 ] || fail "the mark is not on the first line: rows $top to $bottom"
+play f 0.5
+import -window "$WID" "$out/moved.png"
+read -r count moved _ < <(red_in_label "$out/moved.png")
+[ "$count" -gt 0 ] && [ "$moved" -gt "$left" ] || fail "a typed letter left the mark at $left (now $moved)"
+echo "score follows: the mark at $left, then $moved"
+sleep 3  # the last note to its end
 
 # --- Esc ends it ---
 activate "$WID"

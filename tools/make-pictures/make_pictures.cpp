@@ -2,10 +2,11 @@
 //
 //   make-pictures SOURCE_DIR OUTPUT_DIR
 //
-// Every picture is rendered at its own size with librsvg, checked (size, opacity) and written
-// as 8-bit RGBA PNG with no time stamp or text chunks, so the same sources, fonts and
-// libraries give the same bytes. Pictures cut out of another one (the menu button out of the
-// panel) are copied pixel for pixel, never rendered twice.
+// Every picture is rendered from its drawing with librsvg at the picture's size (the drawing's
+// own, or another at the same aspect: the icon's sizes for the desktop), checked (size,
+// opacity) and written as 8-bit RGBA PNG with no time stamp or text chunks, so the same
+// sources, fonts and libraries give the same bytes. Pictures cut out of another one (the menu
+// button out of the panel) are copied pixel for pixel, never rendered twice.
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
@@ -16,12 +17,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -31,11 +34,24 @@ enum class Opacity {
   kAnyAlpha,  // transparency is part of the drawing (the icon)
 };
 
-struct Rendered {
-  const char* source;      // SVG file in SOURCE_DIR
-  const char* stylesheet;  // optional CSS in SOURCE_DIR applied over the SVG's own styles
-  const char* output;
+// Each drawing's own size in pixels: a source of another size is a mistake, not a scale.
+struct Drawing {
+  const char* source;  // SVG file in SOURCE_DIR
   int width;
+  int height;
+};
+
+constexpr Drawing kDrawings[] = {
+    {"panel.svg", 242, 312},
+    {"contact.svg", 77, 22},
+    {"icon.svg", 128, 128},
+};
+
+struct Rendered {
+  const char* source;      // a drawing of kDrawings
+  const char* stylesheet;  // optional CSS in SOURCE_DIR applied over the SVG's own styles
+  const char* output;      // in OUTPUT_DIR; a folder in the name is made
+  int width;               // the picture's size: the drawing's own, or scaled to it
   int height;
   Opacity opacity;
 };
@@ -45,6 +61,14 @@ constexpr Rendered kRendered[] = {
     {"contact.svg", nullptr, "contact_normal.png", 77, 22, Opacity::kOpaque},
     {"contact.svg", "contact_hover.css", "contact_hover.png", 77, 22, Opacity::kOpaque},
     {"icon.svg", nullptr, "icon.png", 128, 128, Opacity::kAnyAlpha},
+    // The desktop's icon theme, at the sizes it looks up (128 is icon.png itself).
+    {"icon.svg", nullptr, "icons/16x16.png", 16, 16, Opacity::kAnyAlpha},
+    {"icon.svg", nullptr, "icons/24x24.png", 24, 24, Opacity::kAnyAlpha},
+    {"icon.svg", nullptr, "icons/32x32.png", 32, 32, Opacity::kAnyAlpha},
+    {"icon.svg", nullptr, "icons/48x48.png", 48, 48, Opacity::kAnyAlpha},
+    {"icon.svg", nullptr, "icons/64x64.png", 64, 64, Opacity::kAnyAlpha},
+    {"icon.svg", nullptr, "icons/256x256.png", 256, 256, Opacity::kAnyAlpha},
+    {"icon.svg", nullptr, "icons/512x512.png", 512, 512, Opacity::kAnyAlpha},
 };
 
 struct Cropped {
@@ -103,6 +127,19 @@ std::uint8_t Unpremultiply(std::uint32_t channel, std::uint32_t alpha) {
   return static_cast<std::uint8_t>((channel * 255 + alpha / 2) / alpha);
 }
 
+const Drawing& DrawingOf(const Rendered& picture) {
+  for (const Drawing& drawing : kDrawings) {
+    if (std::string_view(drawing.source) != picture.source) continue;
+    // A scaled drawing keeps its shape: librsvg would centre a drawing of another aspect.
+    if (picture.width * drawing.height != picture.height * drawing.width) {
+      throw std::runtime_error(std::string(picture.output) + ": not the shape of " +
+                               drawing.source);
+    }
+    return drawing;
+  }
+  throw std::runtime_error(std::string(picture.output) + ": no drawing " + picture.source);
+}
+
 Image Render(const std::string& source_dir, const Rendered& picture) {
   const std::string path = source_dir + "/" + picture.source;
   GError* error = nullptr;
@@ -122,13 +159,14 @@ Image Render(const std::string& source_dir, const Rendered& picture) {
       throw std::runtime_error(message);
     }
   }
+  const Drawing& drawing = DrawingOf(picture);
   double width = 0;
   double height = 0;
   if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height) ||
-      width != picture.width || height != picture.height) {
+      width != drawing.width || height != drawing.height) {
     g_object_unref(handle);
     std::ostringstream message;
-    message << path << ": the drawing must be " << picture.width << " x " << picture.height
+    message << path << ": the drawing must be " << drawing.width << " x " << drawing.height
             << " pixels, it is " << width << " x " << height;
     throw std::runtime_error(message.str());
   }
@@ -136,7 +174,9 @@ Image Render(const std::string& source_dir, const Rendered& picture) {
   cairo_surface_t* surface =
       cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.width, picture.height);
   cairo_t* cr = cairo_create(surface);
-  const RsvgRectangle viewport{0, 0, width, height};
+  // The document fills the viewport: the drawing at the picture's size, from its vectors.
+  const RsvgRectangle viewport{0, 0, static_cast<double>(picture.width),
+                               static_cast<double>(picture.height)};
   const bool drawn = rsvg_handle_render_document(handle, cr, &viewport, &error);
   cairo_destroy(cr);
   g_object_unref(handle);
@@ -232,6 +272,7 @@ bool WritePngFile(std::FILE* file, const Image& image, std::vector<png_const_byt
 }
 
 void WritePng(const std::string& path, const Image& image) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::vector<png_const_bytep> rows;
   for (int y = 0; y < image.height; ++y) {
     rows.push_back(image.rgba.data() +

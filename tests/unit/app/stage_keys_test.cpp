@@ -47,6 +47,7 @@ class WindowKeysTest : public toolkit::ToolkitTest {
     std::ofstream(path_, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
+    stage_.SetKeyNoteListener([this](char key) { key_notes_ += key; });
     box_ = &ShowBrowserBox(stage_);
     box_->SetAddress(path_.string());
     stage_.player().StepFrame();  // frames 2 and 3; frame 4 is the keyboard
@@ -91,7 +92,17 @@ class WindowKeysTest : public toolkit::ToolkitTest {
     return letters;
   }
 
+  // Where a key object's front face lies in the window: stage pixels scaled as the stage
+  // fills the box.
+  static platform::Point KeyFront(char letter) {
+    const double stage_x[] = {41,  61,  81,  100, 118, 138, 157, 176, 195, 212, 230, 247, 264,
+                              282, 301, 320, 338, 356, 376, 396, 415, 433, 451, 469, 489, 508};
+    const double scale = 746.0 / 550.0;
+    return {static_cast<int>(stage_x[letter - 'A'] * scale), static_cast<int>(275 * scale)};
+  }
+
   std::filesystem::path path_;
+  std::string key_notes_;  // as the stage view tells its listener
   player::testing::Recorder sounds_;
   StageView stage_{[](const std::string&) {}, &sounds_};
   toolkit::BrowserBox* box_ = nullptr;
@@ -152,10 +163,35 @@ TEST_F(WindowKeysTest, HeldLettersAreTheKeyboardsAndEveryKeyCounts) {
     sounds_.sounds.clear();
     Play(c.steps);
     EXPECT_EQ(Heard(), c.notes);
+    EXPECT_EQ(key_notes_, c.notes) << "the listener hears what the sound output does";
     // Everything up again before the next case.
     *platform_.held_letters = {};
     Play({{Hand::kTap, kSpace}});
+    key_notes_.clear();
   }
+}
+
+// The listener is told each key note once, as it sounds: a held key's repeats and a click on
+// a key that is down already tell nothing more.
+TEST_F(WindowKeysTest, TheListenerHearsEachKeyNoteOnceWhateverStartedIt) {
+  platform_.held_letters->set('S' - 'A');
+  window_->OnKeyDown({'S', false, {}, std::nullopt});
+  window_->OnKeyDown({'S', true, {}, std::nullopt});  // auto-repeat
+  window_->OnKeyDown({'S', true, {}, std::nullopt});
+  const platform::Point s = KeyFront('S');
+  Down(s.x, s.y);  // the key is down already: nothing sounds
+  Up(s.x, s.y);
+  platform_.held_letters->reset('S' - 'A');
+  window_->OnKeyUp({'S', false, {}, std::nullopt});
+  EXPECT_EQ(key_notes_, "S");
+
+  for (const char key : {'A', 'M', 'N', 'Z'}) {
+    const platform::Point at = KeyFront(key);
+    Down(at.x, at.y);
+    Up(at.x, at.y);
+  }
+  EXPECT_EQ(key_notes_, "SAMNZ") << "clicks on the keys at both ends and either side of the middle";
+  EXPECT_EQ(Heard(), key_notes_);
 }
 
 // A key tapped quickly is up again before its key-down is handled; the key-down still

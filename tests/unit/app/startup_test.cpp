@@ -218,8 +218,17 @@ TEST(ContactButton, OpensTheMessagingLinkWithTheConfiguredNumber) {
   platform::RecordingPlatform platform;
   ContactButtonClicked(platform, "12345");
   EXPECT_EQ(platform.calls, (std::vector<std::string>{"OpenLink(tencent://Message/?Uin=12345)"}));
-  EXPECT_FALSE(ContactNumber().empty());
   EXPECT_EQ(ContactNumber().find_first_not_of("0123456789"), std::string_view::npos);
+}
+
+// Without a number the button opens nobody's account, and says why on standard error.
+TEST(ContactButton, WithoutANumberOpensNothingAndSaysSo) {
+  platform::RecordingPlatform platform;
+  ::testing::internal::CaptureStderr();
+  ContactButtonClicked(platform, "");
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(platform.calls.empty());
+  EXPECT_NE(said.find("no contact number"), std::string::npos) << said;
 }
 
 // The handlers bound to the real window built from the record.
@@ -265,10 +274,51 @@ TEST_F(BoundHandlers, TheWindowsEventsReachTheirHandlers) {
   platform_.events()->OnDeactivated();
   EXPECT_FALSE(platform_.caps_lock);
   window->Find<toolkit::Control>(kScoreLabel)->on_left_button_pressed({5, 5}, {});
+  EXPECT_EQ(platform_.calls.back(), "SendMessage(161, 2, 0)");
+  platform_.calls.clear();
   window->Find<toolkit::PictureButton>(kContactButton)->on_clicked();
-  EXPECT_EQ(platform_.calls[platform_.calls.size() - 2], "SendMessage(161, 2, 0)");
-  EXPECT_EQ(platform_.calls.back(),
-            "OpenLink(tencent://Message/?Uin=" + std::string(ContactNumber()) + ")");
+  const std::vector<std::string> opened =
+      ContactNumber().empty()
+          ? std::vector<std::string>{}
+          : std::vector<std::string>{
+                "OpenLink(tencent://Message/?Uin=" + std::string(ContactNumber()) + ")"};
+  EXPECT_EQ(platform_.calls, opened);
+}
+
+// Closing the window is a deactivation: Caps Lock goes off however it closes. A window
+// that was not active at its close leaves the user's Caps Lock alone.
+TEST_F(BoundHandlers, ClosingTheActiveWindowSwitchesCapsLockOff) {
+  struct Case {
+    const char* how;
+    bool active;
+    void (*close)(platform::WindowEvents&);
+    bool caps_after;
+  };
+  const Case cases[] = {
+      {"Esc", true,
+       [](platform::WindowEvents& w) {
+         w.OnKeyDown({platform::vk::kEscape, false, {}, {}});
+       },
+       false},
+      {"the close button or Alt+F4", true, [](platform::WindowEvents& w) { w.OnCloseRequested(); },
+       false},
+      {"closed while another window is active", false,
+       [](platform::WindowEvents& w) { w.OnCloseRequested(); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    auto window = Build();
+    ASSERT_TRUE(window);
+    platform_.events()->OnActivated();
+    if (!c.active) {
+      platform_.events()->OnDeactivated();
+      platform_.caps_lock = true;  // the user's, in the other window
+    }
+    ASSERT_TRUE(platform_.caps_lock);
+    c.close(*platform_.events());
+    EXPECT_TRUE(window->Closed());
+    EXPECT_EQ(platform_.caps_lock, c.caps_after);
+  }
 }
 
 }  // namespace

@@ -84,6 +84,14 @@ constexpr PictureCase kPictures[] = {
     {"contact_normal.png", 77, 22, Opacity::kOpaque},
     {"contact_hover.png", 77, 22, Opacity::kOpaque},
     {"icon.png", 128, 128, Opacity::kClearCornersSolidMiddle},
+    // The desktop's icon theme at its other sizes.
+    {"icons/16x16.png", 16, 16, Opacity::kClearCornersSolidMiddle},
+    {"icons/24x24.png", 24, 24, Opacity::kClearCornersSolidMiddle},
+    {"icons/32x32.png", 32, 32, Opacity::kClearCornersSolidMiddle},
+    {"icons/48x48.png", 48, 48, Opacity::kClearCornersSolidMiddle},
+    {"icons/64x64.png", 64, 64, Opacity::kClearCornersSolidMiddle},
+    {"icons/256x256.png", 256, 256, Opacity::kClearCornersSolidMiddle},
+    {"icons/512x512.png", 512, 512, Opacity::kClearCornersSolidMiddle},
 };
 
 void PrintTo(const PictureCase& picture, std::ostream* os) { *os << picture.file; }
@@ -136,7 +144,11 @@ TEST_P(PictureFile, IsOpaqueWhereItMustCover) {
 INSTANTIATE_TEST_SUITE_P(Pictures, PictureFile, testing::ValuesIn(kPictures),
                          [](const testing::TestParamInfo<PictureCase>& param_info) {
                            std::string name = param_info.param.file;
-                           return name.substr(0, name.find('.'));
+                           name = name.substr(0, name.find('.'));
+                           for (char& c : name) {
+                             if (c == '/') c = '_';
+                           }
+                           return name;
                          });
 
 // The menu button sits on the panel at (11, 5); any difference shows as a seam in the scroll.

@@ -41,6 +41,19 @@ TEST(FrameArrival, FirstFrameRunsAtOpen) {
   EXPECT_EQ(f.rec.sounds.at(0).frame, 0u);
 }
 
+TEST(FrameArrival, ASoundNamesTheClipWhoseFrameStartedIt) {
+  Fixture f(MakeMovie({
+      Sound(3),
+      Sprite(4, {StartSound(3), Show()}),
+      StartSound(3),
+      Place(1, 4, "box"),
+      Show(),
+  }));
+  ASSERT_EQ(f.rec.sounds.size(), 2u);
+  EXPECT_EQ(f.rec.sounds[0].clip, "_level0.box");
+  EXPECT_EQ(f.rec.sounds[1].clip, "_level0");
+}
+
 TEST(Goto, SameFrameDoesNothingAtAll) {
   // Frame 2 sounds, traces and then goes to itself, first by script action and then by
   // clip method, stopping and then playing: neither may repeat the frame.

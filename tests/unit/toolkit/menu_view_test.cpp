@@ -202,6 +202,26 @@ TEST(MenuTracker, APointerRestingOnAnArrowScrollsOneRowEachStep) {
   EXPECT_EQ(menu.first(), 3) << "off the arrows nothing scrolls";
 }
 
+// Opened with the window low on the screen's right, the menu is put back inside the screen
+// under the pointer, which rests on its lower arrow: resting alone scrolls.
+TEST(MenuTracker, APointerRestingOnAnArrowAsTheMenuOpensScrollsWithoutAMove) {
+  const MenuView view(Items(37));
+  const Point pointer{1360, 760};
+  MenuTracker menu(view, view.PlaceAt(pointer, {0, 0, 1366, 768}), pointer);
+  ASSERT_EQ(view.HitAt(menu.place(), 0,
+                       {pointer.x - menu.place().frame.left, pointer.y - menu.place().frame.top})
+                .part,
+            MenuHit::Part::kScrollDown);
+  EXPECT_FALSE(menu.Advance(1000)) << "the rest begins";
+  EXPECT_TRUE(menu.Advance(1000 + kMenuScrollStepMs));
+  EXPECT_EQ(menu.first(), 1);
+
+  // On an item instead, the item is highlighted from the start.
+  const Point on_item{1360, 400};
+  MenuTracker other(view, view.PlaceAt(on_item, {0, 0, 1366, 768}), on_item);
+  EXPECT_TRUE(other.highlighted().has_value());
+}
+
 TEST(MenuTracker, ClosesWithoutAChoiceOnEscOrAPressAnywhereElse) {
   const MenuView view(Items(5));
   const MenuPlacement place = view.PlaceAt({100, 100}, {0, 0, 1280, 1024});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -172,6 +173,128 @@ TEST_F(LabelTest, APhraseWiderThanTheLabelIsNotBroken) {
   EXPECT_EQ(CountOtherThan(window_->canvas(), kLeft + 219, row, 1, pitch, kPaper), 0);
   EXPECT_GT(CountOtherThan(window_->canvas(), kLeft + 1, row, 4, pitch, kPaper), 0);
   EXPECT_GT(CountOtherThan(window_->canvas(), kLeft + 215, row, 4, pitch, kPaper), 0);
+}
+
+// The ink of a label's area: pixels other than the paper, counted, and the columns they
+// span.
+struct Ink {
+  int pixels = 0;
+  int first = -1;
+  int last = -1;
+};
+Ink InkIn(cairo_surface_t* canvas, int left, int top, int width, int height) {
+  Ink ink;
+  for (int x = left; x < left + width; ++x) {
+    const int here = CountOtherThan(canvas, x, top, 1, height, kPaper);
+    if (here == 0) continue;
+    ink.pixels += here;
+    if (ink.first < 0) ink.first = x;
+    ink.last = x;
+  }
+  return ink;
+}
+
+TEST_F(LabelTest, ABlankAtALinesEndTakesNoRoomInTheWrap) {
+  // The longest line of two phrases the label shows unwrapped, found with the face this
+  // machine has; with a blank after it, it is still one line, drawn as wide and centred.
+  TransparentLabel& label = AddLabel({11, 63, 220, 211}, Score(), "");
+  const auto line = [](int letters) {
+    return std::string(static_cast<std::size_t>(letters / 2), 'Q') + " " +
+           std::string(static_cast<std::size_t>(letters - letters / 2), 'W');
+  };
+  int letters = 2;
+  for (;; ++letters) {
+    label.SetText(line(letters + 1));
+    if (label.Lines().size() > 1) break;
+  }
+  label.SetText(line(letters));
+  const Ink plain = InkIn(window_->canvas(), kLeft, kTop, 220, 16);
+  label.SetText(line(letters) + " ");
+  EXPECT_EQ(label.Lines(), (std::vector<std::string>{line(letters) + " "}));
+  const Ink blank = InkIn(window_->canvas(), kLeft, kTop, 220, 16);
+  EXPECT_EQ(blank.pixels, plain.pixels) << "drawn whole, not narrowed";
+  EXPECT_NEAR(blank.first - kLeft, kLeft + 219 - blank.last, 1) << "centred by its letters";
+  EXPECT_EQ(InkIn(window_->canvas(), kLeft, kTop + 16, 220, 195).pixels, 0) << "nothing below";
+}
+
+// Pixels of a mark's colour, blue or green, told from the brown ink and the paper, which
+// have more red than either.
+enum class Hue { kBlue, kGreen };
+bool IsOfHue(std::uint32_t p, Hue hue) {
+  const int red = static_cast<int>((p >> 16) & 0xff);
+  const int other = static_cast<int>(hue == Hue::kBlue ? p & 0xff : (p >> 8) & 0xff);
+  return other > red + 20;
+}
+int CountOfHue(cairo_surface_t* canvas, Hue hue, int left, int top, int width, int height) {
+  int n = 0;
+  for (int y = top; y < top + height; ++y) {
+    for (int x = left; x < left + width; ++x) n += IsOfHue(PixelAt(canvas, x, y), hue);
+  }
+  return n;
+}
+// The longest run of pixels of a hue in one row: an underline's length.
+int LongestRun(cairo_surface_t* canvas, Hue hue, int left, int top, int width, int height) {
+  int longest = 0;
+  for (int y = top; y < top + height; ++y) {
+    int run = 0;
+    for (int x = left; x < left + width; ++x) {
+      run = IsOfHue(PixelAt(canvas, x, y), hue) ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+  }
+  return longest;
+}
+
+TEST_F(LabelTest, MarksDrawTheirStretchesInTheirOwnInkWhereTheWrapPutsThem) {
+  // Two lines of the text; the first wraps, its last phrase going down to a line of its own.
+  const std::string first = "QWERTYUIOP ASDFGHJKL ZXCVBNMQ";
+  const std::string text = first + "\r\nMNBVCX";
+  TransparentLabel& label = AddLabel({11, 63, 220, 211}, Score(), text);
+  ASSERT_EQ(label.Lines(),
+            (std::vector<std::string>{"QWERTYUIOP ASDFGHJKL", "ZXCVBNMQ", "MNBVCX"}));
+  const std::size_t wrapped = first.find("ZXC");
+  const std::size_t second = text.find("MNB");
+  cairo_surface_t* canvas = window_->canvas();
+  const Ink unmarked = InkIn(canvas, kLeft, kTop, 220, 48);
+
+  // "ZXC" underlined in blue, "BVC" in green, colours no letter of the label has otherwise.
+  label.SetMarks({{wrapped, wrapped + 3, 0x0000ff, true}, {second + 2, second + 5, 0x00c000}});
+  const Ink zx = InkIn(canvas, kLeft, kTop + 16, 220, 14);
+  const Ink mn = InkIn(canvas, kLeft, kTop + 35, 220, 13);
+  EXPECT_EQ(CountOfHue(canvas, Hue::kBlue, kLeft, kTop, 220, 16), 0) << "the first line";
+  EXPECT_EQ(CountOfHue(canvas, Hue::kGreen, kLeft, kTop, 220, 32), 0);
+  // The marked letters are the first three of "ZXCVBNMQ" and the middle of "MNBVCX".
+  const int zx_letter = (zx.last - zx.first + 1) / 8;
+  EXPECT_GT(CountOfHue(canvas, Hue::kBlue, zx.first, kTop + 16, 3 * zx_letter, 16), 30);
+  EXPECT_EQ(CountOfHue(canvas, Hue::kBlue, zx.first + 4 * zx_letter, kTop, 4 * zx_letter, 48), 0);
+  const int mn_letter = (mn.last - mn.first + 1) / 6;
+  EXPECT_EQ(CountOfHue(canvas, Hue::kGreen, mn.first, kTop, 2 * mn_letter - 1, 48), 0);
+  EXPECT_GT(CountOfHue(canvas, Hue::kGreen, mn.first + 2 * mn_letter, kTop + 32, 3 * mn_letter, 16),
+            30);
+  EXPECT_EQ(CountOfHue(canvas, Hue::kGreen, mn.first + 5 * mn_letter + 1, kTop, mn_letter, 48), 0);
+  // The underline runs under the three letters; a letter's own strokes are far shorter.
+  EXPECT_GE(LongestRun(canvas, Hue::kBlue, kLeft, kTop, 220, 48), 3 * zx_letter * 9 / 10);
+  EXPECT_LT(LongestRun(canvas, Hue::kGreen, kLeft, kTop, 220, 48), 3 * mn_letter / 2);
+  EXPECT_EQ(InkIn(canvas, kLeft, kTop, 220, 48).first, unmarked.first) << "no letter moved";
+  EXPECT_EQ(InkIn(canvas, kLeft, kTop, 220, 48).last, unmarked.last);
+
+  // One stretch over three shown lines: from the first line's second phrase to "MNB".
+  label.SetMarks({{text.find("ASD"), second + 3, 0x00c000}});
+  EXPECT_EQ(CountOfHue(canvas, Hue::kBlue, kLeft, kTop, 220, 48), 0);
+  const Ink qw = InkIn(canvas, kLeft, kTop, 220, 14);
+  const int qw_letter = (qw.last - qw.first + 1) / 20;
+  EXPECT_EQ(CountOfHue(canvas, Hue::kGreen, qw.first, kTop, 10 * qw_letter, 14), 0);
+  EXPECT_GT(CountOfHue(canvas, Hue::kGreen, qw.first + 11 * qw_letter, kTop, 9 * qw_letter, 14),
+            90);
+  EXPECT_GT(CountOfHue(canvas, Hue::kGreen, zx.first, kTop + 16, 8 * zx_letter, 16), 90);
+  EXPECT_GT(CountOfHue(canvas, Hue::kGreen, mn.first, kTop + 32, 3 * mn_letter, 16), 30);
+  EXPECT_EQ(
+      CountOfHue(canvas, Hue::kGreen, mn.first + 3 * mn_letter + 1, kTop + 32, 3 * mn_letter, 16),
+      0);
+
+  label.SetText(text);
+  EXPECT_TRUE(label.marks().empty()) << "a new text comes unmarked";
+  EXPECT_EQ(CountOfHue(canvas, Hue::kBlue, kLeft, kTop, 220, 48), 0);
 }
 
 TEST_F(LabelTest, ATextChangeLeavesNothingOfTheOldText) {
