@@ -1,9 +1,9 @@
 // Press-to-heard: presses a key through XTest and listens on a sound server's source (a null
 // sink's monitor), printing for each press the time from the key going down to the first
 // sample at or above -40 dBFS. Run by press_to_heard.sh; it prints and judges nothing.
-// Usage: press_to_heard SOURCE KEY PRESSES GAP_SECONDS
-//   The server comes from PULSE_SERVER, the X display from DISPLAY; the focused window
-//   takes the key.
+// Usage: press_to_heard SOURCE KEY PRESSES GAP_SECONDS...
+//   A run of PRESSES presses for each gap, GAP_SECONDS apart, in one recording. The server
+//   comes from PULSE_SERVER, the X display from DISPLAY; the focused window takes the key.
 #include <pulse/error.h>
 #include <pulse/simple.h>
 #include <X11/extensions/XTest.h>
@@ -33,6 +33,8 @@ const float kOnsetLevel = std::pow(10.0F, -40.0F / 20.0F);
 // onset level would be taken for the new note.
 constexpr double kHoldSeconds = 0.06;
 constexpr double kQuietBeforeSeconds = 0.05;
+// Between runs of presses: the last note (2.8 s) ends and the output rests.
+constexpr double kRestBetweenRuns = 4.0;
 
 double Seconds(Clock::time_point t) {
   return std::chrono::duration<double>(t.time_since_epoch()).count();
@@ -174,63 +176,86 @@ void SleepUntil(double t) {
   if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
 }
 
+// Prints each press's delay and one line for each run of presses.
+int Report(const Recording& recording, const std::vector<double>& pressed, double until,
+           double gap) {
+  std::vector<double> delays;
+  for (std::size_t i = 0; i < pressed.size(); ++i) {
+    const Heard heard =
+        Find(recording, pressed[i], i + 1 < pressed.size() ? pressed[i + 1] : until);
+    if (heard.delay_ms) {
+      std::printf("press %zu %.2f\n", i + 1, *heard.delay_ms);
+      delays.push_back(*heard.delay_ms);
+    } else {
+      std::printf("press %zu: %s\n", i + 1, heard.problem.c_str());
+    }
+  }
+  if (delays.empty()) {
+    std::printf("heard 0 of %zu (%.1f s apart)\n", pressed.size(), gap);
+    return 1;
+  }
+  std::sort(delays.begin(), delays.end());
+  const std::size_t n = delays.size();
+  const double median = n % 2 == 1 ? delays[n / 2] : (delays[n / 2 - 1] + delays[n / 2]) / 2;
+  std::printf("heard %zu of %zu median %.1f worst %.1f (%.1f s apart)\n", n, pressed.size(), median,
+              delays.back(), gap);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: press_to_heard SOURCE KEY PRESSES GAP_SECONDS\n");
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: press_to_heard SOURCE KEY PRESSES GAP_SECONDS...\n");
     return 2;
   }
   const char* source = argv[1];
   const KeySym key = XStringToKeysym(argv[2]);
   const int presses = std::atoi(argv[3]);
-  const double gap = std::atof(argv[4]);
+  std::vector<double> gaps;
+  for (int i = 4; i < argc; ++i) gaps.push_back(std::atof(argv[i]));
   Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr || key == NoSymbol || presses <= 0 || gap <= kHoldSeconds) {
+  if (display == nullptr || key == NoSymbol || presses <= 0 ||
+      std::any_of(gaps.begin(), gaps.end(), [](double gap) { return gap <= kHoldSeconds; })) {
     std::fprintf(stderr, "press_to_heard: no display, or no such key, count or gap\n");
     return 2;
   }
   const KeyCode code = XKeysymToKeycode(display, key);
+  // One recording for every run: a recorder joining a sink changes the sink's pace, and so
+  // what a program's stream meets.
   Recording recording;
   if (!recording.Open(source)) return 1;
   // A second of recording first: the stream settles and its clock is known.
   const double first = Seconds(Clock::now()) + 1.0;
   recording.Start();
 
-  std::vector<double> pressed;
-  for (int i = 0; i < presses; ++i) {
-    SleepUntil(first + i * gap);
-    const double down = Seconds(Clock::now());
-    XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XSync(display, False);
-    pressed.push_back(down);
-    SleepUntil(down + kHoldSeconds);
-    XTestFakeKeyEvent(display, code, False, CurrentTime);
-    XSync(display, False);
+  std::vector<std::vector<double>> runs;
+  double next = first;
+  for (const double gap : gaps) {
+    std::vector<double>& pressed = runs.emplace_back();
+    for (int i = 0; i < presses; ++i) {
+      SleepUntil(next);
+      const double down = Seconds(Clock::now());
+      XTestFakeKeyEvent(display, code, True, CurrentTime);
+      XSync(display, False);
+      pressed.push_back(down);
+      SleepUntil(down + kHoldSeconds);
+      XTestFakeKeyEvent(display, code, False, CurrentTime);
+      XSync(display, False);
+      next = down + gap;
+    }
+    // Each run starts from silence: the last note ends, the output rests.
+    next = pressed.back() + std::max(gap, kRestBetweenRuns);
   }
-  SleepUntil(pressed.back() + std::min(gap, 1.0));
+  const double until = runs.back().back() + std::min(gaps.back(), 1.0);
+  SleepUntil(until);
   recording.Stop(first);
   XCloseDisplay(display);
 
-  std::vector<double> delays;
-  for (int i = 0; i < presses; ++i) {
-    const double until = i + 1 < presses ? pressed[static_cast<std::size_t>(i) + 1]
-                                         : pressed.back() + std::min(gap, 1.0);
-    const Heard heard = Find(recording, pressed[static_cast<std::size_t>(i)], until);
-    if (heard.delay_ms) {
-      std::printf("press %d %.2f\n", i + 1, *heard.delay_ms);
-      delays.push_back(*heard.delay_ms);
-    } else {
-      std::printf("press %d: %s\n", i + 1, heard.problem.c_str());
-    }
+  int status = 0;
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    const double run_until = r + 1 < runs.size() ? runs[r + 1].front() : until;
+    status |= Report(recording, runs[r], run_until, gaps[r]);
   }
-  if (delays.empty()) {
-    std::printf("heard 0 of %d\n", presses);
-    return 1;
-  }
-  std::sort(delays.begin(), delays.end());
-  const std::size_t n = delays.size();
-  const double median = n % 2 == 1 ? delays[n / 2] : (delays[n / 2 - 1] + delays[n / 2]) / 2;
-  std::printf("heard %zu of %d median %.1f worst %.1f\n", n, presses, median, delays.back());
-  return 0;
+  return status;
 }

@@ -34,7 +34,9 @@ tool=${VELMORA_PRESS_TO_HEARD:-$root/build/default/tests/bench/press_to_heard}
 key=x  # a note whose tail is below the onset level by 2.7 s, so both spacings hear it alone
 work=$(mktemp -d)
 pid=""
-trap 'kill $pid 2>/dev/null; [ -z "$sound_server_pid" ] || kill $sound_server_pid 2>/dev/null; wineserver --kill 2>/dev/null; rm -rf "$work"' EXIT
+# Wine's server is ended only in the prefix this script chose (WINEPREFIX, set for a .exe).
+trap 'kill $pid 2>/dev/null; [ -z "$sound_server_pid" ] || kill $sound_server_pid 2>/dev/null
+  [ -z "${WINEPREFIX:-}" ] || wineserver --kill 2>/dev/null; rm -rf "$work"' EXIT
 
 # utime + stime of a process, all its threads, in clock ticks (fields 14 and 15 of its stat,
 # counted after the command name, which may hold spaces).
@@ -81,14 +83,21 @@ measure() {
   # Nothing has sounded yet: what an open output costs while nothing plays.
   idle=$(idle_cpu "$pid" 10)
   output=$(sed -n 's/^velmora: sound output: //p' "$work/stderr" | head -n1 | tr -d '\r')
-  "$tool" "$monitor" "$key" "$presses" 3.0 >"$work/silence" 2>&1
-  view=$(server_view)
-  "$tool" "$monitor" "$key" "$presses" 2.7 >"$work/sounding" 2>&1
-  silence=$(sed -n 's/^heard \([0-9]*\) of [0-9]* median \([0-9.]*\) worst \([0-9.]*\)/\2 \3 (\1)/p' "$work/silence")
-  sounding=$(sed -n 's/^heard \([0-9]*\) of [0-9]* median \([0-9.]*\) worst \([0-9.]*\)/\2 \3 (\1)/p' "$work/sounding")
+  # The server's view is taken a second into the second run, its first note sounding.
+  (sleep $((presses * 3 + 3)) && server_view >"$work/view") &
+  local viewer=$!
+  "$tool" "$monitor" "$key" "$presses" 3.0 2.7 >"$work/presses" 2>&1
+  wait "$viewer"
+  view=$(cat "$work/view")
+  summary() {
+    sed -n 's/^heard \([0-9]*\) of [0-9]* median \([0-9.]*\) worst \([0-9.]*\).*/\2 \3 (\1)/p' \
+      "$work/presses" | sed -n "$1p"
+  }
+  silence=$(summary 1)
+  sounding=$(summary 2)
   {
     echo "--- $name on $kind"
-    cat "$work/silence" "$work/sounding"
+    cat "$work/presses"
   } >>"$work/details"
   activate "$WID"
   xdotool key Escape
