@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "app/toolkit/fonts.h"
+
 namespace velmora::app {
 
 namespace {
@@ -39,7 +41,8 @@ void StageView::KeyNotes::StartSound(const player::SoundStart& start) {
 }
 
 StageView::StageView(std::function<void(const std::string&)> log, player::SoundSink* sound)
-    : key_notes_(sound), player_(artist_, [&] {
+    // The stage's device fonts are found as the labels' faces are.
+    : artist_(toolkit::FaceFamilies), key_notes_(sound), player_(artist_, [&] {
         // What the player reports goes out only while the box that hosts it is not silent.
         player::PlayerHost host = MakeHost(
             [this, log = std::move(log)](const std::string& line) {

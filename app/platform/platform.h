@@ -139,6 +139,9 @@ struct WindowSpec {
   Picture icon;          // may be empty
   FrameStyle frame;
   Size outer;  // the frame's size, caption included, where the backend sets it (0 x 0: none)
+  // 0xRRGGBB: the window's own background, which shows wherever the system's client area
+  // comes out larger than `client` (a thinner frame than `outer` was made for).
+  std::uint32_t background = 0;
 };
 
 // A finished frame of the client area: 32-bit pixels 0xAARRGGBB (alpha ignored), as cairo's

@@ -1,6 +1,7 @@
 #include "app/toolkit/window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -31,8 +32,13 @@ bool Window::Create() {
   const Point top_left = settings_.centred ? Point{(screen.width - settings_.outer.width) / 2,
                                                    (screen.height - settings_.outer.height) / 2}
                                            : settings_.place;
-  const platform::WindowSpec spec{settings_.title, settings_.client, top_left,
-                                  settings_.icon,  settings_.frame,  settings_.outer};
+  const auto channel = [](double level) {
+    return static_cast<std::uint32_t>(std::lround(level * 255));
+  };
+  const std::uint32_t background = channel(kButtonFace[0]) << 16 | channel(kButtonFace[1]) << 8 |
+                                   channel(kButtonFace[2]);
+  const platform::WindowSpec spec{settings_.title, settings_.client, top_left,  settings_.icon,
+                                  settings_.frame, settings_.outer,  background};
   created_ = platform_.CreateMainWindow(spec, *this);
   return created_;
 }

@@ -17,7 +17,8 @@ namespace velmora::render {
 
 class CairoArtist final : public player::CharacterArtist {
  public:
-  CairoArtist();
+  // `font_families`: see CharacterLibrary.
+  explicit CairoArtist(FontFamilies font_families = {});
   ~CairoArtist() override;
 
   void MovieOpened(const swf::Movie& movie) override;
@@ -41,6 +42,7 @@ class CairoArtist final : public player::CharacterArtist {
  private:
   const PreparedCharacter* Prepared(const player::DisplayObject& object) const;
 
+  FontFamilies font_families_;
   std::unique_ptr<CharacterLibrary> library_;
   std::unique_ptr<FrameRenderer> frame_;
   swf::Rgba background_;

@@ -189,7 +189,7 @@ PreparedCharacter PrepareEditText(const swf::DefineEditText& text,
     const PreparedCharacter* c = library.find(*text.font_id);
     const FontArt* font = c ? std::get_if<FontArt>(&c->art().value) : nullptr;
     if (font != nullptr) {
-      art.font_name = font->name;
+      art.font_families = library.FamiliesOf(font->name);
       if (text.use_outlines && !font->glyphs.empty()) art.font = font;
     }
   }

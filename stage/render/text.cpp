@@ -167,8 +167,8 @@ void DrawEditText(cairo_t* cr, const EditTextArt& text, const swf::ColorTransfor
                                                                  g_object_unref};
   std::unique_ptr<PangoFontDescription, decltype(&pango_font_description_free)> font{
       pango_font_description_new(), pango_font_description_free};
-  pango_font_description_set_family(font.get(),
-                                    text.font_name.empty() ? "sans" : text.font_name.c_str());
+  pango_font_description_set_family(
+      font.get(), text.font_families.empty() ? "sans" : text.font_families.c_str());
   pango_font_description_set_absolute_size(
       font.get(), tag.font_height / double{swf::kTwipsPerPixel} * PANGO_SCALE);
   pango_layout_set_font_description(layout.get(), font.get());

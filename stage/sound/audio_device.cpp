@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -166,6 +167,15 @@ void AudioDevice::Close() {
   SDL_CloseAudioDevice(id_);  // waits for the audio thread to finish
   id_ = 0;
   mix_ = nullptr;
+}
+
+std::string AudioDevice::Description() const {
+  if (id_ == 0) return "SDL, no device open";
+  const char* driver = SDL_GetCurrentAudioDriver();
+  return std::string("SDL (") + (driver != nullptr ? driver : "?") + "), period asked " +
+         std::to_string(kPreferredFrames) + " frames, granted " + std::to_string(frames_) +
+         " frames, " + std::to_string(rate_) + " Hz, " + std::to_string(channels_) +
+         " channels, 32-bit float";
 }
 
 std::uint8_t* WriteFrames(std::span<const float> mono, int channels, std::uint8_t* stream) {

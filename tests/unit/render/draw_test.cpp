@@ -620,6 +620,25 @@ TEST(DrawEditText, WithOutlinesUsesTheEmbeddedGlyphs) {
   EXPECT_TRUE(Near(one_line.at(126, 70), kWhite));
 }
 
+// A device font is asked for by the families the host gives for its name (on Windows a
+// Chinese face goes by its English name outside China), or by its name alone.
+TEST(DrawEditText, DeviceFontIsAskedForByTheHostsFamilies) {
+  swf::DefineEditText edit;
+  edit.id = 32;
+  edit.font_id = 20;
+  edit.font_height = static_cast<uint16_t>(Px(12));
+  const auto families_asked = [&edit](const CharacterLibrary& library) {
+    const PreparedCharacter prepared = PrepareForTest(edit, library);
+    return std::get<EditTextArt>(prepared.art().value).font_families;
+  };
+  CharacterLibrary by_name;
+  ASSERT_NE(by_name.define(SquareFont()), nullptr);
+  EXPECT_EQ(families_asked(by_name), "Test");
+  CharacterLibrary by_host([](const std::string& name) { return name + ",Other Name,serif"; });
+  ASSERT_NE(by_host.define(SquareFont()), nullptr);
+  EXPECT_EQ(families_asked(by_host), "Test,Other Name,serif");
+}
+
 TEST(PlainText, HtmlAndLineBreaks) {
   EXPECT_EQ(PlainText("<p>a &amp; b</p>c", true), "a & b\nc");
   EXPECT_EQ(PlainText("x\ry", false), "x\ny");
