@@ -70,7 +70,9 @@ int main() {
     std::fprintf(stderr, "velmora: %s\n", line.c_str());
   };
   velmora::sound::MovieSound sound(log);
-  velmora::app::StageView stage(log, &sound);
+  // The stage plays the movie the program carries whenever the file it is pointed at is not
+  // the user's own or no movie.
+  velmora::app::StageView stage(log, &sound, velmora::movie::StoredStageMovie());
   // Benchmarks and soak runs ask for a trace on standard error: the wall-clock moment the
   // playable stage (frame 4) is first drawn into the window, and the notes started in all.
   const bool trace = std::getenv("VELMORA_TRACE_START") != nullptr;

@@ -17,8 +17,11 @@ player::PlayerHost MakeHost(std::function<void(const std::string&)> log, player:
 
 }  // namespace
 
-StageView::StageView(std::function<void(const std::string&)> log, player::SoundSink* sound)
-    : player_(artist_, [&] {
+StageView::StageView(std::function<void(const std::string&)> log, player::SoundSink* sound,
+                     std::span<const std::uint8_t> carried)
+    : say_(log),
+      carried_(carried),
+      player_(artist_, [&] {
         // What the player reports goes out only while the box that hosts it is not silent.
         player::PlayerHost host = MakeHost(
             [this, log = std::move(log)](const std::string& line) {
@@ -36,9 +39,31 @@ void StageView::Attach(toolkit::ViewHost& host) { host_ = &host; }
 
 bool StageView::Open(const std::string& path) {
   next_frame_ms_.reset();
-  const bool opened = player_.Open(path);
+  bool opened = false;
+  if (path != toolkit::kCarriedDocument) {
+    // Read once, through the descriptor the checks were made on; the player opens bytes.
+    std::vector<uint8_t> bytes;
+    std::string why = "can't be read: no box hosts the stage";
+    if (host_ != nullptr && host_->ReadOwnFile(path, player::Player::kMaxFileSize, bytes, why)) {
+      // Without a carried movie the player's own line tells why the movie can't be shown.
+      opened = player_.OpenBytes(bytes, carried_.empty());
+      if (!opened) why = player_.cant_show_reason();
+    } else if (carried_.empty()) {
+      player_.Reject(path + " " + why);
+    }
+    if (!opened && !carried_.empty()) {
+      Report(path + " " + why + ": the stage plays the movie the program carries");
+    }
+  }
+  if (!opened && !carried_.empty()) {
+    opened = player_.OpenBytes(std::vector<uint8_t>(carried_.begin(), carried_.end()));
+  }
   if (host_ != nullptr) host_->RequestRedraw();
   return opened;
+}
+
+void StageView::Report(const std::string& line) {
+  if (say_ && (host_ == nullptr || !host_->silent())) say_(line);
 }
 
 void StageView::Draw(cairo_t* cr, platform::Size area) {

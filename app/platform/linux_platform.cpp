@@ -162,7 +162,13 @@ LinuxPlatform::~LinuxPlatform() {}
 
 // --- Operations the handlers call ---
 
-std::string LinuxPlatform::TemporaryFolder() { return TemporaryFolderFrom(std::getenv("TMPDIR")); }
+std::string LinuxPlatform::TemporaryFolder() {
+  std::string note;
+  std::string folder = TemporaryFolderFrom(std::getenv("TMPDIR"), "/tmp", &note);
+  if (!note.empty() && note != told_temporary_folder_) ReportProblem(note);
+  told_temporary_folder_ = note;
+  return folder;
+}
 
 void LinuxPlatform::ClickAt(int x, int y) {
   Display* d = x11_->display;

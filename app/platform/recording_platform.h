@@ -25,6 +25,11 @@ class RecordingPlatform final : public Platform {
   std::set<std::string> folders;                           // entries that are folders
   std::map<std::string, std::vector<std::uint8_t>> files;  // entries that are files
   std::set<std::string> unwritable;                        // paths whose write fails
+  // Files that are not the running user's own (another user's, writable by others), and
+  // entries that are links, FIFOs or otherwise no regular file: ReadOwnFile refuses them.
+  std::set<std::string> foreign;
+  std::set<std::string> not_regular;
+  std::vector<std::string> problems;  // what ReportProblem was told, in order
   bool caps_lock = false;
   // What HeldLetterKeys answers: the letter keys held down now (nothing: it can't tell).
   std::optional<LetterKeys> held_letters = LetterKeys{};
@@ -47,7 +52,11 @@ class RecordingPlatform final : public Platform {
 
   std::string TemporaryFolder() override;
   bool EntryExists(const std::string& path) override;
-  bool WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) override;
+  bool WriteFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                 std::string& why) override;
+  bool ReadOwnFile(const std::string& path, std::size_t max_bytes, std::vector<std::uint8_t>& bytes,
+                   std::string& why) override;
+  void ReportProblem(const std::string& line) override;
   void SeedRandom() override;
   int RandomInteger(int low, int high) override;
   void Wait(int milliseconds) override;

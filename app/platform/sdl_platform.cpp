@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "app/platform/files.h"
 #include "app/platform/wait.h"
@@ -84,8 +85,18 @@ bool DeadlineTimer::TakeIfDue() {
 
 bool SdlPlatform::EntryExists(const std::string& path) { return platform::EntryExists(path); }
 
-bool SdlPlatform::WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-  return WriteNewFile(path, bytes);
+bool SdlPlatform::WriteFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                            std::string& why) {
+  return WriteNewFile(path, bytes, &why);
+}
+
+bool SdlPlatform::ReadOwnFile(const std::string& path, std::size_t max_bytes,
+                              std::vector<std::uint8_t>& bytes, std::string& why) {
+  return platform::ReadOwnFile(path, max_bytes, bytes, why);
+}
+
+void SdlPlatform::ReportProblem(const std::string& line) {
+  std::fprintf(stderr, "velmora: %s\n", line.c_str());
 }
 
 void SdlPlatform::SeedRandom() { random_.Seed(seeder_.SeedFor(TickCount())); }

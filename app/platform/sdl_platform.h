@@ -59,7 +59,11 @@ class SdlPlatform : public Platform {
   SdlPlatform& operator=(const SdlPlatform&) = delete;
 
   bool EntryExists(const std::string& path) override;
-  bool WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) override;
+  bool WriteFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                 std::string& why) override;
+  bool ReadOwnFile(const std::string& path, std::size_t max_bytes, std::vector<std::uint8_t>& bytes,
+                   std::string& why) override;
+  void ReportProblem(const std::string& line) override;
   void SeedRandom() override;
   int RandomInteger(int low, int high) override;
   void Wait(int milliseconds) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -44,7 +45,11 @@ class Player::Engine : public ScriptHost {
     return timelines_.GotoLabel(clip, label, play);
   }
   void SetPlaying(DisplayObject& clip, bool playing) override { clip.playing = playing; }
+  // A movie opens links only as a browser lets a page open a window: while a press or a
+  // release of the user's is handled, and only web links (http, https).
   void GetUrl(const std::string& url, const std::string& target) override {
+    if (!in_user_press_) return Log("getURL ignored, not in a click of the user's: " + Shown(url));
+    if (!IsWebLink(url)) return Log("getURL ignored, not an http or https link: " + Shown(url));
     if (player_.host_.open_url) player_.host_.open_url(url, target);
   }
   void Trace(const std::string& message) override {
@@ -100,10 +105,12 @@ class Player::Engine : public ScriptHost {
   }
   void Press() {
     vm_.BeginEvent();
+    const InUserPress press(in_user_press_);
     pointer_.Press();
   }
   void Release() {
     vm_.BeginEvent();
+    const InUserPress press(in_user_press_);
     pointer_.Release();
   }
   CursorShape Cursor() const { return pointer_.Cursor(); }
@@ -156,7 +163,29 @@ class Player::Engine : public ScriptHost {
     heap_.Collect(roots, {});
   }
 
+  // Marks the handling of a press or release, the frame scripts it queued included.
+  struct InUserPress {
+    explicit InUserPress(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+    ~InUserPress() { flag_ = was_; }
+    InUserPress(const InUserPress&) = delete;
+    InUserPress& operator=(const InUserPress&) = delete;
+    bool& flag_;
+    bool was_;
+  };
+  static bool IsWebLink(const std::string& url) {
+    std::string scheme = url.substr(0, url.find(':'));
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return url.find(':') != std::string::npos && (scheme == "http" || scheme == "https");
+  }
+  // A link as a log line shows it: a movie's text, cut short.
+  static std::string Shown(const std::string& url) {
+    constexpr std::size_t kLongest = 200;
+    return url.size() <= kLongest ? url : url.substr(0, kLongest) + "...";
+  }
+
   Player& player_;
+  bool in_user_press_ = false;
   std::unique_ptr<swf::Movie> movie_;
   Library library_;
   double movie_length_;
@@ -174,12 +203,12 @@ Player::Player(CharacterArtist& artist, PlayerHost host)
     : artist_(artist), host_(std::move(host)) {}
 Player::~Player() = default;
 
-void Player::Fail(const std::string& reason) {
+void Player::Fail(const std::string& reason, bool log) {
   engine_.reset();
   drawn_.reset();
   state_ = PlayerState::kCantShow;
   reason_ = reason;
-  if (host_.log) host_.log("can't show the movie: " + reason);
+  if (log && host_.log) host_.log("can't show the movie: " + reason);
 }
 
 bool Player::Open(const std::string& path) {
@@ -200,9 +229,9 @@ bool Player::Open(const std::string& path) {
   return OpenBytes(bytes);
 }
 
-bool Player::OpenBytes(const std::vector<uint8_t>& file) {
+bool Player::OpenBytes(const std::vector<uint8_t>& file, bool log_failure) {
   auto movie = swf::ReadMovie(file);
-  if (!movie) return Fail("not a playable movie: " + movie.error().message()), false;
+  if (!movie) return Fail("not a playable movie: " + movie.error().message(), log_failure), false;
   // The header's length field (bytes 4..7, little-endian) counts the whole movie
   // uncompressed: the scale a movie's own loading measure expects, whatever the file's size.
   std::size_t length = 0;

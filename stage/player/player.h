@@ -41,8 +41,10 @@ using LetterKeys = std::bitset<26>;
 struct PlayerHost {
   std::function<void(const std::string&)> log;    // diagnostics, the can't-show reason
   std::function<void(const std::string&)> trace;  // script trace(); defaults to log
-  // A getURL: the host opens it (a new browser window for "_blank"). The player itself
-  // never reaches the network or the file system beyond the movie it opens.
+  // A getURL: the host opens it (a new browser window for "_blank"). Only an http or https
+  // link asked for while a press or release of the user's is handled comes here; the
+  // player logs and drops any other. The player itself never reaches the network or the
+  // file system beyond the movie it opens.
   std::function<void(const std::string& url, const std::string& target)> open_url;
   SoundSink* sound = nullptr;  // may be null: sounds are dropped
   ScriptLimits limits;
@@ -59,11 +61,16 @@ class Player {
   Player& operator=(const Player&) = delete;
 
   // Each replaces what was open. On failure the state is kCantShow and the reason is
-  // logged; nothing plays. The bytes loaded and the total the movie's scripts see are
-  // its length uncompressed, as its header gives it (`movie_length`), all loaded at once.
+  // logged (unless `log_failure` is false); nothing plays. The bytes loaded and the total
+  // the movie's scripts see are its length uncompressed, as its header gives it
+  // (`movie_length`), all loaded at once. Open is for tools and tests: it trusts the file
+  // it is given; the program reads the file itself (app/stage_view) and opens the bytes.
   bool Open(const std::string& path);
-  bool OpenBytes(const std::vector<uint8_t>& file);
+  bool OpenBytes(const std::vector<uint8_t>& file, bool log_failure = true);
   bool OpenMovie(swf::Movie movie, std::size_t movie_length);
+
+  // Closes what was open and shows the can't-show state for `reason`, which is logged.
+  void Reject(const std::string& reason) { Fail(reason); }
 
   PlayerState state() const { return state_; }
   const std::string& cant_show_reason() const { return reason_; }
@@ -123,7 +130,7 @@ class Player {
  private:
   class Engine;
 
-  void Fail(const std::string& reason);
+  void Fail(const std::string& reason, bool log = true);
 
   CharacterArtist& artist_;
   PlayerHost host_;

@@ -171,7 +171,8 @@ TEST(Limits, CallDepthEndsRunawayRecursion) {
   EXPECT_NE(rec.log[0].find("call depth"), std::string::npos) << rec.log[0];
 }
 
-TEST(Builtins, GetUrlGoesToTheHostAndBytesAreAllLoaded) {
+// A frame script is no click of the user's: its links are dropped, each with a line.
+TEST(Builtins, GetUrlOutsideAClickIsIgnoredWithALineAndBytesAreAllLoaded) {
   Recorder rec;
   const auto traces = RunScript(
       Cat({
@@ -188,9 +189,9 @@ TEST(Builtins, GetUrlGoesToTheHostAndBytesAreAllLoaded) {
       }),
       &rec);
   EXPECT_EQ(traces, (Strings{"true", "3.5"}));
-  EXPECT_EQ(rec.urls,
-            (std::vector<std::pair<std::string, std::string>>{{"http://example.test/a", "_blank"},
-                                                              {"http://example.test/b", "_self"}}));
+  EXPECT_TRUE(rec.urls.empty());
+  EXPECT_EQ(rec.log, (Strings{"getURL ignored, not in a click of the user's: http://example.test/a",
+                              "getURL ignored, not in a click of the user's: http://example.test/b"}));
 }
 
 }  // namespace
