@@ -36,6 +36,8 @@ class CairoArtist final : public player::CharacterArtist {
 
   // What the last frame cost: device boxes redrawn (0 when nothing changed).
   std::size_t last_redrawn_boxes() const { return last_redrawn_; }
+  // The pixels the last frame's items covered, against the drawing budget (DrawBudget).
+  std::size_t last_drawn_pixels() const { return frame_ ? frame_->last_pixels() : 0; }
   const CharacterLibrary& library() const { return *library_; }
 
  private:

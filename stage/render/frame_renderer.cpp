@@ -1,6 +1,7 @@
 #include "stage/render/frame_renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -31,6 +32,39 @@ void DrawAll(cairo_t* cr, const DrawList& list, std::size_t begin, std::size_t e
     }
   }
 }
+
+// One frame's share of the budget, spent as items are drawn.
+class FrameRenderer::Allowance {
+ public:
+  explicit Allowance(const DrawBudget& budget)
+      : pixels_left_(budget.max_pixels),
+        deadline_(std::chrono::steady_clock::now() +
+                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                      std::chrono::duration<double, std::milli>(budget.max_milliseconds))) {}
+
+  // Takes `pixels` for one item; false once the budget is spent (and from then on).
+  bool Take(std::size_t pixels) {
+    if (spent_) return false;
+    if (pixels > pixels_left_ || std::chrono::steady_clock::now() > deadline_) {
+      spent_ = true;
+      out_of_time_ = pixels <= pixels_left_;
+      return false;
+    }
+    pixels_left_ -= pixels;
+    used_ += pixels;
+    return true;
+  }
+  bool spent() const { return spent_; }
+  bool out_of_time() const { return out_of_time_; }
+  std::size_t used() const { return used_; }
+
+ private:
+  std::size_t pixels_left_;
+  std::size_t used_ = 0;
+  std::chrono::steady_clock::time_point deadline_;
+  bool spent_ = false;
+  bool out_of_time_ = false;
+};
 
 FrameRenderer::FrameRenderer(const swf::StageFit& fit, int width, int height) {
   refit(fit, width, height);
@@ -95,9 +129,20 @@ std::optional<FrameRenderer::Box> FrameRenderer::device_box(const DrawItem& item
 
 namespace {
 
-// Merges overlapping boxes so that no pixel is cleared and drawn twice.
+// Merges overlapping boxes so that no pixel is cleared and drawn twice. Past a few dozen
+// boxes (many objects changed at once) one box around them all costs less than merging.
 template <typename Box>
 void Merge(std::vector<Box>& boxes) {
+  constexpr std::size_t kMostBoxes = 32;
+  if (boxes.size() > kMostBoxes) {
+    Box all = boxes.front();
+    for (const Box& b : boxes) {
+      all = {std::min(all.x0, b.x0), std::min(all.y0, b.y0), std::max(all.x1, b.x1),
+             std::max(all.y1, b.y1)};
+    }
+    boxes = {all};
+    return;
+  }
   bool merged = true;
   while (merged) {
     merged = false;
@@ -122,7 +167,33 @@ void Merge(std::vector<Box>& boxes) {
 // One box at a time: cairo rasterises through a single-box clip exactly as without a
 // clip, so a partial redraw matches a full one; through a clip of several boxes its
 // edge coverage differs by a few levels.
+bool FrameRenderer::draw_items(cairo_t* cr, const DrawList& list, std::size_t begin,
+                               std::size_t end, const Box& clip, Allowance& allowance) const {
+  Canvas canvas(cr);
+  for (std::size_t i = begin; i < std::min(end, list.size()); ++i) {
+    const DrawItem& item = list[i];
+    switch (item.op) {
+      case DrawItem::Op::kDraw: {
+        // An item outside the box adds nothing to it, as a mask or under one.
+        const std::optional<Box>& b = i < last_boxes_.size() ? last_boxes_[i] : std::nullopt;
+        if (item.character == nullptr || !b) break;
+        const int w = std::min(b->x1, clip.x1) - std::max(b->x0, clip.x0);
+        const int h = std::min(b->y1, clip.y1) - std::max(b->y0, clip.y0);
+        if (w <= 0 || h <= 0) break;
+        if (!allowance.Take(static_cast<std::size_t>(w) * static_cast<std::size_t>(h))) break;
+        canvas.draw(*item.character, item.matrix, item.color, item.look);
+        break;
+      }
+      case DrawItem::Op::kPushMask: canvas.push_mask(); break;
+      case DrawItem::Op::kBeginMasked: canvas.begin_masked(); break;
+      case DrawItem::Op::kPopMask: canvas.pop_mask(); break;
+    }
+  }
+  return !allowance.spent();
+}
+
 void FrameRenderer::redraw(const std::vector<Box>& boxes, const DrawList& list) {
+  Allowance allowance(budget_);
   for (const Box& b : boxes) {
     cairo_t* cr = cairo_create(surface_);
     cairo_rectangle(cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
@@ -136,10 +207,13 @@ void FrameRenderer::redraw(const std::vector<Box>& boxes, const DrawList& list) 
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_set_matrix(cr, &stage_to_device_);
-    DrawAll(cr, list, base_count_);
+    draw_items(cr, list, base_count_, list.size(), b, allowance);
     cairo_destroy(cr);
   }
   cairo_surface_flush(surface_);
+  last_pixels_ = allowance.used();
+  last_cut_short_ = allowance.spent();
+  if (allowance.out_of_time()) valid_ = false;
 }
 
 // A change inside the base empties it, at no cost.
@@ -165,16 +239,18 @@ void FrameRenderer::grow_base(const DrawList& list) {
     if (open_masks == 0) wanted = i + 1;
   }
   if (wanted <= base_count_) return;
-  base_count_ = wanted;
   cairo_t* cr = cairo_create(base_);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   SetSourceColor(cr, {background_.r, background_.g, background_.b, 255});
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   cairo_set_matrix(cr, &stage_to_device_);
-  DrawAll(cr, list, 0, base_count_);
+  Allowance allowance(budget_);
+  const bool whole = draw_items(cr, list, 0, wanted, {0, 0, width_, height_}, allowance);
   cairo_destroy(cr);
   cairo_surface_flush(base_);
+  // A base that the budget cut short would show less than the frame: none is kept.
+  base_count_ = whole ? wanted : 0;
 }
 
 std::size_t FrameRenderer::render(const DrawList& list, const swf::Rgba& background) {
@@ -224,6 +300,8 @@ std::size_t FrameRenderer::render(const DrawList& list, const swf::Rgba& backgro
   last_ = list;
   last_boxes_ = std::move(now);
   Merge(boxes);
+  last_pixels_ = 0;
+  last_cut_short_ = false;
   if (boxes.empty()) {
     grow_base(list);
     return 0;

@@ -149,3 +149,57 @@ TEST_F(FrameRendererTest, ChangedBackgroundOrSizeRedrawsEverything) {
 
 }  // namespace
 }  // namespace velmora::render
+
+namespace velmora::render {
+namespace {
+
+using namespace testing;  // NOLINT: the fixtures
+
+// Thousands of shapes over the whole stage: the frame is drawn as far as the budget goes,
+// the rest is left out, and the next unchanged frame costs nothing (the window answers).
+// The stage-like scene stays well inside it.
+TEST_F(FrameRendererTest, AFrameThatPassesTheDrawingBudgetIsDrawnInPart) {
+  FrameRenderer renderer(stage_, 746, 543);
+  const DrawBudget budget;
+  DrawList heavy(16000, DrawItem::draw(wall_, kIdentity));
+  EXPECT_EQ(renderer.render(heavy, white_), 1u);
+  EXPECT_TRUE(renderer.last_cut_short());
+  EXPECT_LE(renderer.last_pixels(), budget.max_pixels);
+  EXPECT_GT(renderer.last_pixels(), budget.max_pixels / 2);
+  EXPECT_EQ(renderer.render(heavy, white_), 0u);
+
+  renderer.render(scene(true), white_);
+  EXPECT_FALSE(renderer.last_cut_short());
+  EXPECT_LT(renderer.last_pixels() * 10, budget.max_pixels);
+}
+
+// A budget spent inside a mask still closes it: the frame holds what was drawn before.
+TEST_F(FrameRendererTest, ABudgetSpentInsideAMaskLeavesAWholeFrame) {
+  const DrawList list = scene(false);
+  // What the items up to the mask cost: the budget runs out at the masked blob.
+  DrawList up_to_mask(list.begin(), list.begin() + 16);
+  up_to_mask.push_back(DrawItem::marker(DrawItem::Op::kPopMask));
+  FrameRenderer probe(stage_, 746, 543);
+  probe.render(up_to_mask, white_);
+  ASSERT_FALSE(probe.last_cut_short());
+  FrameRenderer cut(stage_, 746, 543);
+  DrawBudget budget;
+  budget.max_pixels = probe.last_pixels();
+  cut.set_budget(budget);
+  cut.render(list, white_);
+  EXPECT_TRUE(cut.last_cut_short());
+  EXPECT_EQ(cairo_surface_status(cut.surface()), CAIRO_STATUS_SUCCESS);
+  EXPECT_TRUE(same_pixels(cut.surface(), probe.surface())) << "the mask closed, nothing more";
+  budget.max_pixels = 1;  // nothing drawn: the background alone
+  FrameRenderer none(stage_, 746, 543);
+  none.set_budget(budget);
+  none.render(list, white_);
+  EXPECT_TRUE(none.last_cut_short());
+  cairo_surface_flush(none.surface());
+  const auto* pixel = cairo_image_surface_get_data(none.surface());
+  EXPECT_EQ(pixel[0], 255);
+  EXPECT_EQ(pixel[1], 255);
+}
+
+}  // namespace
+}  // namespace velmora::render
