@@ -42,16 +42,22 @@ class FrameRenderer::Allowance {
                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                       std::chrono::duration<double, std::milli>(budget.max_milliseconds))) {}
 
-  // Takes `pixels` for one item; false once the budget is spent (and from then on).
+  // Takes `pixels` for one item; false once the budget is spent (and from then on). The
+  // clock counts only past what a stage-like frame draws (a few times the window's
+  // pixels, some thousands of items), so that a busy machine never cuts such a frame.
   bool Take(std::size_t pixels) {
     if (spent_) return false;
-    if (pixels > pixels_left_ || std::chrono::steady_clock::now() > deadline_) {
+    constexpr std::size_t kUntimedPixels = 2u << 20;
+    constexpr std::size_t kUntimedItems = 4096;
+    const bool timed = used_ > kUntimedPixels || items_ > kUntimedItems;
+    if (pixels > pixels_left_ || (timed && std::chrono::steady_clock::now() > deadline_)) {
       spent_ = true;
       out_of_time_ = pixels <= pixels_left_;
       return false;
     }
     pixels_left_ -= pixels;
     used_ += pixels;
+    ++items_;
     return true;
   }
   bool spent() const { return spent_; }
@@ -61,6 +67,7 @@ class FrameRenderer::Allowance {
  private:
   std::size_t pixels_left_;
   std::size_t used_ = 0;
+  std::size_t items_ = 0;
   std::chrono::steady_clock::time_point deadline_;
   bool spent_ = false;
   bool out_of_time_ = false;
