@@ -18,7 +18,9 @@ bool IsWritableFolder(const char* path) {
   return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode) && ::access(path, W_OK | X_OK) == 0;
 }
 
-std::string Reason(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
+std::string Reason(const char* what, int error) {
+  return std::string(what) + ": " + std::strerror(error);
+}
 
 bool Failed(std::string* why, std::string reason) {
   if (why != nullptr) *why = std::move(reason);
@@ -69,8 +71,8 @@ std::string TemporaryFolderFrom(const char* tmpdir, const char* fallback, std::s
   } else if (IsWritableFolder(fallback)) {
     folder = fallback;
     if (note != nullptr && tmpdir != nullptr && *tmpdir != '\0') {
-      *note = "TMPDIR (" + std::string(tmpdir) + ") is no folder we can write into; using " +
-              folder;
+      *note =
+          "TMPDIR (" + std::string(tmpdir) + ") is no folder we can write into; using " + folder;
     }
   } else {
     return {};
@@ -84,8 +86,7 @@ bool EntryExists(const std::string& path) {
   return !path.empty() && ::lstat(path.c_str(), &st) == 0;
 }
 
-bool WriteNewFile(const std::string& path, std::span<const std::uint8_t> bytes,
-                  std::string* why) {
+bool WriteNewFile(const std::string& path, std::span<const std::uint8_t> bytes, std::string* why) {
   if (path.empty()) return Failed(why, "no path");
   if (EntryExists(path)) return Failed(why, Reason("the name is taken", EEXIST));
   // A hidden temporary name beside the file: the same file system, so the naming is atomic.
@@ -106,7 +107,8 @@ bool WriteNewFile(const std::string& path, std::span<const std::uint8_t> bytes,
   if (ok) error = NameWithoutReplacing(temporary.c_str(), path.c_str());
   if (error != 0) {
     ::unlink(temporary.c_str());
-    return Failed(why, Reason(ok ? "cannot name the written file" : "cannot write the file", error));
+    return Failed(why,
+                  Reason(ok ? "cannot name the written file" : "cannot write the file", error));
   }
   return true;
 }

@@ -163,8 +163,7 @@ std::vector<DisplayObject*> PointerRouter::MasksOf(const DisplayObject& containe
 }
 
 // Whether the masks of a container let the point through to the object at `depth`.
-bool PointerRouter::MaskAdmits(const std::vector<DisplayObject*>& masks, int depth,
-                               int level) {
+bool PointerRouter::MaskAdmits(const std::vector<DisplayObject*>& masks, int depth, int level) {
   for (DisplayObject* mask : masks) {
     if (mask->depth() >= depth) break;
     if (depth <= *mask->clip_depth) {

@@ -218,16 +218,17 @@ int main(int argc, char** argv) {
     const render::DrawBudget draw_budget;
     const player::ScriptLimits limits;
     const player::Interpreter* vm = stage.interpreter();
-    std::printf("drawing budget: the first full frame covers %zu pixels of %zu (%.1f%%)\n",
-                full_pixels, draw_budget.max_pixels,
-                100.0 * static_cast<double>(full_pixels) /
-                    static_cast<double>(draw_budget.max_pixels));
-    std::printf("script memory: at most %zu bytes held of %zu (%.2f%%), longest string made %zu "
-                "bytes of %zu\n",
-                vm->peak_held_bytes(), limits.max_heap_bytes,
-                100.0 * static_cast<double>(vm->peak_held_bytes()) /
-                    static_cast<double>(limits.max_heap_bytes),
-                vm->longest_string(), limits.max_string_bytes);
+    std::printf(
+        "drawing budget: the first full frame covers %zu pixels of %zu (%.1f%%)\n", full_pixels,
+        draw_budget.max_pixels,
+        100.0 * static_cast<double>(full_pixels) / static_cast<double>(draw_budget.max_pixels));
+    std::printf(
+        "script memory: at most %zu bytes held of %zu (%.2f%%), longest string made %zu "
+        "bytes of %zu\n",
+        vm->peak_held_bytes(), limits.max_heap_bytes,
+        100.0 * static_cast<double>(vm->peak_held_bytes()) /
+            static_cast<double>(limits.max_heap_bytes),
+        vm->longest_string(), limits.max_string_bytes);
   }
   return 0;
 }

@@ -306,8 +306,9 @@ TEST(Builtins, GetUrlOutsideAClickIsIgnoredWithALineAndBytesAreAllLoaded) {
       &rec);
   EXPECT_EQ(traces, (Strings{"true", "3.5"}));
   EXPECT_TRUE(rec.urls.empty());
-  EXPECT_EQ(rec.log, (Strings{"getURL ignored, not in a click of the user's: http://example.test/a",
-                              "getURL ignored, not in a click of the user's: http://example.test/b"}));
+  EXPECT_EQ(rec.log,
+            (Strings{"getURL ignored, not in a click of the user's: http://example.test/a",
+                     "getURL ignored, not in a click of the user's: http://example.test/b"}));
 }
 
 }  // namespace
