@@ -6,64 +6,60 @@
 
 namespace velmora::app {
 
-namespace {
-
-player::PlayerHost MakeHost(std::function<void(const std::string&)> log, player::SoundSink* sound) {
-  player::PlayerHost host;
-  host.log = std::move(log);
-  host.sound = sound;
-  return host;
-}
-
-}  // namespace
-
 StageView::StageView(std::function<void(const std::string&)> log, player::SoundSink* sound,
                      std::span<const std::uint8_t> carried)
-    : say_(log),
-      carried_(carried),
-      player_(artist_, [&] {
-        // What the player reports goes out only while the box that hosts it is not silent.
-        player::PlayerHost host = MakeHost(
-            [this, log = std::move(log)](const std::string& line) {
-              if (log && (host_ == nullptr || !host_->silent())) log(line);
-            },
-            sound);
-        // A getURL opens in the desktop's browser, whatever window the movie names.
-        host.open_url = [this](const std::string& url, const std::string&) {
-          if (host_ != nullptr) host_->OpenWebAddress(url);
-        };
-        return host;
-      }()) {}
+    : log_(std::move(log)), carried_(carried), player_(artist_, MakeHost(sound)) {}
+
+player::PlayerHost StageView::MakeHost(player::SoundSink* sound) {
+  player::PlayerHost host;
+  host.log = [this](const std::string& line) { Report(line); };
+  host.sound = sound;
+  // A getURL opens in the desktop's browser, whatever window the movie names.
+  host.open_url = [this](const std::string& url, const std::string&) {
+    if (host_ != nullptr) host_->OpenWebAddress(url);
+  };
+  return host;
+}
 
 void StageView::Attach(toolkit::ViewHost& host) { host_ = &host; }
 
 bool StageView::Open(const std::string& path) {
   next_frame_ms_.reset();
   bool opened = false;
-  if (path != toolkit::kCarriedDocument) {
-    // Read once, through the descriptor the checks were made on; the player opens bytes.
-    std::vector<uint8_t> bytes;
-    std::string why = "can't be read: no box hosts the stage";
-    if (host_ != nullptr && host_->ReadOwnFile(path, player::Player::kMaxFileSize, bytes, why)) {
-      // Without a carried movie the player's own line tells why the movie can't be shown.
-      opened = player_.OpenBytes(bytes, carried_.empty());
-      if (!opened) why = player_.cant_show_reason();
-    } else if (carried_.empty()) {
-      player_.Reject(path + " " + why);
-    }
-    if (!opened && !carried_.empty()) {
-      Report(path + " " + why + ": the stage plays the movie the program carries");
-    }
-  }
-  if (!opened && !carried_.empty()) {
-    opened = player_.OpenBytes(std::vector<uint8_t>(carried_.begin(), carried_.end()));
+  if (path == toolkit::kCarriedDocument) {
+    opened = OpenCarried();
+  } else if (const std::string why = OpenOwnFile(path); why.empty()) {
+    opened = true;
+  } else if (carried_.empty()) {
+    Report("can't show the movie: " + path + " " + why);
+  } else {
+    Report(path + " " + why + ": the stage plays the movie the program carries");
+    opened = OpenCarried();
   }
   if (host_ != nullptr) host_->RequestRedraw();
   return opened;
 }
 
+std::string StageView::OpenOwnFile(const std::string& path) {
+  // Read once, through the descriptor the checks were made on; the player opens bytes.
+  std::vector<uint8_t> bytes;
+  std::string why = "can't be read: no box hosts the stage";
+  if (host_ == nullptr || !host_->ReadOwnFile(path, player::Player::kMaxFileSize, bytes, why)) {
+    return why;
+  }
+  return player_.OpenBytes(bytes) ? std::string() : player_.cant_show_reason();
+}
+
+bool StageView::OpenCarried() {
+  if (player_.OpenBytes({carried_.begin(), carried_.end()})) return true;
+  Report("can't show the movie the program carries: " + player_.cant_show_reason());
+  return false;
+}
+
+// What the player and the view report goes out only while the box that hosts them is not
+// silent.
 void StageView::Report(const std::string& line) {
-  if (say_ && (host_ == nullptr || !host_->silent())) say_(line);
+  if (log_ && (host_ == nullptr || !host_->silent())) log_(line);
 }
 
 void StageView::Draw(cairo_t* cr, platform::Size area) {

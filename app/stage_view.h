@@ -20,8 +20,9 @@ namespace velmora::app {
 class StageView final : public toolkit::HostedView {
  public:
   // `sound` (may be null) hears the movie's sound starts; `log` its diagnostics. `carried`
-  // (may be empty; it must outlive the view) is the movie the program carries: played
-  // whenever the file at the address can't be trusted or played, and for kCarriedDocument.
+  // (it must outlive the view) is the movie the program carries: played whenever the file
+  // at the address can't be trusted or played, and for kCarriedDocument. Without one, such
+  // an address shows the box's can't-show page.
   explicit StageView(std::function<void(const std::string&)> log,
                      player::SoundSink* sound = nullptr,
                      std::span<const std::uint8_t> carried = {});
@@ -49,14 +50,18 @@ class StageView final : public toolkit::HostedView {
   void TraceFrameDrawn(int frame, std::function<void()> reached);
 
  private:
+  player::PlayerHost MakeHost(player::SoundSink* sound);
+  // Plays the file at `path` if the platform reads it as the user's own and it is a movie:
+  // empty text, else why not, in a few words.
+  std::string OpenOwnFile(const std::string& path);
+  bool OpenCarried();
   // Asks the box to repaint if the stage's picture changed, so an idle stage costs no
   // repaints.
   void Changed();
   // A line for the log, unless the box is silent.
   void Report(const std::string& line);
 
-  // What `log` was given, for the view's own lines.
-  std::function<void(const std::string&)> say_;
+  std::function<void(const std::string&)> log_;
   std::span<const std::uint8_t> carried_;
   toolkit::ViewHost* host_ = nullptr;
   render::CairoArtist artist_;

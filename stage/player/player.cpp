@@ -1,13 +1,10 @@
 #include "stage/player/player.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <system_error>
 
 #include "stage/player/pointer_router.h"
 #include "stage/player/timelines.h"
@@ -105,13 +102,15 @@ class Player::Engine : public ScriptHost {
   }
   void Press() {
     vm_.BeginEvent();
-    const InUserPress press(in_user_press_);
+    in_user_press_ = true;  // the frame scripts the handlers queue run within
     pointer_.Press();
+    in_user_press_ = false;
   }
   void Release() {
     vm_.BeginEvent();
-    const InUserPress press(in_user_press_);
+    in_user_press_ = true;  // the frame scripts the handlers queue run within
     pointer_.Release();
+    in_user_press_ = false;
   }
   CursorShape Cursor() const { return pointer_.Cursor(); }
 
@@ -163,15 +162,6 @@ class Player::Engine : public ScriptHost {
     heap_.Collect(roots, {});
   }
 
-  // Marks the handling of a press or release, the frame scripts it queued included.
-  struct InUserPress {
-    explicit InUserPress(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
-    ~InUserPress() { flag_ = was_; }
-    InUserPress(const InUserPress&) = delete;
-    InUserPress& operator=(const InUserPress&) = delete;
-    bool& flag_;
-    bool was_;
-  };
   static bool IsWebLink(const std::string& url) {
     std::string scheme = url.substr(0, url.find(':'));
     std::transform(scheme.begin(), scheme.end(), scheme.begin(),
@@ -185,7 +175,7 @@ class Player::Engine : public ScriptHost {
   }
 
   Player& player_;
-  bool in_user_press_ = false;
+  bool in_user_press_ = false;  // a press or release of the user's is being handled
   std::unique_ptr<swf::Movie> movie_;
   Library library_;
   double movie_length_;
@@ -203,35 +193,16 @@ Player::Player(CharacterArtist& artist, PlayerHost host)
     : artist_(artist), host_(std::move(host)) {}
 Player::~Player() = default;
 
-void Player::Fail(const std::string& reason, bool log) {
+void Player::Fail(const std::string& reason) {
   engine_.reset();
   drawn_.reset();
   state_ = PlayerState::kCantShow;
   reason_ = reason;
-  if (log && host_.log) host_.log("can't show the movie: " + reason);
 }
 
-bool Player::Open(const std::string& path) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  if (ec || !std::filesystem::exists(status)) return Fail("no file " + path), false;
-  if (!std::filesystem::is_regular_file(status)) return Fail(path + " is not a file"), false;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec) return Fail("cannot read " + path), false;
-  if (size > kMaxFileSize) return Fail(path + " is too large"), false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Fail("cannot read " + path), false;
-  std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (static_cast<std::size_t>(in.gcount()) != bytes.size()) {
-    return Fail("cannot read " + path), false;
-  }
-  return OpenBytes(bytes);
-}
-
-bool Player::OpenBytes(const std::vector<uint8_t>& file, bool log_failure) {
+bool Player::OpenBytes(const std::vector<uint8_t>& file) {
   auto movie = swf::ReadMovie(file);
-  if (!movie) return Fail("not a playable movie: " + movie.error().message(), log_failure), false;
+  if (!movie) return Fail("not a playable movie: " + movie.error().message()), false;
   // The header's length field (bytes 4..7, little-endian) counts the whole movie
   // uncompressed: the scale a movie's own loading measure expects, whatever the file's size.
   std::size_t length = 0;

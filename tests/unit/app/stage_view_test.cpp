@@ -96,8 +96,8 @@ TEST_F(StageViewTest, AMovieThatCannotBeOpenedShowsTheCantShowPage) {
 
 // The movie the program carries, which says so at its first frame.
 swf::Movie CarriedMovie() {
-  return MakeMovie({Rectangle(1, 100, 100, 100, 100), Place(1, 1), Script(Trace("carried")),
-                    Show()});
+  return MakeMovie(
+      {Rectangle(1, 100, 100, 100, 100), Place(1, 1), Script(Trace("carried")), Show()});
 }
 
 TEST_F(StageViewTest, AnythingButTheUsersOwnMovieAtTheAddressPlaysTheCarriedMovieWithALine) {
@@ -121,7 +121,9 @@ TEST_F(StageViewTest, AnythingButTheUsersOwnMovieAtTheAddressPlaysTheCarriedMovi
        "is a folder"},
       {"nothing", [](auto& p, const auto& path) { p.files.erase(path); }, "no file of that name"},
       {"junk of the user's own",
-       [](auto& p, const auto& path) { p.files[path] = {'F', 'W', 'S', 9, 1}; },
+       [](auto& p, const auto& path) {
+         p.files[path] = {'F', 'W', 'S', 9, 1};
+       },
        "not a playable movie"},
   };
   for (const Case& c : cases) {
@@ -137,8 +139,7 @@ TEST_F(StageViewTest, AnythingButTheUsersOwnMovieAtTheAddressPlaysTheCarriedMovi
     box.Plug(&view);
     box.SetAddress(path_.string());
     ASSERT_TRUE(box.showing_document()) << c.name;
-    const bool carried_played =
-        std::find(log.begin(), log.end(), "carried") != log.end();
+    const bool carried_played = std::find(log.begin(), log.end(), "carried") != log.end();
     EXPECT_EQ(carried_played, c.reason != nullptr) << c.name;
     const auto said = std::count_if(log.begin(), log.end(), [&](const std::string& line) {
       return line.find("plays the movie the program carries") != std::string::npos;
@@ -162,8 +163,9 @@ TEST_F(StageViewTest, TheCarriedAddressPlaysTheCarriedMovieWithoutReadingAFile) 
   box.SetAddress(std::string(toolkit::kCarriedDocument));
   EXPECT_TRUE(box.showing_document());
   EXPECT_EQ(log, Strings{"carried"});
-  EXPECT_TRUE(std::none_of(platform_.calls.begin(), platform_.calls.end(),
-                           [](const std::string& call) { return call.starts_with("ReadOwnFile"); }));
+  EXPECT_TRUE(
+      std::none_of(platform_.calls.begin(), platform_.calls.end(),
+                   [](const std::string& call) { return call.starts_with("ReadOwnFile"); }));
 }
 
 TEST_F(StageViewTest, InASilentBoxTheStageReportsNothing) {

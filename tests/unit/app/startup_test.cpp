@@ -102,8 +102,10 @@ struct DeployCase {
 
 TEST(WindowCreated, DeploysTheMovieThenRunsItsStepsInOrder) {
   const std::string path = "/tmp/vlmr.swf";
-  const std::string written = "WriteFile(" + path + ", " + std::to_string(kMovie.size()) + " bytes)";
+  const std::string written =
+      "WriteFile(" + path + ", " + std::to_string(kMovie.size()) + " bytes)";
   const std::string carried(toolkit::kCarriedDocument);
+  // clang-format off
   const std::vector<DeployCase> cases = {
       {"first start", "/tmp/", false, false, false,
        {"TemporaryFolder()", "EntryExists(" + path + ")", written}, path, true},
@@ -115,8 +117,8 @@ TEST(WindowCreated, DeploysTheMovieThenRunsItsStepsInOrder) {
       // A failed write is said, and the stage plays from memory.
       {"the write fails", "/tmp/", false, false, true,
        {"TemporaryFolder()", "EntryExists(" + path + ")", written, "EntryExists(" + path + ")",
-        "ReportProblem(cannot write the stage movie to /tmp/vlmr.swf (no space): the stage plays "
-        "it from memory)"},
+        std::string("ReportProblem(cannot write the stage movie to /tmp/vlmr.swf (no space): ") +
+            "the stage plays it from memory)"},
        carried},
       // Never the program's own folder.
       {"no temporary folder", "", false, false, false,
@@ -124,6 +126,7 @@ TEST(WindowCreated, DeploysTheMovieThenRunsItsStepsInOrder) {
         "ReportProblem(no usable temporary folder: the stage plays its movie from memory)"},
        carried},
   };
+  // clang-format on
   const std::vector<std::uint8_t> other = {'x', 'y'};
   for (const DeployCase& c : cases) {
     platform::RecordingPlatform platform;
