@@ -165,8 +165,7 @@ LinuxPlatform::~LinuxPlatform() {}
 std::string LinuxPlatform::TemporaryFolder() {
   std::string note;
   std::string folder = TemporaryFolderFrom(std::getenv("TMPDIR"), "/tmp", &note);
-  if (!note.empty() && note != told_temporary_folder_) ReportProblem(note);
-  told_temporary_folder_ = note;
+  if (!note.empty()) ReportProblem(note);
   return folder;
 }
 

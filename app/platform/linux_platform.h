@@ -68,7 +68,6 @@ class LinuxPlatform final : public SdlPlatform {
   const LetterLayout& Letters();
 
   std::unique_ptr<X11> x11_;
-  std::string told_temporary_folder_;  // the last fallback reported, so it is said once
   // Where the frame's top-left corner was asked to go; the window manager tells the frame's
   // size only after mapping, so the place is checked and mended once it is known.
   std::optional<Point> pending_outer_;

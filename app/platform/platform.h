@@ -180,7 +180,8 @@ class Platform {
   // with `why` set to the reason otherwise.
   virtual bool ReadOwnFile(const std::string& path, std::size_t max_bytes,
                            std::vector<std::uint8_t>& bytes, std::string& why) = 0;
-  // Tells the user of a problem the program works around, as one line on standard error.
+  // Tells the user of a problem the program works around, as one line on standard error;
+  // a line already told is not told again.
   virtual void ReportProblem(const std::string& line) = 0;
   // Seeds the random generator from the millisecond tick count.
   virtual void SeedRandom() = 0;

@@ -96,7 +96,7 @@ bool SdlPlatform::ReadOwnFile(const std::string& path, std::size_t max_bytes,
 }
 
 void SdlPlatform::ReportProblem(const std::string& line) {
-  std::fprintf(stderr, "velmora: %s\n", line.c_str());
+  if (told_.insert(line).second) std::fprintf(stderr, "velmora: %s\n", line.c_str());
 }
 
 void SdlPlatform::SeedRandom() { random_.Seed(seeder_.SeedFor(TickCount())); }

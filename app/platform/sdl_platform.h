@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <set>
+#include <string>
 
 #include "app/platform/platform.h"
 #include "app/platform/random.h"
@@ -94,6 +96,7 @@ class SdlPlatform : public Platform {
   SDL_Cursor* arrow_ = nullptr;
   SDL_Cursor* hand_ = nullptr;
   RandomGenerator random_;
+  std::set<std::string> told_;  // the problems reported: each is said once
   ClockSeeder seeder_;
   DeadlineTimer timer_;
 };
