@@ -80,6 +80,8 @@ class LineLayout {
   LineLayout& operator=(const LineLayout&) = delete;
 
   int line_pitch() const { return line_pitch_; }
+  // Whether some character drawn so far had no face to draw it (pango drew a box).
+  bool drew_boxes() const { return drew_boxes_; }
 
   // The logical extents of one line of text.
   PangoRectangle Extents(std::string_view line) {
@@ -94,7 +96,7 @@ class LineLayout {
   void Draw(cairo_t* cr, std::string_view line, int x, int y) {
     const PangoRectangle logical = Extents(line);
     cairo_move_to(cr, x - logical.x, y - logical.y);
-    pango_cairo_show_layout(cr, layout_);
+    Show(cr);
   }
 
   // Draws one line of a stack, the line's top at y, centred in `width`. A line wider than
@@ -108,7 +110,7 @@ class LineLayout {
     const double top = y + baseline_in_line_ - Baseline();
     if (logical.width <= width) {
       cairo_move_to(cr, (width - logical.width) / 2 - logical.x, top);
-      pango_cairo_show_layout(cr, layout_);
+      Show(cr);
       return;
     }
     const double narrowing = (width - 2.0) / ink.width;
@@ -116,11 +118,15 @@ class LineLayout {
     cairo_translate(cr, 1.0 - ink.x * narrowing, 0);
     cairo_scale(cr, narrowing, 1.0);
     cairo_move_to(cr, 0, top);
-    pango_cairo_show_layout(cr, layout_);
+    Show(cr);
     cairo_restore(cr);
   }
 
  private:
+  void Show(cairo_t* cr) {
+    pango_cairo_show_layout(cr, layout_);
+    drew_boxes_ = drew_boxes_ || pango_layout_get_unknown_glyphs_count(layout_) > 0;
+  }
   void SetText(std::string_view text) {
     pango_layout_set_text(layout_, text.data(), static_cast<int>(text.size()));
   }
@@ -130,6 +136,7 @@ class LineLayout {
   PangoLayout* layout_;
   int line_pitch_ = 0;
   int baseline_in_line_ = 0;
+  bool drew_boxes_ = false;
 };
 
 // Runs `use` with a cairo context on a scratch surface: text extents do not depend on
@@ -211,17 +218,20 @@ void TransparentLabel::Paint(cairo_t* cr) {
     const PangoRectangle box = layout.Extents(text_);
     layout.Draw(cr, text_, (width - box.width) / 2,
                 style_.centred_vertically ? (height - box.height) / 2 : 0);
-    return;
+  } else {
+    const std::vector<std::string> lines =
+        WrapAtBlanks(text_, width, [&layout](std::string_view s) { return layout.Width(s); });
+    const int stack = static_cast<int>(lines.size()) * layout.line_pitch();
+    // A stack taller than the label keeps its top at the label's top: the end is what is cut.
+    int y = style_.centred_vertically ? std::max(0, (height - stack) / 2) : 0;
+    for (const std::string& line : lines) {
+      if (y >= height) break;  // the rest is below the label's lower edge
+      if (!line.empty()) layout.DrawInLine(cr, line, width, y);
+      y += layout.line_pitch();
+    }
   }
-  const std::vector<std::string> lines =
-      WrapAtBlanks(text_, width, [&layout](std::string_view s) { return layout.Width(s); });
-  const int stack = static_cast<int>(lines.size()) * layout.line_pitch();
-  // A stack taller than the label keeps its top at the label's top: the end is what is cut.
-  int y = style_.centred_vertically ? std::max(0, (height - stack) / 2) : 0;
-  for (const std::string& line : lines) {
-    if (y >= height) break;  // the rest is below the label's lower edge
-    if (!line.empty()) layout.DrawInLine(cr, line, width, y);
-    y += layout.line_pitch();
+  if (layout.drew_boxes() && host() != nullptr) {
+    host()->platform().ReportProblem(std::string(kNoFaceForLabels));
   }
 }
 
