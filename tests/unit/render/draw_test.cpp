@@ -10,6 +10,7 @@
 
 #include "stage/render/text.h"
 #include "stage/swf/stage_fit.h"
+#include "tests/support/star_shape.h"
 #include "tests/unit/render/fixtures.h"
 
 namespace velmora::swf {
@@ -667,6 +668,28 @@ TEST(Prepare, BadRecordsAreReportedAndDrawNothing) {
   Draw(image.cr(), c, kIdentity, {});
   EXPECT_TRUE(Near(image.at(5, 5), kWhite));
   EXPECT_FALSE(Contains(c, kIdentity, Px(5), Px(5)));
+}
+
+// A path that crosses itself more often than one item of a frame may cost is not drawn (a
+// star of 3,000 edges took 120 ms to fill); many edges that cross nothing cost little and
+// are drawn.
+TEST(Prepare, APathThatCrossesItselfTooOftenIsReportedAndDrawsNothing) {
+  const struct {
+    const char* what;
+    swf::DefineShape shape;
+    bool drawn;
+  } cases[] = {
+      {"a star just within", test::StarShape(1, 500, 100, 100, 90), true},
+      {"a star past it", test::StarShape(1, 600, 100, 100, 90), false},
+      {"a polygon of 20,000 sides", test::RoundShape(1, 20000, 1, 100, 100, 90), true},
+  };
+  for (const auto& c : cases) {
+    const PreparedCharacter shape = Prepare(c.shape, CharacterLibrary{});
+    EXPECT_EQ(shape.problem().empty(), c.drawn) << c.what << ": " << shape.problem();
+    Image image;
+    Draw(image.cr(), shape, kIdentity, {});
+    EXPECT_EQ(Near(image.at(100, 100), kWhite), !c.drawn) << c.what << ": its middle";
+  }
 }
 
 TEST(Prepare, SingularMatrixDrawsAndHitsNothing) {
