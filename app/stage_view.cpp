@@ -21,7 +21,13 @@ player::PlayerHost StageView::MakeHost(player::SoundSink* sound) {
   return host;
 }
 
-void StageView::Attach(toolkit::ViewHost& host) { host_ = &host; }
+void StageView::Attach(toolkit::ViewHost& host) {
+  host_ = &host;
+  // A frame that draws long gives way to the user's keys and clicks (DrawBudget).
+  render::DrawBudget budget;
+  budget.input_waiting = [this] { return host_->InputWaiting(); };
+  artist_.set_draw_budget(std::move(budget));
+}
 
 bool StageView::Open(const std::string& path) {
   next_frame_ms_.reset();

@@ -616,6 +616,11 @@ void LinuxPlatform::PumpEvents(int timeout_ms) {
   FinishPendingMove(/*asked_now=*/false);
 }
 
+bool LinuxPlatform::InputWaiting() {
+  SDL_PumpEvents();  // reads the X connection into SDL's queue; dispatches nothing
+  return InputQueued();
+}
+
 // Waits on the X connection itself rather than in SDL_WaitEventTimeout: SDL's wait arms a
 // wake-up that it sends to one of our windows over a second X connection, and when that
 // window is destroyed next (a closed menu, the main window at exit) the server may answer

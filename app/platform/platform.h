@@ -239,6 +239,9 @@ class Platform {
   // Dispatches every pending event; when none is pending, waits up to `timeout_ms` for one
   // (negative: without limit).
   virtual void PumpEvents(int timeout_ms) = 0;
+  // Whether a key, a mouse button or a request to close is waiting to be dispatched, for
+  // long work that gives way to the user. Dispatches nothing.
+  virtual bool InputWaiting() = 0;
   // Asks for one OnTimer event after `milliseconds`, replacing an earlier request (negative:
   // cancels it). It wakes a PumpEvents that waits, so timed work goes on during Wait and
   // while a popup menu is open. It may come a little late, never early.

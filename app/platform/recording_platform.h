@@ -31,6 +31,7 @@ class RecordingPlatform final : public Platform {
   std::set<std::string> not_regular;
   std::vector<std::string> problems;  // what ReportProblem was told, in order
   bool caps_lock = false;
+  bool input_waiting = false;  // what InputWaiting answers
   // What HeldLetterKeys answers: the letter keys held down now (nothing: it can't tell).
   std::optional<LetterKeys> held_letters = LetterKeys{};
   std::uint32_t tick = 0;
@@ -79,6 +80,7 @@ class RecordingPlatform final : public Platform {
   WindowPixels LendWindowPixels() override { return lent_pixels; }
   void Present(const FrameView& frame) override;
   void PumpEvents(int timeout_ms) override;
+  bool InputWaiting() override { return input_waiting; }
   void SetTimer(int milliseconds) override;
   // Moves the clock on by `milliseconds`, raising OnTimer each time it falls due.
   void AdvanceClock(int milliseconds);

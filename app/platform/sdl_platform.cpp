@@ -160,6 +160,22 @@ void SdlPlatform::Present(const FrameView& frame) { PresentInWindow(window_, fra
 
 WindowPixels SdlPlatform::LendWindowPixels() { return WindowSurfacePixels(window_); }
 
+bool SdlPlatform::InputQueued(std::uint32_t key_event_type) {
+  if (SDL_HasEvents(SDL_KEYDOWN, SDL_KEYUP) ||
+      SDL_HasEvents(SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP) || SDL_HasEvent(SDL_QUIT) ||
+      (key_event_type != 0 && SDL_HasEvent(key_event_type))) {
+    return true;
+  }
+  constexpr int kMostLooked = 32;
+  SDL_Event window[kMostLooked];
+  const int count =
+      SDL_PeepEvents(window, kMostLooked, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+  for (int i = 0; i < count; ++i) {
+    if (window[i].window.event == SDL_WINDOWEVENT_CLOSE) return true;
+  }
+  return false;
+}
+
 bool SdlPlatform::DispatchCommonEvent(const SDL_Event& e) {
   if (events_ == nullptr) return false;
   switch (e.type) {

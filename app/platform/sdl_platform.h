@@ -87,6 +87,9 @@ class SdlPlatform : public Platform {
   // Hands the events SDL reports alike everywhere (quit, the main window's changes, its
   // mouse) to the events; false for any other event.
   bool DispatchCommonEvent(const SDL_Event& event);
+  // Whether SDL's queue holds a key (SDL's own, or the backend's event of type
+  // `key_event_type` when not 0), a mouse button, or a request to close.
+  static bool InputQueued(std::uint32_t key_event_type = 0);
 
   SDL_Window* window_ = nullptr;
   std::uint32_t window_id_ = 0;

@@ -171,6 +171,8 @@ void BrowserBox::OpenWebAddress(const std::string& address) {
   if (host() != nullptr) host()->platform().OpenLink(address);
 }
 
+bool BrowserBox::InputWaiting() { return host() != nullptr && host()->platform().InputWaiting(); }
+
 bool BrowserBox::ReadOwnFile(const std::string& path, std::size_t max_bytes,
                              std::vector<std::uint8_t>& bytes, std::string& why) {
   if (host() == nullptr) {

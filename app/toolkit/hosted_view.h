@@ -38,6 +38,9 @@ class ViewHost {
   virtual void RequestRedraw() = 0;
   // Opens a web address in the desktop's browser, as a new window would.
   virtual void OpenWebAddress(const std::string& address) = 0;
+  // Whether the user's input waits to be handled (Platform::InputWaiting): long drawing
+  // gives way to it.
+  virtual bool InputWaiting() = 0;
   // A silent box wants no error reports from its view (script errors, a document that
   // can't be shown): the view keeps them to itself.
   virtual bool silent() const = 0;

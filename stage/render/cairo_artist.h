@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <utility>
 
 #include "stage/player/character_artist.h"
 #include "stage/render/character.h"
@@ -34,6 +35,12 @@ class CairoArtist final : public player::CharacterArtist {
   void BeginMasked(cairo_t* cr) override;
   void PopMask(cairo_t* cr) override;
 
+  // What drawing a frame may cost (the frame image's budget).
+  void set_draw_budget(DrawBudget budget) {
+    budget_ = std::move(budget);
+    if (frame_) frame_->set_budget(budget_);
+  }
+
   // What the last frame cost: device boxes redrawn (0 when nothing changed).
   std::size_t last_redrawn_boxes() const { return last_redrawn_; }
   // The pixels the last frame's items covered, against the drawing budget (DrawBudget).
@@ -45,6 +52,7 @@ class CairoArtist final : public player::CharacterArtist {
 
   std::unique_ptr<CharacterLibrary> library_;
   std::unique_ptr<FrameRenderer> frame_;
+  DrawBudget budget_;
   swf::Rgba background_;
   DrawList list_;
   bool recording_ = false;

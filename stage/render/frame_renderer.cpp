@@ -37,27 +37,24 @@ void DrawAll(cairo_t* cr, const DrawList& list, std::size_t begin, std::size_t e
 class FrameRenderer::Allowance {
  public:
   explicit Allowance(const DrawBudget& budget)
-      : pixels_left_(budget.max_pixels),
-        deadline_(std::chrono::steady_clock::now() +
-                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                      std::chrono::duration<double, std::milli>(budget.max_milliseconds))) {}
+      : budget_(budget), pixels_left_(budget.max_pixels), start_(Clock::now()) {}
 
-  // Takes `pixels` for one item; false once the budget is spent (and from then on). The
-  // clock counts only past what a stage-like frame draws (a few times the window's
-  // pixels, some thousands of items), so that a busy machine never cuts such a frame.
+  // Takes `pixels` for one item; false once the budget is spent (and from then on).
   bool Take(std::size_t pixels) {
     if (spent_) return false;
-    constexpr std::size_t kUntimedPixels = 2u << 20;
-    constexpr std::size_t kUntimedItems = 4096;
-    const bool timed = used_ > kUntimedPixels || items_ > kUntimedItems;
-    if (pixels > pixels_left_ || (timed && std::chrono::steady_clock::now() > deadline_)) {
+    if (pixels > pixels_left_) {
       spent_ = true;
-      out_of_time_ = pixels <= pixels_left_;
+      return false;
+    }
+    const double elapsed = Milliseconds(Clock::now() - start_);
+    if (elapsed > budget_.max_milliseconds ||
+        (elapsed > budget_.give_way_after_milliseconds && InputWaiting(elapsed))) {
+      spent_ = true;
+      out_of_time_ = true;
       return false;
     }
     pixels_left_ -= pixels;
     used_ += pixels;
-    ++items_;
     return true;
   }
   bool spent() const { return spent_; }
@@ -65,10 +62,22 @@ class FrameRenderer::Allowance {
   std::size_t used() const { return used_; }
 
  private:
+  using Clock = std::chrono::steady_clock;
+  static double Milliseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+  }
+  // Asked at most once a millisecond: the question may cost a call to the system.
+  bool InputWaiting(double elapsed) {
+    if (!budget_.input_waiting || elapsed < next_question_) return false;
+    next_question_ = elapsed + 1;
+    return budget_.input_waiting();
+  }
+
+  const DrawBudget& budget_;
   std::size_t pixels_left_;
   std::size_t used_ = 0;
-  std::size_t items_ = 0;
-  std::chrono::steady_clock::time_point deadline_;
+  Clock::time_point start_;
+  double next_question_ = 0;
   bool spent_ = false;
   bool out_of_time_ = false;
 };

@@ -11,6 +11,7 @@
 
 #include <cairo.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -56,12 +57,18 @@ void DrawAll(cairo_t* cr, const DrawList& list, std::size_t begin = 0,
 // items cover (each item's device box within the boxes redrawn, summed) and the time. A
 // frame that would pass either is drawn in part: the items past the budget are left out,
 // until the frame changes again (pixels) or the next render (time: a busy machine may
-// have been the cause).
+// have been the cause). One item costs a bounded time of its own, as no path that crosses
+// itself too often is drawn (kMostCrossings).
 struct DrawBudget {
   // About 60 times the window's stage drawn whole; the stage movie's full frame covers
   // 1.6 times (stage_render_bench prints it), in 15 ms (23 ms in the debug build).
   std::size_t max_pixels = 24u << 20;
   double max_milliseconds = 100;
+  // Past this, the frame gives way to the user: when `input_waiting` says that a key, a
+  // click or a close is waiting, the rest is left out, so that a frame never holds the
+  // user's input longer than this and one item. Stage-like frames end well before.
+  double give_way_after_milliseconds = 20;
+  std::function<bool()> input_waiting;  // may be null: nothing is ever waiting
 };
 
 class FrameRenderer {

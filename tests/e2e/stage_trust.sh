@@ -155,23 +155,28 @@ else
   echo "skipped (no private mount): TMPDIR and /tmp unusable"
 fi
 
-# --- 16,000 shapes over the whole stage, the user's own: Esc still closes at once ---
-cp "$out/heavy.swf" "$movie"
-chmod 644 "$movie"
-start heavy
-wait_velmora_window "$out/heavy.err" 20
-sleep 2
-kill -0 "$PID" 2>/dev/null || fail "heavy: the program ended: $(cat "$out/heavy.err")"
-activate "$WID"
-sent=$(date +%s%N)
-xdotool key --clearmodifiers Escape
-wait_exit "$PID" 20
-took=$((($(date +%s%N) - sent) / 1000000))
-[ "$RC" = 0 ] || fail "heavy: exit code after Esc: $RC"
-echo "heavy movie: Esc closed the window in $took ms"
-# Within a second: the drawing budget allows 100 ms a frame; a machine busy with other tests
-# adds its own delay, which a tighter figure would turn into flakes.
-[ "$took" -lt 1000 ] || fail "heavy: Esc took $took ms"
+# --- Movies of the user's own that draw as much as they can (16,000 shapes over the whole
+#     stage; the same over a shape that changes every frame; tangled paths): Esc still
+#     closes the window at once ---
+for heavy in heavy busy tangled; do
+  cp "$out/$heavy.swf" "$movie"
+  chmod 644 "$movie"
+  start "$heavy"
+  wait_velmora_window "$out/$heavy.err" 20
+  sleep 2
+  kill -0 "$PID" 2>/dev/null || fail "$heavy: the program ended: $(cat "$out/$heavy.err")"
+  activate "$WID"
+  sent=$(date +%s%N)
+  xdotool key --clearmodifiers Escape
+  wait_exit "$PID" 20
+  took=$((($(date +%s%N) - sent) / 1000000))
+  [ "$RC" = 0 ] || fail "$heavy: exit code after Esc: $RC"
+  echo "$heavy movie: Esc ended the program within $took ms"
+  # Within a second: a frame gives way to waiting input after 20 ms and one item; a machine
+  # busy with other tests, and the sanitizers' checks at exit, add their own delay, which a
+  # tighter figure would turn into flakes (tests/bench/escape_bench.sh measures it).
+  [ "$took" -lt 1000 ] || fail "$heavy: Esc took $took ms"
+done
 rm -f "$movie"
 
 echo "stage trust: ok"

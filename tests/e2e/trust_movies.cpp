@@ -1,14 +1,18 @@
 // Writes the movies the stage's trust test plants at the movie path: one whose first frame
-// asks for links at once (as a planted movie would, to phish), and one of 16,000 shapes
-// over the whole stage (to hold the drawing).
+// asks for links at once (as a planted movie would, to phish), and three that would hold
+// the drawing: 16,000 shapes over the whole stage ("heavy"), the same over a bottom shape
+// that changes at every frame, so that every frame is drawn anew ("busy"), and 40 star
+// polygons of 500 edges over a changing bottom, each costly to fill, with one of 3,000
+// edges that would take over 100 ms by itself ("tangled").
 //
-//   trust_movies FOLDER    -> FOLDER/links.swf, FOLDER/heavy.swf
+//   trust_movies FOLDER    -> FOLDER/{links,heavy,busy,tangled}.swf
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/movie_kit.h"
+#include "tests/support/star_shape.h"
 
 using namespace velmora;
 using namespace velmora::player::testing;
@@ -36,9 +40,26 @@ int main(int argc, char** argv) {
                                       Script({GetUrl("https://planted.invalid/phish", "_blank"),
                                               GetUrl("file:///etc/passwd", "_blank")}),
                                       Show()});
-  std::vector<swf::Tag> tags = {Rectangle(1, 0, 0, 550, 400)};
-  for (uint16_t depth = 1; depth <= 16000; ++depth) tags.push_back(Place(depth, 1));
-  tags.push_back(Show());
-  const bool ok = Write(folder + "/links.swf", links) && Write(folder + "/heavy.swf", MakeMovie(tags));
+  std::vector<swf::Tag> heavy = {Rectangle(1, 0, 0, 550, 400)};
+  for (uint16_t depth = 1; depth <= 16000; ++depth) heavy.push_back(Place(depth, 1));
+  heavy.push_back(Show());
+  std::vector<swf::Tag> busy = {Rectangle(1, 0, 0, 550, 400), Rectangle(2, 0, 0, 550, 399),
+                                Sprite(3, {Place(1, 1), Show(), Remove(1), Place(1, 2), Show()}),
+                                Place(1, 3)};
+  for (uint16_t depth = 2; depth <= 16001; ++depth) busy.push_back(Place(depth, 1));
+  busy.push_back(Show());
+  std::vector<swf::Tag> tangled = {Rectangle(1, 0, 0, 550, 400),
+                                   Rectangle(2, 0, 0, 550, 399),
+                                   Sprite(3, {Place(1, 1), Show(), Remove(1), Place(1, 2), Show()}),
+                                   Place(1, 3),
+                                   test::StarShape(4, 500, 275, 200, 199),
+                                   test::StarShape(5, 3000, 275, 200, 199)};
+  for (uint16_t depth = 2; depth <= 41; ++depth) tangled.push_back(Place(depth, 4));
+  tangled.push_back(Place(42, 5));
+  tangled.push_back(Show());
+  const bool ok = Write(folder + "/links.swf", links) &&
+                  Write(folder + "/heavy.swf", MakeMovie(heavy)) &&
+                  Write(folder + "/busy.swf", MakeMovie(busy)) &&
+                  Write(folder + "/tangled.swf", MakeMovie(tangled));
   return ok ? 0 : 1;
 }

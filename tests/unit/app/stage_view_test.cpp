@@ -220,6 +220,7 @@ struct CountingHost final : toolkit::ViewHost {
   std::vector<std::uint8_t> document = Bytes(StageMovie());  // what any path reads as
   void RequestRedraw() override { ++redraws; }
   void OpenWebAddress(const std::string&) override {}
+  bool InputWaiting() override { return false; }
   bool silent() const override { return false; }
   bool ReadOwnFile(const std::string&, std::size_t, std::vector<std::uint8_t>& bytes,
                    std::string&) override {

@@ -173,6 +173,34 @@ TEST_F(FrameRendererTest, AFrameThatPassesTheDrawingBudgetIsDrawnInPart) {
   EXPECT_LT(renderer.last_pixels() * 10, budget.max_pixels);
 }
 
+// A frame gives way to input that waits: it stops where it is, and the next render draws
+// it whole again. Without input waiting the same frame is drawn whole.
+TEST_F(FrameRendererTest, AFrameGivesWayToWaitingInput) {
+  const DrawList forty(40, DrawItem::draw(wall_, kIdentity));  // within the pixel budget
+  bool waiting = true;
+  int asked = 0;
+  DrawBudget budget;
+  budget.give_way_after_milliseconds = -1;  // at once, so that the test needs no clock
+  budget.input_waiting = [&] {
+    ++asked;
+    return waiting;
+  };
+  FrameRenderer renderer(stage_, 746, 543);
+  renderer.set_budget(budget);
+  renderer.render(forty, white_);
+  EXPECT_TRUE(renderer.last_cut_short());
+  EXPECT_EQ(renderer.last_pixels(), 0u) << "it gave way before the first item";
+  EXPECT_GE(asked, 1);
+
+  waiting = false;
+  EXPECT_EQ(renderer.render(forty, white_), 1u) << "the frame cut short is drawn again";
+  EXPECT_FALSE(renderer.last_cut_short());
+  FrameRenderer whole(stage_, 746, 543);
+  whole.render(forty, white_);
+  EXPECT_EQ(renderer.last_pixels(), whole.last_pixels());
+  EXPECT_TRUE(same_pixels(renderer.surface(), whole.surface()));
+}
+
 // A budget spent inside a mask still closes it: the frame holds what was drawn before.
 TEST_F(FrameRendererTest, ABudgetSpentInsideAMaskLeavesAWholeFrame) {
   const DrawList list = scene(false);
