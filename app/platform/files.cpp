@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -41,6 +42,21 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
     }
   }
   return true;
+}
+
+// The mode of a new file: readable by all, writable by its owner, less what the user's umask
+// takes away (mkostemp makes its file 0600 whatever the umask). The umask is read from /proc:
+// umask(2) tells it only by setting it, for every thread at once.
+mode_t NewFileMode() {
+  unsigned mask = 022;
+  if (FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[128];
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+      if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
+    }
+    std::fclose(status);
+  }
+  return static_cast<mode_t>(0644u & ~mask);
 }
 
 // Gives the complete file at `from` the name `to`, never replacing an entry of that name.
@@ -97,7 +113,7 @@ bool WriteNewFile(const std::string& path, std::span<const std::uint8_t> bytes, 
   // mkostemp creates the name exclusively (O_EXCL: never through a link).
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return Failed(why, Reason("cannot create a file in the folder", errno));
-  bool ok = ::fchmod(fd, 0644) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  bool ok = ::fchmod(fd, NewFileMode()) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
   int error = ok ? 0 : errno;
   // A failed close can mean the data never reached the disk (NFS, full quota).
   if (::close(fd) != 0 && ok) {
