@@ -4,9 +4,10 @@
 # or unusable, or two starts at once, leave the piano playing (the stored movie reaches its
 # keyboard, frame 4) and open no link; a movie of the user's own is played; the window
 # answers Esc at once whatever the movie draws.
-# Runs as root where it can (CI does): another user plants the movie, a tiny tmpfs is the
-# full folder, a private mount stands for an unusable /tmp; parts that need root are skipped
-# otherwise, with a line.
+# Runs as root where it can (CI does): another user (nobody, as the folder-permission unit
+# tests use) plants the movie, or runs the program where the file is unreadable; a tiny
+# tmpfs is the full folder, a private mount stands for an unusable /tmp; parts that need
+# root are skipped otherwise, with a line.
 # Usage: stage_trust.sh VELMORA STORED_MOVIE TRUST_MOVIES
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
@@ -18,6 +19,7 @@ movie=$TMPDIR/vlmr.swf
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; umount "$TMPDIR" 2>/dev/null; rm -rf "$out"' EXIT
 export VELMORA_TRACE_START=1
+export SDL_AUDIODRIVER=dummy
 # A stand-in xdg-open first on the path: every link the program asks the desktop to open.
 mkdir "$out/bin"
 printf '#!/bin/sh\necho "$*" >>%q\n' "$out/links" >"$out/bin/xdg-open"
@@ -84,13 +86,18 @@ no_links own
 grep -q 'stage frame 4 drawn' "$out/own.err" && fail "own: the stored movie was played instead"
 rm -f "$movie"
 
-# --- A FIFO, a folder, a dangling link, junk: the piano plays ---
+# --- A FIFO, a folder, a link (to a file, dangling), junk, an unreadable file: the piano
+#     plays ---
 mkfifo "$movie"
 piano_despite fifo "is not a regular file"
 rm -f "$movie"
 mkdir "$movie"
 piano_despite folder "is a folder"
 rmdir "$movie"
+printf 'not a movie\n' >"$out/not-a-movie"
+ln -s "$out/not-a-movie" "$movie"
+piano_despite link "is a symbolic link"
+rm -f "$movie"
 ln -s "$out/nowhere" "$movie"
 piano_despite dangling "is a symbolic link"
 [ ! -e "$out/nowhere" ] || fail "something was written through the link"
@@ -98,9 +105,30 @@ rm -f "$movie"
 printf 'FWS\x08junk' >"$movie"
 piano_despite junk "not a playable movie"
 rm -f "$movie"
+# A file of the user's own that the user can't read. Root reads anything, so there the
+# program runs as another user (nobody), with a temporary folder of that user's own.
+printf 'FWS\x08junk' >"$out/unreadable"
+chmod 000 "$out/unreadable"
+if [ $root = yes ]; then
+  chmod 711 "$out"  # that user passes through the test's folder to a folder of its own
+  mkdir -m 755 "$out/other" && mkdir "$out/other/tmp" && chown nobody "$out/other/tmp"
+  mv "$out/unreadable" "$out/other/tmp/vlmr.swf" && chown nobody "$out/other/tmp/vlmr.swf"
+  runuser -u nobody -- env TMPDIR="$out/other/tmp" HOME="$out/other/tmp" "$exe" >/dev/null \
+    2>"$out/unreadable.err" &
+  PID=$!
+  pids+=("$PID")
+  piano_plays unreadable
+  stop
+  said unreadable "cannot be opened: Permission denied"
+else
+  mv "$out/unreadable" "$movie"
+  piano_despite unreadable "cannot be opened: Permission denied"
+  rm -f "$movie"
+fi
 
 # --- First start writes the whole movie; two starts at once both play it whole ---
-for pair in 1 2 3 4 5; do
+# Ten pairs: before the write was made whole first, about one pair in three failed.
+for pair in $(seq 1 10); do
   rm -f "$movie"
   start "pair$pair-a"
   a=$PID
