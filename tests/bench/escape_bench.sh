@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Prints how long Esc takes to close the window while the stage plays a movie that draws as
-# much as it can (the user's own file at the movie path): 16,000 shapes over the whole stage
-# over one that changes at every frame ("busy": every frame is drawn anew, up to the
-# budget), the same shapes still ("heavy": drawn once), and, for comparison, the stage
-# movie itself. For each run: the time from the key
-# being sent to the window being unmapped, and to the process having ended. A benchmark,
-# not a test: it prints figures and judges nothing. Use an optimised build.
+# much as it can (the user's own file at the movie path; tests/e2e/trust_movies.cpp makes
+# them): 16,000 shapes over one that changes at every frame ("busy": every frame is drawn
+# anew, up to the budget), the same shapes still ("heavy": drawn once), tangled star
+# polygons ("tangled"), a text field of 900 KB ("wordy"), and, for comparison, the stage
+# movie itself. For each run: the time from the key being sent to the window being
+# unmapped, and to the process having ended. A benchmark, not a test: it prints figures and
+# judges nothing. Use an optimised build.
 # Usage: escape_bench.sh VELMORA TRUST_MOVIES [RUNS]
 #   e.g. cmake --preset default && cmake --build --preset default &&
 #        tests/bench/escape_bench.sh build/default/app/velmora build/default/tests/e2e/trust_movies 10
@@ -62,7 +63,7 @@ run() {
   echo "$unmapped $ended"
 }
 
-for movie in busy heavy stage; do
+for movie in busy heavy tangled wordy stage; do
   file=$([ $movie = stage ] || echo "$work/$movie.swf")
   : >"$work/figures"
   for _ in $(seq 1 "$runs"); do run "$file" >>"$work/figures" || exit 1; done

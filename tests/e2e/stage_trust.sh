@@ -184,9 +184,9 @@ else
 fi
 
 # --- Movies of the user's own that draw as much as they can (16,000 shapes over the whole
-#     stage; the same over a shape that changes every frame; tangled paths): Esc still
-#     closes the window at once ---
-for heavy in heavy busy tangled; do
+#     stage; the same over a shape that changes every frame; tangled paths; a text field of
+#     900 KB): Esc still closes the window at once ---
+for heavy in heavy busy tangled wordy; do
   cp "$out/$heavy.swf" "$movie"
   chmod 644 "$movie"
   start "$heavy"

@@ -3,14 +3,16 @@
 // the drawing: 16,000 shapes over the whole stage ("heavy"), the same over a bottom shape
 // that changes at every frame, so that every frame is drawn anew ("busy"), and 40 star
 // polygons of 500 edges over a changing bottom, each costly to fill, with one of 3,000
-// edges that would take over 100 ms by itself ("tangled").
+// edges that would take over 100 ms by itself ("tangled"), and a text field over a changing
+// bottom whose script gives it 900 KB of text ("wordy").
 //
-//   trust_movies FOLDER    -> FOLDER/{links,heavy,busy,tangled}.swf
+//   trust_movies FOLDER    -> FOLDER/{links,heavy,busy,tangled,wordy}.swf
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "stage/swf/assembler.h"
 #include "tests/support/movie_kit.h"
 #include "tests/support/star_shape.h"
 
@@ -57,9 +59,48 @@ int main(int argc, char** argv) {
   for (uint16_t depth = 2; depth <= 41; ++depth) tangled.push_back(Place(depth, 4));
   tangled.push_back(Place(42, 5));
   tangled.push_back(Show());
+  swf::DefineEditText field;
+  field.id = 6;
+  field.bounds = swf::Rect{0, 550 * 20, 0, 400 * 20};
+  field.variable_name = "t";
+  field.multiline = true;
+  field.word_wrap = true;
+  // t = "xxxxxx " doubled 17 times: 917,504 bytes.
+  const auto words = swf::Assemble(R"(
+      push "t", "xxxxxx "
+      set_variable
+      push "n", 0
+      set_variable
+    grow:
+      push "t", "t"
+      get_variable
+      push_duplicate
+      add2
+      set_variable
+      push "n", "n"
+      get_variable
+      increment
+      set_variable
+      push "n"
+      get_variable
+      push 17
+      less2
+      if grow
+  )");
+  if (!words.ok()) return 1;
+  const std::vector<swf::Tag> wordy = {
+      Rectangle(1, 0, 0, 550, 400),
+      Rectangle(2, 0, 0, 550, 399),
+      Sprite(3, {Place(1, 1), Show(), Remove(1), Place(1, 2), Show()}),
+      Place(1, 3),
+      field,
+      Place(2, 6),
+      Script(words.value()),
+      Show()};
   const bool ok = Write(folder + "/links.swf", links) &&
                   Write(folder + "/heavy.swf", MakeMovie(heavy)) &&
                   Write(folder + "/busy.swf", MakeMovie(busy)) &&
-                  Write(folder + "/tangled.swf", MakeMovie(tangled));
+                  Write(folder + "/tangled.swf", MakeMovie(tangled)) &&
+                  Write(folder + "/wordy.swf", MakeMovie(wordy));
   return ok ? 0 : 1;
 }

@@ -567,6 +567,12 @@ TEST(DrawEditText, DeviceFontShowsItsTextInItsBox) {
   };
   EXPECT_EQ(count_ink(Look{}), 0);
   EXPECT_GT(count_ink(Look{.text = "HELLO"}), 50);
+  // A field draws the first 16 KB of its text (a megabyte set by a script would take half
+  // a second to lay out): what follows zero-width spaces past that is not drawn.
+  std::string zero_width;
+  for (int i = 0; i < 6000; ++i) zero_width += "\u200b";  // 18 KB
+  EXPECT_GT(count_ink(Look{.text = zero_width.substr(0, 3000) + "HELLO"}), 50);
+  EXPECT_EQ(count_ink(Look{.text = zero_width + "HELLO"}), 0);
 }
 
 TEST(DrawEditText, WithOutlinesUsesTheEmbeddedGlyphs) {
