@@ -186,13 +186,18 @@ void Merge(std::vector<Box>& boxes) {
 bool FrameRenderer::draw_items(cairo_t* cr, const DrawList& list, std::size_t begin,
                                std::size_t end, const Box& clip, Allowance& allowance) const {
   Canvas canvas(cr);
+  // Once the allowance is spent no mask is begun (each costs a layer of its own, drawn or
+  // not), and the masks begun are ended, so that the canvas ends as it began.
+  int open = 0;     // masks begun here and not ended yet
+  int skipped = 0;  // masks passed over whole, nested
   for (std::size_t i = begin; i < std::min(end, list.size()); ++i) {
+    if (allowance.spent() && open == 0) break;
     const DrawItem& item = list[i];
     switch (item.op) {
       case DrawItem::Op::kDraw: {
         // An item outside the box adds nothing to it, as a mask or under one.
         const std::optional<Box>& b = i < last_boxes_.size() ? last_boxes_[i] : std::nullopt;
-        if (item.character == nullptr || !b) break;
+        if (skipped > 0 || item.character == nullptr || !b) break;
         const int w = std::min(b->x1, clip.x1) - std::max(b->x0, clip.x0);
         const int h = std::min(b->y1, clip.y1) - std::max(b->y0, clip.y0);
         if (w <= 0 || h <= 0) break;
@@ -200,9 +205,26 @@ bool FrameRenderer::draw_items(cairo_t* cr, const DrawList& list, std::size_t be
         canvas.draw(*item.character, item.matrix, item.color, item.look);
         break;
       }
-      case DrawItem::Op::kPushMask: canvas.push_mask(); break;
-      case DrawItem::Op::kBeginMasked: canvas.begin_masked(); break;
-      case DrawItem::Op::kPopMask: canvas.pop_mask(); break;
+      case DrawItem::Op::kPushMask:
+        // A mask takes its share of the clock even when it draws nothing.
+        if (skipped > 0 || !allowance.Take(0)) {
+          ++skipped;
+        } else {
+          canvas.push_mask();
+          ++open;
+        }
+        break;
+      case DrawItem::Op::kBeginMasked:
+        if (skipped == 0) canvas.begin_masked();
+        break;
+      case DrawItem::Op::kPopMask:
+        if (skipped > 0) {
+          --skipped;
+        } else if (open > 0) {
+          canvas.pop_mask();
+          --open;
+        }
+        break;
     }
   }
   return !allowance.spent();

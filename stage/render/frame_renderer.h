@@ -113,7 +113,7 @@ class FrameRenderer {
   void redraw(const std::vector<Box>& boxes, const DrawList& list);
   // Draws list[begin, end) into cr (device space set to stage twips) through a Canvas,
   // only the items whose device box meets `clip`, as far as the allowance goes; false when
-  // it ran out (the mask brackets are still closed).
+  // it ran out (no mask is begun after that, and those begun are ended).
   bool draw_items(cairo_t* cr, const DrawList& list, std::size_t begin, std::size_t end,
                   const Box& clip, Allowance& allowance) const;
   void note_change(std::size_t first_change);

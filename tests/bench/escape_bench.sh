@@ -3,8 +3,8 @@
 # much as it can (the user's own file at the movie path; tests/e2e/trust_movies.cpp makes
 # them): 16,000 shapes over one that changes at every frame ("busy": every frame is drawn
 # anew, up to the budget), the same shapes still ("heavy": drawn once), tangled star
-# polygons ("tangled"), a text field of 900 KB ("wordy"), and, for comparison, the stage
-# movie itself. For each run: the time from the key being sent to the window being
+# polygons ("tangled"), a text field of 900 KB ("wordy"), 8,000 masks ("masked"), and, for
+# comparison, the stage movie itself. For each run: the time from the key being sent to the window being
 # unmapped, and to the process having ended. A benchmark, not a test: it prints figures and
 # judges nothing. Use an optimised build.
 # Usage: escape_bench.sh VELMORA TRUST_MOVIES [RUNS]
@@ -63,7 +63,7 @@ run() {
   echo "$unmapped $ended"
 }
 
-for movie in busy heavy tangled wordy stage; do
+for movie in busy heavy tangled wordy masked stage; do
   file=$([ $movie = stage ] || echo "$work/$movie.swf")
   : >"$work/figures"
   for _ in $(seq 1 "$runs"); do run "$file" >>"$work/figures" || exit 1; done

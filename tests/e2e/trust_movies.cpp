@@ -3,10 +3,11 @@
 // the drawing: 16,000 shapes over the whole stage ("heavy"), the same over a bottom shape
 // that changes at every frame, so that every frame is drawn anew ("busy"), and 40 star
 // polygons of 500 edges over a changing bottom, each costly to fill, with one of 3,000
-// edges that would take over 100 ms by itself ("tangled"), and a text field over a changing
-// bottom whose script gives it 900 KB of text ("wordy").
+// edges that would take over 100 ms by itself ("tangled"), a text field over a changing
+// bottom whose script gives it 900 KB of text ("wordy"), and 8,000 small masks over a
+// changing bottom, each a layer of its own ("masked"; for tests/bench/escape_bench.sh).
 //
-//   trust_movies FOLDER    -> FOLDER/{links,heavy,busy,tangled,wordy}.swf
+//   trust_movies FOLDER    -> FOLDER/{links,heavy,busy,tangled,wordy,masked}.swf
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -97,10 +98,23 @@ int main(int argc, char** argv) {
       Place(2, 6),
       Script(words.value()),
       Show()};
+  std::vector<swf::Tag> masked = {Rectangle(1, 0, 0, 550, 400), Rectangle(2, 0, 0, 550, 399),
+                                  Sprite(3, {Place(1, 1), Show(), Remove(1), Place(1, 2), Show()}),
+                                  Place(1, 3), Rectangle(4, 10, 10, 20, 20)};
+  for (uint16_t depth = 2; depth < 16002; depth += 2) {
+    swf::PlaceObject2 mask;
+    mask.depth = depth;
+    mask.character_id = 4;
+    mask.clip_depth = static_cast<uint16_t>(depth + 1);
+    masked.push_back(mask);
+    masked.push_back(Place(static_cast<uint16_t>(depth + 1), 4));
+  }
+  masked.push_back(Show());
   const bool ok = Write(folder + "/links.swf", links) &&
                   Write(folder + "/heavy.swf", MakeMovie(heavy)) &&
                   Write(folder + "/busy.swf", MakeMovie(busy)) &&
                   Write(folder + "/tangled.swf", MakeMovie(tangled)) &&
-                  Write(folder + "/wordy.swf", MakeMovie(wordy));
+                  Write(folder + "/wordy.swf", MakeMovie(wordy)) &&
+                  Write(folder + "/masked.swf", MakeMovie(masked));
   return ok ? 0 : 1;
 }
