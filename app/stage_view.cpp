@@ -153,7 +153,15 @@ int StageView::Tick(std::uint32_t now_ms) {
     *next_frame_ms_ += period_ms;
     if (++stepped == kMaxFramesPerTick && now >= *next_frame_ms_) next_frame_ms_ = now + period_ms;
   }
-  if (stepped > 0) Changed();
+  if (stepped > 0) {
+    // A frame the time cut short is drawn again at the next frame, though the picture
+    // stayed the same (at the clock's pace, not at every event).
+    if (artist_.last_frame_unfinished() && host_ != nullptr) {
+      host_->RequestRedraw();
+    } else {
+      Changed();
+    }
+  }
   return std::max(1, static_cast<int>(std::ceil(*next_frame_ms_ - now)));
 }
 

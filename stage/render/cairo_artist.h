@@ -43,6 +43,9 @@ class CairoArtist final : public player::CharacterArtist {
 
   // What the last frame cost: device boxes redrawn (0 when nothing changed).
   std::size_t last_redrawn_boxes() const { return last_redrawn_; }
+  // Whether the time cut the last frame short (DrawBudget): it is drawn whole at the next
+  // frame, which should be asked for even if the picture stays the same.
+  bool last_frame_unfinished() const { return frame_ && frame_->last_out_of_time(); }
   // The pixels the last frame's items covered, against the drawing budget (DrawBudget).
   std::size_t last_drawn_pixels() const { return frame_ ? frame_->last_pixels() : 0; }
   const CharacterLibrary& library() const { return *library_; }

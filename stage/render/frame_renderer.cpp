@@ -36,29 +36,49 @@ void DrawAll(cairo_t* cr, const DrawList& list, std::size_t begin, std::size_t e
 // One frame's share of the budget, spent as items are drawn.
 class FrameRenderer::Allowance {
  public:
-  explicit Allowance(const DrawBudget& budget)
-      : budget_(budget), pixels_left_(budget.max_pixels), start_(Clock::now()) {}
+  // `gave_way`: the last frame gave way to input; while that input waits, every frame that
+  // comes before it is handled gives way at once (a repaint for each event queued ahead of
+  // a key would otherwise hold the key 20 ms each).
+  Allowance(const DrawBudget& budget, bool gave_way)
+      : budget_(budget),
+        give_way_after_(gave_way ? 0 : budget.give_way_after_milliseconds),
+        pixels_left_(budget.max_pixels),
+        start_(Clock::now()) {}
 
-  // Takes `pixels` for one item; false once the budget is spent (and from then on).
+  // Takes `pixels` for one item; false once the budget is spent (and from then on). The
+  // frame gives way to waiting input from its first item on; the clock's own limit counts
+  // only past what a stage-like frame draws (a few times the window's pixels, some
+  // thousands of items), so that a slow or busy machine never cuts such a frame short
+  // (the stage movie's full frame took 110 ms under Wine).
   bool Take(std::size_t pixels) {
     if (spent_) return false;
     if (pixels > pixels_left_) {
       spent_ = true;
       return false;
     }
+    constexpr std::size_t kUntimedPixels = 2u << 20;
+    constexpr std::size_t kUntimedItems = 4096;
+    const bool timed = used_ > kUntimedPixels || items_ > kUntimedItems;
     const double elapsed = Milliseconds(Clock::now() - start_);
-    if (elapsed > budget_.max_milliseconds ||
-        (elapsed > budget_.give_way_after_milliseconds && InputWaiting(elapsed))) {
+    if (timed && elapsed > budget_.max_milliseconds) {
       spent_ = true;
       out_of_time_ = true;
       return false;
     }
+    if (elapsed >= give_way_after_ && InputWaiting(elapsed)) {
+      spent_ = true;
+      out_of_time_ = true;
+      gave_way_ = true;
+      return false;
+    }
     pixels_left_ -= pixels;
     used_ += pixels;
+    ++items_;
     return true;
   }
   bool spent() const { return spent_; }
   bool out_of_time() const { return out_of_time_; }
+  bool gave_way() const { return gave_way_; }
   std::size_t used() const { return used_; }
 
  private:
@@ -74,12 +94,15 @@ class FrameRenderer::Allowance {
   }
 
   const DrawBudget& budget_;
+  double give_way_after_;
   std::size_t pixels_left_;
   std::size_t used_ = 0;
+  std::size_t items_ = 0;
   Clock::time_point start_;
   double next_question_ = 0;
   bool spent_ = false;
   bool out_of_time_ = false;
+  bool gave_way_ = false;
 };
 
 FrameRenderer::FrameRenderer(const swf::StageFit& fit, int width, int height) {
@@ -231,7 +254,7 @@ bool FrameRenderer::draw_items(cairo_t* cr, const DrawList& list, std::size_t be
 }
 
 void FrameRenderer::redraw(const std::vector<Box>& boxes, const DrawList& list) {
-  Allowance allowance(budget_);
+  Allowance allowance(budget_, gave_way_);
   for (const Box& b : boxes) {
     cairo_t* cr = cairo_create(surface_);
     cairo_rectangle(cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
@@ -251,7 +274,9 @@ void FrameRenderer::redraw(const std::vector<Box>& boxes, const DrawList& list) 
   cairo_surface_flush(surface_);
   last_pixels_ = allowance.used();
   last_cut_short_ = allowance.spent();
-  if (allowance.out_of_time()) valid_ = false;
+  last_out_of_time_ = allowance.out_of_time();
+  gave_way_ = allowance.gave_way();
+  if (last_out_of_time_) valid_ = false;
 }
 
 // A change inside the base empties it, at no cost.
@@ -283,7 +308,7 @@ void FrameRenderer::grow_base(const DrawList& list) {
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   cairo_set_matrix(cr, &stage_to_device_);
-  Allowance allowance(budget_);
+  Allowance allowance(budget_, gave_way_);
   const bool whole = draw_items(cr, list, 0, wanted, {0, 0, width_, height_}, allowance);
   cairo_destroy(cr);
   cairo_surface_flush(base_);
@@ -340,6 +365,7 @@ std::size_t FrameRenderer::render(const DrawList& list, const swf::Rgba& backgro
   Merge(boxes);
   last_pixels_ = 0;
   last_cut_short_ = false;
+  last_out_of_time_ = false;
   if (boxes.empty()) {
     grow_base(list);
     return 0;

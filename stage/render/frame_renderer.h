@@ -56,9 +56,10 @@ void DrawAll(cairo_t* cr, const DrawList& list, std::size_t begin = 0,
 // What drawing one frame may cost, so that no movie can hold the window: the pixels its
 // items cover (each item's device box within the boxes redrawn, summed) and the time. A
 // frame that would pass either is drawn in part: the items past the budget are left out,
-// until the frame changes again (pixels) or the next render (time: a busy machine may
-// have been the cause). One item costs a bounded time of its own, as no path that crosses
-// itself too often is drawn (kMostCrossings).
+// until the frame changes again (pixels) or the next render (time: a busy machine, or the
+// user's input, may have been the cause). One item costs a bounded time of its own, as no
+// path that crosses itself too often is drawn (kMostCrossings) and a text field shows at
+// most 16 KB.
 struct DrawBudget {
   // About 60 times the window's stage drawn whole; the stage movie's full frame covers
   // 1.6 times (stage_render_bench prints it), in 15 ms (23 ms in the debug build).
@@ -66,7 +67,9 @@ struct DrawBudget {
   double max_milliseconds = 100;
   // Past this, the frame gives way to the user: when `input_waiting` says that a key, a
   // click or a close is waiting, the rest is left out, so that a frame never holds the
-  // user's input longer than this and one item. Stage-like frames end well before.
+  // user's input longer than this and one item. The stage's frames end before it on Linux;
+  // where drawing is slower (110 ms under Wine) such a frame is drawn anew at the next
+  // render.
   double give_way_after_milliseconds = 20;
   std::function<bool()> input_waiting;  // may be null: nothing is ever waiting
 };
@@ -103,6 +106,9 @@ class FrameRenderer {
   // it short.
   std::size_t last_pixels() const { return last_pixels_; }
   bool last_cut_short() const { return last_cut_short_; }
+  // Whether the time cut it short (the clock, or input that waited): it is drawn anew at the
+  // next render, which its host should ask for even when the picture stays the same.
+  bool last_out_of_time() const { return last_out_of_time_; }
 
  private:
   struct Box {
@@ -137,6 +143,8 @@ class FrameRenderer {
   DrawBudget budget_;
   std::size_t last_pixels_ = 0;
   bool last_cut_short_ = false;
+  bool last_out_of_time_ = false;
+  bool gave_way_ = false;  // the last redraw gave way to input
 };
 
 }  // namespace velmora::render

@@ -173,8 +173,9 @@ TEST_F(FrameRendererTest, AFrameThatPassesTheDrawingBudgetIsDrawnInPart) {
   EXPECT_LT(renderer.last_pixels() * 10, budget.max_pixels);
 }
 
-// A frame gives way to input that waits: it stops where it is, and the next render draws
-// it whole again. Without input waiting the same frame is drawn whole.
+// A frame gives way to input that waits: it stops where it is, every render before that
+// input is handled gives way at once, and the next render after it draws the frame whole
+// again. Without input waiting the same frame is drawn whole.
 TEST_F(FrameRendererTest, AFrameGivesWayToWaitingInput) {
   const DrawList forty(40, DrawItem::draw(wall_, kIdentity));  // within the pixel budget
   bool waiting = true;
@@ -189,16 +190,46 @@ TEST_F(FrameRendererTest, AFrameGivesWayToWaitingInput) {
   renderer.set_budget(budget);
   renderer.render(forty, white_);
   EXPECT_TRUE(renderer.last_cut_short());
+  EXPECT_TRUE(renderer.last_out_of_time()) << "its host asks for the next frame";
   EXPECT_EQ(renderer.last_pixels(), 0u) << "it gave way before the first item";
   EXPECT_GE(asked, 1);
+
+  budget.give_way_after_milliseconds = 60000;  // only the input still waiting stops it now
+  renderer.set_budget(budget);
+  renderer.render(forty, white_);
+  EXPECT_TRUE(renderer.last_cut_short());
+  EXPECT_EQ(renderer.last_pixels(), 0u) << "the input still waits: at once";
 
   waiting = false;
   EXPECT_EQ(renderer.render(forty, white_), 1u) << "the frame cut short is drawn again";
   EXPECT_FALSE(renderer.last_cut_short());
+  EXPECT_FALSE(renderer.last_out_of_time());
   FrameRenderer whole(stage_, 746, 543);
   whole.render(forty, white_);
   EXPECT_EQ(renderer.last_pixels(), whole.last_pixels());
   EXPECT_TRUE(same_pixels(renderer.surface(), whole.surface()));
+}
+
+// The clock's own limit counts only past a stage-like share of the frame, so that a slow
+// machine never cuts the stage's frame short; past it the frame stops at once when the
+// time is up (here: none at all).
+TEST_F(FrameRendererTest, TheClockCountsOnlyPastAStageLikeFrame) {
+  DrawBudget no_time;
+  no_time.max_milliseconds = -1;
+  FrameRenderer stage_like(stage_, 746, 543);
+  stage_like.set_budget(no_time);
+  stage_like.render(scene(false), white_);
+  EXPECT_FALSE(stage_like.last_cut_short());
+
+  const DrawList forty(40, DrawItem::draw(wall_, kIdentity));  // 16 M pixels
+  FrameRenderer heavy(stage_, 746, 543);
+  heavy.set_budget(no_time);
+  heavy.render(forty, white_);
+  EXPECT_TRUE(heavy.last_cut_short());
+  EXPECT_TRUE(heavy.last_out_of_time());
+  const std::size_t wall = 746u * 543u;
+  EXPECT_GT(heavy.last_pixels(), 2u << 20);
+  EXPECT_LE(heavy.last_pixels(), (2u << 20) + wall) << "the first item past the share is not drawn";
 }
 
 // A budget spent inside a mask still closes it: the frame holds what was drawn before.
