@@ -67,27 +67,7 @@ int main(int argc, char** argv) {
   field.multiline = true;
   field.word_wrap = true;
   // t = "xxxxxx " doubled 17 times: 917,504 bytes.
-  const auto words = swf::Assemble(R"(
-      push "t", "xxxxxx "
-      set_variable
-      push "n", 0
-      set_variable
-    grow:
-      push "t", "t"
-      get_variable
-      push_duplicate
-      add2
-      set_variable
-      push "n", "n"
-      get_variable
-      increment
-      set_variable
-      push "n"
-      get_variable
-      push 17
-      less2
-      if grow
-  )");
+  const auto words = swf::Assemble(DoublingSource("t", "xxxxxx ", 17));
   if (!words.ok()) return 1;
   const std::vector<swf::Tag> wordy = {
       Rectangle(1, 0, 0, 550, 400),

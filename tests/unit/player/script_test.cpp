@@ -177,27 +177,7 @@ TEST(Limits, CallDepthEndsRunawayRecursion) {
 // still runs.
 TEST(Budgets, AScriptThatGrowsMemoryEndsAndTheMovieGoesOn) {
   // s = "x" doubled 19 times: 512 KB.
-  const std::string half_megabyte = R"(
-      push "s", "x"
-      set_variable
-      push "n", 0
-      set_variable
-    grow:
-      push "s", "s"
-      get_variable
-      push_duplicate
-      add2
-      set_variable
-      push "n", "n"
-      get_variable
-      increment
-      set_variable
-      push "n"
-      get_variable
-      push 19
-      less2
-      if grow
-  )";
+  const std::string half_megabyte = DoublingSource("s", "x", 19);
   const struct {
     const char* what;
     std::string source;  // empty: the raw case below
