@@ -80,7 +80,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velmora: %s\n", line.c_str());
   };
   velmora::sound::MovieSound sound(log);
-  velmora::app::StageView stage(log, &sound);
+  // The stage plays the movie the program carries whenever the file it is pointed at is not
+  // the user's own or no movie.
+  velmora::app::StageView stage(log, &sound, velmora::movie::StoredStageMovie());
   // Benchmarks and soak runs ask for a trace on standard error: the wall-clock moment the
   // playable stage (frame 4) is first drawn into the window, with the sound output the
   // movie's notes got (its path, period and format, for reports from machines we cannot

@@ -293,6 +293,12 @@ void WindowsPlatform::PumpEvents(int timeout_ms) {
   FireTimerIfDue();
 }
 
+// The thread's message queue is looked at, not pumped: pumping would run the window's
+// handlers in the middle of the work that asks.
+bool WindowsPlatform::InputWaiting() {
+  return HIWORD(GetQueueStatus(QS_KEY | QS_MOUSEBUTTON)) != 0 || InputQueued(key_event_type_);
+}
+
 std::uint32_t WindowsPlatform::TickCount() { return GetTickCount(); }
 
 void WindowsPlatform::Dispatch(const SDL_Event& e) {

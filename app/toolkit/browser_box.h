@@ -53,6 +53,9 @@ class BrowserBox final : public Control, private ViewHost {
  private:
   void RequestRedraw() override;
   void OpenWebAddress(const std::string& address) override;
+  bool InputWaiting() override;
+  bool ReadOwnFile(const std::string& path, std::size_t max_bytes, std::vector<std::uint8_t>& bytes,
+                   std::string& why) override;
   bool silent() const override { return settings_.silent; }
   ViewPoint ToView(Point local) const;
   void PaintCantShow(cairo_t* cr, const Rect& area) const;

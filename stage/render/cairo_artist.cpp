@@ -45,6 +45,7 @@ bool CairoArtist::BeginFrame(cairo_t*, const swf::StageFit& fit, int width, int 
                              const swf::Rgba& background) {
   if (!frame_) {
     frame_ = std::make_unique<FrameRenderer>(fit, width, height);
+    frame_->set_budget(budget_);
   } else {
     frame_->refit(fit, width, height);
   }

@@ -129,6 +129,14 @@ void DrawEditText(cairo_t* cr, const EditTextArt& text, const swf::ColorTransfor
     if (cut != std::string::npos) shown.resize(cut);
   }
   if (tag.password) shown.assign(DecodeUtf8(shown).size(), '*');
+  // A field shows far less than this; a script may set a text of a megabyte, which would
+  // take pango half a second to lay out at every redraw, past any frame's budget.
+  constexpr std::size_t kMostShownBytes = 16 << 10;
+  if (shown.size() > kMostShownBytes) {
+    std::size_t cut = kMostShownBytes;
+    while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
+    shown.resize(cut);  // at a character's first byte
+  }
   const swf::Rect& box = tag.bounds;
   if (box.x_max <= box.x_min || box.y_max <= box.y_min) return;
   cairo_rectangle(cr, box.x_min, box.y_min, box.x_max - box.x_min, box.y_max - box.y_min);
