@@ -5,7 +5,8 @@
 //   A run of PRESSES presses for each gap, GAP_SECONDS apart, in one recording. SOURCE is a
 //   PulseAudio source (the server from PULSE_SERVER), or pipewire:SINK, a PipeWire sink's
 //   monitor (the server from PIPEWIRE_RUNTIME_DIR); the X display comes from DISPLAY, and
-//   the focused window takes the key.
+//   the focused window takes the key. KEY `click` presses nothing and plays a click through
+//   PipeWire's default sink instead: the server's own part of the figures.
 #include <pipewire/pipewire.h>
 #include <pulse/error.h>
 #include <pulse/simple.h>
@@ -299,6 +300,76 @@ class PipeWireRecording final : public Recording {
   std::optional<std::uint64_t> first_tick_;
 };
 
+// The server alone, for comparison: a native PipeWire stream that plays a one-sample click
+// on the graph's own thread in the first cycle after each press, in 64-frame blocks as the
+// program asks. What it takes to be heard is the server's and the recorder's part of a
+// program's figure.
+class PipeWireClick {
+ public:
+  PipeWireClick() { pw_init(nullptr, nullptr); }
+  ~PipeWireClick() {
+    if (loop_ != nullptr) pw_thread_loop_stop(loop_);
+    if (stream_ != nullptr) pw_stream_destroy(stream_);
+    if (loop_ != nullptr) pw_thread_loop_destroy(loop_);
+    pw_deinit();
+  }
+  PipeWireClick(const PipeWireClick&) = delete;
+  PipeWireClick& operator=(const PipeWireClick&) = delete;
+
+  bool Open() {
+    loop_ = pw_thread_loop_new("press_to_heard click", nullptr);
+    if (loop_ == nullptr) return false;
+    pw_properties* props = pw_properties_new(
+        PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback", PW_KEY_MEDIA_ROLE,
+        "Production", PW_KEY_NODE_LATENCY, "64/48000", PW_KEY_NODE_ALWAYS_PROCESS, "true", nullptr);
+    static const pw_stream_events kEvents = [] {
+      pw_stream_events events{};
+      events.version = PW_VERSION_STREAM_EVENTS;
+      events.process = &PipeWireClick::Process;
+      return events;
+    }();
+    stream_ = pw_stream_new_simple(pw_thread_loop_get_loop(loop_), "press_to_heard click", props,
+                                   &kEvents, this);
+    if (stream_ == nullptr) return false;
+    std::array<std::uint8_t, 1024> pod{};
+    spa_pod_builder builder = SPA_POD_BUILDER_INIT(pod.data(), pod.size());
+    spa_audio_info_raw info{};
+    info.format = SPA_AUDIO_FORMAT_F32;
+    info.rate = kRate;
+    info.channels = 1;
+    info.position[0] = SPA_AUDIO_CHANNEL_MONO;
+    const spa_pod* params[] = {spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info)};
+    const auto flags = static_cast<pw_stream_flags>(
+        PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS);
+    return pw_stream_connect(stream_, PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, params, 1) == 0 &&
+           pw_thread_loop_start(loop_) == 0;
+  }
+  void Click() { pending_.store(true); }
+
+ private:
+  static void Process(void* self) {
+    auto& click = *static_cast<PipeWireClick*>(self);
+    pw_buffer* buffer = pw_stream_dequeue_buffer(click.stream_);
+    if (buffer == nullptr) return;
+    spa_data& data = buffer->buffer->datas[0];
+    if (data.data != nullptr) {
+      std::size_t frames = data.maxsize / sizeof(float);
+      if (buffer->requested > 0) frames = std::min<std::size_t>(frames, buffer->requested);
+      auto* samples = static_cast<float*>(data.data);
+      std::fill(samples, samples + frames, 0.0F);
+      if (frames > 0 && click.pending_.exchange(false)) samples[0] = 0.5F;
+      data.chunk->offset = 0;
+      data.chunk->stride = sizeof(float);
+      data.chunk->size = static_cast<std::uint32_t>(frames * sizeof(float));
+    }
+    pw_stream_queue_buffer(click.stream_, buffer);
+  }
+
+  pw_thread_loop* loop_ = nullptr;
+  pw_stream* stream_ = nullptr;
+  std::atomic<bool> pending_{false};
+};
+
 struct Heard {
   std::optional<double> delay_ms;
   std::string problem;
@@ -362,24 +433,33 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string source = argv[1];
-  const KeySym key = XStringToKeysym(argv[2]);
+  const std::string pipewire = "pipewire:";
+  const bool on_pipewire = source.starts_with(pipewire);
+  const bool clicks = std::string(argv[2]) == "click";
+  const KeySym key = clicks ? NoSymbol : XStringToKeysym(argv[2]);
   const int presses = std::atoi(argv[3]);
   std::vector<double> gaps;
   for (int i = 4; i < argc; ++i) gaps.push_back(std::atof(argv[i]));
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr || key == NoSymbol || presses <= 0 ||
+  Display* display = clicks ? nullptr : XOpenDisplay(nullptr);
+  if ((clicks ? !on_pipewire : display == nullptr || key == NoSymbol) || presses <= 0 ||
       std::any_of(gaps.begin(), gaps.end(), [](double gap) { return gap <= kHoldSeconds; })) {
-    std::fprintf(stderr, "press_to_heard: no display, or no such key, count or gap\n");
+    std::fprintf(stderr,
+                 "press_to_heard: no display, or no such key (click: on PipeWire only), count "
+                 "or gap\n");
     return 2;
   }
-  const KeyCode code = XKeysymToKeycode(display, key);
+  const KeyCode code = clicks ? 0 : XKeysymToKeycode(display, key);
+  PipeWireClick click;
+  if (clicks && !click.Open()) {
+    std::fprintf(stderr, "press_to_heard: the click's PipeWire stream did not start\n");
+    return 1;
+  }
   // One recording for every run: a recorder joining a sink changes the sink's pace, and so
   // what a program's stream meets.
   double seconds = 3.0;
   for (const double gap : gaps) seconds += presses * gap + kRestBetweenRuns;
-  const std::string pipewire = "pipewire:";
   std::unique_ptr<Recording> recording;
-  if (source.starts_with(pipewire)) {
+  if (on_pipewire) {
     recording = std::make_unique<PipeWireRecording>(seconds);
     source.erase(0, pipewire.size());
   } else {
@@ -397,13 +477,17 @@ int main(int argc, char** argv) {
     for (int i = 0; i < presses; ++i) {
       SleepUntil(next);
       const double down = Seconds(Clock::now());
+      pressed.push_back(down);
+      next = down + gap;
+      if (clicks) {
+        click.Click();
+        continue;
+      }
       XTestFakeKeyEvent(display, code, True, CurrentTime);
       XSync(display, False);
-      pressed.push_back(down);
       SleepUntil(down + kHoldSeconds);
       XTestFakeKeyEvent(display, code, False, CurrentTime);
       XSync(display, False);
-      next = down + gap;
     }
     // Each run starts from silence: the last note ends, the output rests.
     next = pressed.back() + std::max(gap, kRestBetweenRuns);
@@ -411,7 +495,7 @@ int main(int argc, char** argv) {
   const double until = runs.back().back() + std::min(gaps.back(), 1.0);
   SleepUntil(until);
   recording->Stop(first);
-  XCloseDisplay(display);
+  if (display != nullptr) XCloseDisplay(display);
 
   int status = 0;
   for (std::size_t r = 0; r < runs.size(); ++r) {

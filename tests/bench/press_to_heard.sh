@@ -128,8 +128,24 @@ measure() {
   rows+=("$name|$kind|${silence:-not heard}|${sounding:-not heard}|$idle|${view:-?}|${output:-(no trace of the output)}")
 }
 
+# The server alone: the recorder hears a click that a native stream plays on the graph's own
+# thread in the first cycle after each "press", at the program's 64-frame quantum. What that
+# takes is the server's and the recorder's share of a program's figure (PipeWire only).
+measure_click() {
+  local kind=$1 silence sounding quantum
+  server_start_$kind "$work/$kind" bench || return
+  "$tool" "$(server_monitor_$kind bench)" click "$presses" 3.0 2.7 >"$work/presses" 2>&1
+  { echo "--- a click on $kind"; cat "$work/presses"; } >>"$work/details"
+  server_stop_$kind
+  silence=$(sed -n 's/^heard \([0-9]*\) of [0-9]* median \([0-9.]*\) worst \([0-9.]*\).*/\2 \3 (\1)/p' \
+    "$work/presses" | paste -sd'|')
+  quantum=$(sed -n 's/^graph quantum //p' "$work/presses")
+  rows+=("(the server alone: a click)|$kind|${silence:-not heard|not heard}|-|quantum ${quantum:-?}|a native stream, 64-frame blocks")
+}
+
 xset r off
 for kind in $kinds; do
+  [ "$kind" != pipewire ] || measure_click "$kind"
   for exe in "${programs[@]}"; do measure "$kind" "$exe"; done
 done
 
