@@ -199,6 +199,29 @@ class PulseRecording final : public Recording {
   std::atomic<bool> stop_{false};
 };
 
+// A native PipeWire stream of mono floats at the recording's rate, whose `process` runs on
+// the graph's own thread, connected to the target its properties name (or the default).
+bool ConnectMono(pw_stream* stream, pw_direction direction) {
+  std::array<std::uint8_t, 1024> pod{};
+  spa_pod_builder builder = SPA_POD_BUILDER_INIT(pod.data(), pod.size());
+  spa_audio_info_raw info{};
+  info.format = SPA_AUDIO_FORMAT_F32;
+  info.rate = kRate;
+  info.channels = 1;
+  info.position[0] = SPA_AUDIO_CHANNEL_MONO;
+  const spa_pod* params[] = {spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info)};
+  const auto flags = static_cast<pw_stream_flags>(
+      PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS);
+  return pw_stream_connect(stream, direction, PW_ID_ANY, flags, params, 1) == 0;
+}
+
+pw_stream_events ProcessOnly(void (*process)(void*)) {
+  pw_stream_events events{};
+  events.version = PW_VERSION_STREAM_EVENTS;
+  events.process = process;
+  return events;
+}
+
 // A PipeWire sink's monitor through a native stream, each cycle's samples taken on the
 // graph's own thread as the graph hands them over. The stream asks for the longest quantum,
 // so the graph runs at the quantum the measured program asks for: a recorder asking for less
@@ -206,14 +229,10 @@ class PulseRecording final : public Recording {
 // what the graph ran at.
 class PipeWireRecording final : public Recording {
  public:
-  explicit PipeWireRecording(double seconds) {
-    Reserve(seconds);
-    pw_init(nullptr, nullptr);
-  }
+  explicit PipeWireRecording(double seconds) { Reserve(seconds); }
   ~PipeWireRecording() override {
     PipeWireRecording::End();
     if (loop_ != nullptr) pw_thread_loop_destroy(loop_);
-    pw_deinit();
   }
   PipeWireRecording(const PipeWireRecording&) = delete;
   PipeWireRecording& operator=(const PipeWireRecording&) = delete;
@@ -225,28 +244,11 @@ class PipeWireRecording final : public Recording {
         PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Capture", PW_KEY_MEDIA_ROLE,
         "Production", PW_KEY_TARGET_OBJECT, sink.c_str(), PW_KEY_STREAM_CAPTURE_SINK, "true",
         PW_KEY_NODE_LATENCY, "8192/48000", nullptr);
-    static const pw_stream_events kEvents = [] {
-      pw_stream_events events{};
-      events.version = PW_VERSION_STREAM_EVENTS;
-      events.process = &PipeWireRecording::Process;
-      return events;
-    }();
+    static const pw_stream_events kEvents = ProcessOnly(&PipeWireRecording::Process);
     stream_ = pw_stream_new_simple(pw_thread_loop_get_loop(loop_), "press_to_heard", props,
                                    &kEvents, this);
     if (stream_ == nullptr) return Failed("no stream");
-    std::array<std::uint8_t, 1024> pod{};
-    spa_pod_builder builder = SPA_POD_BUILDER_INIT(pod.data(), pod.size());
-    spa_audio_info_raw info{};
-    info.format = SPA_AUDIO_FORMAT_F32;
-    info.rate = kRate;
-    info.channels = 1;
-    info.position[0] = SPA_AUDIO_CHANNEL_MONO;
-    const spa_pod* params[] = {spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info)};
-    const auto flags = static_cast<pw_stream_flags>(
-        PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS);
-    if (pw_stream_connect(stream_, PW_DIRECTION_INPUT, PW_ID_ANY, flags, params, 1) < 0) {
-      return Failed("the stream did not connect");
-    }
+    if (!ConnectMono(stream_, PW_DIRECTION_INPUT)) return Failed("the stream did not connect");
     return true;
   }
   void Start() override {
@@ -306,12 +308,11 @@ class PipeWireRecording final : public Recording {
 // program's figure.
 class PipeWireClick {
  public:
-  PipeWireClick() { pw_init(nullptr, nullptr); }
+  PipeWireClick() = default;
   ~PipeWireClick() {
     if (loop_ != nullptr) pw_thread_loop_stop(loop_);
     if (stream_ != nullptr) pw_stream_destroy(stream_);
     if (loop_ != nullptr) pw_thread_loop_destroy(loop_);
-    pw_deinit();
   }
   PipeWireClick(const PipeWireClick&) = delete;
   PipeWireClick& operator=(const PipeWireClick&) = delete;
@@ -322,26 +323,10 @@ class PipeWireClick {
     pw_properties* props = pw_properties_new(
         PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback", PW_KEY_MEDIA_ROLE,
         "Production", PW_KEY_NODE_LATENCY, "64/48000", PW_KEY_NODE_ALWAYS_PROCESS, "true", nullptr);
-    static const pw_stream_events kEvents = [] {
-      pw_stream_events events{};
-      events.version = PW_VERSION_STREAM_EVENTS;
-      events.process = &PipeWireClick::Process;
-      return events;
-    }();
+    static const pw_stream_events kEvents = ProcessOnly(&PipeWireClick::Process);
     stream_ = pw_stream_new_simple(pw_thread_loop_get_loop(loop_), "press_to_heard click", props,
                                    &kEvents, this);
-    if (stream_ == nullptr) return false;
-    std::array<std::uint8_t, 1024> pod{};
-    spa_pod_builder builder = SPA_POD_BUILDER_INIT(pod.data(), pod.size());
-    spa_audio_info_raw info{};
-    info.format = SPA_AUDIO_FORMAT_F32;
-    info.rate = kRate;
-    info.channels = 1;
-    info.position[0] = SPA_AUDIO_CHANNEL_MONO;
-    const spa_pod* params[] = {spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info)};
-    const auto flags = static_cast<pw_stream_flags>(
-        PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS);
-    return pw_stream_connect(stream_, PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, params, 1) == 0 &&
+    return stream_ != nullptr && ConnectMono(stream_, PW_DIRECTION_OUTPUT) &&
            pw_thread_loop_start(loop_) == 0;
   }
   void Click() { pending_.store(true); }
@@ -449,6 +434,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const KeyCode code = clicks ? 0 : XKeysymToKeycode(display, key);
+  if (on_pipewire) pw_init(nullptr, nullptr);
   PipeWireClick click;
   if (clicks && !click.Open()) {
     std::fprintf(stderr, "press_to_heard: the click's PipeWire stream did not start\n");

@@ -4,9 +4,10 @@
 # server's null sink's monitor, the onset at -40 dBFS. On PulseAudio the recorder reads
 # 64-frame fragments, the program's own block; on PipeWire it takes each cycle's samples on
 # the graph's thread and asks for the longest quantum, so the graph runs at the quantum the
-# program asks for, and the quanta it ran at are printed. Each program is measured twice with 20
-# presses: 3 s apart, each note starting from silence (the output idle), and 2.7 s apart,
-# each note starting as the last one ends (the output running). Prints, judges nothing.
+# program asks for, and the quanta it ran at are printed. Each program is measured twice
+# with 20 presses: 3 s apart, each note starting from silence (the output idle), and 2.7 s
+# apart, each note starting as the last one ends (the output running). Prints, judges
+# nothing.
 # Usage: press_to_heard.sh PROGRAM... [-- PRESSES]
 #   A PROGRAM ending in .exe runs under Wine in the Windows tests' prefix
 #   (VELMORA_WINE_PREFIX, build/windows-i686/wine-prefix), from a folder that holds its DLLs

@@ -71,16 +71,17 @@ server_start_pipewire() {
   for name in XDG_RUNTIME_DIR PIPEWIRE_RUNTIME_DIR PULSE_SERVER; do
     [ -z "${!name+set}" ] || sound_server_saved_env+=("$name=${!name}")
   done
+  sound_server_env_saved=1
   mkdir -p "$dir"
-  pipewire_server_start "$dir" pulse
+  pipewire_server_start "$dir" pulse || { server_stop_pipewire; return 1; }
 }
 
 server_monitor_pipewire() { echo "pipewire:$1"; }
 
 server_stop_pipewire() {
-  [ -n "${PIPEWIRE_SERVER_PIDS:-}" ] || return 0
+  [ -n "${sound_server_env_saved:-}" ] || return 0
   pipewire_server_stop
-  unset XDG_RUNTIME_DIR PIPEWIRE_RUNTIME_DIR PULSE_SERVER
+  unset XDG_RUNTIME_DIR PIPEWIRE_RUNTIME_DIR PULSE_SERVER sound_server_env_saved
   local pair
   for pair in "${sound_server_saved_env[@]}"; do export "${pair?}"; done
 }
