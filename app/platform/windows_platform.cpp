@@ -83,28 +83,33 @@ INPUT MouseInput(DWORD flags) {
 
 }  // namespace
 
+namespace {
+// The platform whose timer a modal loop keeps (a system timer's callback has no argument
+// that could carry it).
+WindowsPlatform* modal_loop_platform = nullptr;
+}  // namespace
+
 // While the system runs a modal loop on this thread (a popup menu's, the caption drag's),
 // no PumpEvents runs; a system timer, whose messages the loop dispatches, checks the
 // deadline in the meantime.
 class WindowsPlatform::ModalLoopTimer {
  public:
   explicit ModalLoopTimer(WindowsPlatform& platform) {
-    running_ = &platform;
+    modal_loop_platform = &platform;
     id_ = ::SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &ModalLoopTimer::Tick);
   }
   ~ModalLoopTimer() {
     if (id_ != 0) ::KillTimer(nullptr, id_);
-    running_ = nullptr;
+    modal_loop_platform = nullptr;
   }
   ModalLoopTimer(const ModalLoopTimer&) = delete;
   ModalLoopTimer& operator=(const ModalLoopTimer&) = delete;
 
  private:
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-    if (running_ != nullptr) running_->FireTimerIfDue();
+    if (modal_loop_platform != nullptr) modal_loop_platform->FireTimerIfDue();
   }
 
-  static inline WindowsPlatform* running_ = nullptr;
   UINT_PTR id_ = 0;
 };
 
@@ -219,7 +224,7 @@ bool WindowsPlatform::CreateMainWindow(const WindowSpec& spec, WindowEvents& eve
   hwnd_ = info.info.win.window;
   // SDL's fixed frame has the caption, the window menu and the minimise box; the style
   // asks for exactly which of them.
-  const HWND hwnd = Hwnd(hwnd_);
+  HWND hwnd = Hwnd(hwnd_);
   auto window_style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
   const auto set = [&window_style](bool on, DWORD bits) {
     window_style = on ? (window_style | bits) : (window_style & ~bits);
