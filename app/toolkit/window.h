@@ -111,8 +111,6 @@ class Window final : public platform::WindowEvents, public ControlHost {
   void Present();
   bool TakeCanvas();
   void MoveFocus(bool forward);
-  // The key event with the letter keys the keyboard holds, as the focused control gets it.
-  KeyEvent WithHeldLetters(const KeyEvent& key, bool down);
   void UpdateCursor(Point client);
   void CentreOnScreen();
   // Enter, where the window moves the focus on with it.
