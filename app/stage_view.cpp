@@ -62,7 +62,7 @@ void StageView::Attach(toolkit::ViewHost& host) {
 }
 
 bool StageView::Open(const std::string& path) {
-  next_frame_ms_.reset();
+  last_tick_ms_.reset();
   bool opened = false;
   if (path == toolkit::kCarriedDocument) {
     opened = OpenCarried();
@@ -178,17 +178,11 @@ platform::Cursor StageView::CurrentCursor() const {
 
 int StageView::Tick(std::uint32_t now_ms) {
   if (player_.movie() == nullptr) return -1;
-  const double period_ms = player_.frame_period() * 1000.0;
-  const double now = now_ms;
-  if (!next_frame_ms_) next_frame_ms_ = now + period_ms;
-  // A host that stalled catches up a few frames at most, so the movie does not race.
-  constexpr int kMaxFramesPerTick = 4;
-  int stepped = 0;
-  while (now >= *next_frame_ms_) {
-    player_.StepFrame();
-    *next_frame_ms_ += period_ms;
-    if (++stepped == kMaxFramesPerTick && now >= *next_frame_ms_) next_frame_ms_ = now + period_ms;
-  }
+  // The player keeps the clock; the view hands it the time since the last tick (in the
+  // platform's 32-bit milliseconds, which wrap).
+  const std::uint32_t elapsed_ms = last_tick_ms_ ? now_ms - *last_tick_ms_ : 0;
+  last_tick_ms_ = now_ms;
+  const int stepped = player_.Tick(elapsed_ms / 1000.0);
   if (stepped > 0) {
     // A frame the time cut short is drawn again at the next frame, though the picture
     // stayed the same (at the clock's pace, not at every event).
@@ -198,7 +192,7 @@ int StageView::Tick(std::uint32_t now_ms) {
       Changed();
     }
   }
-  return std::max(1, static_cast<int>(std::ceil(*next_frame_ms_ - now)));
+  return std::max(1, static_cast<int>(std::ceil(player_.time_to_next_frame() * 1000.0)));
 }
 
 }  // namespace velmora::app

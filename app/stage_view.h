@@ -86,7 +86,7 @@ class StageView final : public toolkit::HostedView {
   KeyNotes key_notes_;  // before the player, which starts sounds through it
   player::Player player_;
   platform::Size area_;
-  std::optional<double> next_frame_ms_;  // the clock starts at the first tick
+  std::optional<std::uint32_t> last_tick_ms_;  // none until the first tick of a movie
   int traced_frame_ = 0;
   std::function<void()> frame_reached_;
 };
