@@ -267,12 +267,14 @@ void Interpreter::CallHandler(const Value& function, Object* self, std::span<con
   auto* fn = dynamic_cast<FunctionObject*>(function.as_object());
   if (fn == nullptr) return;
   BeginRun();
-  if (!aborted_) Call(function, Value(self), args);
+  // `this` made inside the call: a Value of the object made here and held over the call
+  // misled GCC's -O2 into a maybe-uninitialized warning about its string alternative.
+  if (!aborted_) Call(function, Value(Null{}), args, self);
   EndRun("an event handler");
 }
 
 Value Interpreter::Call(const Value& function, const Value& self, std::span<const Value> args,
-                        Object* constructed) {
+                        Object* this_object) {
   auto* fn = dynamic_cast<FunctionObject*>(function.as_object());
   if (fn == nullptr || aborted_) return Value();
   if (call_depth_ >= limits_.max_call_depth) {
@@ -281,7 +283,7 @@ Value Interpreter::Call(const Value& function, const Value& self, std::span<cons
   }
   ++call_depth_;
   Value result;
-  const Value this_value = constructed ? Value(constructed) : self;
+  const Value this_value = this_object ? Value(this_object) : self;
   if (fn->is_native()) {
     result = fn->native()(*this, this_value, args);
   } else {

@@ -110,8 +110,10 @@ class Interpreter {
   struct Activation;
   struct Code;
 
+  // `this` is `this_object` when there is one (the object a constructor makes, a handler's
+  // own object), else `self`.
   Value Call(const Value& function, const Value& self, std::span<const Value> args,
-             Object* constructed = nullptr);
+             Object* this_object = nullptr);
   Value CallScript(const FunctionObject& fn, const Value& self, std::span<const Value> args);
   void Execute(const std::vector<swf::Action>& code, Activation& act);
   bool Step(const swf::Action& action, Activation& act, const Code& code, std::size_t& pc);
