@@ -247,9 +247,7 @@ int Player::Tick(double seconds) {
   return stepped;
 }
 
-double Player::time_to_next_frame() const {
-  return std::max(0.0, frame_period() - pending_time_);
-}
+double Player::time_to_next_frame() const { return std::max(0.0, frame_period() - pending_time_); }
 
 void Player::StepFrame() {
   if (engine_) engine_->Step();
