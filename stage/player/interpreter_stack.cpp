@@ -22,25 +22,27 @@ void Interpreter::BindStack(Handlers& table) {
       {ActionCode::kPush}, [](Interpreter&, const swf::Action& action, Activation& act, Flow&) {
         if (const auto* op = std::get_if<swf::PushOp>(&action.operands)) {
           for (const swf::PushValue& pv : op->values) {
+            // Each value is made in its place on the stack: a Value made first and moved
+            // there misled GCC -O2 into maybe-uninitialized warnings.
             std::visit(
                 [&](const auto& x) {
                   using T = std::decay_t<decltype(x)>;
                   if constexpr (std::is_same_v<T, std::string>) {
-                    act.Push(Value(x));
+                    act.Push(x);
                   } else if constexpr (std::is_same_v<T, float>) {
-                    act.Push(Value(static_cast<double>(x)));
+                    act.Push(static_cast<double>(x));
                   } else if constexpr (std::is_same_v<T, swf::PushNull>) {
-                    act.Push(Value(Null{}));
+                    act.Push(Null{});
                   } else if constexpr (std::is_same_v<T, swf::PushUndefined>) {
-                    act.Push(Value());
+                    act.Push(Undefined{});
                   } else if constexpr (std::is_same_v<T, swf::PushRegister>) {
                     act.Push(x.index < act.registers.size() ? act.registers[x.index] : Value());
                   } else if constexpr (std::is_same_v<T, bool>) {
-                    act.Push(Value(x));
+                    act.Push(x);
                   } else if constexpr (std::is_same_v<T, double>) {
-                    act.Push(Value(x));
+                    act.Push(x);
                   } else if constexpr (std::is_same_v<T, int32_t>) {
-                    act.Push(Value(static_cast<double>(x)));
+                    act.Push(static_cast<double>(x));
                   } else if constexpr (std::is_same_v<T, swf::PushConstant>) {
                     const auto& pool = *act.constants;
                     act.Push(x.index < pool.size() ? Value(pool[x.index]) : Value());
