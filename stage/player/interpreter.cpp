@@ -394,7 +394,7 @@ void Interpreter::Execute(const std::vector<swf::Action>& code, Activation& act)
 // ---- the dispatch table ----
 
 const Interpreter::Handlers& Interpreter::HandlerTable() {
-  static const Handlers table = [] {
+  static const Handlers kTable = [] {
     Handlers t;
     BindTimeline(t);
     BindHost(t);
@@ -405,7 +405,7 @@ const Interpreter::Handlers& Interpreter::HandlerTable() {
     BindControl(t);
     return t;
   }();
-  return table;
+  return kTable;
 }
 
 int Interpreter::HandlerCount(swf::ActionCode code) { return HandlerTable().bound(code); }
