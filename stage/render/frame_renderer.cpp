@@ -17,22 +17,6 @@ bool DrawItem::operator==(const DrawItem& o) const {
          a.yy == b.yy && a.x0 == b.x0 && a.y0 == b.y0 && color == o.color && look == o.look;
 }
 
-void DrawAll(cairo_t* cr, const DrawList& list, std::size_t begin, std::size_t end) {
-  Canvas canvas(cr);
-  for (std::size_t i = begin; i < std::min(end, list.size()); ++i) {
-    const DrawItem& item = list[i];
-    switch (item.op) {
-      case DrawItem::Op::kDraw:
-        if (item.character != nullptr)
-          canvas.draw(*item.character, item.matrix, item.color, item.look);
-        break;
-      case DrawItem::Op::kPushMask: canvas.push_mask(); break;
-      case DrawItem::Op::kBeginMasked: canvas.begin_masked(); break;
-      case DrawItem::Op::kPopMask: canvas.pop_mask(); break;
-    }
-  }
-}
-
 // One frame's share of the budget, spent as items are drawn.
 class FrameRenderer::Allowance {
  public:

@@ -1,13 +1,13 @@
 #pragma once
 // Drawing whole frames into a kept image, redrawing only what changed since the last one.
 //
-// Each frame the engine describes what it shows as a flat draw list (its display list
-// walked by depth, sprites flattened, masks as bracket items). The renderer compares it
-// with the previous list and redraws only the boxes of items that differ, leaving every
-// other pixel as it was. It also keeps the bottom of the list that has stayed the same
-// through the last changes (the room under the keys) drawn in a base image, so a box is
-// redrawn by copying the base and drawing only the items above it: an unchanged frame
-// costs nothing, a pressed key costs the few objects over the keys.
+// Each frame comes as a flat list of draw items (the engine's picture of it, its display
+// list walked by depth with sprites flattened and masks as bracket items, each character
+// resolved to its prepared art). The renderer compares the list with the previous one and
+// redraws only the boxes of items that differ, leaving every other pixel as it was. It also keeps
+// the bottom of the list that has stayed the same through the last changes (the room under the
+// keys) drawn in a base image, so a box is redrawn by copying the base and drawing only the items
+// above it: an unchanged frame costs nothing, a pressed key costs the few objects over the keys.
 
 #include <cairo.h>
 
@@ -48,10 +48,6 @@ struct DrawItem {
   static DrawItem marker(Op op) { return {op, nullptr, {1, 0, 0, 1, 0, 0}, {}, {}}; }
 };
 using DrawList = std::vector<DrawItem>;
-
-// Draws list[begin, end) into cr (user space: stage twips) through a Canvas.
-void DrawAll(cairo_t* cr, const DrawList& list, std::size_t begin = 0,
-             std::size_t end = static_cast<std::size_t>(-1));
 
 // What drawing one frame may cost, so that no movie can hold the window: the pixels its
 // items cover (each item's device box within the boxes redrawn, summed) and the time. A
