@@ -35,9 +35,11 @@ class CharacterArtist {
                        double y) = 0;
 
   // Paints `picture` into the artist's own frame image, width x height device pixels (at
-  // least one each) showing the stage as `fit` places it. Whoever shows the stage takes
-  // the image from the artist.
-  virtual void Paint(const Picture& picture, const swf::StageFit& fit, int width, int height) = 0;
+  // least one each) showing the stage as `fit` places it. `changes` tell what differs from
+  // the picture it was given last (whole when it was none, or another movie's). Whoever
+  // shows the stage takes the image from the artist.
+  virtual void Paint(const Picture& picture, const PictureDiff& changes, const swf::StageFit& fit,
+                     int width, int height) = 0;
 };
 
 // Paints nothing and hits the character's bounding box: for headless use until (or
@@ -45,7 +47,7 @@ class CharacterArtist {
 class BoundsArtist : public CharacterArtist {
  public:
   bool HitTest(const DisplayObject& object, const ArtContext& context, double x, double y) override;
-  void Paint(const Picture&, const swf::StageFit&, int, int) override {}
+  void Paint(const Picture&, const PictureDiff&, const swf::StageFit&, int, int) override {}
 };
 
 }  // namespace velmora::player

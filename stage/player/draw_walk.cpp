@@ -69,6 +69,35 @@ class Walk {
 
 }  // namespace
 
+PictureDiff Compare(const Picture* last, const Picture& next) {
+  if (last == &next) return {};
+  if (last == nullptr || last->background != next.background) return {true, {}};
+  const std::vector<PictureStep>& a = last->steps;
+  const std::vector<PictureStep>& b = next.steps;
+  PictureDiff diff;
+  if (a.size() == b.size()) {
+    for (std::size_t i = 0; i < b.size(); ++i) {
+      if (a[i] == b[i]) continue;
+      if (!diff.runs.empty() && diff.runs.back().end == i) {
+        ++diff.runs.back().last_end;
+        ++diff.runs.back().end;
+      } else {
+        diff.runs.push_back({i, i + 1, i, i + 1});
+      }
+    }
+    return diff;
+  }
+  std::size_t head = 0;
+  while (head < a.size() && head < b.size() && a[head] == b[head]) ++head;
+  std::size_t tail = 0;
+  while (tail < a.size() - head && tail < b.size() - head &&
+         a[a.size() - 1 - tail] == b[b.size() - 1 - tail]) {
+    ++tail;
+  }
+  diff.runs.push_back({head, a.size() - tail, head, b.size() - tail});
+  return diff;
+}
+
 Picture WalkPicture(const DisplayObject& root, const swf::Rgba& background) {
   Picture picture{background, {}};
   Walk(picture.steps).Children(root, {root.WorldMatrix(), root.WorldColorTransform()}, 0);

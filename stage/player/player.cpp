@@ -32,7 +32,7 @@ class Player::Engine : public ScriptHost {
   // from before it no longer stands.
   void BeginEvent() {
     vm_.BeginEvent();
-    player_.walked_.reset();
+    player_.Unwalk();
   }
 
   void Start() {
@@ -193,7 +193,7 @@ Player::~Player() = default;
 
 void Player::Fail(const std::string& reason) {
   engine_.reset();
-  walked_.reset();
+  Unwalk();
   drawn_.reset();
   state_ = PlayerState::kCantShow;
   reason_ = reason;
@@ -211,7 +211,7 @@ bool Player::OpenBytes(const std::vector<uint8_t>& file) {
 
 bool Player::OpenMovie(swf::Movie movie, std::size_t movie_length) {
   engine_.reset();
-  walked_.reset();
+  Unwalk();
   drawn_.reset();
   held_.clear();
   letters_held_.reset();
@@ -254,7 +254,10 @@ void Player::StepFrame() {
 }
 
 void Player::SetViewport(double width, double height) {
-  if (width != viewport_w_ || height != viewport_h_) drawn_.reset();
+  if (width != viewport_w_ || height != viewport_h_) {
+    drawn_.reset();
+    changes_.reset();
+  }
   viewport_w_ = width;
   viewport_h_ = height;
 }
@@ -339,20 +342,23 @@ void Player::Render() {
     width = (fit.frame.x_max - fit.frame.x_min) / double{swf::kTwipsPerPixel};
     height = (fit.frame.y_max - fit.frame.y_min) / double{swf::kTwipsPerPixel};
   }
-  artist_.Paint(CurrentPicture(), fit, std::max(1, static_cast<int>(std::ceil(width))),
+  artist_.Paint(CurrentPicture(), Changes(), fit, std::max(1, static_cast<int>(std::ceil(width))),
                 std::max(1, static_cast<int>(std::ceil(height))));
   drawn_ = walked_;
+  changes_ = PictureDiff{};
 }
 
-bool Player::PictureChanged() {
-  if (!drawn_) return true;
-  return walked_ != drawn_ && CurrentPicture() != *drawn_;
+const PictureDiff& Player::Changes() {
+  if (!changes_) changes_ = Compare(drawn_.get(), CurrentPicture());
+  return *changes_;
 }
+
+bool Player::PictureChanged() { return !Changes().empty(); }
 
 // What hands out the display list or the scripts' world may change the picture: the kept
 // walk is not trusted past it.
 DisplayObject* Player::root() {
-  walked_.reset();
+  Unwalk();
   return engine_ ? engine_->root() : nullptr;
 }
 
@@ -362,7 +368,7 @@ DisplayObject* Player::Find(const std::string& path) {
 }
 
 Value Player::GetVariable(const std::string& name) {
-  walked_.reset();
+  Unwalk();
   if (!engine_) return Value();
   return engine_->vm().GetVariableOn(engine_->root(), name);
 }
@@ -374,7 +380,7 @@ void Player::CallMethod(const std::string& path, const std::string& method,
 }
 
 Interpreter* Player::interpreter() {
-  walked_.reset();
+  Unwalk();
   return engine_ ? &engine_->vm() : nullptr;
 }
 std::size_t Player::heap_size() const { return engine_ ? engine_->heap_size() : 0; }

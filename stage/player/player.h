@@ -113,7 +113,7 @@ class Player {
   void Render();
   // Whether the current picture differs from the last one painted, or there is none: true
   // before the first Render, after an open or a viewport change, and until a changed
-  // picture is painted. Costs the walk Render then uses, no drawing.
+  // picture is painted. Costs the walk and the comparison Render then uses, no drawing.
   bool PictureChanged();
 
   // What tests and tools look at. Null or undefined when nothing is open.
@@ -145,10 +145,19 @@ class Player {
   bool focused_ = false;
   std::set<int> held_;                      // from key events
   std::optional<LetterKeys> letters_held_;  // as the keyboard told at the last event
+  // What differs from drawn_ to walked_, once asked (Changes).
+  const PictureDiff& Changes();
+  // The current picture is walked anew when next asked for.
+  void Unwalk() {
+    walked_.reset();
+    changes_.reset();
+  }
+
   // The current picture while no event came after its walk, and the last one painted
   // (none: unknown); often the same one.
   std::shared_ptr<const Picture> walked_;
   std::shared_ptr<const Picture> drawn_;
+  std::optional<PictureDiff> changes_;
 };
 
 }  // namespace velmora::player

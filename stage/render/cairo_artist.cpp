@@ -50,28 +50,35 @@ bool CairoArtist::HitTest(const player::DisplayObject& object, const player::Art
   return Contains(*prepared, ToCairo(context.world), x, y, look);
 }
 
-void CairoArtist::Paint(const player::Picture& picture, const swf::StageFit& fit, int width,
-                        int height) {
+void CairoArtist::Paint(const player::Picture& picture, const player::PictureDiff& changes,
+                        const swf::StageFit& fit, int width, int height) {
   if (!frame_) {
     frame_ = std::make_unique<FrameRenderer>(fit, width, height);
     frame_->set_budget(budget_);
   } else {
     frame_->refit(fit, width, height);
   }
+  // One item for each step, so that the picture's changes name the items by their places;
+  // a character this renderer could not prepare draws nothing.
   list_.clear();
   list_.reserve(picture.steps.size());
   for (const player::PictureStep& step : picture.steps) {
-    if (step.op != player::PictureStep::Op::kDraw) {
-      list_.push_back(DrawItem::marker(OpOf(step.op)));
-      continue;
+    DrawItem item = DrawItem::marker(OpOf(step.op));
+    if (step.op == player::PictureStep::Op::kDraw) {
+      item.character = library_->find(step.character_id);
+      item.matrix = ToCairo(step.world);
+      item.color = step.color;
+      item.look = Look{step.ratio, step.text};
     }
-    // A character this renderer could not prepare draws nothing, and takes no place.
-    const PreparedCharacter* prepared = library_->find(step.character_id);
-    if (prepared == nullptr) continue;
-    list_.push_back(
-        DrawItem::draw(*prepared, ToCairo(step.world), step.color, Look{step.ratio, step.text}));
+    list_.push_back(std::move(item));
   }
-  last_redrawn_ = frame_->render(list_, picture.background);
+  ItemChanges items;
+  items.whole = changes.whole;
+  items.runs.reserve(changes.runs.size());
+  for (const player::PictureChange& run : changes.runs) {
+    items.runs.push_back({run.last_begin, run.last_end, run.begin, run.end});
+  }
+  last_redrawn_ = frame_->render(list_, items, picture.background);
 }
 
 void CairoArtist::ShowFrame(cairo_t* cr) const {

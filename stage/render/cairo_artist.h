@@ -25,8 +25,8 @@ class CairoArtist final : public player::CharacterArtist {
   void MovieOpened(const swf::Movie& movie) override;
   bool HitTest(const player::DisplayObject& object, const player::ArtContext& context, double x,
                double y) override;
-  void Paint(const player::Picture& picture, const swf::StageFit& fit, int width,
-             int height) override;
+  void Paint(const player::Picture& picture, const player::PictureDiff& changes,
+             const swf::StageFit& fit, int width, int height) override;
 
   // Shows the frame image last painted in cr, its top left corner at cr's origin (nothing
   // before the first Paint).

@@ -85,7 +85,9 @@ class StagePainter {
                                  std::optional<int> without_depth = std::nullopt) {
     player::Picture picture = Without(player, without_depth);
     picture.background = background.value_or(swf::Rgba{255, 255, 255, 255});
-    artist_.Paint(picture, swf::StageFit::Fit(frame_, width, height), width, height);
+    artist_.Paint(picture, player::Compare(last_ ? &*last_ : nullptr, picture),
+                  swf::StageFit::Fit(frame_, width, height), width, height);
+    last_ = std::move(picture);
     cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     cairo_t* cr = cairo_create(copy);
     artist_.ShowFrame(cr);
@@ -110,6 +112,7 @@ class StagePainter {
 
   swf::Rect frame_;
   render::CairoArtist artist_;
+  std::optional<player::Picture> last_;  // what artist_ painted last
 };
 
 }  // namespace velmora::movie::testing

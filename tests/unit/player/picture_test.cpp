@@ -18,12 +18,14 @@ using Op = PictureStep::Op;
 struct PaintRecorder : BoundsArtist {
   struct Painted {
     Picture picture;
+    PictureDiff changes;
     swf::StageFit fit;
     int width, height;
   };
   std::vector<Painted> painted;
-  void Paint(const Picture& picture, const swf::StageFit& fit, int width, int height) override {
-    painted.push_back({picture, fit, width, height});
+  void Paint(const Picture& picture, const PictureDiff& changes, const swf::StageFit& fit,
+             int width, int height) override {
+    painted.push_back({picture, changes, fit, width, height});
   }
 };
 
@@ -116,6 +118,40 @@ TEST(Picture, RenderHandsTheArtistThePictureAndTheFit) {
   EXPECT_EQ(artist.painted[1].picture, player.CurrentPicture());
 }
 
+// Steps that stand for themselves: a draw of character `id`.
+Picture Steps(std::vector<uint16_t> ids, swf::Rgba background = {255, 255, 255, 255}) {
+  Picture picture{background, {}};
+  for (uint16_t id : ids) {
+    PictureStep step;
+    step.character_id = id;
+    picture.steps.push_back(step);
+  }
+  return picture;
+}
+
+TEST(Picture, CompareGivesTheRunsThatDiffer) {
+  const Picture last = Steps({1, 2, 3, 4, 5});
+  const struct {
+    const char* what;
+    Picture next;
+    PictureDiff want;
+  } cases[] = {
+      {"the same", Steps({1, 2, 3, 4, 5}), {}},
+      {"one step changed", Steps({1, 2, 9, 4, 5}), {false, {{2, 3, 2, 3}}}},
+      {"two steps apart", Steps({9, 2, 3, 9, 5}), {false, {{0, 1, 0, 1}, {3, 4, 3, 4}}}},
+      {"two steps together", Steps({1, 9, 9, 4, 5}), {false, {{1, 3, 1, 3}}}},
+      {"a step came", Steps({1, 2, 3, 7, 4, 5}), {false, {{3, 3, 3, 4}}}},
+      {"a step went", Steps({1, 3, 4, 5}), {false, {{1, 2, 1, 1}}}},
+      {"all went", Steps({}), {false, {{0, 5, 0, 0}}}},
+      {"another background", Steps({1, 2, 3, 4, 5}, {0, 0, 0, 255}), {true, {}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Compare(&last, c.next), c.want) << c.what;
+  }
+  EXPECT_EQ(Compare(nullptr, last), (PictureDiff{true, {}})) << "nothing painted";
+  EXPECT_TRUE(Compare(&last, last).empty());
+}
+
 // A change is reported until a picture showing it is painted; a still stage never asks.
 TEST(Picture, PictureChangedComparesWithTheLastOnePainted) {
   auto fixture = Layered<PaintRecorder>();  // stops on its only frame
@@ -136,6 +172,9 @@ TEST(Picture, PictureChangedComparesWithTheLastOnePainted) {
   EXPECT_TRUE(f.player.PictureChanged()) << "still not painted";
   f.player.Render();
   EXPECT_FALSE(f.player.PictureChanged());
+  // The artist is told what changed since the picture it painted before.
+  EXPECT_TRUE(f.artist.painted[0].changes.whole);
+  EXPECT_EQ(f.artist.painted[1].changes, (PictureDiff{false, {{1, 2, 1, 2}}}));
   f.player.Find("group")->visible = false;
   EXPECT_TRUE(f.player.PictureChanged());
   f.player.Render();
