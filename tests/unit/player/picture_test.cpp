@@ -201,10 +201,14 @@ TEST(Picture, WhatChangedAfterTheCheckIsPainted) {
   EXPECT_FALSE(f.player.PictureChanged());
   f.player.Find("box")->matrix.translate_x = 1000;
   f.player.Render();
-  ASSERT_EQ(f.artist.painted.size(), 2u);
+  EXPECT_FALSE(f.player.PictureChanged());
+  f.player.root()->ChildAt(1)->matrix.translate_x = 1200;
+  f.player.Render();
+  ASSERT_EQ(f.artist.painted.size(), 3u);
   ASSERT_EQ(f.artist.painted[0].picture.steps.size(), 1u);
   EXPECT_EQ(f.artist.painted[0].picture.steps[0].world.tx, 800);
   EXPECT_EQ(f.artist.painted[1].picture.steps[0].world.tx, 1000);
+  EXPECT_EQ(f.artist.painted[2].picture.steps[0].world.tx, 1200);
 }
 
 }  // namespace
