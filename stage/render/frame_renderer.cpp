@@ -301,7 +301,7 @@ void FrameRenderer::grow_base(const DrawList& list) {
 
 // Whether `changes` can be laid over the last list: runs in order, within both lists, with
 // as many unchanged items before each run (and after the last) in one list as in the other.
-bool FrameRenderer::follows(const ItemChanges& changes, std::size_t size) const {
+bool FrameRenderer::Follows(const ItemChanges& changes, std::size_t size) const {
   std::size_t last = 0, next = 0;  // past the last run
   for (const ItemChanges::Run& run : changes.runs) {
     if (run.last_begin < last || run.begin < next || run.last_end < run.last_begin ||
@@ -323,7 +323,7 @@ std::size_t FrameRenderer::render(const DrawList& list, const ItemChanges& chang
     if (b) boxes.push_back(*b);
   };
   std::size_t first_change = list.size();
-  if (!valid_ || background != background_ || changes.whole || !follows(changes, list.size())) {
+  if (!valid_ || background != background_ || changes.whole || !Follows(changes, list.size())) {
     boxes.push_back({0, 0, width_, height_});
     for (std::size_t i = 0; i < list.size(); ++i) now[i] = device_box(list[i]);
     first_change = 0;

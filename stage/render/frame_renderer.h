@@ -133,7 +133,7 @@ class FrameRenderer {
   // it ran out (no mask is begun after that, and those begun are ended).
   bool draw_items(cairo_t* cr, const DrawList& list, std::size_t begin, std::size_t end,
                   const Box& clip, Allowance& allowance) const;
-  bool follows(const ItemChanges& changes, std::size_t size) const;
+  bool Follows(const ItemChanges& changes, std::size_t size) const;
   void note_change(std::size_t first_change);
   void grow_base(const DrawList& list);
 
