@@ -249,6 +249,9 @@ TEST_F(FrameRendererTest, AFrameGivesWayToWaitingInput) {
   int asked = 0;
   DrawBudget budget;
   budget.give_way_after_milliseconds = -1;  // at once, so that the test needs no clock
+  // Only waiting input cuts these frames short: a slow machine (Wine, a loaded one) would
+  // otherwise run out of time on the frame drawn whole.
+  budget.max_milliseconds = 1e9;
   budget.input_waiting = [&] {
     ++asked;
     return waiting;
