@@ -31,8 +31,6 @@ class CairoArtist final : public player::CharacterArtist {
   // Shows the frame image last painted in cr, its top left corner at cr's origin (nothing
   // before the first Paint).
   void ShowFrame(cairo_t* cr) const;
-  // The frame image itself; null before the first Paint.
-  cairo_surface_t* frame_image() const { return frame_ ? frame_->surface() : nullptr; }
 
   // What drawing a frame may cost (the frame image's budget).
   void set_draw_budget(DrawBudget budget) {
