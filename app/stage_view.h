@@ -76,7 +76,7 @@ class StageView final : public toolkit::HostedView {
   std::function<void(char key)> key_note_started_;
   assembly::StageAssembly stage_;
   platform::Size area_;
-  bool redraw_requested_ = false;               // and not drawn since
+  bool redraw_requested_ = false;              // and not drawn since
   std::optional<std::uint32_t> last_tick_ms_;  // none until the first tick of a movie
   int traced_frame_ = 0;
   std::function<void()> frame_reached_;
