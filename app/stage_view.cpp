@@ -69,7 +69,7 @@ bool StageView::Open(const std::string& path) {
     Report(path + " " + why + ": the stage plays the movie the program carries");
     opened = OpenCarried();
   }
-  if (host_ != nullptr) host_->RequestRedraw();
+  RequestRedraw();
   return opened;
 }
 
@@ -101,7 +101,9 @@ void StageView::Draw(cairo_t* cr, platform::Size area) {
     area_ = area;
     player().SetViewport(area.width, area.height);
   }
-  player().Render(cr);
+  redraw_requested_ = false;
+  player().Render();
+  stage_.artist().ShowFrame(cr);
   if (frame_reached_) {
     const player::DisplayObject* root = player().root();
     if (root != nullptr && root->current_frame() >= traced_frame_) {
@@ -122,10 +124,16 @@ void StageView::SetKeyNoteListener(std::function<void(char key)> started) {
 }
 
 void StageView::Changed() {
-  if (host_ == nullptr) return;
+  if (host_ == nullptr || redraw_requested_) return;
   if (area_.width > 0 && area_.height > 0 && player().state() == player::PlayerState::kPlaying) {
     if (!player().PictureChanged()) return;
   }
+  RequestRedraw();
+}
+
+void StageView::RequestRedraw() {
+  if (host_ == nullptr) return;
+  redraw_requested_ = true;
   host_->RequestRedraw();
 }
 
@@ -181,8 +189,8 @@ int StageView::Tick(std::uint32_t now_ms) {
   if (stepped > 0) {
     // A frame the time cut short is drawn again at the next frame, though the picture
     // stayed the same (at the clock's pace, not at every event).
-    if (stage_.artist().last_frame_unfinished() && host_ != nullptr) {
-      host_->RequestRedraw();
+    if (stage_.artist().last_frame_unfinished()) {
+      RequestRedraw();
     } else {
       Changed();
     }

@@ -63,9 +63,10 @@ class StageView final : public toolkit::HostedView {
   // empty text, else why not, in a few words.
   std::string OpenOwnFile(const std::string& path);
   bool OpenCarried();
-  // Asks the box to repaint if the stage's picture changed, so an idle stage costs no
-  // repaints.
+  // Asks the box to repaint if the stage's picture changed since it was last painted, so
+  // an idle stage costs no repaints; once asked, nothing more until the repaint.
   void Changed();
+  void RequestRedraw();
   // A line for the log, unless the box is silent.
   void Report(const std::string& line);
 
@@ -75,6 +76,7 @@ class StageView final : public toolkit::HostedView {
   std::function<void(char key)> key_note_started_;
   assembly::StageAssembly stage_;
   platform::Size area_;
+  bool redraw_requested_ = false;              // and not drawn since
   std::optional<std::uint32_t> last_tick_ms_;  // none until the first tick of a movie
   int traced_frame_ = 0;
   std::function<void()> frame_reached_;

@@ -1,16 +1,14 @@
 #pragma once
-// The engine's drawing interface: what it asks of whichever renderer draws for it. Paint
-// one leaf of the display list, and say whether a leaf's artwork covers a point. The
-// engine walks the list (depth order, masks, the fit to the viewport); the artist knows
-// how characters look.
-
-#include <cairo.h>
-
-#include <vector>
+// The engine's drawing interface: what it asks of whichever renderer draws for it. Prepare
+// a movie's characters, say whether a leaf's artwork covers a point, and paint a frame's
+// picture. The engine walks the display list into the picture (draw_walk.h) and places the
+// stage in its area; the artist knows how characters look.
 
 #include "stage/player/display.h"
+#include "stage/player/draw_walk.h"
 #include "stage/player/library.h"
 #include "stage/swf/geometry.h"
+#include "stage/swf/movie.h"
 #include "stage/swf/stage_fit.h"
 
 namespace velmora::player {
@@ -31,41 +29,25 @@ class CharacterArtist {
   // A movie has been opened: what was prepared for the last one is no longer used.
   virtual void MovieOpened(const swf::Movie& /*movie*/) {}
 
-  // Whole frames. An artist that keeps its own frame image (to redraw only what changed)
-  // returns true from BeginFrame: the walk's Draw and mask calls that follow describe the
-  // frame (their cairo context is the one given here, not to be drawn into) and EndFrame
-  // paints the image into cr at its device origin. The image is width x height device
-  // pixels and shows the stage as `fit` places it.
-  virtual bool BeginFrame(cairo_t* /*cr*/, const swf::StageFit& /*fit*/, int /*width*/,
-                          int /*height*/, const swf::Rgba& /*background*/) {
-    return false;
-  }
-  virtual void EndFrame(cairo_t* /*cr*/) {}
-
-  // Paints a shape, a morph shape (at object.ratio), a static text or an edit text
-  // (showing object.text). The cairo user space is stage twips.
-  virtual void Draw(cairo_t* cr, const DisplayObject& object, const ArtContext& context) = 0;
-  // Whether the filled geometry, strokes included, contains the stage point (twips).
+  // Whether the filled geometry, strokes included, of a shape, a morph shape (at
+  // object.ratio), a static text or an edit text contains the stage point (twips).
   virtual bool HitTest(const DisplayObject& object, const ArtContext& context, double x,
                        double y) = 0;
 
-  // Clip-depth masks: PushMask, the mask's Draw calls, BeginMasked, the masked objects'
-  // Draw calls, PopMask. Masks nest. By default the mask is what its drawing covers,
-  // through cairo groups.
-  virtual void PushMask(cairo_t* cr);
-  virtual void BeginMasked(cairo_t* cr);
-  virtual void PopMask(cairo_t* cr);
-
- private:
-  std::vector<cairo_pattern_t*> masks_;
+  // Paints `picture` into the artist's own frame image, width x height device pixels (at
+  // least one each) showing the stage as `fit` places it. `changes` tell what differs from
+  // the picture it was given last (whole when it was none, or another movie's). Whoever
+  // shows the stage takes the image from the artist.
+  virtual void Paint(const Picture& picture, const PictureDiff& changes, const swf::StageFit& fit,
+                     int width, int height) = 0;
 };
 
 // Paints nothing and hits the character's bounding box: for headless use until (or
 // instead of) the real renderer.
 class BoundsArtist : public CharacterArtist {
  public:
-  void Draw(cairo_t*, const DisplayObject&, const ArtContext&) override {}
   bool HitTest(const DisplayObject& object, const ArtContext& context, double x, double y) override;
+  void Paint(const Picture&, const PictureDiff&, const swf::StageFit&, int, int) override {}
 };
 
 }  // namespace velmora::player

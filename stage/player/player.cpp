@@ -28,8 +28,15 @@ class Player::Engine : public ScriptHost {
             player.host_.sound),
         pointer_(timelines_, vm_, player.artist_, library_, [this] { Settle(); }) {}
 
-  void Start() {
+  // Every event starts here: the script budget afresh, and the walk of the picture kept
+  // from before it no longer stands.
+  void BeginEvent() {
     vm_.BeginEvent();
+    player_.Unwalk();
+  }
+
+  void Start() {
+    BeginEvent();
     timelines_.GotoFrame(timelines_.root(), 1, true);
     Settle();
   }
@@ -69,7 +76,7 @@ class Player::Engine : public ScriptHost {
 
   // ---- clock ----
   void Step() {
-    vm_.BeginEvent();
+    BeginEvent();
     timelines_.Advance();
     Settle();
     for (DisplayObject* clip : timelines_.Clips()) {
@@ -83,7 +90,7 @@ class Player::Engine : public ScriptHost {
 
   // ---- input ----
   void KeyEvent(int virtual_key, bool down) {
-    vm_.BeginEvent();
+    BeginEvent();
     last_key_ = virtual_key;
     const char* handler = down ? "onKeyDown" : "onKeyUp";
     const std::vector<Object*> listeners = vm_.key_listeners();
@@ -93,21 +100,21 @@ class Player::Engine : public ScriptHost {
 
   // The pointer in stage twips.
   void PointerAt(double x, double y) {
-    vm_.BeginEvent();
+    BeginEvent();
     pointer_.MoveTo(x, y);
   }
   void PointerLeft() {
-    vm_.BeginEvent();
+    BeginEvent();
     pointer_.Leave();
   }
   void Press() {
-    vm_.BeginEvent();
+    BeginEvent();
     in_user_press_ = true;  // the frame scripts the handlers queue run within
     pointer_.Press();
     in_user_press_ = false;
   }
   void Release() {
-    vm_.BeginEvent();
+    BeginEvent();
     in_user_press_ = true;  // the frame scripts the handlers queue run within
     pointer_.Release();
     in_user_press_ = false;
@@ -124,19 +131,10 @@ class Player::Engine : public ScriptHost {
     return swf::Rgba{255, 255, 255, 255};
   }
 
-  // Draws the display list (user space: stage twips) or, for an artist that keeps its
-  // own frame image, describes it to the artist.
-  void Render(cairo_t* cr, CharacterArtist& artist, bool paint_background) {
-    if (paint_background) {
-      const swf::Rgba bg = Background();
-      cairo_set_source_rgb(cr, bg.r / 255.0, bg.g / 255.0, bg.b / 255.0);
-      cairo_paint(cr);
-    }
-    DrawWalk(cr, artist, library_, timelines_.root());
-  }
+  Picture CurrentPicture() const { return WalkPicture(timelines_.root(), Background()); }
 
   void CallMethod(Object* object, const std::string& method, const std::vector<Value>& args) {
-    vm_.BeginEvent();
+    BeginEvent();
     vm_.CallHandler(vm_.GetMember(object, method), object, args);
     Settle();
   }
@@ -195,6 +193,7 @@ Player::~Player() = default;
 
 void Player::Fail(const std::string& reason) {
   engine_.reset();
+  Unwalk();
   drawn_.reset();
   state_ = PlayerState::kCantShow;
   reason_ = reason;
@@ -212,6 +211,7 @@ bool Player::OpenBytes(const std::vector<uint8_t>& file) {
 
 bool Player::OpenMovie(swf::Movie movie, std::size_t movie_length) {
   engine_.reset();
+  Unwalk();
   drawn_.reset();
   held_.clear();
   letters_held_.reset();
@@ -254,7 +254,10 @@ void Player::StepFrame() {
 }
 
 void Player::SetViewport(double width, double height) {
-  if (width != viewport_w_ || height != viewport_h_) drawn_.reset();
+  if (width != viewport_w_ || height != viewport_h_) {
+    drawn_.reset();
+    changes_.reset();
+  }
   viewport_w_ = width;
   viewport_h_ = height;
 }
@@ -322,54 +325,42 @@ void Player::SetFocus(bool focused) {
 
 CursorShape Player::cursor() const { return engine_ ? engine_->Cursor() : CursorShape::kArrow; }
 
-void Player::Render(cairo_t* cr) {
-  cairo_save(cr);
-  if (!engine_) {
-    // The plain can't-show (or empty) area: a flat light grey, as a browser shows.
-    cairo_set_source_rgb(cr, 0.94, 0.94, 0.94);
-    cairo_paint(cr);
-    cairo_restore(cr);
-    drawn_ = Picture{};
-    return;
+const Picture& Player::CurrentPicture() {
+  // The plain can't-show (or empty) area: a flat light grey, as a browser shows.
+  constexpr swf::Rgba kPlainArea{240, 240, 240, 255};
+  if (!walked_) {
+    walked_ = std::make_shared<const Picture>(engine_ ? engine_->CurrentPicture()
+                                                      : Picture{kPlainArea, {}});
   }
-  Picture picture;
-  PictureRecorder recorder(picture, &artist_);
+  return *walked_;
+}
+
+void Player::Render() {
   const swf::StageFit fit = this->fit();
-  const int width = static_cast<int>(std::ceil(viewport_w_));
-  const int height = static_cast<int>(std::ceil(viewport_h_));
-  if (width > 0 && height > 0 &&
-      artist_.BeginFrame(cr, fit, width, height, engine_->Background())) {
-    engine_->Render(cr, recorder, false);
-    artist_.EndFrame(cr);
-  } else {
-    const swf::Rect& r = fit.frame;
-    const double k = fit.pixels_per_twip();
-    cairo_translate(cr, fit.offset_x - r.x_min * k, fit.offset_y - r.y_min * k);
-    cairo_scale(cr, k, k);
-    cairo_rectangle(cr, r.x_min, r.y_min, r.x_max - r.x_min, r.y_max - r.y_min);
-    cairo_clip(cr);
-    engine_->Render(cr, recorder, true);
+  double width = viewport_w_, height = viewport_h_;
+  if (!(width > 0) || !(height > 0)) {  // the stage at its own size
+    width = (fit.frame.x_max - fit.frame.x_min) / double{swf::kTwipsPerPixel};
+    height = (fit.frame.y_max - fit.frame.y_min) / double{swf::kTwipsPerPixel};
   }
-  cairo_restore(cr);
-  drawn_ = std::move(picture);
+  artist_.Paint(CurrentPicture(), Changes(), fit, std::max(1, static_cast<int>(std::ceil(width))),
+                std::max(1, static_cast<int>(std::ceil(height))));
+  drawn_ = walked_;
+  changes_ = PictureDiff{};
 }
 
-bool Player::PictureChanged() {
-  if (!engine_) {
-    // The plain area stays as it was until an open or a failed one.
-    const bool changed = !drawn_.has_value();
-    drawn_ = Picture{};
-    return changed;
-  }
-  Picture now;
-  PictureRecorder recorder(now);
-  engine_->Render(nullptr, recorder, false);
-  if (drawn_ && now == *drawn_) return false;
-  drawn_ = std::move(now);  // reported once: the host repaints, or knows it should
-  return true;
+const PictureDiff& Player::Changes() {
+  if (!changes_) changes_ = Compare(drawn_.get(), CurrentPicture());
+  return *changes_;
 }
 
-DisplayObject* Player::root() { return engine_ ? engine_->root() : nullptr; }
+bool Player::PictureChanged() { return !Changes().empty(); }
+
+// What hands out the display list or the scripts' world may change the picture: the kept
+// walk is not trusted past it.
+DisplayObject* Player::root() {
+  Unwalk();
+  return engine_ ? engine_->root() : nullptr;
+}
 
 DisplayObject* Player::Find(const std::string& path) {
   if (!engine_) return nullptr;
@@ -377,6 +368,7 @@ DisplayObject* Player::Find(const std::string& path) {
 }
 
 Value Player::GetVariable(const std::string& name) {
+  Unwalk();
   if (!engine_) return Value();
   return engine_->vm().GetVariableOn(engine_->root(), name);
 }
@@ -387,7 +379,10 @@ void Player::CallMethod(const std::string& path, const std::string& method,
   if (Object* object = GetVariable(path).as_object()) engine_->CallMethod(object, method, args);
 }
 
-Interpreter* Player::interpreter() { return engine_ ? &engine_->vm() : nullptr; }
+Interpreter* Player::interpreter() {
+  Unwalk();
+  return engine_ ? &engine_->vm() : nullptr;
+}
 std::size_t Player::heap_size() const { return engine_ ? engine_->heap_size() : 0; }
 double Player::bytes_loaded() const { return engine_ ? engine_->BytesLoaded() : 0; }
 double Player::bytes_total() const { return engine_ ? engine_->BytesTotal() : 0; }

@@ -1,12 +1,10 @@
 #pragma once
 // The stage player: opens a movie file, runs its timelines at the movie's frame rate,
-// interprets its scripts, takes keyboard and mouse input, starts its sounds and draws it
-// through the CharacterArtist it is given. Runs headless: nothing here needs a display,
-// and nothing here knows which renderer draws.
+// interprets its scripts, takes keyboard and mouse input, starts its sounds and hands each
+// frame's picture to the CharacterArtist it is given. Runs headless: nothing here needs a
+// display, and nothing here knows which renderer draws.
 //
 // One thread: the host calls Tick and the input methods one at a time.
-
-#include <cairo.h>
 
 #include <bitset>
 #include <cstddef>
@@ -106,12 +104,16 @@ class Player {
   bool IsKeyHeld(int virtual_key) const;
   CursorShape cursor() const;
 
-  // Draws the stage into the viewport (device units are viewport pixels).
-  void Render(cairo_t* cr);
-  // Whether Render would now draw something other than it drew last or this last
-  // answered for: a change is reported once. True before the first Render, after an open
-  // or a viewport change, and when the walk differs. Costs one walk of the display list,
-  // no drawing.
+  // The frame's picture now: the display list walked (draw_walk.h) on the movie's
+  // background; with nothing open, the plain area a browser shows. A walk is kept until the
+  // next event, so that asking, checking and painting one frame cost one walk.
+  const Picture& CurrentPicture();
+  // Paints the current picture through the artist, into its image of the viewport's size
+  // (the stage's own size without a viewport); the host shows the artist's image.
+  void Render();
+  // Whether the current picture differs from the last one painted, or there is none: true
+  // before the first Render, after an open or a viewport change, and until a changed
+  // picture is painted. Costs the walk and the comparison Render then uses, no drawing.
   bool PictureChanged();
 
   // What tests and tools look at. Null or undefined when nothing is open.
@@ -143,7 +145,19 @@ class Player {
   bool focused_ = false;
   std::set<int> held_;                      // from key events
   std::optional<LetterKeys> letters_held_;  // as the keyboard told at the last event
-  std::optional<Picture> drawn_;  // last drawn or reported by PictureChanged; none: unknown
+  // What differs from drawn_ to walked_, once asked (Changes).
+  const PictureDiff& Changes();
+  // The current picture is walked anew when next asked for.
+  void Unwalk() {
+    walked_.reset();
+    changes_.reset();
+  }
+
+  // The current picture while no event came after its walk, and the last one painted
+  // (none: unknown); often the same one.
+  std::shared_ptr<const Picture> walked_;
+  std::shared_ptr<const Picture> drawn_;
+  std::optional<PictureDiff> changes_;
 };
 
 }  // namespace velmora::player

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "stage/render/draw.h"
+
 namespace velmora::render {
 
 namespace {
@@ -12,11 +14,14 @@ cairo_matrix_t ToCairo(const player::Affine& m) {
   return out;
 }
 
-Look LookOf(const player::DisplayObject& object) {
-  Look look;
-  look.ratio = object.ratio;
-  if (object.kind() == swf::CharacterKind::kEditText) look.text = object.text;
-  return look;
+DrawItem::Op OpOf(player::PictureStep::Op op) {
+  switch (op) {
+    case player::PictureStep::Op::kDraw: return DrawItem::Op::kDraw;
+    case player::PictureStep::Op::kPushMask: return DrawItem::Op::kPushMask;
+    case player::PictureStep::Op::kBeginMasked: return DrawItem::Op::kBeginMasked;
+    case player::PictureStep::Op::kPopMask: return DrawItem::Op::kPopMask;
+  }
+  return DrawItem::Op::kDraw;
 }
 
 }  // namespace
@@ -28,89 +33,61 @@ CairoArtist::CairoArtist(FontFamilies font_families)
 CairoArtist::~CairoArtist() = default;
 
 void CairoArtist::MovieOpened(const swf::Movie& movie) {
-  // The frame image's last list points into the old library: drop both together.
+  // The frame image's last items point into the old library: drop both together.
   frame_.reset();
   list_.clear();
-  canvas_.reset();
-  open_masks_ = 0;
   library_ = std::make_unique<CharacterLibrary>(font_families_);
   for (const swf::Tag& tag : movie.tags) library_->define(tag);
 }
 
-const PreparedCharacter* CairoArtist::Prepared(const player::DisplayObject& object) const {
-  return library_->find(object.character_id());
+bool CairoArtist::HitTest(const player::DisplayObject& object, const player::ArtContext& context,
+                          double x, double y) {
+  const PreparedCharacter* prepared = library_->find(object.character_id());
+  if (prepared == nullptr) return false;
+  Look look;
+  look.ratio = object.ratio;
+  if (object.kind() == swf::CharacterKind::kEditText) look.text = object.text;
+  return Contains(*prepared, ToCairo(context.world), x, y, look);
 }
 
-bool CairoArtist::BeginFrame(cairo_t*, const swf::StageFit& fit, int width, int height,
-                             const swf::Rgba& background) {
+void CairoArtist::Paint(const player::Picture& picture, const player::PictureDiff& changes,
+                        const swf::StageFit& fit, int width, int height) {
   if (!frame_) {
     frame_ = std::make_unique<FrameRenderer>(fit, width, height);
     frame_->set_budget(budget_);
   } else {
     frame_->refit(fit, width, height);
   }
-  background_ = background;
+  // One item for each step, so that the picture's changes name the items by their places;
+  // a character this renderer could not prepare draws nothing.
   list_.clear();
-  recording_ = true;
-  return true;
+  list_.reserve(picture.steps.size());
+  for (const player::PictureStep& step : picture.steps) {
+    DrawItem item = DrawItem::marker(OpOf(step.op));
+    if (step.op == player::PictureStep::Op::kDraw) {
+      item.character = library_->find(step.character_id);
+      item.matrix = ToCairo(step.world);
+      item.color = step.color;
+      item.look = Look{step.ratio, step.text};
+    }
+    list_.push_back(std::move(item));
+  }
+  ItemChanges items;
+  items.whole = changes.whole;
+  items.runs.reserve(changes.runs.size());
+  for (const player::PictureChange& run : changes.runs) {
+    items.runs.push_back({run.last_begin, run.last_end, run.begin, run.end});
+  }
+  last_redrawn_ = frame_->render(list_, items, picture.background);
 }
 
-void CairoArtist::EndFrame(cairo_t* cr) {
-  recording_ = false;
-  last_redrawn_ = frame_->render(list_, background_);
+void CairoArtist::ShowFrame(cairo_t* cr) const {
+  if (!frame_) return;
   cairo_save(cr);
   cairo_set_source_surface(cr, frame_->surface(), 0, 0);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_paint(cr);
   cairo_restore(cr);
-}
-
-void CairoArtist::Draw(cairo_t* cr, const player::DisplayObject& object,
-                       const player::ArtContext& context) {
-  const PreparedCharacter* prepared = Prepared(object);
-  if (prepared == nullptr) return;
-  const cairo_matrix_t matrix = ToCairo(context.world);
-  if (recording_) {
-    list_.push_back(DrawItem::draw(*prepared, matrix, context.color, LookOf(object)));
-  } else if (canvas_) {
-    canvas_->draw(*prepared, matrix, context.color, LookOf(object));
-  } else {
-    render::Draw(cr, *prepared, matrix, context.color, LookOf(object));
-  }
-}
-
-bool CairoArtist::HitTest(const player::DisplayObject& object, const player::ArtContext& context,
-                          double x, double y) {
-  const PreparedCharacter* prepared = Prepared(object);
-  return prepared != nullptr && Contains(*prepared, ToCairo(context.world), x, y, LookOf(object));
-}
-
-void CairoArtist::PushMask(cairo_t* cr) {
-  if (recording_) {
-    list_.push_back(DrawItem::marker(DrawItem::Op::kPushMask));
-    return;
-  }
-  if (!canvas_) canvas_ = std::make_unique<Canvas>(cr);
-  ++open_masks_;
-  canvas_->push_mask();
-}
-
-void CairoArtist::BeginMasked(cairo_t*) {
-  if (recording_) {
-    list_.push_back(DrawItem::marker(DrawItem::Op::kBeginMasked));
-  } else if (canvas_) {
-    canvas_->begin_masked();
-  }
-}
-
-void CairoArtist::PopMask(cairo_t*) {
-  if (recording_) {
-    list_.push_back(DrawItem::marker(DrawItem::Op::kPopMask));
-    return;
-  }
-  if (!canvas_) return;
-  canvas_->pop_mask();
-  if (--open_masks_ == 0) canvas_.reset();
 }
 
 }  // namespace velmora::render

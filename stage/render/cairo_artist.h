@@ -1,7 +1,8 @@
 #pragma once
 // The cairo artist: the engine's drawing interface served by the cairo renderer. The
-// movie's characters are prepared once, drawn and hit-tested on their real geometry;
-// whole frames go through a kept frame image that redraws only what changed.
+// movie's characters are prepared once and hit-tested on their real geometry; each frame's
+// picture becomes the renderer's draw items, painted into a kept frame image that redraws
+// only what changed.
 
 #include <cairo.h>
 
@@ -11,7 +12,6 @@
 
 #include "stage/player/character_artist.h"
 #include "stage/render/character.h"
-#include "stage/render/draw.h"
 #include "stage/render/frame_renderer.h"
 
 namespace velmora::render {
@@ -23,18 +23,14 @@ class CairoArtist final : public player::CharacterArtist {
   ~CairoArtist() override;
 
   void MovieOpened(const swf::Movie& movie) override;
-  bool BeginFrame(cairo_t* cr, const swf::StageFit& fit, int width, int height,
-                  const swf::Rgba& background) override;
-  void EndFrame(cairo_t* cr) override;
-
-  void Draw(cairo_t* cr, const player::DisplayObject& object,
-            const player::ArtContext& context) override;
   bool HitTest(const player::DisplayObject& object, const player::ArtContext& context, double x,
                double y) override;
+  void Paint(const player::Picture& picture, const player::PictureDiff& changes,
+             const swf::StageFit& fit, int width, int height) override;
 
-  void PushMask(cairo_t* cr) override;
-  void BeginMasked(cairo_t* cr) override;
-  void PopMask(cairo_t* cr) override;
+  // Shows the frame image last painted in cr, its top left corner at cr's origin (nothing
+  // before the first Paint).
+  void ShowFrame(cairo_t* cr) const;
 
   // What drawing a frame may cost (the frame image's budget).
   void set_draw_budget(DrawBudget budget) {
@@ -52,19 +48,12 @@ class CairoArtist final : public player::CharacterArtist {
   const CharacterLibrary& library() const { return *library_; }
 
  private:
-  const PreparedCharacter* Prepared(const player::DisplayObject& object) const;
-
   FontFamilies font_families_;
   std::unique_ptr<CharacterLibrary> library_;
   std::unique_ptr<FrameRenderer> frame_;
   DrawBudget budget_;
-  swf::Rgba background_;
-  DrawList list_;
-  bool recording_ = false;
+  DrawList list_;  // the last picture's items, kept for their storage
   std::size_t last_redrawn_ = 0;
-  // Masks drawn straight into a context (outside a recorded frame).
-  std::unique_ptr<Canvas> canvas_;
-  int open_masks_ = 0;
 };
 
 }  // namespace velmora::render

@@ -2,8 +2,9 @@
 // Drawing prepared characters into a cairo context, masks, hit tests and the transform
 // helpers a display-list walk needs.
 //
-// Units: the context's user space is stage twips (StageView::apply sets that up); the
-// matrix given with a character maps its own twips to stage twips, all parents included.
+// Units: the context's user space is stage twips (the frame renderer sets that up from the
+// stage's fit); the matrix given with a character maps its own twips to stage twips, all
+// parents included.
 
 #include <cairo.h>
 
@@ -49,10 +50,10 @@ swf::Bounds StageBounds(const PreparedCharacter& character, const swf::Matrix& m
 swf::Bounds StageBounds(const PreparedCharacter& character, const cairo_matrix_t& matrix,
                         const Look& look = {});
 
-// A cairo context with clip-depth masks. An object with a clip depth masks the objects
-// above it up to that depth: the walk calls push_mask(), draws the mask object,
-// begin_masked(), draws the masked objects, pop_mask(). Masks nest; their areas are the
-// shapes' coverage, whatever their colours.
+// A cairo context with clip-depth masks, the renderer's one way of drawing them. An object
+// with a clip depth masks the objects above it up to that depth: push_mask(), the mask
+// object drawn, begin_masked(), the masked objects drawn, pop_mask(). Masks nest; their
+// areas are the shapes' coverage, whatever their colours.
 class Canvas {
  public:
   explicit Canvas(cairo_t* cr) : cr_(cr) {}

@@ -17,22 +17,6 @@ bool DrawItem::operator==(const DrawItem& o) const {
          a.yy == b.yy && a.x0 == b.x0 && a.y0 == b.y0 && color == o.color && look == o.look;
 }
 
-void DrawAll(cairo_t* cr, const DrawList& list, std::size_t begin, std::size_t end) {
-  Canvas canvas(cr);
-  for (std::size_t i = begin; i < std::min(end, list.size()); ++i) {
-    const DrawItem& item = list[i];
-    switch (item.op) {
-      case DrawItem::Op::kDraw:
-        if (item.character != nullptr)
-          canvas.draw(*item.character, item.matrix, item.color, item.look);
-        break;
-      case DrawItem::Op::kPushMask: canvas.push_mask(); break;
-      case DrawItem::Op::kBeginMasked: canvas.begin_masked(); break;
-      case DrawItem::Op::kPopMask: canvas.pop_mask(); break;
-    }
-  }
-}
-
 // One frame's share of the budget, spent as items are drawn.
 class FrameRenderer::Allowance {
  public:
@@ -144,7 +128,6 @@ void FrameRenderer::refit(const swf::StageFit& fit, int width, int height) {
 void FrameRenderer::invalidate() {
   valid_ = false;
   base_count_ = 0;
-  last_.clear();
   last_boxes_.clear();
 }
 
@@ -316,51 +299,56 @@ void FrameRenderer::grow_base(const DrawList& list) {
   base_count_ = whole ? wanted : 0;
 }
 
-std::size_t FrameRenderer::render(const DrawList& list, const swf::Rgba& background) {
+// Whether `changes` can be laid over the last list: runs in order, within both lists, with
+// as many unchanged items before each run (and after the last) in one list as in the other.
+bool FrameRenderer::Follows(const ItemChanges& changes, std::size_t size) const {
+  std::size_t last = 0, next = 0;  // past the last run
+  for (const ItemChanges::Run& run : changes.runs) {
+    if (run.last_begin < last || run.begin < next || run.last_end < run.last_begin ||
+        run.end < run.begin || run.last_end > last_boxes_.size() || run.end > size ||
+        run.last_begin - last != run.begin - next) {
+      return false;
+    }
+    last = run.last_end;
+    next = run.end;
+  }
+  return last_boxes_.size() - last == size - next;
+}
+
+std::size_t FrameRenderer::render(const DrawList& list, const ItemChanges& changes,
+                                  const swf::Rgba& background) {
   std::vector<Box> boxes;
   std::vector<std::optional<Box>> now(list.size());
   auto dirty = [&boxes](const std::optional<Box>& b) {
     if (b) boxes.push_back(*b);
   };
   std::size_t first_change = list.size();
-  if (!valid_ || background != background_) {
+  if (!valid_ || background != background_ || changes.whole || !Follows(changes, list.size())) {
     boxes.push_back({0, 0, width_, height_});
     for (std::size_t i = 0; i < list.size(); ++i) now[i] = device_box(list[i]);
     first_change = 0;
     base_count_ = 0;
-  } else if (list.size() == last_.size()) {
-    // The usual case: the same objects, some of them changed in place.
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      if (list[i] == last_[i]) {
-        now[i] = last_boxes_[i];
-        continue;
-      }
-      now[i] = device_box(list[i]);
-      first_change = std::min(first_change, i);
-      dirty(last_boxes_[i]);
-      dirty(now[i]);
-    }
   } else {
-    // Objects came or went: everything between the common beginning and end is redrawn.
-    std::size_t head = 0;
-    while (head < list.size() && head < last_.size() && list[head] == last_[head]) ++head;
-    std::size_t tail = 0;
-    while (tail < list.size() - head && tail < last_.size() - head &&
-           list[list.size() - 1 - tail] == last_[last_.size() - 1 - tail]) {
-      ++tail;
+    // What stayed keeps its box; what went clears its own, what came draws in its own.
+    std::size_t last = 0, next = 0;
+    auto keep_until = [&](std::size_t end) {
+      while (next < end) now[next++] = last_boxes_[last++];
+    };
+    for (const ItemChanges::Run& run : changes.runs) {
+      keep_until(run.begin);
+      for (std::size_t i = run.last_begin; i < run.last_end; ++i) dirty(last_boxes_[i]);
+      for (std::size_t i = run.begin; i < run.end; ++i) {
+        now[i] = device_box(list[i]);
+        dirty(now[i]);
+      }
+      first_change = std::min(first_change, run.begin);
+      last = run.last_end;
+      next = run.end;
     }
-    first_change = head;
-    for (std::size_t i = 0; i < head; ++i) now[i] = last_boxes_[i];
-    for (std::size_t t = 1; t <= tail; ++t) now[list.size() - t] = last_boxes_[last_.size() - t];
-    for (std::size_t i = head; i < last_.size() - tail; ++i) dirty(last_boxes_[i]);
-    for (std::size_t i = head; i < list.size() - tail; ++i) {
-      now[i] = device_box(list[i]);
-      dirty(now[i]);
-    }
+    keep_until(list.size());
   }
   background_ = background;
   valid_ = true;
-  last_ = list;
   last_boxes_ = std::move(now);
   Merge(boxes);
   last_pixels_ = 0;

@@ -1,13 +1,14 @@
 #pragma once
 // Drawing whole frames into a kept image, redrawing only what changed since the last one.
 //
-// Each frame the engine describes what it shows as a flat draw list (its display list
-// walked by depth, sprites flattened, masks as bracket items). The renderer compares it
-// with the previous list and redraws only the boxes of items that differ, leaving every
-// other pixel as it was. It also keeps the bottom of the list that has stayed the same
-// through the last changes (the room under the keys) drawn in a base image, so a box is
-// redrawn by copying the base and drawing only the items above it: an unchanged frame
-// costs nothing, a pressed key costs the few objects over the keys.
+// Each frame comes as a flat list of draw items (the engine's picture of it, its display
+// list walked by depth with sprites flattened and masks as bracket items, each character
+// resolved to its prepared art) with what differs from the list before, as the engine's
+// comparison of its pictures tells. The renderer redraws only the boxes of the items that
+// differ, leaving every other pixel as it was. It also keeps the bottom of the list that has
+// stayed the same through the last changes (the room under the keys) drawn in a base
+// image, so a box is redrawn by copying the base and drawing only the items above it: an
+// unchanged frame costs nothing, a pressed key costs the few objects over the keys.
 
 #include <cairo.h>
 
@@ -31,9 +32,9 @@ struct DrawItem {
     kPopMask,
   };
   Op op = Op::kDraw;
-  const PreparedCharacter* character = nullptr;
-  cairo_matrix_t matrix{1, 0, 0, 1, 0, 0};  // character twips to stage twips, parents included
-  swf::ColorTransform color;                // parents included
+  const PreparedCharacter* character = nullptr;  // null: draws nothing
+  cairo_matrix_t matrix{1, 0, 0, 1, 0, 0};       // character twips to stage twips, parents included
+  swf::ColorTransform color;                     // parents included
   Look look;
   bool operator==(const DrawItem& other) const;
 
@@ -49,9 +50,17 @@ struct DrawItem {
 };
 using DrawList = std::vector<DrawItem>;
 
-// Draws list[begin, end) into cr (user space: stage twips) through a Canvas.
-void DrawAll(cairo_t* cr, const DrawList& list, std::size_t begin = 0,
-             std::size_t end = static_cast<std::size_t>(-1));
+// Which items of a list differ from those of the list rendered before it: runs of items,
+// each [last_begin, last_end) of the last list replaced by [begin, end) of this one;
+// between the runs both lists hold the same items in the same order. `whole`: everything
+// is new.
+struct ItemChanges {
+  struct Run {
+    std::size_t last_begin = 0, last_end = 0, begin = 0, end = 0;
+  };
+  bool whole = true;
+  std::vector<Run> runs;
+};
 
 // What drawing one frame may cost, so that no movie can hold the window: the pixels its
 // items cover (each item's device box within the boxes redrawn, summed) and the time. A
@@ -84,10 +93,12 @@ class FrameRenderer {
   FrameRenderer(const FrameRenderer&) = delete;
   FrameRenderer& operator=(const FrameRenderer&) = delete;
 
-  // Brings the image up to date with `list` on `background`. Returns the number of
-  // device boxes redrawn (0: nothing changed; the first frame redraws everything). A
-  // frame without changes may spend the time on building the base image.
-  std::size_t render(const DrawList& list, const swf::Rgba& background);
+  // Brings the image up to date with `list` on `background`, `changes` telling what
+  // differs from the list rendered last. Returns the number of device boxes redrawn (0:
+  // nothing changed; the first frame redraws everything, as does one whose changes do not
+  // fit the last list). A frame without changes may spend the time on building the base
+  // image.
+  std::size_t render(const DrawList& list, const ItemChanges& changes, const swf::Rgba& background);
   // The next render() redraws everything (after anything drawn over the image, or when
   // the characters are prepared anew, as for another movie).
   void invalidate();
@@ -122,6 +133,7 @@ class FrameRenderer {
   // it ran out (no mask is begun after that, and those begun are ended).
   bool draw_items(cairo_t* cr, const DrawList& list, std::size_t begin, std::size_t end,
                   const Box& clip, Allowance& allowance) const;
+  bool Follows(const ItemChanges& changes, std::size_t size) const;
   void note_change(std::size_t first_change);
   void grow_base(const DrawList& list);
 
@@ -134,7 +146,6 @@ class FrameRenderer {
   std::size_t base_count_ = 0;
   std::size_t last_first_change_ = 0;  // of the last two frames that changed
   std::size_t previous_first_change_ = 0;
-  DrawList last_;
   // Each item's device box as it was drawn: the previous list's characters are never
   // looked at again, so the engine may free them once it has handed over a new list.
   std::vector<std::optional<Box>> last_boxes_;

@@ -1,7 +1,8 @@
 // Prints what the player engine costs on a stage-like movie: 26 key sprites of four
 // frames with a 7.6 KB note each in a keyboard group, a start-up script that stops them and
 // installs a key listener testing all 26 letters: the open time of the ~200 KB file's bytes, an
-// idle frame tick, and the key-down (one key pressed) and key-up (all released) events.
+// idle frame tick, the key-down (one key pressed) and key-up (all released) events, and a
+// changed frame (a key event, the picture checked, the frame painted).
 //
 //   player_bench [ITERATIONS]
 
@@ -13,6 +14,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <cairo.h>
 
 #include "stage/player/player.h"
 #include "stage/render/cairo_artist.h"
@@ -170,6 +173,29 @@ int main(int argc, char** argv) {
     downs.push_back(MedianMicros(1, [&] { p.KeyDown(vk); }));
     ups.push_back(MedianMicros(1, [&] { p.KeyUp(vk); }));
   }
+  const int started = sink.starts - before;
+  // A changed frame as the window's stage view has it: a key event, the player asked
+  // whether its picture changed, and the frame painted and shown at the window's size.
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 746, 543);
+  cairo_t* cr = cairo_create(image);
+  p.SetViewport(746, 543);
+  p.Render();
+  std::vector<double> changed;
+  for (int i = 0; i < n * 10; ++i) {
+    const int vk = 65 + i % 26;
+    for (const bool down : {true, false}) {
+      changed.push_back(MedianMicros(1, [&] {
+        if (down) p.KeyDown(vk);
+        else p.KeyUp(vk);
+        if (!p.PictureChanged()) return;
+        p.Render();
+        artist.ShowFrame(cr);
+      }));
+    }
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(image);
+  std::sort(changed.begin(), changed.end());
   std::sort(downs.begin(), downs.end());
   std::sort(ups.begin(), ups.end());
   down_us = downs[downs.size() / 2];
@@ -179,7 +205,10 @@ int main(int argc, char** argv) {
   std::printf("idle frame tick: median %.1f us\n", tick_us);
   std::printf("key down (26 held tests, one key pressed, one note): median %.1f us\n", down_us);
   std::printf("key up (26 keys released): median %.1f us\n", up_us);
-  std::printf("notes started: %d for %d key-downs\n", sink.starts - before, n * 10);
+  std::printf(
+      "changed frame (key event, picture check, frame drawn at 746 x 543): median %.1f us\n",
+      changed[changed.size() / 2]);
+  std::printf("notes started: %d for %d key-downs\n", started, n * 10);
   std::printf("script heap after the run: %zu objects\n", p.heap_size());
   return 0;
 }

@@ -1,7 +1,9 @@
 // Frame render times for a stage-like scene at the window's size: a room of a few
 // hundred gradient shapes, 26 keys with up and down artwork, a rail over the keys and a
 // frame with a hole on top. Prints the median and 90th percentile of a full frame and of
-// the frame after one key changes.
+// the frame after one key changes. Each list comes with what changed, as the player's
+// picture comparison hands it over (the comparison itself is the player's, and
+// stage_render_bench counts it).
 
 #include <algorithm>
 #include <chrono>
@@ -66,6 +68,13 @@ int main() {
   using Clock = std::chrono::steady_clock;
   auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
 
+  // What differs between the keys at rest and key k pressed; nothing; everything.
+  auto key_changed = [&](int k) {
+    const std::size_t at = room.size() + static_cast<std::size_t>(k);
+    return render::ItemChanges{false, {{at, at + 1, at, at + 1}}};
+  };
+  const render::ItemChanges none{false, {}};
+  const render::ItemChanges all{};
   std::vector<double> full, first_change, keep, change, idle;
   const DrawList rest = scene(-1);
   std::vector<DrawList> pressed;
@@ -73,16 +82,16 @@ int main() {
   for (int i = 0; i < 60; ++i) {
     renderer.invalidate();
     auto t0 = Clock::now();
-    renderer.render(rest, white);
+    renderer.render(rest, all, white);
     full.push_back(ms(Clock::now() - t0));
     // The first change after a full frame: the room is not kept yet.
     t0 = Clock::now();
-    renderer.render(pressed[static_cast<std::size_t>(i % 26)], white);
+    renderer.render(pressed[static_cast<std::size_t>(i % 26)], key_changed(i % 26), white);
     first_change.push_back(ms(Clock::now() - t0));
-    renderer.render(rest, white);
+    renderer.render(rest, key_changed(i % 26), white);
     // The next frame without changes keeps the room in the base image.
     t0 = Clock::now();
-    renderer.render(rest, white);
+    renderer.render(rest, none, white);
     keep.push_back(ms(Clock::now() - t0));
   }
   // Keys pressed and released one after another, with a frame period without changes
@@ -91,13 +100,13 @@ int main() {
     const int k = (i / 2) % 26;
     const DrawList& list = i % 2 == 0 ? pressed[static_cast<std::size_t>(k)] : rest;
     const auto t0 = Clock::now();
-    renderer.render(list, white);
+    renderer.render(list, key_changed(k), white);
     change.push_back(ms(Clock::now() - t0));
-    renderer.render(list, white);
+    renderer.render(list, none, white);
   }
   for (int i = 0; i < 200; ++i) {
     const auto t0 = Clock::now();
-    renderer.render(rest, white);
+    renderer.render(rest, none, white);
     idle.push_back(ms(Clock::now() - t0));
   }
   std::printf("scene: %zu draw items (%d gradient shapes), 746 x 543\n", rest.size(), 301 + 26 + 1);

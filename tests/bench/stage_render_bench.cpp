@@ -95,9 +95,10 @@ swf::Movie StageLike() {
   return m;
 }
 
-double RenderInto(velmora::player::Player& p, cairo_t* cr) {
+double RenderInto(velmora::player::Player& p, const render::CairoArtist& artist, cairo_t* cr) {
   const auto t0 = std::chrono::steady_clock::now();
-  p.Render(cr);
+  p.Render();
+  artist.ShowFrame(cr);
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
@@ -116,7 +117,8 @@ int main(int argc, char** argv) {
   auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   auto render = [&] {
     const auto t0 = Clock::now();
-    p.Render(cr);
+    p.Render();
+    artist.ShowFrame(cr);
     return ms(Clock::now() - t0);
   };
 
@@ -150,7 +152,8 @@ int main(int argc, char** argv) {
     idle.push_back(ms(Clock::now() - t0));
     t0 = Clock::now();
     p.StepFrame();
-    p.Render(pixel_cr);
+    p.Render();
+    artist.ShowFrame(pixel_cr);
     idle_render.push_back(ms(Clock::now() - t0));
   }
   cairo_destroy(pixel_cr);
@@ -185,10 +188,10 @@ int main(int argc, char** argv) {
     cairo_t* image_cr = cairo_create(image);
     stage.SetViewport(746, 543);
     stage.SetFocus(true);
-    const double stage_full = RenderInto(stage, image_cr);
+    const double stage_full = RenderInto(stage, stage_artist, image_cr);
     const std::size_t full_pixels = stage_artist.last_drawn_pixels();
     for (int i = 0; i < 3; ++i) stage.StepFrame();  // to the keyboard
-    RenderInto(stage, image_cr);
+    RenderInto(stage, stage_artist, image_cr);
     std::vector<double> key_frames, idle_frames;
     std::size_t redrawn = 0;
     for (int r = 0; r < rounds; ++r) {
@@ -197,10 +200,10 @@ int main(int argc, char** argv) {
           if (down) stage.KeyDown(65 + k);
           else stage.KeyUp(65 + k);
           stage.StepFrame();
-          key_frames.push_back(RenderInto(stage, image_cr));
+          key_frames.push_back(RenderInto(stage, stage_artist, image_cr));
           redrawn += stage_artist.last_redrawn_boxes();
           stage.StepFrame();
-          idle_frames.push_back(RenderInto(stage, image_cr));
+          idle_frames.push_back(RenderInto(stage, stage_artist, image_cr));
         }
       }
     }

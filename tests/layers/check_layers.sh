@@ -25,6 +25,12 @@ rules=(
   "app/main.cpp|app/ songbook/ stage/"
 )
 
+# files (a path prefix) | libraries whose headers they may not include (<name...>): the
+# engine describes frames and leaves drawing to its artist, so it knows no renderer's types
+forbidden=(
+  "stage/player/|cairo"
+)
+
 allowed_for() {
   local file=$1 best="" best_len=0 rule prefix
   for rule in "${rules[@]}"; do
@@ -38,6 +44,16 @@ allowed_for() {
 
 status=0
 while IFS= read -r file; do
+  for rule in "${forbidden[@]}"; do
+    prefix=${rule%%|*}
+    [[ $file == "$prefix"* ]] || continue
+    for library in ${rule#*|}; do
+      if grep -qE "^#include <$library" "$file"; then
+        echo "$file includes <$library...>, which its layer may not (the engine knows no renderer)"
+        status=1
+      fi
+    done
+  done
   allowed=$(allowed_for "$file")
   [[ -n $allowed ]] || continue
   while IFS= read -r line; do

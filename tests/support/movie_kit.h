@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "stage/player/player.h"
-#include "stage/render/cairo_artist.h"
 #include "stage/swf/movie.h"
 
 namespace velmora::player::testing {

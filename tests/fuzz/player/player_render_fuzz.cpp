@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (int drawing = 0; drawing < kDrawings; ++drawing) {
     for (int i = 0; i < (settings & 0x0F); ++i) p.StepFrame();
     if (settings & 0x10) p.MouseMove(kWidth / 2.0, kHeight / 2.0);
-    p.Render(cr);
+    p.Render();
+    artist.ShowFrame(cr);
   }
   cairo_destroy(cr);
   cairo_surface_destroy(surface);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "stage/render/cairo_artist.h"
 #include "tests/support/movie_kit.h"
 
 namespace {

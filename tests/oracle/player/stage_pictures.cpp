@@ -44,10 +44,12 @@ constexpr Box kKeySFace{367, 267, 386, 293};
 constexpr Box kCaption{166, 108, 261, 133};
 constexpr Box kLogo{180, 55, 380, 100};
 
-bool WritePicture(velmora::player::Player& player, const std::string& path) {
+bool WritePicture(velmora::player::Player& player, const velmora::render::CairoArtist& artist,
+                  const std::string& path) {
+  player.Render();
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
   cairo_t* cr = cairo_create(surface);
-  player.Render(cr);
+  artist.ShowFrame(cr);
   cairo_destroy(cr);
   const bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(surface);
@@ -112,14 +114,14 @@ int Render(const std::string& folder) {
   player.SetFocus(true);
   player.StepFrame();
   player.StepFrame();
-  if (!WritePicture(player, folder + "/ours.png")) return 1;
+  if (!WritePicture(player, artist, folder + "/ours.png")) return 1;
   player.KeyDown('S');
-  if (!WritePicture(player, folder + "/ours_s.png")) return 1;
+  if (!WritePicture(player, artist, folder + "/ours_s.png")) return 1;
   render::CairoArtist credit_artist;
   player::Player credit_player(credit_artist, host);
   if (!credit_player.OpenBytes(*credit)) return 1;
   credit_player.SetViewport(kWidth, kHeight);
-  return WritePicture(credit_player, folder + "/ours_credit.png") ? 0 : 1;
+  return WritePicture(credit_player, credit_artist, folder + "/ours_credit.png") ? 0 : 1;
 }
 
 struct Pixels {

@@ -24,11 +24,12 @@ using testing::Rgb;
 constexpr int kOverlayDepth = 19;
 
 // The player's own picture of the stage, one stage pixel to a device pixel.
-std::unique_ptr<Picture> Render(player::Player& player) {
+std::unique_ptr<Picture> Render(player::Player& player, const render::CairoArtist& artist) {
   player.SetViewport(550, 400);
+  player.Render();
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 550, 400);
   cairo_t* cr = cairo_create(surface);
-  player.Render(cr);
+  artist.ShowFrame(cr);
   cairo_destroy(cr);
   return std::make_unique<Picture>(surface);
 }
@@ -40,7 +41,7 @@ std::unique_ptr<Picture> BarOnFrame(testing::Stage& stage, int frame) {
   if (overlay != nullptr) overlay->visible = false;
   stage.player.CallMethod("load1", "gotoAndStop", {player::Value(static_cast<double>(frame))});
   EXPECT_EQ(stage.player.Find("load1")->current_frame(), frame);
-  return Render(stage.player);
+  return Render(stage.player, stage.artist);
 }
 
 // The bar sprite stands at (279.5, 167.15) at 0.7217; its mask is a rectangle whose corners
@@ -184,7 +185,7 @@ class LoadingAnimation : public ::testing::Test {
     return look != nullptr ? look->character_id() : 0;
   }
 
-  player::testing::Fixture f_{Movie()};
+  player::testing::Fixture<render::CairoArtist> f_{Movie()};
 };
 
 TEST_F(LoadingAnimation, ShowsEachLookForItsFramesAndLoops) {
@@ -261,7 +262,7 @@ TEST_F(LoadingAnimation, LettersAreGreyAndDotsFollowThem) {
     SCOPED_TRACE("look " + std::to_string(look));
     for (int i = 0; i < (look == 0 ? 0 : 3); ++i) f_.player.StepFrame();
     ASSERT_EQ(Look(), 17 + look);
-    const auto inked = ink_columns(*Render(f_.player));
+    const auto inked = ink_columns(*Render(f_.player, f_.artist));
     EXPECT_NEAR(right_end(inked) + 1, kX + kScale * widths[look], 2.0);
     if (look > 0) {
       // The new dot stands clear of what the look before it showed.

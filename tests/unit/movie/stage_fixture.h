@@ -9,6 +9,7 @@
 
 #include "stage/movie/stored_movie.h"
 #include "stage/player/player.h"
+#include "stage/render/cairo_artist.h"
 #include "stage/swf/movie.h"
 #include "tests/support/movie_kit.h"
 

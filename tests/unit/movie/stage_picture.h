@@ -1,6 +1,6 @@
 #pragma once
-// Pictures of the stage as the player holds it: its display list walked by depth (sprites
-// and buttons flattened, masks as brackets) and drawn by the renderer.
+// Pictures of the stage as the player holds it: the engine's picture of its display list,
+// painted by the cairo artist.
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -13,10 +13,9 @@
 #include <ostream>
 #include <string>
 
-#include "stage/player/display.h"
 #include "stage/player/player.h"
-#include "stage/render/character.h"
-#include "stage/render/frame_renderer.h"
+#include "stage/render/cairo_artist.h"
+#include "stage/swf/stage_fit.h"
 
 namespace velmora::movie::testing {
 
@@ -70,10 +69,12 @@ class Picture {
   cairo_surface_t* surface_;
 };
 
+// Paints the player's own picture of the stage with an artist of its own, so that the
+// background and what is left out can be chosen without touching the player's frame.
 class StagePainter {
  public:
-  explicit StagePainter(const swf::Movie& movie) : movie_(movie) {
-    for (const auto& tag : movie.tags) library_.define(tag);
+  explicit StagePainter(const swf::Movie& movie) : frame_(movie.frame_rect) {
+    artist_.MovieOpened(movie);
   }
 
   // The stage now, fitted into width x height on `background` (the movie's own white
@@ -82,58 +83,36 @@ class StagePainter {
   std::unique_ptr<Picture> paint(player::Player& player, int width, int height,
                                  std::optional<swf::Rgba> background = std::nullopt,
                                  std::optional<int> without_depth = std::nullopt) {
-    render::DrawList list;
-    without_ = without_depth ? player.root()->ChildAt(*without_depth) : nullptr;
-    if (player.root() != nullptr) Walk(*player.root(), list);
-    render::FrameRenderer renderer(movie_.frame_rect, width, height);
-    renderer.render(list, background.value_or(swf::Rgba{255, 255, 255, 255}));
+    player::Picture picture = Without(player, without_depth);
+    picture.background = background.value_or(swf::Rgba{255, 255, 255, 255});
+    artist_.Paint(picture, player::Compare(last_ ? &*last_ : nullptr, picture),
+                  swf::StageFit::Fit(frame_, width, height), width, height);
+    last_ = std::move(picture);
     cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     cairo_t* cr = cairo_create(copy);
-    cairo_set_source_surface(cr, renderer.surface(), 0, 0);
-    cairo_paint(cr);
+    artist_.ShowFrame(cr);
     cairo_destroy(cr);
     return std::make_unique<Picture>(copy);
   }
 
  private:
-  void Walk(const player::DisplayObject& parent, render::DrawList& list) {
-    const auto& children = parent.children();
-    for (auto it = children.begin(); it != children.end(); ++it) {
-      const player::DisplayObject& child = *it->second;
-      if (!child.clip_depth) {
-        Add(child, list);
-        continue;
-      }
-      list.push_back(render::DrawItem::marker(render::DrawItem::Op::kPushMask));
-      Add(child, list);
-      list.push_back(render::DrawItem::marker(render::DrawItem::Op::kBeginMasked));
-      const auto end = children.upper_bound(*child.clip_depth);
-      for (auto next = std::next(it); next != end; ++next, ++it) Add(*next->second, list);
-      list.push_back(render::DrawItem::marker(render::DrawItem::Op::kPopMask));
+  // The player's picture with the object at `depth` hidden while it is walked. The object
+  // is found through root() each time, which the player takes as a change by hand: its
+  // next picture is walked anew.
+  static player::Picture Without(player::Player& player, std::optional<int> depth) {
+    if (player.root() == nullptr || !depth || player.root()->ChildAt(*depth) == nullptr) {
+      return player.CurrentPicture();
     }
+    const bool visible = player.root()->ChildAt(*depth)->visible;
+    player.root()->ChildAt(*depth)->visible = false;
+    player::Picture picture = player.CurrentPicture();
+    player.root()->ChildAt(*depth)->visible = visible;
+    return picture;
   }
 
-  void Add(const player::DisplayObject& object, render::DrawList& list) {
-    if (!object.visible || object.removed() || &object == without_) return;
-    if (object.kind() == swf::CharacterKind::kSprite ||
-        object.kind() == swf::CharacterKind::kButton) {
-      Walk(object, list);
-      return;
-    }
-    const render::PreparedCharacter* art = library_.find(object.character_id());
-    if (art == nullptr) return;
-    render::Look look;
-    look.ratio = object.ratio;
-    if (object.kind() == swf::CharacterKind::kEditText) look.text = object.text;
-    const player::Affine m = object.WorldMatrix();
-    cairo_matrix_t matrix;
-    cairo_matrix_init(&matrix, m.a, m.b, m.c, m.d, m.tx, m.ty);
-    list.push_back(render::DrawItem::draw(*art, matrix, object.WorldColorTransform(), look));
-  }
-
-  const swf::Movie& movie_;
-  render::CharacterLibrary library_;
-  const player::DisplayObject* without_ = nullptr;
+  swf::Rect frame_;
+  render::CairoArtist artist_;
+  std::optional<player::Picture> last_;  // what artist_ painted last
 };
 
 }  // namespace velmora::movie::testing

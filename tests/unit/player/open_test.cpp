@@ -1,8 +1,6 @@
 // Opening: a good file plays from frame 1; anything else gives the can't-show state.
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
 #include "tests/unit/player/test_movie.h"
 
 namespace velmora::player {
@@ -26,7 +24,7 @@ TEST(Open, AGoodFilePlaysWithAllItsBytesLoaded) {
     const auto inflated = swf::InflateMovie(bytes);
     ASSERT_TRUE(inflated.ok());
     Recorder rec;
-    render::CairoArtist artist;
+    BoundsArtist artist;
     Player player(artist, rec.Host());
     ASSERT_TRUE(player.OpenBytes(bytes));
     EXPECT_EQ(player.state(), PlayerState::kPlaying);
@@ -57,7 +55,7 @@ TEST(Open, BadInputGivesTheCantShowState) {
   };
   for (const auto& c : cases) {
     Recorder rec;
-    render::CairoArtist artist;
+    BoundsArtist artist;
     Player player(artist, rec.Host());
     EXPECT_FALSE(player.OpenBytes(c.bytes)) << c.what;
     EXPECT_EQ(player.state(), PlayerState::kCantShow) << c.what;
@@ -75,28 +73,6 @@ TEST(Open, BadInputGivesTheCantShowState) {
     EXPECT_EQ(player.root(), nullptr) << c.what;
     EXPECT_EQ(player.cursor(), CursorShape::kArrow) << c.what;
   }
-}
-
-TEST(Open, RendersHeadlessInBothStates) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 746, 543);
-  cairo_t* cr = cairo_create(surface);
-  Recorder rec;
-  render::CairoArtist artist;
-  Player player(artist, rec.Host());
-  player.SetViewport(746, 543);
-  player.Render(cr);  // nothing open
-  ASSERT_TRUE(player.OpenBytes(Bytes(Good())));
-  player.Render(cr);
-  cairo_surface_flush(surface);
-  // The movie's white background fills the fitted stage.
-  const unsigned char* px = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  const unsigned char* centre = px + 271 * stride + 373 * 4;
-  EXPECT_EQ(centre[0], 255);
-  EXPECT_EQ(centre[1], 255);
-  EXPECT_EQ(centre[2], 255);
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ TEST(Limits, InstructionBudgetEndsAnEndlessLoopAndPlayGoesOn) {
   Recorder rec;
   PlayerHost host = rec.Host();
   host.limits.instruction_budget = 20000;
-  render::CairoArtist artist;
+  BoundsArtist artist;
   Player player(artist, host);
   ASSERT_TRUE(player.OpenBytes(Bytes(MakeMovie({
       Script(Cat({Trace("before"), {Jump(-5)}})),  // loops on itself forever
@@ -167,7 +167,7 @@ TEST(Limits, InstructionBudgetEndsAnEndlessLoopAndPlayGoesOn) {
 TEST(Limits, CallDepthEndsRunawayRecursion) {
   // function f() { f(); }  f();  then the next frame still plays.
   Recorder rec;
-  render::CairoArtist artist;
+  BoundsArtist artist;
   Player player(artist, rec.Host());
   ASSERT_TRUE(player.OpenBytes(Bytes(MakeMovie({
       Script({Function("f", {}, {Pushes({0, std::string("f")}), Op(ActionCode::kCallFunction)}),
@@ -348,7 +348,7 @@ using namespace testing;
 
 TEST(Limits, FramesThatGoToEachOtherForeverAreCutOff) {
   Recorder rec;
-  render::CairoArtist artist;
+  BoundsArtist artist;
   Player player(artist, rec.Host());
   ASSERT_TRUE(player.OpenBytes(Bytes(MakeMovie({
       Show(),
@@ -387,7 +387,7 @@ TEST(Limits, ManyLoopingListenersShareOneEventAllowance) {
   PlayerHost host = rec.Host();
   host.limits.instruction_budget = 10000;
   host.limits.event_budget = 30000;
-  render::CairoArtist artist;
+  BoundsArtist artist;
   Player player(artist, host);
   ASSERT_TRUE(player.OpenBytes(Bytes(MakeMovie({Script(script), Show()}))));
   player.SetFocus(true);

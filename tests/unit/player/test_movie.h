@@ -16,10 +16,12 @@ inline std::vector<uint8_t> Bytes(const swf::Movie& movie) {
   return bytes.ok() ? bytes.value() : std::vector<uint8_t>{};
 }
 
-// A player with a recorder, opened on the written bytes of a movie.
+// A player with a recorder, opened on the written bytes of a movie. `Artist` paints and
+// hit-tests: character boxes unless a test that links the renderer asks for its artist.
+template <typename Artist = BoundsArtist>
 struct Fixture {
   Recorder rec;
-  render::CairoArtist artist;
+  Artist artist;
   Player player{artist, rec.Host()};
 
   explicit Fixture(const swf::Movie& movie) {

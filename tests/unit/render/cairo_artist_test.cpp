@@ -56,18 +56,26 @@ swf::Tag FilledRect(uint16_t id, int x, int y, int w, int h, swf::FillStyle fill
   return shape;
 }
 
-// An image of the player's frame, one device pixel per stage pixel unless told.
+using Fixture = testing::Fixture<render::CairoArtist>;
+
+// An image of the player's frame as its host shows it, one device pixel per stage pixel
+// unless told.
 class Frame {
  public:
-  explicit Frame(Player& player, int width = 550, int height = 400)
-      : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height),
+  Frame(Player& player, const render::CairoArtist& artist, int width = 550, int height = 400)
+      : player_(player),
+        artist_(artist),
+        surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height),
                  cairo_surface_destroy) {
     player.SetViewport(width, height);
-    Redraw(player);
+    Redraw();
   }
-  void Redraw(Player& player) {
+  explicit Frame(Fixture& f, int width = 550, int height = 400)
+      : Frame(f.player, f.artist, width, height) {}
+  void Redraw() {
+    player_.Render();
     cairo_t* cr = cairo_create(surface_.get());
-    player.Render(cr);
+    artist_.ShowFrame(cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface_.get());
   }
@@ -81,6 +89,8 @@ class Frame {
   }
 
  private:
+  Player& player_;
+  const render::CairoArtist& artist_;
   std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface_;
 };
 
@@ -138,9 +148,9 @@ TEST(RealGeometry, AtAFractionalScaleThePressHitsWhatIsDrawn) {
       Script(Cat({Handler("hi", "onPress", "hi"), CallMethod("_root", "stop")})),
       Show(),
   }));
-  Frame frame(f.player, 300, 300);
+  Frame frame(f, 300, 300);
   f.player.SetViewport(287.3, 291.9);
-  frame.Redraw(f.player);
+  frame.Redraw();
   const swf::StageFit fit = f.player.fit();
   ASSERT_NE(fit.offset_y, std::floor(fit.offset_y)) << "the case needs a fractional offset";
   int covered = 0, empty = 0;
@@ -162,26 +172,6 @@ TEST(RealGeometry, AtAFractionalScaleThePressHitsWhatIsDrawn) {
   }
   EXPECT_GT(covered, 20);
   EXPECT_GT(empty, 20);
-}
-
-TEST(PictureChanged, EachChangeIsReportedOnceAndAStillStageNever) {
-  Fixture f(TriangleOverSquareMovie());  // stops on its only frame
-  EXPECT_TRUE(f.player.PictureChanged()) << "nothing drawn yet";
-  Frame frame(f.player);
-  EXPECT_FALSE(f.player.PictureChanged());
-  f.player.StepFrame();
-  EXPECT_FALSE(f.player.PictureChanged()) << "a stopped movie shows the same";
-  DisplayObject* hi = f.player.Find("hi");
-  ASSERT_NE(hi, nullptr);
-  hi->matrix.translate_x += 20;
-  EXPECT_TRUE(f.player.PictureChanged());
-  EXPECT_FALSE(f.player.PictureChanged()) << "reported once";
-  hi->visible = false;
-  EXPECT_TRUE(f.player.PictureChanged());
-  f.player.SetViewport(400, 300);
-  EXPECT_TRUE(f.player.PictureChanged()) << "another viewport";
-  frame.Redraw(f.player);
-  EXPECT_FALSE(f.player.PictureChanged());
 }
 
 TEST(RealGeometry, BoundsArtistStillTakesTheWholeBox) {
@@ -215,10 +205,22 @@ TEST(RealGeometry, HandShowsOnlyOverTheFill) {
 
 TEST(Rendering, TheFrameShowsTheShapesOnTheBackground) {
   Fixture f(TriangleOverSquareMovie());
-  Frame frame(f.player);
+  Frame frame(f);
   EXPECT_TRUE(Near(frame.at(60, 10), kRed));
   EXPECT_TRUE(Near(frame.at(100, 150), kRed));
   EXPECT_TRUE(Near(frame.at(300, 300), kWhite));
+}
+
+TEST(Rendering, NothingOpenShowsThePlainAreaAndAMovieItsBackground) {
+  Recorder rec;
+  render::CairoArtist artist;
+  Player player(artist, rec.Host());
+  Frame frame(player, artist, 746, 543);
+  EXPECT_TRUE(Near(frame.at(0, 0), swf::Rgba{240, 240, 240, 255}, 0));
+  EXPECT_TRUE(Near(frame.at(745, 542), swf::Rgba{240, 240, 240, 255}, 0));
+  ASSERT_TRUE(player.OpenBytes(Bytes(MakeMovie({Show()}))));
+  frame.Redraw();
+  EXPECT_TRUE(Near(frame.at(373, 271), kWhite, 0));
 }
 
 TEST(Rendering, MaskShowsTheMaskedObjectOnlyWhereTheMaskCovers) {
@@ -234,14 +236,14 @@ TEST(Rendering, MaskShowsTheMaskedObjectOnlyWhereTheMaskCovers) {
                  FilledRect(2, 0, 0, 550, 400, swf::SolidFill{kRed}),
                  FilledRect(3, 400, 10, 20, 20, swf::SolidFill{swf::Rgba{0, 0, 255, 255}}), mask,
                  Place(2, 2), Place(5, 3), Show()});
-  // Through the kept frame image, and drawn straight (no viewport: one pixel per pixel).
-  for (const bool kept_image : {true, false}) {
-    SCOPED_TRACE(kept_image ? "kept image" : "straight");
+  // In a viewport, and without one (the stage at its own size: one pixel per pixel).
+  for (const bool viewport : {true, false}) {
+    SCOPED_TRACE(viewport ? "viewport" : "no viewport");
     Fixture f(movie);
-    Frame frame(f.player);
-    if (!kept_image) {
+    Frame frame(f);
+    if (!viewport) {
       f.player.SetViewport(0, 0);
-      frame.Redraw(f.player);
+      frame.Redraw();
     }
     EXPECT_TRUE(Near(frame.at(150, 150), kRed));
     EXPECT_TRUE(Near(frame.at(105, 195), kRed));
@@ -281,13 +283,13 @@ TEST(Rendering, MorphIsDrawnAtTheRatioOfItsPlacement) {
     int filled_x;  // well inside the bar's right edge
     swf::Rgba color;
   } cases[] = {{45, {255, 0, 0, 255}}, {95, {127, 0, 128, 255}}, {145, {0, 0, 255, 255}}};
-  Frame frame(f.player);
+  Frame frame(f);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.filled_x);
     EXPECT_TRUE(Near(frame.at(c.filled_x, 120), c.color));
     EXPECT_TRUE(Near(frame.at(c.filled_x + 8, 120), kWhite));
     f.player.StepFrame();
-    frame.Redraw(f.player);
+    frame.Redraw();
   }
 }
 
@@ -302,7 +304,7 @@ TEST(Rendering, LinearGradientSpansTheGradientSquareUnderItsMatrix) {
   fill.matrix.translate_y = 150 * 20;
   fill.gradient.stops = {{0, swf::Rgba{255, 0, 0, 255}}, {255, swf::Rgba{0, 0, 255, 255}}};
   Fixture f(MakeMovie({FilledRect(1, 100, 100, 200, 100, fill), Place(1, 1), Show()}));
-  Frame frame(f.player);
+  Frame frame(f);
   const struct {
     int x;
     swf::Rgba color;
@@ -326,21 +328,21 @@ TEST(Rendering, KeptImageFollowsChangesAndSkipsUnchangedFrames) {
       Bytes(MakeMovie({FilledRect(1, 10, 10, 50, 50, swf::SolidFill{kRed}),
                        FilledRect(2, 300, 300, 50, 50, swf::SolidFill{kRed}), Place(1, 1), Show(),
                        Remove(1), Place(2, 2), Script(CallMethod("_root", "stop")), Show()}))));
-  Frame frame(player);
+  Frame frame(player, artist);
   EXPECT_GT(artist.last_redrawn_boxes(), 0u);
   EXPECT_TRUE(Near(frame.at(30, 30), kRed));
-  frame.Redraw(player);
+  frame.Redraw();
   EXPECT_EQ(artist.last_redrawn_boxes(), 0u) << "nothing changed";
   EXPECT_TRUE(Near(frame.at(30, 30), kRed));
   player.StepFrame();
-  frame.Redraw(player);
+  frame.Redraw();
   EXPECT_GT(artist.last_redrawn_boxes(), 0u);
   EXPECT_TRUE(Near(frame.at(30, 30), kWhite));
   EXPECT_TRUE(Near(frame.at(320, 320), kRed));
 
   // Another movie: nothing of the first one stays in the image.
   ASSERT_TRUE(player.OpenBytes(Bytes(MakeMovie({Show()}))));
-  frame.Redraw(player);
+  frame.Redraw();
   EXPECT_TRUE(Near(frame.at(320, 320), kWhite));
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 #include "tests/unit/render/fixtures.h"
 
@@ -10,6 +11,39 @@ namespace velmora::render {
 namespace {
 
 using namespace testing;  // NOLINT: the fixtures
+
+// A frame renderer fed as the cairo artist feeds it: each list with what differs from the
+// one before, told here by comparing items as the engine compares the steps of its
+// pictures (step by step for lists of one length, else one run between what both begin
+// and end with).
+class FedRenderer : public FrameRenderer {
+ public:
+  using FrameRenderer::FrameRenderer;
+
+  std::size_t render(const DrawList& list, const swf::Rgba& background) {
+    ItemChanges changes;
+    changes.whole = !last_;
+    if (last_ && last_->size() == list.size()) {
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        if (!(list[i] == (*last_)[i])) changes.runs.push_back({i, i + 1, i, i + 1});
+      }
+    } else if (last_) {
+      const DrawList& a = *last_;
+      std::size_t head = 0, tail = 0;
+      while (head < a.size() && head < list.size() && a[head] == list[head]) ++head;
+      while (tail < a.size() - head && tail < list.size() - head &&
+             a[a.size() - 1 - tail] == list[list.size() - 1 - tail]) {
+        ++tail;
+      }
+      changes.runs.push_back({head, a.size() - tail, head, list.size() - tail});
+    }
+    last_ = list;
+    return FrameRenderer::render(list, changes, background);
+  }
+
+ private:
+  std::optional<DrawList> last_;
+};
 
 // A few overlapping gradient shapes, a masked group and a small object that changes.
 class FrameRendererTest : public ::testing::Test {
@@ -72,7 +106,7 @@ class FrameRendererTest : public ::testing::Test {
 };
 
 TEST_F(FrameRendererTest, UnchangedFrameRedrawsNothing) {
-  FrameRenderer renderer(stage_, 746, 543);
+  FedRenderer renderer(stage_, 746, 543);
   EXPECT_EQ(renderer.render(scene(false), white_), 1u);  // the first frame: all of it
   EXPECT_EQ(renderer.render(scene(false), white_), 0u);
 }
@@ -90,17 +124,17 @@ TEST_F(FrameRendererTest, PartialRedrawMatchesAFullRedraw) {
                         Case{"object removed", scene(true), removed},
                         Case{"object added", removed, scene(false)}}) {
     SCOPED_TRACE(c.what);
-    FrameRenderer partial(stage_, 746, 543);
+    FedRenderer partial(stage_, 746, 543);
     partial.render(c.before, white_);
     EXPECT_GE(partial.render(c.after, white_), 1u);
-    FrameRenderer full(stage_, 746, 543);
+    FedRenderer full(stage_, 746, 543);
     full.render(c.after, white_);
     EXPECT_TRUE(same_pixels(partial.surface(), full.surface()));
   }
 }
 
 TEST_F(FrameRendererTest, KeptBottomLayerFollowsTheChanges) {
-  FrameRenderer renderer(stage_, 746, 543);
+  FedRenderer renderer(stage_, 746, 543);
   renderer.render(scene(false), white_);
   renderer.render(scene(true, 1, 4), white_);
   EXPECT_EQ(renderer.base_items(), 0u);  // one change says nothing yet about what stays
@@ -112,7 +146,7 @@ TEST_F(FrameRendererTest, KeptBottomLayerFollowsTheChanges) {
   const DrawList later = scene(true, 1, 7);
   renderer.render(later, white_);
   EXPECT_EQ(renderer.base_items(), 22u);
-  FrameRenderer full(stage_, 746, 543);
+  FedRenderer full(stage_, 746, 543);
   full.render(later, white_);
   EXPECT_TRUE(same_pixels(renderer.surface(), full.surface()));
 
@@ -121,25 +155,54 @@ TEST_F(FrameRendererTest, KeptBottomLayerFollowsTheChanges) {
   moved_blob[2].matrix = ToCairo(Translate(300, 250));
   renderer.render(moved_blob, white_);
   EXPECT_EQ(renderer.base_items(), 0u);
-  FrameRenderer full_moved(stage_, 746, 543);
+  FedRenderer full_moved(stage_, 746, 543);
   full_moved.render(moved_blob, white_);
   EXPECT_TRUE(same_pixels(renderer.surface(), full_moved.surface()));
 }
 
 TEST_F(FrameRendererTest, KeptLayerNeverEndsInsideAMask) {
-  FrameRenderer renderer(stage_, 746, 543);
+  FedRenderer renderer(stage_, 746, 543);
   renderer.render(scene(false, 0.5, 4, 30), white_);
   renderer.render(scene(false, 0.6, 4, 30), white_);  // the mask itself changes (item 32)
   renderer.render(scene(false, 0.7, 4, 30), white_);
   renderer.render(scene(false, 0.7, 4, 30), white_);
   EXPECT_EQ(renderer.base_items(), 31u);  // stops before the mask's PushMask
-  FrameRenderer full(stage_, 746, 543);
+  FedRenderer full(stage_, 746, 543);
   full.render(scene(false, 0.7, 4, 30), white_);
   EXPECT_TRUE(same_pixels(renderer.surface(), full.surface()));
 }
 
+// The renderer redraws what it is told changed, and compares nothing itself; changes that
+// do not fit the last list are not trusted: everything is redrawn.
+TEST_F(FrameRendererTest, RedrawsTheChangesItIsToldOfAndAllWhenTheyDoNotFit) {
+  const DrawList before = scene(false), after = scene(true);
+  const std::size_t key = 22;  // the wall, 12 blobs, the masked group's 5 items, keys 0 to 3
+  ASSERT_FALSE(before[key] == after[key]);
+  const std::size_t whole_image = 746u * 543u;
+  FrameRenderer told(stage_, 746, 543);
+  told.render(before, {}, white_);
+  EXPECT_EQ(told.render(after, {false, {}}, white_), 0u) << "told of nothing";
+  EXPECT_EQ(told.render(after, {false, {{key, key + 1, key, key + 1}}}, white_), 1u);
+  EXPECT_LT(told.last_pixels(), whole_image);
+  FedRenderer full(stage_, 746, 543);
+  full.render(after, white_);
+  EXPECT_TRUE(same_pixels(told.surface(), full.surface()));
+
+  const struct {
+    const char* what;
+    ItemChanges::Run run;
+  } unfit[] = {{"past the end", {29, 30, 29, 30}},
+               {"uneven stretches", {key, key + 1, key + 1, key + 2}},
+               {"backwards", {key + 1, key, key + 1, key}}};
+  for (const auto& c : unfit) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(told.render(after, {false, {c.run}}, white_), 1u);
+    EXPECT_GT(told.last_pixels(), whole_image) << "everything redrawn";
+  }
+}
+
 TEST_F(FrameRendererTest, ChangedBackgroundOrSizeRedrawsEverything) {
-  FrameRenderer renderer(stage_, 746, 543);
+  FedRenderer renderer(stage_, 746, 543);
   renderer.render(scene(false), white_);
   EXPECT_EQ(renderer.render(scene(false), {0, 0, 0, 255}), 1u);
   renderer.resize(550, 400);
@@ -161,7 +224,7 @@ using namespace testing;  // NOLINT: the fixtures
 // machine (Wine, a loaded one) would otherwise run out of time first, and a frame cut short
 // by time is drawn again.
 TEST_F(FrameRendererTest, AFrameThatPassesTheDrawingBudgetIsDrawnInPart) {
-  FrameRenderer renderer(stage_, 746, 543);
+  FedRenderer renderer(stage_, 746, 543);
   DrawBudget budget;
   budget.max_milliseconds = 1e9;
   renderer.set_budget(budget);
@@ -186,11 +249,14 @@ TEST_F(FrameRendererTest, AFrameGivesWayToWaitingInput) {
   int asked = 0;
   DrawBudget budget;
   budget.give_way_after_milliseconds = -1;  // at once, so that the test needs no clock
+  // Only waiting input cuts these frames short: a slow machine (Wine, a loaded one) would
+  // otherwise run out of time on the frame drawn whole.
+  budget.max_milliseconds = 1e9;
   budget.input_waiting = [&] {
     ++asked;
     return waiting;
   };
-  FrameRenderer renderer(stage_, 746, 543);
+  FedRenderer renderer(stage_, 746, 543);
   renderer.set_budget(budget);
   renderer.render(forty, white_);
   EXPECT_TRUE(renderer.last_cut_short());
@@ -208,7 +274,7 @@ TEST_F(FrameRendererTest, AFrameGivesWayToWaitingInput) {
   EXPECT_EQ(renderer.render(forty, white_), 1u) << "the frame cut short is drawn again";
   EXPECT_FALSE(renderer.last_cut_short());
   EXPECT_FALSE(renderer.last_out_of_time());
-  FrameRenderer whole(stage_, 746, 543);
+  FedRenderer whole(stage_, 746, 543);
   whole.render(forty, white_);
   EXPECT_EQ(renderer.last_pixels(), whole.last_pixels());
   EXPECT_TRUE(same_pixels(renderer.surface(), whole.surface()));
@@ -220,13 +286,13 @@ TEST_F(FrameRendererTest, AFrameGivesWayToWaitingInput) {
 TEST_F(FrameRendererTest, TheClockCountsOnlyPastAStageLikeFrame) {
   DrawBudget no_time;
   no_time.max_milliseconds = -1;
-  FrameRenderer stage_like(stage_, 746, 543);
+  FedRenderer stage_like(stage_, 746, 543);
   stage_like.set_budget(no_time);
   stage_like.render(scene(false), white_);
   EXPECT_FALSE(stage_like.last_cut_short());
 
   const DrawList forty(40, DrawItem::draw(wall_, kIdentity));  // 16 M pixels
-  FrameRenderer heavy(stage_, 746, 543);
+  FedRenderer heavy(stage_, 746, 543);
   heavy.set_budget(no_time);
   heavy.render(forty, white_);
   EXPECT_TRUE(heavy.last_cut_short());
@@ -242,10 +308,10 @@ TEST_F(FrameRendererTest, ABudgetSpentInsideAMaskLeavesAWholeFrame) {
   // What the items up to the mask cost: the budget runs out at the masked blob.
   DrawList up_to_mask(list.begin(), list.begin() + 16);
   up_to_mask.push_back(DrawItem::marker(DrawItem::Op::kPopMask));
-  FrameRenderer probe(stage_, 746, 543);
+  FedRenderer probe(stage_, 746, 543);
   probe.render(up_to_mask, white_);
   ASSERT_FALSE(probe.last_cut_short());
-  FrameRenderer cut(stage_, 746, 543);
+  FedRenderer cut(stage_, 746, 543);
   DrawBudget budget;
   budget.max_pixels = probe.last_pixels();
   cut.set_budget(budget);
@@ -254,7 +320,7 @@ TEST_F(FrameRendererTest, ABudgetSpentInsideAMaskLeavesAWholeFrame) {
   EXPECT_EQ(cairo_surface_status(cut.surface()), CAIRO_STATUS_SUCCESS);
   EXPECT_TRUE(same_pixels(cut.surface(), probe.surface())) << "the mask closed, nothing more";
   budget.max_pixels = 1;  // nothing drawn: the background alone
-  FrameRenderer none(stage_, 746, 543);
+  FedRenderer none(stage_, 746, 543);
   none.set_budget(budget);
   none.render(list, white_);
   EXPECT_TRUE(none.last_cut_short());

@@ -12,6 +12,7 @@
 #include <SDL.h>  // SDL_setenv: the environment SDL itself reads, on every system
 
 #include "stage/movie/stored_movie.h"
+#include "stage/render/cairo_artist.h"
 #include "stage/sound/movie_sound.h"
 #include "stage/sound/note_bank.h"
 #include "stage/sound/note_decoder.h"
