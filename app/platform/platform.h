@@ -86,7 +86,7 @@ struct KeyEvent {
 };
 
 struct MouseEvent {
-  Point position;  // in the window's client area
+  Point position;  // in the window's client area, in device pixels
   MouseButton button = MouseButton::kLeft;
   Modifiers modifiers;
 };
@@ -134,11 +134,14 @@ struct FrameStyle {
 
 struct WindowSpec {
   std::string title;
-  Size client;           // the client area's fixed size
+  Size client;           // the client area's fixed size, in device pixels
   Point outer_top_left;  // where the frame's top-left corner goes
   Picture icon;          // may be empty
   FrameStyle frame;
   Size outer;  // the frame's size, caption included, where the backend sets it (0 x 0: none)
+  // Device pixels per pixel of what the window shows (Platform::WindowScale): what the
+  // backend draws for the window itself, its popup menus, is drawn at the same scale.
+  int scale = 1;
 };
 
 // A finished frame of the client area: 32-bit pixels 0xAARRGGBB (alpha ignored), as cairo's

@@ -1,5 +1,6 @@
 // Browser box: shows the document at its address through a hosted view (the stage player)
-// in the part of the box that can be seen, scaled uniformly to fit. It takes the keyboard
+// in the part of the box that can be seen, scaled uniformly to fit, at the window's full
+// resolution. It takes the keyboard
 // focus, passes keys and mouse input to the view, and shows the pointer the view wants.
 // Without a view, or when the view can't open the address, it shows a plain page saying
 // so, as a browser does for a missing file.
@@ -54,6 +55,8 @@ class BrowserBox final : public Control, private ViewHost {
   void RequestRedraw() override;
   void OpenWebAddress(const std::string& address) override;
   bool silent() const override { return settings_.silent; }
+  // Device pixels per pixel of the box: the window's scale.
+  int ViewScale() const;
   ViewPoint ToView(Point local) const;
   void PaintCantShow(cairo_t* cr, const Rect& area) const;
   void Open();
