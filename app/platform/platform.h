@@ -214,6 +214,11 @@ class Platform {
 
   // --- Window-level services ---
 
+  // The scale the main window is drawn at: a whole number of device pixels for each pixel
+  // of it. The desktop's scale (VELMORA_SCALE overrides it), as large as a window of `outer`
+  // pixels at scale 1, frame included, still fits that many times over into the primary
+  // screen's work area (window_scale.h). Asked before the window is made.
+  virtual int WindowScale(Size outer) = 0;
   // Creates the fixed-size main window, hidden; events go to `events` from then on.
   virtual bool CreateMainWindow(const WindowSpec& spec, WindowEvents& events) = 0;
   virtual void ShowWindow(bool visible) = 0;
