@@ -80,17 +80,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velmora: %s\n", line.c_str());
   };
   velmora::sound::MovieSound sound(log);
-  velmora::app::StageView stage(log, &sound);
+  // The stage plays the movie the program carries whenever the file it is pointed at is not
+  // the user's own or no movie.
+  velmora::app::StageView stage(log, &sound, velmora::movie::StoredStageMovie());
   // Benchmarks and soak runs ask for a trace on standard error: the wall-clock moment the
-  // playable stage (frame 4) is first drawn into the window, and the notes started in all.
+  // playable stage (frame 4) is first drawn into the window, with the sound output the
+  // movie's notes got (its path, period and format, for reports from machines we cannot
+  // measure), and the notes started in all.
   const bool trace = std::getenv("VELMORA_TRACE_START") != nullptr;
   if (trace) {
-    stage.TraceFrameDrawn(4, [] {
+    stage.TraceFrameDrawn(4, [&sound] {
       const auto since_epoch = std::chrono::duration_cast<std::chrono::microseconds>(
           std::chrono::system_clock::now().time_since_epoch());
       std::fprintf(stderr, "velmora: stage frame 4 drawn at %lld.%06lld\n",
                    static_cast<long long>(since_epoch.count() / 1000000),
                    static_cast<long long>(since_epoch.count() % 1000000));
+      const auto* device = dynamic_cast<const velmora::sound::DeviceNoteOutput*>(sound.output());
+      std::fprintf(stderr, "velmora: sound output: %s\n",
+                   device != nullptr ? device->device().Description().c_str() : "none");
     });
   }
   velmora::app::EventHandlers handlers;

@@ -5,16 +5,11 @@
 #include <string_view>
 #include <utility>
 
+#include "app/toolkit/fonts.h"
+
 namespace velmora::app {
 
 namespace {
-
-player::PlayerHost MakeHost(std::function<void(const std::string&)> log, player::SoundSink* sound) {
-  player::PlayerHost host;
-  host.log = std::move(log);
-  host.sound = sound;
-  return host;
-}
 
 // The stage's key objects are `a` to `z` in its keyboard group `qing`.
 constexpr std::string_view kKeyObjectPrefix = "_level0.qing.";
@@ -38,28 +33,71 @@ void StageView::KeyNotes::StartSound(const player::SoundStart& start) {
   if (const char key = KeyOfClip(start.clip); key != 0) started(key);
 }
 
-StageView::StageView(std::function<void(const std::string&)> log, player::SoundSink* sound)
-    : key_notes_(sound), player_(artist_, [&] {
-        // What the player reports goes out only while the box that hosts it is not silent.
-        player::PlayerHost host = MakeHost(
-            [this, log = std::move(log)](const std::string& line) {
-              if (log && (host_ == nullptr || !host_->silent())) log(line);
-            },
-            &key_notes_);
-        // A getURL opens in the desktop's browser, whatever window the movie names.
-        host.open_url = [this](const std::string& url, const std::string&) {
-          if (host_ != nullptr) host_->OpenWebAddress(url);
-        };
-        return host;
-      }()) {}
+StageView::StageView(std::function<void(const std::string&)> log, player::SoundSink* sound,
+                     std::span<const std::uint8_t> carried)
+    // The stage's device fonts are found as the labels' faces are.
+    : log_(std::move(log)),
+      carried_(carried),
+      artist_(toolkit::FaceFamilies),
+      key_notes_(sound),
+      player_(artist_, MakeHost(&key_notes_)) {}
 
-void StageView::Attach(toolkit::ViewHost& host) { host_ = &host; }
+player::PlayerHost StageView::MakeHost(player::SoundSink* sound) {
+  player::PlayerHost host;
+  host.log = [this](const std::string& line) { Report(line); };
+  host.sound = sound;
+  // A getURL opens in the desktop's browser, whatever window the movie names.
+  host.open_url = [this](const std::string& url, const std::string&) {
+    if (host_ != nullptr) host_->OpenWebAddress(url);
+  };
+  return host;
+}
+
+void StageView::Attach(toolkit::ViewHost& host) {
+  host_ = &host;
+  // A frame that draws long gives way to the user's keys and clicks (DrawBudget).
+  render::DrawBudget budget;
+  budget.input_waiting = [this] { return host_->InputWaiting(); };
+  artist_.set_draw_budget(std::move(budget));
+}
 
 bool StageView::Open(const std::string& path) {
   next_frame_ms_.reset();
-  const bool opened = player_.Open(path);
+  bool opened = false;
+  if (path == toolkit::kCarriedDocument) {
+    opened = OpenCarried();
+  } else if (const std::string why = OpenOwnFile(path); why.empty()) {
+    opened = true;
+  } else if (carried_.empty()) {
+    Report("can't show the movie: " + path + " " + why);
+  } else {
+    Report(path + " " + why + ": the stage plays the movie the program carries");
+    opened = OpenCarried();
+  }
   if (host_ != nullptr) host_->RequestRedraw();
   return opened;
+}
+
+std::string StageView::OpenOwnFile(const std::string& path) {
+  // Read once, through the descriptor the checks were made on; the player opens bytes.
+  std::vector<uint8_t> bytes;
+  std::string why = "can't be read: no box hosts the stage";
+  if (host_ == nullptr || !host_->ReadOwnFile(path, player::Player::kMaxFileSize, bytes, why)) {
+    return why;
+  }
+  return player_.OpenBytes(bytes) ? std::string() : player_.cant_show_reason();
+}
+
+bool StageView::OpenCarried() {
+  if (player_.OpenBytes({carried_.begin(), carried_.end()})) return true;
+  Report("can't show the movie the program carries: " + player_.cant_show_reason());
+  return false;
+}
+
+// What the player and the view report goes out only while the box that hosts them is not
+// silent.
+void StageView::Report(const std::string& line) {
+  if (log_ && (host_ == nullptr || !host_->silent())) log_(line);
 }
 
 void StageView::Draw(cairo_t* cr, platform::Size area) {
@@ -151,7 +189,15 @@ int StageView::Tick(std::uint32_t now_ms) {
     *next_frame_ms_ += period_ms;
     if (++stepped == kMaxFramesPerTick && now >= *next_frame_ms_) next_frame_ms_ = now + period_ms;
   }
-  if (stepped > 0) Changed();
+  if (stepped > 0) {
+    // A frame the time cut short is drawn again at the next frame, though the picture
+    // stayed the same (at the clock's pace, not at every event).
+    if (artist_.last_frame_unfinished() && host_ != nullptr) {
+      host_->RequestRedraw();
+    } else {
+      Changed();
+    }
+  }
   return std::max(1, static_cast<int>(std::ceil(*next_frame_ms_ - now)));
 }
 

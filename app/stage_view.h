@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "app/toolkit/hosted_view.h"
@@ -18,11 +19,17 @@ namespace velmora::app {
 
 class StageView final : public toolkit::HostedView {
  public:
-  // `sound` (may be null) hears the movie's sound starts; `log` its diagnostics.
+  // `sound` (may be null) hears the movie's sound starts; `log` its diagnostics. `carried`
+  // (it must outlive the view) is the movie the program carries: played whenever the file
+  // at the address can't be trusted or played, and for kCarriedDocument. Without one, such
+  // an address shows the box's can't-show page.
   explicit StageView(std::function<void(const std::string&)> log,
-                     player::SoundSink* sound = nullptr);
+                     player::SoundSink* sound = nullptr,
+                     std::span<const std::uint8_t> carried = {});
 
   void Attach(toolkit::ViewHost& host) override;
+  // Plays the file at `path` when it is the user's own regular file, nobody else may write
+  // it and it is a movie; in every other case the carried movie, saying why in one line.
   bool Open(const std::string& path) override;
   void Draw(cairo_t* cr, platform::Size area) override;
 
@@ -61,10 +68,19 @@ class StageView final : public toolkit::HostedView {
     player::SoundSink* sound_;
   };
 
+  player::PlayerHost MakeHost(player::SoundSink* sound);
+  // Plays the file at `path` if the platform reads it as the user's own and it is a movie:
+  // empty text, else why not, in a few words.
+  std::string OpenOwnFile(const std::string& path);
+  bool OpenCarried();
   // Asks the box to repaint if the stage's picture changed, so an idle stage costs no
   // repaints.
   void Changed();
+  // A line for the log, unless the box is silent.
+  void Report(const std::string& line);
 
+  std::function<void(const std::string&)> log_;
+  std::span<const std::uint8_t> carried_;
   toolkit::ViewHost* host_ = nullptr;
   render::CairoArtist artist_;
   KeyNotes key_notes_;  // before the player, which starts sounds through it

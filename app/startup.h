@@ -12,6 +12,7 @@
 #include "app/main_window.h"
 #include "app/platform/platform.h"
 #include "app/song_menu.h"
+#include "app/toolkit/hosted_view.h"
 #include "app/window_record.h"
 
 namespace velmora::app {
@@ -26,25 +27,43 @@ inline constexpr int kFocusClickRight = 250;
 inline constexpr int kFocusClickDown = 80;
 inline constexpr std::string_view kContactLinkPrefix = "tencent://Message/?Uin=";
 
-// The temporary folder followed by the movie's file name; the bare name when the folder
-// is unknown, which then lies in the program's own folder (the current one).
+// The temporary folder followed by the movie's file name; empty when no temporary folder
+// can be used (the program's own folder is never written into).
 inline std::string MoviePath(platform::Platform& platform) {
-  return platform.TemporaryFolder() + std::string(kMovieFileName);
+  const std::string folder = platform.TemporaryFolder();
+  return folder.empty() ? std::string() : folder + std::string(kMovieFileName);
 }
 
-// The created handler. The path is asked for anew at each step rather than kept, so a
-// folder that changes meanwhile is followed. A write that fails is not reported: the
-// browser box is pointed at the path anyway and shows what it makes of a missing file.
+// Puts the movie at its path unless something of that name is there, and returns the
+// browser box's address: the path, or, when there is no path or the write failed and left
+// nothing there, the address at which the stage plays the movie it carries (from memory).
+// Whatever lies at the path is the stage's to judge: it plays only a file that is the
+// user's own (StageView::Open).
+inline std::string DeployMovie(platform::Platform& platform, std::span<const std::uint8_t> movie) {
+  const std::string path = MoviePath(platform);
+  if (path.empty()) {
+    platform.ReportProblem("no usable temporary folder: the stage plays its movie from memory");
+    return std::string(toolkit::kCarriedDocument);
+  }
+  if (platform.EntryExists(path)) return path;
+  std::string why;
+  if (platform.WriteFile(path, movie, why)) return path;
+  // Another start of the program (or someone else) may have put a file there meanwhile.
+  if (platform.EntryExists(path)) return path;
+  platform.ReportProblem("cannot write the stage movie to " + path + " (" + why +
+                         "): the stage plays it from memory");
+  return std::string(toolkit::kCarriedDocument);
+}
+
+// The created handler. The movie's path is asked for once, so the file written is the one
+// the browser box is pointed at.
 //
 // `Window` is anything with the main window's property reads and writes, its closed state
 // and its scale (MainWindow, or a fake that records them).
 template <typename Window>
 void WindowCreated(Window& window, platform::Platform& platform,
                    std::span<const std::uint8_t> movie) {
-  if (!platform.EntryExists(MoviePath(platform))) {
-    (void)platform.WriteFile(MoviePath(platform), movie);
-  }
-  window.SetAddress(kBrowserBox, MoviePath(platform));
+  window.SetAddress(kBrowserBox, DeployMovie(platform, movie));
   window.SetVisible(true);
   platform.SeedRandom();
   SelectSong(window, platform.RandomInteger(kFirstStartSong, kLastStartSong));

@@ -7,6 +7,22 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
+# The fuzz build decodes with libmpg123 built from Debian's source with the fuzz build's
+# instrumentation (tests/fuzz/mpg123/build.sh), so the note decoder's target reaches into
+# it; where that can't be built, with the system's library.
+if(VELMORA_FUZZ)
+  set(VELMORA_FUZZ_MPG123 ${CMAKE_BINARY_DIR}/mpg123)
+  execute_process(COMMAND ${PROJECT_SOURCE_DIR}/tests/fuzz/mpg123/build.sh ${VELMORA_FUZZ_MPG123}
+                  RESULT_VARIABLE mpg123_built)
+  unset(__pkg_config_checked_MPG123 CACHE)
+  if(mpg123_built EQUAL 0)
+    set(ENV{PKG_CONFIG_PATH} "${VELMORA_FUZZ_MPG123}/lib/pkgconfig:$ENV{PKG_CONFIG_PATH}")
+    message(STATUS "libmpg123: instrumented, built from Debian's source")
+  else()
+    message(WARNING "libmpg123 could not be built from Debian's source (deb-src entries and "
+                    "dpkg-dev are needed): the fuzz build uses the system's, uninstrumented")
+  endif()
+endif()
 pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 
 if(WIN32)

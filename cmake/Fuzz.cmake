@@ -14,14 +14,18 @@ if(VELMORA_FUZZ)
 endif()
 
 # velmora_fuzz_target(<name> SOURCES <files...> LIBS <targets...> CORPUS <seed dirs...>
-#                     [MAX_LEN <bytes>])
+#                     [MAX_LEN <bytes>] [DICT <file>])
 # The first corpus folder is where findings worth keeping go; the rest are read-only seeds.
-# MAX_LEN (default 256 KB) is the largest input the fuzzer makes.
+# MAX_LEN (default 256 KB) is the largest input the fuzzer makes; DICT a libFuzzer
+# dictionary of tokens its mutations insert.
 function(velmora_fuzz_target name)
   if(NOT VELMORA_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "MAX_LEN" "SOURCES;LIBS;CORPUS" ${ARGN})
+  cmake_parse_arguments(ARG "" "MAX_LEN;DICT" "SOURCES;LIBS;CORPUS" ${ARGN})
+  if(NOT ARG_DICT)
+    set(ARG_DICT "-")
+  endif()
   if(NOT ARG_MAX_LEN)
     set(ARG_MAX_LEN 262144)
   endif()
@@ -30,8 +34,9 @@ function(velmora_fuzz_target name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   velmora_target(${name})
   add_dependencies(fuzz_targets ${name})
-  # One line per target for scripts/fuzz: executable, largest input, seed folders.
+  # One line per target for scripts/fuzz: executable, largest input, dictionary ("-" for
+  # none), seed folders.
   list(JOIN ARG_CORPUS " " corpus)
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz-targets/${name}.txt
-       CONTENT "$<TARGET_FILE:${name}> ${ARG_MAX_LEN} ${corpus}\n")
+       CONTENT "$<TARGET_FILE:${name}> ${ARG_MAX_LEN} ${ARG_DICT} ${corpus}\n")
 endfunction()

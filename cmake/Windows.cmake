@@ -1,6 +1,6 @@
 # What a Windows build adds: Win32 headers without their min/max macros, programs that carry
-# the C++ library inside (no libstdc++ DLL to ship), and for a cross build the tests run
-# through Wine.
+# the C++ library inside (no libstdc++ DLL to ship), and for a cross build with the tests
+# their runs through Wine (without the tests, the program and its installer need no Wine).
 if(NOT WIN32)
   return()
 endif()
@@ -24,7 +24,7 @@ string(REPLACE "-O3" "-O2" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
 string(REPLACE "-O3" "-O2" CMAKE_C_FLAGS_RELEASE "${CMAKE_C_FLAGS_RELEASE}")
 string(APPEND CMAKE_CXX_FLAGS_RELEASE " -Wno-maybe-uninitialized")
 
-if(CMAKE_CROSSCOMPILING)
+if(CMAKE_CROSSCOMPILING AND VELMORA_TESTS)
   find_program(VELMORA_WINE wine REQUIRED)
   # A Wine prefix of this build's own, so that test runs share nothing with the user's
   # ~/.wine. The DLLs come from the libraries' prefix and from the compiler's runtime: the

@@ -238,7 +238,12 @@ LinuxPlatform::~LinuxPlatform() {
 
 // --- Operations the handlers call ---
 
-std::string LinuxPlatform::TemporaryFolder() { return TemporaryFolderFrom(std::getenv("TMPDIR")); }
+std::string LinuxPlatform::TemporaryFolder() {
+  std::string note;
+  std::string folder = TemporaryFolderFrom(std::getenv("TMPDIR"), "/tmp", &note);
+  if (!note.empty()) ReportProblem(note);
+  return folder;
+}
 
 void LinuxPlatform::ClickAt(int x, int y) {
   Display* d = x11_->display;
@@ -752,6 +757,11 @@ void LinuxPlatform::PumpEvents(int timeout_ms) {
     events_->OnCloseRequested();
   }
   FinishPendingMove(/*asked_now=*/false);
+}
+
+bool LinuxPlatform::InputWaiting() {
+  SDL_PumpEvents();  // reads the X connection into SDL's queue; dispatches nothing
+  return InputQueued();
 }
 
 // Waits on the X connection itself rather than in SDL_WaitEventTimeout: SDL's wait arms a

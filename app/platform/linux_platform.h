@@ -46,6 +46,7 @@ class LinuxPlatform final : public SdlPlatform {
   Size ScreenSize() override;
   Point PointerPosition() override;
   void PumpEvents(int timeout_ms) override;
+  bool InputWaiting() override;
   std::uint32_t TickCount() override;
 
  private:

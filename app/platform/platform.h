@@ -139,6 +139,9 @@ struct WindowSpec {
   Picture icon;          // may be empty
   FrameStyle frame;
   Size outer;  // the frame's size, caption included, where the backend sets it (0 x 0: none)
+  // 0xRRGGBB: the window's own background, which shows wherever the system's client area
+  // comes out larger than `client` (a thinner frame than `outer` was made for).
+  std::uint32_t background = 0;
   // Device pixels per pixel of what the window shows (Platform::WindowScale): what the
   // backend draws for the window itself, its popup menus, is drawn at the same scale.
   int scale = 1;
@@ -172,12 +175,23 @@ class Platform {
 
   // --- Operations the handlers call ---
 
-  // The user's temporary folder, ending in the path separator; empty when unknown.
+  // The user's temporary folder, ending in the path separator; empty when no usable one is
+  // known (never the program's own folder). A folder passed over is reported once.
   virtual std::string TemporaryFolder() = 0;
-  // True if a file or a folder of that name exists.
+  // True if a file or a folder (or a link, or anything else) of that name exists.
   virtual bool EntryExists(const std::string& path) = 0;
-  // Creates the file (never replacing an existing entry) and writes the bytes.
-  virtual bool WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) = 0;
+  // Puts a new file of the bytes at the path, whole or not at all, never replacing an
+  // existing entry (files.h, WriteNewFile). False with `why` set on failure.
+  virtual bool WriteFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                         std::string& why) = 0;
+  // Reads the file only if it is the running user's own regular file that nobody else may
+  // write, opened once without following links or blocking (files.h, ReadOwnFile). False
+  // with `why` set to the reason otherwise.
+  virtual bool ReadOwnFile(const std::string& path, std::size_t max_bytes,
+                           std::vector<std::uint8_t>& bytes, std::string& why) = 0;
+  // Tells the user of a problem the program works around, as one line on standard error;
+  // a line already told is not told again.
+  virtual void ReportProblem(const std::string& line) = 0;
   // Seeds the random generator from the millisecond tick count.
   virtual void SeedRandom() = 0;
   // A value from low to high, both included.
@@ -246,6 +260,9 @@ class Platform {
   // Dispatches every pending event; when none is pending, waits up to `timeout_ms` for one
   // (negative: without limit).
   virtual void PumpEvents(int timeout_ms) = 0;
+  // Whether a key, a mouse button or a request to close is waiting to be dispatched, for
+  // long work that gives way to the user. Dispatches nothing.
+  virtual bool InputWaiting() = 0;
   // Asks for one OnTimer event after `milliseconds`, replacing an earlier request (negative:
   // cancels it). It wakes a PumpEvents that waits, so timed work goes on during Wait and
   // while a popup menu is open. It may come a little late, never early.

@@ -20,13 +20,42 @@ bool RecordingPlatform::EntryExists(const std::string& path) {
   return files.contains(path) || folders.contains(path);
 }
 
-bool RecordingPlatform::WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+bool RecordingPlatform::WriteFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                                  std::string& why) {
   calls.push_back("WriteFile(" + path + ", " + std::to_string(bytes.size()) + " bytes)");
   if (path.empty() || unwritable.contains(path) || files.contains(path) || folders.contains(path)) {
+    why = path.empty() ? "no path" : unwritable.contains(path) ? "no space" : "the name is taken";
     return false;
   }
   files[path].assign(bytes.begin(), bytes.end());
   return true;
+}
+
+bool RecordingPlatform::ReadOwnFile(const std::string& path, std::size_t max_bytes,
+                                    std::vector<std::uint8_t>& bytes, std::string& why) {
+  calls.push_back("ReadOwnFile(" + path + ")");
+  bytes.clear();
+  const auto file = files.find(path);
+  if (folders.contains(path)) {
+    why = "is a folder";
+  } else if (not_regular.contains(path)) {
+    why = "is not a regular file";
+  } else if (file == files.end()) {
+    why = "no file of that name";
+  } else if (foreign.contains(path)) {
+    why = "belongs to another user";
+  } else if (file->second.size() > max_bytes) {
+    why = "is too large";
+  } else {
+    bytes = file->second;
+    return true;
+  }
+  return false;
+}
+
+void RecordingPlatform::ReportProblem(const std::string& line) {
+  calls.push_back("ReportProblem(" + line + ")");
+  problems.push_back(line);
 }
 
 void RecordingPlatform::SeedRandom() {

@@ -25,8 +25,14 @@ class RecordingPlatform final : public Platform {
   std::set<std::string> folders;                           // entries that are folders
   std::map<std::string, std::vector<std::uint8_t>> files;  // entries that are files
   std::set<std::string> unwritable;                        // paths whose write fails
+  // Files that are not the running user's own (another user's, writable by others), and
+  // entries that are links, FIFOs or otherwise no regular file: ReadOwnFile refuses them.
+  std::set<std::string> foreign;
+  std::set<std::string> not_regular;
+  std::vector<std::string> problems;  // what ReportProblem was told, in order
   bool caps_lock = false;
   bool synthetic_input = true;  // what SyntheticInputWorks answers
+  bool input_waiting = false;  // what InputWaiting answers
   // What HeldLetterKeys answers: the letter keys held down now (nothing: it can't tell).
   std::optional<LetterKeys> held_letters = LetterKeys{};
   std::uint32_t tick = 0;
@@ -49,7 +55,11 @@ class RecordingPlatform final : public Platform {
 
   std::string TemporaryFolder() override;
   bool EntryExists(const std::string& path) override;
-  bool WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) override;
+  bool WriteFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                 std::string& why) override;
+  bool ReadOwnFile(const std::string& path, std::size_t max_bytes, std::vector<std::uint8_t>& bytes,
+                   std::string& why) override;
+  void ReportProblem(const std::string& line) override;
   void SeedRandom() override;
   int RandomInteger(int low, int high) override;
   void Wait(int milliseconds) override;
@@ -74,6 +84,7 @@ class RecordingPlatform final : public Platform {
   WindowPixels LendWindowPixels() override { return lent_pixels; }
   void Present(const FrameView& frame) override;
   void PumpEvents(int timeout_ms) override;
+  bool InputWaiting() override { return input_waiting; }
   void SetTimer(int milliseconds) override;
   // Moves the clock on by `milliseconds`, raising OnTimer each time it falls due.
   void AdvanceClock(int milliseconds);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "app/platform/files.h"
 #include "app/platform/wait.h"
@@ -84,8 +85,18 @@ bool DeadlineTimer::TakeIfDue() {
 
 bool SdlPlatform::EntryExists(const std::string& path) { return platform::EntryExists(path); }
 
-bool SdlPlatform::WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-  return WriteNewFile(path, bytes);
+bool SdlPlatform::WriteFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                            std::string& why) {
+  return WriteNewFile(path, bytes, &why);
+}
+
+bool SdlPlatform::ReadOwnFile(const std::string& path, std::size_t max_bytes,
+                              std::vector<std::uint8_t>& bytes, std::string& why) {
+  return platform::ReadOwnFile(path, max_bytes, bytes, why);
+}
+
+void SdlPlatform::ReportProblem(const std::string& line) {
+  if (told_.insert(line).second) std::fprintf(stderr, "velmora: %s\n", line.c_str());
 }
 
 void SdlPlatform::SeedRandom() { random_.Seed(seeder_.SeedFor(TickCount())); }
@@ -152,6 +163,22 @@ void SdlPlatform::SetCursor(Cursor cursor) {
 void SdlPlatform::Present(const FrameView& frame) { PresentInWindow(window_, frame); }
 
 WindowPixels SdlPlatform::LendWindowPixels() { return WindowSurfacePixels(window_); }
+
+bool SdlPlatform::InputQueued(std::uint32_t key_event_type) {
+  if (SDL_HasEvents(SDL_KEYDOWN, SDL_KEYUP) ||
+      SDL_HasEvents(SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP) || SDL_HasEvent(SDL_QUIT) ||
+      (key_event_type != 0 && SDL_HasEvent(key_event_type))) {
+    return true;
+  }
+  constexpr int kMostLooked = 32;
+  SDL_Event window[kMostLooked];
+  const int count =
+      SDL_PeepEvents(window, kMostLooked, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+  for (int i = 0; i < count; ++i) {
+    if (window[i].window.event == SDL_WINDOWEVENT_CLOSE) return true;
+  }
+  return false;
+}
 
 bool SdlPlatform::DispatchCommonEvent(const SDL_Event& e) {
   if (events_ == nullptr) return false;

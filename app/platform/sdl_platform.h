@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <set>
+#include <string>
 
 #include "app/platform/platform.h"
 #include "app/platform/random.h"
@@ -59,7 +61,11 @@ class SdlPlatform : public Platform {
   SdlPlatform& operator=(const SdlPlatform&) = delete;
 
   bool EntryExists(const std::string& path) override;
-  bool WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) override;
+  bool WriteFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                 std::string& why) override;
+  bool ReadOwnFile(const std::string& path, std::size_t max_bytes, std::vector<std::uint8_t>& bytes,
+                   std::string& why) override;
+  void ReportProblem(const std::string& line) override;
   void SeedRandom() override;
   int RandomInteger(int low, int high) override;
   void Wait(int milliseconds) override;
@@ -87,6 +93,9 @@ class SdlPlatform : public Platform {
   // Hands the events SDL reports alike everywhere (quit, the main window's changes, its
   // mouse) to the events; false for any other event.
   bool DispatchCommonEvent(const SDL_Event& event);
+  // Whether SDL's queue holds a key (SDL's own, or the backend's event of type
+  // `key_event_type` when not 0), a mouse button, or a request to close.
+  static bool InputQueued(std::uint32_t key_event_type = 0);
 
   SDL_Window* window_ = nullptr;
   std::uint32_t window_id_ = 0;
@@ -96,6 +105,7 @@ class SdlPlatform : public Platform {
   SDL_Cursor* arrow_ = nullptr;
   SDL_Cursor* hand_ = nullptr;
   RandomGenerator random_;
+  std::set<std::string> told_;  // the problems reported: each is said once
   ClockSeeder seeder_;
   DeadlineTimer timer_;
 };

@@ -308,11 +308,14 @@ bool WindowsPlatform::CreateMainWindow(const WindowSpec& spec, WindowEvents& eve
   SetWindowPos(hwnd, nullptr, spec.outer_top_left.x, spec.outer_top_left.y, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   // A frame thinner than the expected one leaves a strip beyond the drawn client area: it
-  // shows the window's button face, as the rest of the window's background does.
+  // shows the window's background, as the toolkit paints it under the controls. A press
+  // there lies outside every control, and moves the window as the background does.
   if (SDL_Surface* surface = SDL_GetWindowSurface(window_); surface != nullptr) {
-    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const auto channel = [&spec](int shift) {
+      return static_cast<Uint8>((spec.background >> shift) & 0xFF);
+    };
     SDL_FillRect(surface, nullptr,
-                 SDL_MapRGB(surface->format, GetRValue(face), GetGValue(face), GetBValue(face)));
+                 SDL_MapRGB(surface->format, channel(16), channel(8), channel(0)));
   }
   platform::SetWindowIcon(window_, spec.icon);
   TurnTextInputOff();
@@ -356,6 +359,12 @@ void WindowsPlatform::PumpEvents(int timeout_ms) {
     while (SDL_PollEvent(&e) != 0) Dispatch(e);
   }
   FireTimerIfDue();
+}
+
+// The thread's message queue is looked at, not pumped: pumping would run the window's
+// handlers in the middle of the work that asks.
+bool WindowsPlatform::InputWaiting() {
+  return HIWORD(GetQueueStatus(QS_KEY | QS_MOUSEBUTTON)) != 0 || InputQueued(key_event_type_);
 }
 
 std::uint32_t WindowsPlatform::TickCount() { return GetTickCount(); }

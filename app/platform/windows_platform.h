@@ -39,6 +39,7 @@ class WindowsPlatform final : public SdlPlatform {
   Size ScreenSize() override;
   Point PointerPosition() override;
   void PumpEvents(int timeout_ms) override;
+  bool InputWaiting() override;
   std::uint32_t TickCount() override;
 
  private:

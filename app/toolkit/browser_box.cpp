@@ -181,4 +181,15 @@ void BrowserBox::OpenWebAddress(const std::string& address) {
   if (host() != nullptr) host()->platform().OpenLink(address);
 }
 
+bool BrowserBox::InputWaiting() { return host() != nullptr && host()->platform().InputWaiting(); }
+
+bool BrowserBox::ReadOwnFile(const std::string& path, std::size_t max_bytes,
+                             std::vector<std::uint8_t>& bytes, std::string& why) {
+  if (host() == nullptr) {
+    why = "no window to read it through";
+    return false;
+  }
+  return host()->platform().ReadOwnFile(path, max_bytes, bytes, why);
+}
+
 }  // namespace velmora::toolkit

@@ -54,6 +54,9 @@ class BrowserBox final : public Control, private ViewHost {
  private:
   void RequestRedraw() override;
   void OpenWebAddress(const std::string& address) override;
+  bool InputWaiting() override;
+  bool ReadOwnFile(const std::string& path, std::size_t max_bytes, std::vector<std::uint8_t>& bytes,
+                   std::string& why) override;
   bool silent() const override { return settings_.silent; }
   // Device pixels per pixel of the box: the window's scale.
   int ViewScale() const;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace velmora::toolkit {
 
@@ -15,5 +16,12 @@ void InstallFontAliases();
 // family, so that a missing face still gives a face of the same kind rather than whatever
 // comes first. Elsewhere the name itself: the alias rules map it.
 std::string FaceFamilies(const std::string& face);
+
+// What the labels tell the user when no installed face can draw some character of their
+// text, which pango then draws as a box: without it the title and the score would turn
+// into boxes without a word.
+inline constexpr std::string_view kNoFaceForLabels =
+    "no installed font can draw the song's title or score, which show as boxes: install a "
+    "font with Chinese characters, such as Noto Sans CJK";
 
 }  // namespace velmora::toolkit

@@ -5,8 +5,11 @@
 
 #include <cairo.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/platform/platform.h"
 
@@ -20,13 +23,24 @@ struct ViewPoint {
   double y = 0;
 };
 
+// An address that names no file: the view shows the document it carries itself (the
+// stage: the movie stored in the program).
+inline constexpr std::string_view kCarriedDocument = "velmora:carried-movie";
+
 // What the box offers the view it hosts.
 class ViewHost {
  public:
+  // Reads the local file at `path` only if it is the user's own (Platform::ReadOwnFile):
+  // false with `why` set otherwise.
+  virtual bool ReadOwnFile(const std::string& path, std::size_t max_bytes,
+                           std::vector<std::uint8_t>& bytes, std::string& why) = 0;
   // The view's picture has changed: the box repaints, which calls Draw, soon.
   virtual void RequestRedraw() = 0;
   // Opens a web address in the desktop's browser, as a new window would.
   virtual void OpenWebAddress(const std::string& address) = 0;
+  // Whether the user's input waits to be handled (Platform::InputWaiting): long drawing
+  // gives way to it.
+  virtual bool InputWaiting() = 0;
   // A silent box wants no error reports from its view (script errors, a document that
   // can't be shown): the view keeps them to itself.
   virtual bool silent() const = 0;
@@ -41,8 +55,8 @@ class HostedView {
 
   // Called once when the view is plugged into a box, before anything else.
   virtual void Attach(ViewHost& host) = 0;
-  // Loads the document at `path` and starts it. False when it can't be shown; the box
-  // then shows that it can't show the page.
+  // Loads the document at `path` (or the one it carries, for kCarriedDocument) and starts
+  // it. False when it can't be shown; the box then shows that it can't show the page.
   virtual bool Open(const std::string& path) = 0;
   // Draws the whole view. `cr` has its origin at the area's top-left corner and is clipped
   // to the area, `area` device pixels large: a unit of `cr` is one pixel of the window's

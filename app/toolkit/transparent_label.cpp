@@ -85,6 +85,8 @@ class LineLayout {
   LineLayout& operator=(const LineLayout&) = delete;
 
   int line_pitch() const { return line_pitch_; }
+  // Whether some character drawn so far had no face to draw it (pango drew a box).
+  bool drew_boxes() const { return drew_boxes_; }
 
   // The logical extents of one line of text.
   PangoRectangle Extents(std::string_view line) {
@@ -174,6 +176,7 @@ class LineLayout {
     pango_layout_set_attributes(layout_, attributes);
     pango_attr_list_unref(attributes);
     pango_cairo_show_layout(cr, layout_);
+    drew_boxes_ = drew_boxes_ || pango_layout_get_unknown_glyphs_count(layout_) > 0;
     pango_layout_set_attributes(layout_, nullptr);
     // Pango's own underline is a hairline that a single marked letter hides under; this one
     // is two pixels, in the gap that capitals leave below the baseline.
@@ -201,6 +204,7 @@ class LineLayout {
   PangoLayout* layout_;
   int line_pitch_ = 0;
   int baseline_in_line_ = 0;
+  bool drew_boxes_ = false;
 };
 
 // Runs `use` with a cairo context on a scratch surface: text extents do not depend on
@@ -293,17 +297,20 @@ void TransparentLabel::Paint(cairo_t* cr) {
     const PangoRectangle box = layout.Extents(text_);
     layout.Draw(cr, {0, text_}, marks_, (width - box.width) / 2,
                 style_.centred_vertically ? (height - box.height) / 2 : 0);
-    return;
+  } else {
+    const std::vector<ShownLine> lines =
+        WrapLines(text_, width, [&layout](std::string_view s) { return layout.InkWidth(s); });
+    const int stack = static_cast<int>(lines.size()) * layout.line_pitch();
+    // A stack taller than the label keeps its top at the label's top: the end is what is cut.
+    int y = style_.centred_vertically ? std::max(0, (height - stack) / 2) : 0;
+    for (const ShownLine& line : lines) {
+      if (y >= height) break;  // the rest is below the label's lower edge
+      if (!line.text.empty()) layout.DrawInLine(cr, line, marks_, width, y);
+      y += layout.line_pitch();
+    }
   }
-  const std::vector<ShownLine> lines =
-      WrapLines(text_, width, [&layout](std::string_view s) { return layout.InkWidth(s); });
-  const int stack = static_cast<int>(lines.size()) * layout.line_pitch();
-  // A stack taller than the label keeps its top at the label's top: the end is what is cut.
-  int y = style_.centred_vertically ? std::max(0, (height - stack) / 2) : 0;
-  for (const ShownLine& line : lines) {
-    if (y >= height) break;  // the rest is below the label's lower edge
-    if (!line.text.empty()) layout.DrawInLine(cr, line, marks_, width, y);
-    y += layout.line_pitch();
+  if (layout.drew_boxes() && host() != nullptr) {
+    host()->platform().ReportProblem(std::string(kNoFaceForLabels));
   }
 }
 

@@ -1,6 +1,7 @@
 #include "app/toolkit/window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -39,8 +40,14 @@ bool Window::Create() {
   const Point top_left = settings_.centred ? Point{(screen.width - outer.width) / 2,
                                                    (screen.height - outer.height) / 2}
                                            : settings_.place;
+  const auto channel = [](double level) {
+    return static_cast<std::uint32_t>(std::lround(level * 255));
+  };
+  const std::uint32_t background = channel(kButtonFace[0]) << 16 | channel(kButtonFace[1]) << 8 |
+                                   channel(kButtonFace[2]);
   const platform::WindowSpec spec{settings_.title, DeviceClient(), top_left, settings_.icon,
-                                  settings_.frame, outer,          scale};
+                                  settings_.frame, outer,          background,
+                                  scale};
   created_ = platform_.CreateMainWindow(spec, *this);
   return created_;
 }

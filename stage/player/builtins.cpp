@@ -92,9 +92,11 @@ void Interpreter::InstallBuiltins() {
     const double length = std::min(ToInteger(ToNumber(vm.GetMember(a, "length"))), 65536.0);
     std::string out;
     for (double i = 0; i < length; ++i) {
-      if (i > 0) out += sep;
       const Value v = vm.GetMember(a, NumberToString(i));
-      if (!v.is_undefined() && !v.is_null()) out += ToString(v);
+      const std::string item = v.is_undefined() || v.is_null() ? std::string() : ToString(v);
+      if (!vm.StringFits(out.size() + (i > 0 ? sep.size() : 0) + item.size())) return Value();
+      if (i > 0) out += sep;
+      out += item;
     }
     return Value(out);
   });

@@ -217,6 +217,15 @@ void Interpreter::EndRun(const char* what) {
   }
 }
 
+bool Interpreter::StringFits(std::size_t length) {
+  if (length <= limits_.max_string_bytes) {
+    longest_string_ = std::max(longest_string_, length);
+    return true;
+  }
+  Abort("string length budget");
+  return false;
+}
+
 void Interpreter::Abort(std::string reason) {
   if (!aborted_) abort_reason_ = std::move(reason);
   aborted_ = true;
@@ -224,6 +233,7 @@ void Interpreter::Abort(std::string reason) {
 
 Interpreter::Activation Interpreter::TimelineActivation(DisplayObject* clip) {
   Activation act;
+  act.held = HeldBytes(value_bytes_);
   Scope* global = heap_.MakeScope(ScopeKind::kGlobal, globals_, nullptr);
   act.scope = global ? heap_.MakeScope(ScopeKind::kTarget, clip, global) : nullptr;
   act.this_value = Value(static_cast<Object*>(clip));
@@ -286,6 +296,7 @@ Value Interpreter::CallScript(const FunctionObject& fn, const Value& self,
   const ScriptFunction& f = fn.script();
   if (f.body == nullptr) return Value();
   Activation act;
+  act.held = HeldBytes(value_bytes_);
   act.locals = heap_.Make<Object>();
   act.scope = heap_.MakeScope(ScopeKind::kLocal, act.locals, f.scope);
   if (act.locals == nullptr || act.scope == nullptr) {
@@ -304,7 +315,7 @@ Value Interpreter::CallScript(const FunctionObject& fn, const Value& self,
         static_cast<std::size_t>(std::clamp<int>(f.register_count, 1, kMaxFunction2Registers)));
     std::size_t reg = 1;
     auto preload = [&](bool on, Value v) {
-      if (on && reg < act.registers.size()) act.registers[reg++] = std::move(v);
+      if (on && reg < act.registers.size()) act.SetRegister(reg++, std::move(v));
     };
     auto* clip = act.base_clip;
     preload(f.flags.preload_this, self);
@@ -318,7 +329,7 @@ Value Interpreter::CallScript(const FunctionObject& fn, const Value& self,
       Value v = i < args.size() ? args[i] : Value();
       const auto r = f.params[i].reg;
       if (r != 0 && r < act.registers.size()) {
-        act.registers[r] = std::move(v);
+        act.SetRegister(r, std::move(v));
       } else if (r == 0) {
         act.locals->SetOwn(f.params[i].name, std::move(v));
       }
@@ -363,6 +374,12 @@ void Interpreter::Execute(const std::vector<swf::Action>& code, Activation& act)
   while (pc < code.size() && !aborted_) {
     if (--remaining_ < 0) {
       Abort("instruction budget");
+      break;
+    }
+    const std::size_t held = held_bytes();
+    peak_held_bytes_ = std::max(peak_held_bytes_, held);
+    if (held > limits_.max_heap_bytes) {
+      Abort("memory budget");
       break;
     }
     const swf::Action& action = code[pc];

@@ -44,6 +44,11 @@ struct ScriptLimits {
   int64_t event_budget = 800'000;
   int max_call_depth = 64;
   std::size_t max_stack = 1 << 16;
+  // Memory, per movie: the longest string a script may make, and the bytes its heap (the
+  // objects' properties and strings, the stacks' and registers' strings) may hold. A script
+  // that would pass either ends as one that passes its instruction budget does.
+  std::size_t max_string_bytes = 1u << 20;
+  std::size_t max_heap_bytes = 64u << 20;
 };
 
 class Interpreter {
@@ -89,6 +94,17 @@ class Interpreter {
 
   // Whether the last top-level run was ended by a limit.
   bool last_run_aborted() const { return last_run_aborted_; }
+
+  // Whether a string of `length` bytes may be made; when not, the running script ends (the
+  // string budget). For built-ins that build strings.
+  bool StringFits(std::size_t length);
+  // The bytes scripts hold now against the memory budget: the heap's and the strings on
+  // the stacks and in the registers of the calls under way.
+  std::size_t held_bytes() const { return heap_.bytes() + value_bytes_; }
+  // The most held at any instruction so far, and the longest string a concatenation or a
+  // join made: what a movie uses of its budgets (for benchmarks).
+  std::size_t peak_held_bytes() const { return peak_held_bytes_; }
+  std::size_t longest_string() const { return longest_string_; }
 
  private:
   struct Activation;
@@ -141,6 +157,9 @@ class Interpreter {
   int64_t remaining_ = 0;
   int64_t event_remaining_ = 0;
   int64_t run_allowance_ = 0;
+  std::size_t value_bytes_ = 0;  // strings on the activations' stacks and in their registers
+  std::size_t peak_held_bytes_ = 0;
+  std::size_t longest_string_ = 0;
   bool aborted_ = false;
   bool last_run_aborted_ = false;
   std::string abort_reason_;

@@ -22,7 +22,52 @@ struct Interpreter::Code {
   uint32_t last_offset = 0;
 };
 
+// The string bytes one activation holds on its stack and in its registers, added to the
+// interpreter's count while it lives and taken off when it ends.
+class HeldBytes {
+ public:
+  HeldBytes() = default;
+  explicit HeldBytes(std::size_t& total) : total_(&total) {}
+  HeldBytes(HeldBytes&& other) noexcept
+      : total_(other.total_), held_(std::exchange(other.held_, 0)) {}
+  HeldBytes& operator=(HeldBytes&& other) noexcept {
+    if (this != &other) {
+      Release();
+      total_ = other.total_;
+      held_ = std::exchange(other.held_, 0);
+    }
+    return *this;
+  }
+  HeldBytes(const HeldBytes&) = delete;
+  HeldBytes& operator=(const HeldBytes&) = delete;
+  ~HeldBytes() { Release(); }
+
+  void Add(const Value& v) { Move(Size(v), true); }
+  void Remove(const Value& v) { Move(Size(v), false); }
+
+ private:
+  static std::size_t Size(const Value& v) { return v.is_string() ? v.as_string().size() : 0; }
+  void Move(std::size_t n, bool up) {
+    if (total_ == nullptr || n == 0) return;
+    if (up) {
+      held_ += n;
+      *total_ += n;
+    } else {
+      held_ -= n;
+      *total_ -= n;
+    }
+  }
+  void Release() {
+    if (total_ != nullptr) *total_ -= held_;
+    held_ = 0;
+  }
+
+  std::size_t* total_ = nullptr;
+  std::size_t held_ = 0;
+};
+
 struct Interpreter::Activation {
+  HeldBytes held;  // counts the strings of `stack` and `registers`
   Scope* scope = nullptr;
   std::shared_ptr<const std::vector<std::string>> constants;
   Value this_value;
@@ -39,11 +84,19 @@ struct Interpreter::Activation {
     if (stack.empty()) return Value();
     Value v = std::move(stack.back());
     stack.pop_back();
+    held.Remove(v);
     return v;
   }
   template <typename V>
   void Push(V&& v) {
     stack.emplace_back(std::forward<V>(v));
+    held.Add(stack.back());
+  }
+  void SetRegister(std::size_t index, Value v) {
+    if (index >= registers.size()) return;
+    held.Remove(registers[index]);
+    registers[index] = std::move(v);
+    held.Add(registers[index]);
   }
   double PopNumber() { return ToNumber(Pop()); }
   // Where timeline actions act, or null after a SetTarget that found nothing.

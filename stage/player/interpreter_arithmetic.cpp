@@ -87,14 +87,15 @@ bool Interpreter::StepStack(const swf::Action& action, Activation& act) {
     }
     case ActionCode::kConstantPool:
       if (const auto* op = std::get_if<swf::ConstantPoolOp>(&action.operands)) {
-        act.constants = std::make_shared<std::vector<std::string>>(op->constants);
+        // The pool is the movie's own, which outlives every script: shared, not copied, so
+        // a loop that defines it again and again keeps no copies.
+        act.constants = std::shared_ptr<const std::vector<std::string>>(
+            std::shared_ptr<const void>(), &op->constants);
       }
       return true;
     case ActionCode::kStoreRegister:
       if (const auto* op = std::get_if<swf::StoreRegisterOp>(&action.operands)) {
-        if (op->index < act.registers.size()) {
-          act.registers[op->index] = act.stack.empty() ? Value() : act.stack.back();
-        }
+        act.SetRegister(op->index, act.stack.empty() ? Value() : act.stack.back());
       }
       return true;
     default: return true;  // Step sends only this family's codes here
@@ -134,7 +135,10 @@ bool Interpreter::StepArithmetic(const swf::Action& action, Activation& act) {
       const Value b = act.Pop();
       const Value a = act.Pop();
       if (a.is_string() || b.is_string() || a.is_object() || b.is_object()) {
-        act.Push(ToString(a) + ToString(b));
+        std::string left = ToString(a);
+        const std::string right = ToString(b);
+        if (!StringFits(left.size() + right.size())) return false;
+        act.Push(std::move(left) + right);
       } else {
         act.Push(ToNumber(a) + ToNumber(b));
       }
@@ -224,7 +228,9 @@ bool Interpreter::StepArithmetic(const swf::Action& action, Activation& act) {
     }
     case ActionCode::kStringAdd: {
       const std::string b = ToString(act.Pop());
-      act.Push(ToString(act.Pop()) + b);
+      std::string a = ToString(act.Pop());
+      if (!StringFits(a.size() + b.size())) return false;
+      act.Push(std::move(a) + b);
       return true;
     }
     case ActionCode::kStringLength:

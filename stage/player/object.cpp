@@ -4,6 +4,22 @@
 
 namespace velmora::player {
 
+namespace {
+
+std::size_t StringBytes(const Value& v) { return v.is_string() ? v.as_string().size() : 0; }
+
+}  // namespace
+
+Object::~Object() {
+  if (heap_ != nullptr) heap_->bytes_ -= bytes_;
+}
+
+void Object::Charge(std::ptrdiff_t delta) {
+  if (heap_ == nullptr) return;
+  bytes_ = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(bytes_) + delta);
+  heap_->bytes_ = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(heap_->bytes_) + delta);
+}
+
 bool Object::GetOwn(const std::string& name, Value& out) const {
   auto it = props_.find(name);
   if (it == props_.end()) return false;
@@ -12,12 +28,25 @@ bool Object::GetOwn(const std::string& name, Value& out) const {
 }
 
 void Object::SetOwn(const std::string& name, Value value) {
-  auto [it, inserted] = props_.insert_or_assign(name, std::move(value));
-  if (inserted) order_.push_back(name);
+  const auto added = static_cast<std::ptrdiff_t>(StringBytes(value));
+  auto it = props_.find(name);
+  if (it != props_.end()) {
+    Charge(added - static_cast<std::ptrdiff_t>(StringBytes(it->second)));
+    it->second = std::move(value);
+    return;
+  }
+  // The name is held twice: as the table's key and in the insertion order.
+  Charge(added + static_cast<std::ptrdiff_t>(2 * name.size() + Heap::kPropertyBytes));
+  props_.emplace(name, std::move(value));
+  order_.push_back(name);
 }
 
 bool Object::DeleteOwn(const std::string& name) {
-  if (props_.erase(name) == 0) return false;
+  auto it = props_.find(name);
+  if (it == props_.end()) return false;
+  Charge(-static_cast<std::ptrdiff_t>(StringBytes(it->second) + 2 * name.size() +
+                                      Heap::kPropertyBytes));
+  props_.erase(it);
   order_.erase(std::find(order_.begin(), order_.end(), name));
   return true;
 }
@@ -57,15 +86,19 @@ void Heap::Collect(const std::vector<Object*>& roots, const std::vector<Scope*>&
     o->References(objects, scopes);
   }
   std::erase_if(objects_, [](const std::unique_ptr<Object>& o) { return !o->marked_; });
+  const std::size_t scopes_before = scopes_.size();
   std::erase_if(scopes_, [](const std::unique_ptr<Scope>& s) { return !s->marked; });
+  bytes_ -= (scopes_before - scopes_.size()) * sizeof(Scope);
   for (auto& o : objects_) o->marked_ = false;
   for (auto& s : scopes_) s->marked = false;
   live_after_last_ = objects_.size() + scopes_.size();
+  bytes_after_last_ = bytes_;
 }
 
 Scope* Heap::MakeScope(ScopeKind kind, Object* object, Scope* parent) {
   if (scopes_.size() >= kMaxObjects) return nullptr;
   scopes_.push_back(std::make_unique<Scope>(Scope{kind, object, parent}));
+  bytes_ += sizeof(Scope);
   return scopes_.back().get();
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -20,12 +21,14 @@ class Interpreter;
 class Player;
 struct Scope;
 
+class Heap;
+
 class Object {
  public:
   Object() = default;
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
-  virtual ~Object() = default;
+  virtual ~Object();
 
   Object* proto = nullptr;
 
@@ -52,9 +55,14 @@ class Object {
 
  private:
   friend class Heap;
+  // Moves what the object holds, as the heap counts it, by `delta` bytes.
+  void Charge(std::ptrdiff_t delta);
+
   std::unordered_map<std::string, Value> props_;
   std::vector<std::string> order_;  // insertion order, for enumeration
   bool marked_ = false;
+  Heap* heap_ = nullptr;   // the heap that counts this object's bytes (none: uncounted)
+  std::size_t bytes_ = 0;  // counted: the object itself, its property names and strings
 };
 
 using NativeFunction = std::function<Value(Interpreter&, Value self, std::span<const Value> args)>;
@@ -100,17 +108,23 @@ struct Scope {
 };
 
 // Owns everything scripts create. Collect frees what the roots no longer reach; the
-// player calls it between events, when no script is running. The cap keeps a hostile
-// movie from growing the heap without bound within one event.
+// player calls it between events, when no script is running. The caps keep a hostile
+// movie from growing the heap without bound within one event: a count of objects, and the
+// bytes the objects hold (themselves, their property names and string values), which the
+// interpreter holds to its memory budget.
 class Heap {
  public:
   static constexpr std::size_t kMaxObjects = 1u << 18;
+  // What one property costs besides its name and string: the table's node and order entry.
+  static constexpr std::size_t kPropertyBytes = 96;
 
   // Frees every object and scope not reachable from the roots.
   void Collect(const std::vector<Object*>& roots, const std::vector<Scope*>& scope_roots);
-  // Whether enough was allocated since the last collection to make one worthwhile.
+  // Whether enough was allocated (objects, or bytes held) since the last collection to
+  // make one worthwhile.
   bool WantsCollection() const {
-    return objects_.size() + scopes_.size() > std::max<std::size_t>(2 * live_after_last_, 4096);
+    return objects_.size() + scopes_.size() > std::max<std::size_t>(2 * live_after_last_, 4096) ||
+           bytes_ > std::max<std::size_t>(2 * bytes_after_last_, 4u << 20);
   }
 
   template <typename T, typename... Args>
@@ -118,13 +132,21 @@ class Heap {
     if (objects_.size() >= kMaxObjects) return nullptr;
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = owned.get();
+    raw->heap_ = this;
+    raw->Charge(static_cast<std::ptrdiff_t>(sizeof(T)));
     objects_.push_back(std::move(owned));
     return raw;
   }
   Scope* MakeScope(ScopeKind kind, Object* object, Scope* parent);
   std::size_t size() const { return objects_.size(); }
+  // The bytes the live objects and scopes hold, as counted.
+  std::size_t bytes() const { return bytes_; }
 
  private:
+  friend class Object;
+  // Declared first, so it is still there while the objects below are destroyed.
+  std::size_t bytes_ = 0;
+  std::size_t bytes_after_last_ = 0;
   std::vector<std::unique_ptr<Object>> objects_;
   std::vector<std::unique_ptr<Scope>> scopes_;
   std::size_t live_after_last_ = 0;

@@ -1,12 +1,10 @@
 #include "stage/player/player.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <system_error>
 
 #include "stage/player/pointer_router.h"
 #include "stage/player/timelines.h"
@@ -44,7 +42,11 @@ class Player::Engine : public ScriptHost {
     return timelines_.GotoLabel(clip, label, play);
   }
   void SetPlaying(DisplayObject& clip, bool playing) override { clip.playing = playing; }
+  // A movie opens links only as a browser lets a page open a window: while a press or a
+  // release of the user's is handled, and only web links (http, https).
   void GetUrl(const std::string& url, const std::string& target) override {
+    if (!in_user_press_) return Log("getURL ignored, not in a click of the user's: " + Shown(url));
+    if (!IsWebLink(url)) return Log("getURL ignored, not an http or https link: " + Shown(url));
     if (player_.host_.open_url) player_.host_.open_url(url, target);
   }
   void Trace(const std::string& message) override {
@@ -100,11 +102,15 @@ class Player::Engine : public ScriptHost {
   }
   void Press() {
     vm_.BeginEvent();
+    in_user_press_ = true;  // the frame scripts the handlers queue run within
     pointer_.Press();
+    in_user_press_ = false;
   }
   void Release() {
     vm_.BeginEvent();
+    in_user_press_ = true;  // the frame scripts the handlers queue run within
     pointer_.Release();
+    in_user_press_ = false;
   }
   CursorShape Cursor() const { return pointer_.Cursor(); }
 
@@ -156,7 +162,20 @@ class Player::Engine : public ScriptHost {
     heap_.Collect(roots, {});
   }
 
+  static bool IsWebLink(const std::string& url) {
+    std::string scheme = url.substr(0, url.find(':'));
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return url.find(':') != std::string::npos && (scheme == "http" || scheme == "https");
+  }
+  // A link as a log line shows it: a movie's text, cut short.
+  static std::string Shown(const std::string& url) {
+    constexpr std::size_t kLongest = 200;
+    return url.size() <= kLongest ? url : url.substr(0, kLongest) + "...";
+  }
+
   Player& player_;
+  bool in_user_press_ = false;  // a press or release of the user's is being handled
   std::unique_ptr<swf::Movie> movie_;
   Library library_;
   double movie_length_;
@@ -179,25 +198,6 @@ void Player::Fail(const std::string& reason) {
   drawn_.reset();
   state_ = PlayerState::kCantShow;
   reason_ = reason;
-  if (host_.log) host_.log("can't show the movie: " + reason);
-}
-
-bool Player::Open(const std::string& path) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  if (ec || !std::filesystem::exists(status)) return Fail("no file " + path), false;
-  if (!std::filesystem::is_regular_file(status)) return Fail(path + " is not a file"), false;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec) return Fail("cannot read " + path), false;
-  if (size > kMaxFileSize) return Fail(path + " is too large"), false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Fail("cannot read " + path), false;
-  std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (static_cast<std::size_t>(in.gcount()) != bytes.size()) {
-    return Fail("cannot read " + path), false;
-  }
-  return OpenBytes(bytes);
 }
 
 bool Player::OpenBytes(const std::vector<uint8_t>& file) {

@@ -39,10 +39,12 @@ enum class PlayerState {
 using LetterKeys = std::bitset<26>;
 
 struct PlayerHost {
-  std::function<void(const std::string&)> log;    // diagnostics, the can't-show reason
+  std::function<void(const std::string&)> log;    // diagnostics
   std::function<void(const std::string&)> trace;  // script trace(); defaults to log
-  // A getURL: the host opens it (a new browser window for "_blank"). The player itself
-  // never reaches the network or the file system beyond the movie it opens.
+  // A getURL: the host opens it (a new browser window for "_blank"). Only an http or https
+  // link asked for while a press or release of the user's is handled comes here; the
+  // player logs and drops any other. The player itself never reaches the network or the
+  // file system: it plays the bytes it is given.
   std::function<void(const std::string& url, const std::string& target)> open_url;
   SoundSink* sound = nullptr;  // may be null: sounds are dropped
   ScriptLimits limits;
@@ -50,6 +52,7 @@ struct PlayerHost {
 
 class Player {
  public:
+  // The longest movie file worth reading for the player.
   static constexpr std::size_t kMaxFileSize = 64u << 20;
 
   // `artist` draws and hit-tests the movie's characters; it must outlive the player.
@@ -58,10 +61,10 @@ class Player {
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
 
-  // Each replaces what was open. On failure the state is kCantShow and the reason is
-  // logged; nothing plays. The bytes loaded and the total the movie's scripts see are
-  // its length uncompressed, as its header gives it (`movie_length`), all loaded at once.
-  bool Open(const std::string& path);
+  // Each replaces what was open. On failure the state is kCantShow, nothing plays, and
+  // cant_show_reason() tells why: whoever opened the movie says it, as it sees fit. The
+  // bytes loaded and the total the movie's scripts see are its length uncompressed, as its
+  // header gives it (`movie_length`), all loaded at once.
   bool OpenBytes(const std::vector<uint8_t>& file);
   bool OpenMovie(swf::Movie movie, std::size_t movie_length);
 

@@ -105,9 +105,12 @@ void PointerRouter::UpdateHover() {
 DisplayObject* PointerRouter::MouseTarget(DisplayObject& container, int level) {
   if (level > kMaxTreeDepth) return nullptr;
   const auto& children = container.children();
+  const std::vector<DisplayObject*> masks = MasksOf(container);
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
     DisplayObject& child = *it->second;
-    if (!child.visible || child.clip_depth || !MaskAdmits(container, child.depth(), level)) {
+    // Plain artwork lets the pointer through, whatever masks it: no hit test.
+    if (child.kind() != swf::CharacterKind::kButton && !child.is_clip()) continue;
+    if (!child.visible || child.clip_depth || !MaskAdmits(masks, child.depth(), level)) {
       continue;
     }
     if (child.kind() == swf::CharacterKind::kButton) {
@@ -140,19 +143,30 @@ bool PointerRouter::ArtworkHit(DisplayObject& o, int level) {
 
 bool PointerRouter::ChildrenArtworkHit(DisplayObject& o, int level) {
   const auto& children = o.children();
+  const std::vector<DisplayObject*> masks = MasksOf(o);
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
     DisplayObject& child = *it->second;
-    if (child.clip_depth || !MaskAdmits(o, child.depth(), level)) continue;
+    if (child.clip_depth || !MaskAdmits(masks, child.depth(), level)) continue;
     if (ArtworkHit(child, level + 1)) return true;
   }
   return false;
 }
 
-// Whether the masks of `container` let the point through to the object at `depth`.
-bool PointerRouter::MaskAdmits(DisplayObject& container, int depth, int level) {
-  for (const auto& [mask_depth, mask] : container.children()) {
-    if (mask_depth >= depth) break;
-    if (mask->clip_depth && depth <= *mask->clip_depth) {
+// The masks among a container's children, in depth order: gathered once per walk of its
+// children, so that thousands of children cost no more than one pass each.
+std::vector<DisplayObject*> PointerRouter::MasksOf(const DisplayObject& container) {
+  std::vector<DisplayObject*> masks;
+  for (const auto& [depth, child] : container.children()) {
+    if (child->clip_depth) masks.push_back(child);
+  }
+  return masks;
+}
+
+// Whether the masks of a container let the point through to the object at `depth`.
+bool PointerRouter::MaskAdmits(const std::vector<DisplayObject*>& masks, int depth, int level) {
+  for (DisplayObject* mask : masks) {
+    if (mask->depth() >= depth) break;
+    if (depth <= *mask->clip_depth) {
       if (!ArtworkHit(*mask, level + 1)) return false;
     }
   }

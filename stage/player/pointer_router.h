@@ -47,7 +47,8 @@ class PointerRouter {
   DisplayObject* MouseTarget(DisplayObject& container, int level);
   bool ArtworkHit(DisplayObject& o, int level);
   bool ChildrenArtworkHit(DisplayObject& o, int level);
-  bool MaskAdmits(DisplayObject& container, int depth, int level);
+  static std::vector<DisplayObject*> MasksOf(const DisplayObject& container);
+  bool MaskAdmits(const std::vector<DisplayObject*>& masks, int depth, int level);
   bool HasMouseHandlers(DisplayObject& clip) const;
   void ButtonTransition(DisplayObject& button, uint16_t condition, ButtonState state);
   void CallClipHandler(DisplayObject& clip, const char* name);

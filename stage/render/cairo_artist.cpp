@@ -1,5 +1,7 @@
 #include "stage/render/cairo_artist.h"
 
+#include <utility>
+
 namespace velmora::render {
 
 namespace {
@@ -19,7 +21,9 @@ Look LookOf(const player::DisplayObject& object) {
 
 }  // namespace
 
-CairoArtist::CairoArtist() : library_(std::make_unique<CharacterLibrary>()) {}
+CairoArtist::CairoArtist(FontFamilies font_families)
+    : font_families_(std::move(font_families)),
+      library_(std::make_unique<CharacterLibrary>(font_families_)) {}
 
 CairoArtist::~CairoArtist() = default;
 
@@ -29,7 +33,7 @@ void CairoArtist::MovieOpened(const swf::Movie& movie) {
   list_.clear();
   canvas_.reset();
   open_masks_ = 0;
-  library_ = std::make_unique<CharacterLibrary>();
+  library_ = std::make_unique<CharacterLibrary>(font_families_);
   for (const swf::Tag& tag : movie.tags) library_->define(tag);
 }
 
@@ -41,6 +45,7 @@ bool CairoArtist::BeginFrame(cairo_t*, const swf::StageFit& fit, int width, int 
                              const swf::Rgba& background) {
   if (!frame_) {
     frame_ = std::make_unique<FrameRenderer>(fit, width, height);
+    frame_->set_budget(budget_);
   } else {
     frame_->refit(fit, width, height);
   }

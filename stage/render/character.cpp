@@ -41,6 +41,15 @@ void Note(std::string& problem, const std::string& what) {
   if (problem.empty()) problem = what;
 }
 
+// The path, or none where it crosses itself too often to be drawn in the time a frame has.
+CairoPath Drawable(CairoPath path, std::string& problem) {
+  const std::size_t crossings = path.crossings();
+  if (crossings <= kMostCrossings) return path;
+  Note(problem, "a path crosses one line " + std::to_string(crossings) +
+                    " times, too often to draw (at most " + std::to_string(kMostCrossings) + ")");
+  return {};
+}
+
 // Premultiplied RGBA bytes to cairo's native-endian premultiplied ARGB words.
 BitmapArt MakeBitmap(const swf::RgbaImage& image) {
   BitmapArt art;
@@ -127,7 +136,7 @@ PreparedCharacter PrepareFont(const swf::DefineFont2& font) {
       for (const auto& layer : *layers) {
         for (const auto& f : layer.fills) all.insert(all.end(), f.path.begin(), f.path.end());
       }
-      glyph.path = CairoPath(all);
+      glyph.path = Drawable(CairoPath(all), out.art().problem);
     } else {
       Note(out.art().problem, "glyph " + std::to_string(i) + ": " + layers.error().message());
     }
@@ -189,7 +198,7 @@ PreparedCharacter PrepareEditText(const swf::DefineEditText& text,
     const PreparedCharacter* c = library.find(*text.font_id);
     const FontArt* font = c ? std::get_if<FontArt>(&c->art().value) : nullptr;
     if (font != nullptr) {
-      art.font_name = font->name;
+      art.font_families = library.FamiliesOf(font->name);
       if (text.use_outlines && !font->glyphs.empty()) art.font = font;
     }
   }
@@ -220,11 +229,11 @@ ShapeArt BuildShapeArt(const swf::ShapeStyles& styles, const std::vector<swf::Sh
       if (const auto* b = std::get_if<swf::BitmapFill>(&style)) {
         CollectBitmap(*b, library, art.bitmaps, problem);
       }
-      out.fills.push_back({CairoPath(f.path), style, nullptr});
+      out.fills.push_back({Drawable(CairoPath(f.path), problem), style, nullptr});
     }
     for (const auto& s : layer.strokes) {
       if (s.line_style == 0 || s.line_style > set.lines.size()) continue;
-      out.strokes.push_back({CairoPath(s.path), set.lines[s.line_style - 1]});
+      out.strokes.push_back({Drawable(CairoPath(s.path), problem), set.lines[s.line_style - 1]});
     }
     art.layers.push_back(std::move(out));
   }

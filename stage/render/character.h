@@ -6,10 +6,12 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "stage/swf/tags.h"
 
@@ -53,14 +55,28 @@ class PreparedCharacter {
 PreparedCharacter Prepare(const swf::Tag& tag, const CharacterLibrary& library);
 
 // Prepared characters by id; pointers stay valid while the library lives.
+// The families pango is asked for to draw a device font of this name: the host's own list
+// for the face, where it knows one (on Windows a Chinese face goes by an English name
+// outside China).
+using FontFamilies = std::function<std::string(const std::string& name)>;
+
 class CharacterLibrary {
  public:
+  // A device font is asked for by its name alone, or by what `font_families` makes of it.
+  CharacterLibrary() = default;
+  explicit CharacterLibrary(FontFamilies font_families)
+      : font_families_(std::move(font_families)) {}
+
   // Prepares and keeps a definition tag; tags that define nothing drawable are ignored.
   // A second definition of an id is ignored, as players do (the first stays valid).
   const PreparedCharacter* define(const swf::Tag& tag);
   const PreparedCharacter* find(uint16_t id) const;
+  std::string FamiliesOf(const std::string& font_name) const {
+    return font_families_ ? font_families_(font_name) : font_name;
+  }
 
  private:
+  FontFamilies font_families_;
   std::unordered_map<uint16_t, std::unique_ptr<PreparedCharacter>> characters_;
 };
 

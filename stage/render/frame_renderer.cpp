@@ -1,6 +1,7 @@
 #include "stage/render/frame_renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -31,6 +32,78 @@ void DrawAll(cairo_t* cr, const DrawList& list, std::size_t begin, std::size_t e
     }
   }
 }
+
+// One frame's share of the budget, spent as items are drawn.
+class FrameRenderer::Allowance {
+ public:
+  // `gave_way`: the last frame gave way to input; while that input waits, every frame that
+  // comes before it is handled gives way at once (a repaint for each event queued ahead of
+  // a key would otherwise hold the key 20 ms each).
+  Allowance(const DrawBudget& budget, bool gave_way)
+      : budget_(budget),
+        give_way_after_(gave_way ? 0 : budget.give_way_after_milliseconds),
+        pixels_left_(budget.max_pixels),
+        start_(Clock::now()) {}
+
+  // Takes `pixels` for one item; false once the budget is spent (and from then on). The
+  // frame gives way to waiting input from its first item on; the clock's own limit counts
+  // only past what a stage-like frame draws (a few times the window's pixels, some
+  // thousands of items), so that a slow or busy machine never cuts such a frame short
+  // (the stage movie's full frame took 110 ms under Wine).
+  bool Take(std::size_t pixels) {
+    if (spent_) return false;
+    if (pixels > pixels_left_) {
+      spent_ = true;
+      return false;
+    }
+    constexpr std::size_t kUntimedPixels = 2u << 20;
+    constexpr std::size_t kUntimedItems = 4096;
+    const bool timed = used_ > kUntimedPixels || items_ > kUntimedItems;
+    const double elapsed = Milliseconds(Clock::now() - start_);
+    if (timed && elapsed > budget_.max_milliseconds) {
+      spent_ = true;
+      out_of_time_ = true;
+      return false;
+    }
+    if (elapsed >= give_way_after_ && InputWaiting(elapsed)) {
+      spent_ = true;
+      out_of_time_ = true;
+      gave_way_ = true;
+      return false;
+    }
+    pixels_left_ -= pixels;
+    used_ += pixels;
+    ++items_;
+    return true;
+  }
+  bool spent() const { return spent_; }
+  bool out_of_time() const { return out_of_time_; }
+  bool gave_way() const { return gave_way_; }
+  std::size_t used() const { return used_; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  static double Milliseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+  }
+  // Asked at most once a millisecond: the question may cost a call to the system.
+  bool InputWaiting(double elapsed) {
+    if (!budget_.input_waiting || elapsed < next_question_) return false;
+    next_question_ = elapsed + 1;
+    return budget_.input_waiting();
+  }
+
+  const DrawBudget& budget_;
+  double give_way_after_;
+  std::size_t pixels_left_;
+  std::size_t used_ = 0;
+  std::size_t items_ = 0;
+  Clock::time_point start_;
+  double next_question_ = 0;
+  bool spent_ = false;
+  bool out_of_time_ = false;
+  bool gave_way_ = false;
+};
 
 FrameRenderer::FrameRenderer(const swf::StageFit& fit, int width, int height) {
   refit(fit, width, height);
@@ -95,9 +168,20 @@ std::optional<FrameRenderer::Box> FrameRenderer::device_box(const DrawItem& item
 
 namespace {
 
-// Merges overlapping boxes so that no pixel is cleared and drawn twice.
+// Merges overlapping boxes so that no pixel is cleared and drawn twice. Past a few dozen
+// boxes (many objects changed at once) one box around them all costs less than merging.
 template <typename Box>
 void Merge(std::vector<Box>& boxes) {
+  constexpr std::size_t kMostBoxes = 32;
+  if (boxes.size() > kMostBoxes) {
+    Box all = boxes.front();
+    for (const Box& b : boxes) {
+      all = {std::min(all.x0, b.x0), std::min(all.y0, b.y0), std::max(all.x1, b.x1),
+             std::max(all.y1, b.y1)};
+    }
+    boxes = {all};
+    return;
+  }
   bool merged = true;
   while (merged) {
     merged = false;
@@ -122,7 +206,55 @@ void Merge(std::vector<Box>& boxes) {
 // One box at a time: cairo rasterises through a single-box clip exactly as without a
 // clip, so a partial redraw matches a full one; through a clip of several boxes its
 // edge coverage differs by a few levels.
+bool FrameRenderer::draw_items(cairo_t* cr, const DrawList& list, std::size_t begin,
+                               std::size_t end, const Box& clip, Allowance& allowance) const {
+  Canvas canvas(cr);
+  // Once the allowance is spent no mask is begun (each costs a layer of its own, drawn or
+  // not), and the masks begun are ended, so that the canvas ends as it began.
+  int open = 0;     // masks begun here and not ended yet
+  int skipped = 0;  // masks passed over whole, nested
+  for (std::size_t i = begin; i < std::min(end, list.size()); ++i) {
+    if (allowance.spent() && open == 0) break;
+    const DrawItem& item = list[i];
+    switch (item.op) {
+      case DrawItem::Op::kDraw: {
+        // An item outside the box adds nothing to it, as a mask or under one.
+        const std::optional<Box>& b = i < last_boxes_.size() ? last_boxes_[i] : std::nullopt;
+        if (skipped > 0 || item.character == nullptr || !b) break;
+        const int w = std::min(b->x1, clip.x1) - std::max(b->x0, clip.x0);
+        const int h = std::min(b->y1, clip.y1) - std::max(b->y0, clip.y0);
+        if (w <= 0 || h <= 0) break;
+        if (!allowance.Take(static_cast<std::size_t>(w) * static_cast<std::size_t>(h))) break;
+        canvas.draw(*item.character, item.matrix, item.color, item.look);
+        break;
+      }
+      case DrawItem::Op::kPushMask:
+        // A mask takes its share of the clock even when it draws nothing.
+        if (skipped > 0 || !allowance.Take(0)) {
+          ++skipped;
+        } else {
+          canvas.push_mask();
+          ++open;
+        }
+        break;
+      case DrawItem::Op::kBeginMasked:
+        if (skipped == 0) canvas.begin_masked();
+        break;
+      case DrawItem::Op::kPopMask:
+        if (skipped > 0) {
+          --skipped;
+        } else if (open > 0) {
+          canvas.pop_mask();
+          --open;
+        }
+        break;
+    }
+  }
+  return !allowance.spent();
+}
+
 void FrameRenderer::redraw(const std::vector<Box>& boxes, const DrawList& list) {
+  Allowance allowance(budget_, gave_way_);
   for (const Box& b : boxes) {
     cairo_t* cr = cairo_create(surface_);
     cairo_rectangle(cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
@@ -136,10 +268,15 @@ void FrameRenderer::redraw(const std::vector<Box>& boxes, const DrawList& list) 
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_set_matrix(cr, &stage_to_device_);
-    DrawAll(cr, list, base_count_);
+    draw_items(cr, list, base_count_, list.size(), b, allowance);
     cairo_destroy(cr);
   }
   cairo_surface_flush(surface_);
+  last_pixels_ = allowance.used();
+  last_cut_short_ = allowance.spent();
+  last_out_of_time_ = allowance.out_of_time();
+  gave_way_ = allowance.gave_way();
+  if (last_out_of_time_) valid_ = false;
 }
 
 // A change inside the base empties it, at no cost.
@@ -165,16 +302,18 @@ void FrameRenderer::grow_base(const DrawList& list) {
     if (open_masks == 0) wanted = i + 1;
   }
   if (wanted <= base_count_) return;
-  base_count_ = wanted;
   cairo_t* cr = cairo_create(base_);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   SetSourceColor(cr, {background_.r, background_.g, background_.b, 255});
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   cairo_set_matrix(cr, &stage_to_device_);
-  DrawAll(cr, list, 0, base_count_);
+  Allowance allowance(budget_, gave_way_);
+  const bool whole = draw_items(cr, list, 0, wanted, {0, 0, width_, height_}, allowance);
   cairo_destroy(cr);
   cairo_surface_flush(base_);
+  // A base that the budget cut short would show less than the frame: none is kept.
+  base_count_ = whole ? wanted : 0;
 }
 
 std::size_t FrameRenderer::render(const DrawList& list, const swf::Rgba& background) {
@@ -224,6 +363,9 @@ std::size_t FrameRenderer::render(const DrawList& list, const swf::Rgba& backgro
   last_ = list;
   last_boxes_ = std::move(now);
   Merge(boxes);
+  last_pixels_ = 0;
+  last_cut_short_ = false;
+  last_out_of_time_ = false;
   if (boxes.empty()) {
     grow_base(list);
     return 0;

@@ -11,6 +11,7 @@
 
 #include <cairo.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -52,6 +53,27 @@ using DrawList = std::vector<DrawItem>;
 void DrawAll(cairo_t* cr, const DrawList& list, std::size_t begin = 0,
              std::size_t end = static_cast<std::size_t>(-1));
 
+// What drawing one frame may cost, so that no movie can hold the window: the pixels its
+// items cover (each item's device box within the boxes redrawn, summed) and the time. A
+// frame that would pass either is drawn in part: the items past the budget are left out,
+// until the frame changes again (pixels) or the next render (time: a busy machine, or the
+// user's input, may have been the cause). One item costs a bounded time of its own, as no
+// path that crosses itself too often is drawn (kMostCrossings) and a text field shows at
+// most 16 KB.
+struct DrawBudget {
+  // About 60 times the window's stage drawn whole; the stage movie's full frame covers
+  // 1.6 times (stage_render_bench prints it), in 15 ms (23 ms in the debug build).
+  std::size_t max_pixels = 24u << 20;
+  double max_milliseconds = 100;
+  // Past this, the frame gives way to the user: when `input_waiting` says that a key, a
+  // click or a close is waiting, the rest is left out, so that a frame never holds the
+  // user's input longer than this and one item. The stage's frames end before it on Linux;
+  // where drawing is slower (110 ms under Wine) such a frame is drawn anew at the next
+  // render.
+  double give_way_after_milliseconds = 20;
+  std::function<bool()> input_waiting;  // may be null: nothing is ever waiting
+};
+
 class FrameRenderer {
  public:
   // A width x height device image showing the stage as `fit` places it.
@@ -79,12 +101,27 @@ class FrameRenderer {
   // How many items at the bottom of the list the base image holds.
   std::size_t base_items() const { return base_count_; }
 
+  void set_budget(const DrawBudget& budget) { budget_ = budget; }
+  // What the last render() drew: the pixels its items covered, and whether the budget cut
+  // it short.
+  std::size_t last_pixels() const { return last_pixels_; }
+  bool last_cut_short() const { return last_cut_short_; }
+  // Whether the time cut it short (the clock, or input that waited): it is drawn anew at the
+  // next render, which its host should ask for even when the picture stays the same.
+  bool last_out_of_time() const { return last_out_of_time_; }
+
  private:
   struct Box {
     int x0, y0, x1, y1;
   };
+  class Allowance;
   std::optional<Box> device_box(const DrawItem& item) const;
   void redraw(const std::vector<Box>& boxes, const DrawList& list);
+  // Draws list[begin, end) into cr (device space set to stage twips) through a Canvas,
+  // only the items whose device box meets `clip`, as far as the allowance goes; false when
+  // it ran out (no mask is begun after that, and those begun are ended).
+  bool draw_items(cairo_t* cr, const DrawList& list, std::size_t begin, std::size_t end,
+                  const Box& clip, Allowance& allowance) const;
   void note_change(std::size_t first_change);
   void grow_base(const DrawList& list);
 
@@ -103,6 +140,11 @@ class FrameRenderer {
   std::vector<std::optional<Box>> last_boxes_;
   swf::Rgba background_;
   bool valid_ = false;
+  DrawBudget budget_;
+  std::size_t last_pixels_ = 0;
+  bool last_cut_short_ = false;
+  bool last_out_of_time_ = false;
+  bool gave_way_ = false;  // the last redraw gave way to input
 };
 
 }  // namespace velmora::render

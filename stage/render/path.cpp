@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace velmora::render {
 
@@ -83,6 +85,40 @@ void CairoPath::append_to(cairo_t* cr) const {
   path.data = const_cast<cairo_path_data_t*>(data_.data());
   path.num_data = static_cast<int>(data_.size());
   cairo_append_path(cr, &path);
+}
+
+std::size_t CairoPath::crossings() const {
+  // Each segment covers the rows between its lowest and highest point, control points
+  // included; the most that overlap at one height is swept from their ends.
+  std::vector<std::pair<double, int>> ends;
+  double y = 0;  // the pen's height
+  for (std::size_t i = 0; i < data_.size();) {
+    const cairo_path_data_t& header = data_[i];
+    const int n = header.header.length;
+    const auto point = [&](int k) { return data_[i + static_cast<std::size_t>(k)].point; };
+    if (header.header.type == CAIRO_PATH_LINE_TO || header.header.type == CAIRO_PATH_CURVE_TO) {
+      double low = y, high = y;
+      for (int k = 1; k < n; ++k) {
+        low = std::min(low, point(k).y);
+        high = std::max(high, point(k).y);
+      }
+      const int weight = header.header.type == CAIRO_PATH_CURVE_TO ? 2 : 1;
+      if (high > low) {
+        ends.emplace_back(low, weight);
+        ends.emplace_back(high, -weight);
+      }
+    }
+    if (n > 1) y = point(n - 1).y;
+    i += static_cast<std::size_t>(n);
+  }
+  // At one height, ends go before starts: segments that only meet there do not overlap.
+  std::sort(ends.begin(), ends.end());
+  long open = 0, most = 0;
+  for (const auto& [height, step] : ends) {
+    open += step;
+    most = std::max(most, open);
+  }
+  return static_cast<std::size_t>(most);
 }
 
 swf::Bounds CairoPath::bounds() const {

@@ -93,7 +93,7 @@ struct TextArt {
 struct EditTextArt {
   swf::DefineEditText tag;
   const FontArt* font = nullptr;  // with use_outlines and an embedded font
-  std::string font_name;
+  std::string font_families;      // what pango is asked for: the device font's name, or a list
   swf::Bounds bounds;
 };
 

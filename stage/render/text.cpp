@@ -129,6 +129,14 @@ void DrawEditText(cairo_t* cr, const EditTextArt& text, const swf::ColorTransfor
     if (cut != std::string::npos) shown.resize(cut);
   }
   if (tag.password) shown.assign(DecodeUtf8(shown).size(), '*');
+  // A field shows far less than this; a script may set a text of a megabyte, which would
+  // take pango half a second to lay out at every redraw, past any frame's budget.
+  constexpr std::size_t kMostShownBytes = 16 << 10;
+  if (shown.size() > kMostShownBytes) {
+    std::size_t cut = kMostShownBytes;
+    while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
+    shown.resize(cut);  // at a character's first byte
+  }
   const swf::Rect& box = tag.bounds;
   if (box.x_max <= box.x_min || box.y_max <= box.y_min) return;
   cairo_rectangle(cr, box.x_min, box.y_min, box.x_max - box.x_min, box.y_max - box.y_min);
@@ -167,8 +175,8 @@ void DrawEditText(cairo_t* cr, const EditTextArt& text, const swf::ColorTransfor
                                                                  g_object_unref};
   std::unique_ptr<PangoFontDescription, decltype(&pango_font_description_free)> font{
       pango_font_description_new(), pango_font_description_free};
-  pango_font_description_set_family(font.get(),
-                                    text.font_name.empty() ? "sans" : text.font_name.c_str());
+  pango_font_description_set_family(
+      font.get(), text.font_families.empty() ? "sans" : text.font_families.c_str());
   pango_font_description_set_absolute_size(
       font.get(), tag.font_height / double{swf::kTwipsPerPixel} * PANGO_SCALE);
   pango_layout_set_font_description(layout.get(), font.get());

@@ -2,11 +2,16 @@
 
 #include <SDL.h>
 
+#if defined(__linux__)
+#include <sys/stat.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -45,6 +50,24 @@ class StreamIconInEnvironment {
   std::vector<const char*> set_;
 };
 
+#if defined(__linux__)
+// Whether a PipeWire server listens where its clients look for it (PIPEWIRE_REMOTE, or
+// pipewire-0 in PIPEWIRE_RUNTIME_DIR or XDG_RUNTIME_DIR). Without one SDL's PipeWire driver
+// takes a tenth of a second to find out, all of it before the window shows.
+bool PipeWireServerListens() {
+  const char* remote = std::getenv("PIPEWIRE_REMOTE");
+  std::string socket = remote != nullptr && *remote != '\0' ? remote : "pipewire-0";
+  if (socket.front() != '/') {
+    const char* folder = std::getenv("PIPEWIRE_RUNTIME_DIR");
+    if (folder == nullptr || *folder == '\0') folder = std::getenv("XDG_RUNTIME_DIR");
+    if (folder == nullptr || *folder == '\0') return false;
+    socket = std::string(folder) + "/" + socket;
+  }
+  struct stat st {};
+  return ::stat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+#endif
+
 }  // namespace
 
 AudioDevice::AudioDevice() {
@@ -57,10 +80,11 @@ AudioDevice::AudioDevice() {
   SDL_SetHint(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1");
   const StreamIconInEnvironment icon;
 #if defined(__linux__)
-  // SDL's PipeWire driver finds no server where none runs, and no output where PipeWire
-  // serves video only, beside PulseAudio; SDL's order follows.
+  // SDL's PipeWire driver finds no output where PipeWire serves video only, beside
+  // PulseAudio; SDL's order follows.
   const char* chosen = SDL_GetHint(SDL_HINT_AUDIODRIVER);
-  if ((chosen == nullptr || *chosen == '\0') && OpenThrough("pipewire")) {
+  if ((chosen == nullptr || *chosen == '\0') && PipeWireServerListens() &&
+      OpenThrough("pipewire")) {
     if (KeepsPace()) return;
     problem_ = "pipewire runs larger quanta than the stream's blocks";
     Close();
@@ -100,12 +124,17 @@ bool AudioDevice::OpenThrough(const char* driver) {
   const int allowed = SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE |
                       SDL_AUDIO_ALLOW_SAMPLES_CHANGE;
   id_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, allowed);
+  subsystem_ = true;
   if (id_ == 0) {
     problem_ = SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // Stopped now only to try another driver: ALSA's stop waits for its device scan, a
+    // tenth of a second on a machine with no sound card, all of it before the window shows.
+    if (driver != nullptr) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      subsystem_ = false;
+    }
     return false;
   }
-  subsystem_ = true;
   driver_ = SDL_GetCurrentAudioDriver();
   problem_.clear();
   rate_ = have.freq;
@@ -166,6 +195,15 @@ void AudioDevice::Close() {
   SDL_CloseAudioDevice(id_);  // waits for the audio thread to finish
   id_ = 0;
   mix_ = nullptr;
+}
+
+std::string AudioDevice::Description() const {
+  if (id_ == 0) return "SDL, no device open";
+  const char* driver = SDL_GetCurrentAudioDriver();
+  return std::string("SDL (") + (driver != nullptr ? driver : "?") + "), period asked " +
+         std::to_string(kPreferredFrames) + " frames, granted " + std::to_string(frames_) +
+         " frames, " + std::to_string(rate_) + " Hz, " + std::to_string(channels_) +
+         " channels, 32-bit float";
 }
 
 std::uint8_t* WriteFrames(std::span<const float> mono, int channels, std::uint8_t* stream) {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace velmora::sound {
+#include "stage/sound/audio_output.h"
 
-class LiveMix;
+namespace velmora::sound {
 
 // Opening never fails loudly: without a device (a headless machine,
 // SDL_AUDIODRIVER=dummy with nothing behind it, no sound server) the device is simply not
@@ -19,7 +19,7 @@ class LiveMix;
 // service the stream gets a quantum of 256 frames or more whatever it asks for, five
 // times the delay of the 64 frames it asks for natively. Elsewhere (and when that driver
 // fails) SDL's own order holds, and SDL_AUDIODRIVER, when set, always wins.
-class AudioDevice {
+class AudioDevice final : public AudioOutput {
  public:
   // How the stream and the program are named to the sound server (mixers list them so).
   static constexpr const char* kStreamName = "Velmora";
@@ -34,26 +34,28 @@ class AudioDevice {
 
   // Opens the default output, paused, at the device's own rate where SDL tells it.
   AudioDevice();
-  ~AudioDevice();
+  ~AudioDevice() override;
   AudioDevice(const AudioDevice&) = delete;
   AudioDevice& operator=(const AudioDevice&) = delete;
 
   bool is_open() const { return id_ != 0; }
   // The device's rate, or kPreferredRate when no device is open.
-  int rate() const { return rate_; }
-  int channels() const { return channels_; }
-  int buffer_frames() const { return frames_; }
+  int rate() const override { return rate_; }
+  int channels() const override { return channels_; }
+  int buffer_frames() const override { return frames_; }
   // SDL's name of the driver the device was opened through; empty when it is not open.
   const std::string& driver() const { return driver_; }
   // Why no device is open, in a line for the user; empty when it is open.
-  const std::string& problem() const { return problem_; }
+  std::string problem() const override { return problem_; }
 
   // Starts the audio thread, which from now on asks `mix` for every buffer (and waits on it
   // while nothing sounds). `mix` must outlive the device or Close.
-  void Play(LiveMix& mix);
+  void Play(LiveMix& mix) override;
   // True while the audio thread runs; false without a device or after it was lost.
-  bool running() const;
-  void Close();
+  bool running() const override;
+  void Close() override;
+  // "SDL", the driver, the frames asked and granted, the rate and channels.
+  std::string Description() const override;
 
  private:
   static void Fill(void* self, std::uint8_t* stream, int bytes);

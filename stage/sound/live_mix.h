@@ -59,6 +59,8 @@ class LiveMix {
 
   // Audio thread: output samples of silence written since something last sounded.
   std::uint64_t silence_rendered() const { return silence_rendered_; }
+  // Audio thread: a start waits to be taken by the next Render.
+  bool StartWaiting() const { return !queue_.Empty(); }
   // Audio thread: sleeps until a start is waiting to be taken, or StopWaiting is called;
   // returns at once when one is already waiting.
   void WaitForStart();

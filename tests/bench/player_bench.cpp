@@ -1,6 +1,6 @@
 // Prints what the player engine costs on a stage-like movie: 26 key sprites of four
 // frames with a 7.6 KB note each in a keyboard group, a start-up script that stops them and
-// installs a key listener testing all 26 letters: the open time of the ~200 KB file, an
+// installs a key listener testing all 26 letters: the open time of the ~200 KB file's bytes, an
 // idle frame tick, and the key-down (one key pressed) and key-up (all released) events.
 //
 //   player_bench [ITERATIONS]
@@ -9,8 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -154,17 +152,13 @@ int main(int argc, char** argv) {
   const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
   auto bytes = swf::WriteMovie(StageLike());
   if (!bytes) return 1;
-  const auto path = std::filesystem::temp_directory_path() / "velmora-player-bench.swf";
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.value().data()),
-             static_cast<std::streamsize>(bytes.value().size()));
 
   CountingSink sink;
   render::CairoArtist artist;
   player::PlayerHost host;
   host.sound = &sink;
   player::Player p(artist, host);
-  const double open_us = MedianMicros(n, [&] { p.Open(path.string()); });
+  const double open_us = MedianMicros(n, [&] { p.OpenBytes(bytes.value()); });
   if (p.state() != player::PlayerState::kPlaying) return 1;
   p.SetFocus(true);
   const double tick_us = MedianMicros(n * 10, [&] { p.StepFrame(); });
@@ -180,10 +174,8 @@ int main(int argc, char** argv) {
   std::sort(ups.begin(), ups.end());
   down_us = downs[downs.size() / 2];
   up_us = ups[ups.size() / 2];
-  std::filesystem::remove(path);
   std::printf("movie: %zu bytes (compressed), 26 keys, 26 notes\n", bytes.value().size());
-  std::printf("open (read, inflate, parse, frame 1 with its start-up script): median %.0f us\n",
-              open_us);
+  std::printf("open (inflate, parse, frame 1 with its start-up script): median %.0f us\n", open_us);
   std::printf("idle frame tick: median %.1f us\n", tick_us);
   std::printf("key down (26 held tests, one key pressed, one note): median %.1f us\n", down_us);
   std::printf("key up (26 keys released): median %.1f us\n", up_us);

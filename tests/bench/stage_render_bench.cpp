@@ -186,6 +186,7 @@ int main(int argc, char** argv) {
     stage.SetViewport(746, 543);
     stage.SetFocus(true);
     const double stage_full = RenderInto(stage, image_cr);
+    const std::size_t full_pixels = stage_artist.last_drawn_pixels();
     for (int i = 0; i < 3; ++i) stage.StepFrame();  // to the keyboard
     RenderInto(stage, image_cr);
     std::vector<double> key_frames, idle_frames;
@@ -213,6 +214,21 @@ int main(int argc, char** argv) {
                 static_cast<double>(redrawn) / static_cast<double>(key_frames.size()));
     std::printf("frame after that: median %.3f ms, p90 %.3f ms\n", Median(idle_frames),
                 P90(idle_frames));
+    // What the movie uses of the budgets that hold any movie (DrawBudget, ScriptLimits).
+    const render::DrawBudget draw_budget;
+    const player::ScriptLimits limits;
+    const player::Interpreter* vm = stage.interpreter();
+    std::printf(
+        "drawing budget: the first full frame covers %zu pixels of %zu (%.1f%%)\n", full_pixels,
+        draw_budget.max_pixels,
+        100.0 * static_cast<double>(full_pixels) / static_cast<double>(draw_budget.max_pixels));
+    std::printf(
+        "script memory: at most %zu bytes held of %zu (%.2f%%), longest string made %zu "
+        "bytes of %zu\n",
+        vm->peak_held_bytes(), limits.max_heap_bytes,
+        100.0 * static_cast<double>(vm->peak_held_bytes()) /
+            static_cast<double>(limits.max_heap_bytes),
+        vm->longest_string(), limits.max_string_bytes);
   }
   return 0;
 }

@@ -89,6 +89,33 @@ inline swf::Tag Rectangle(uint16_t id, int x, int y, int w, int h) {
   return shape;
 }
 
+// Assembler source that sets the variable `name` to `seed` doubled `times` times, as a
+// script that grows a long string does.
+inline std::string DoublingSource(const std::string& name, const std::string& seed, int times) {
+  return "push \"" + name + "\", \"" + seed + R"("
+      set_variable
+      push "n", 0
+      set_variable
+    grow:
+      push ")" +
+         name + "\", \"" + name + R"("
+      get_variable
+      push_duplicate
+      add2
+      set_variable
+      push "n", "n"
+      get_variable
+      increment
+      set_variable
+      push "n"
+      get_variable
+      push )" +
+         std::to_string(times) + R"(
+      less2
+      if grow
+  )";
+}
+
 inline swf::Tag Place(uint16_t depth, uint16_t id, std::string name = "", int x = 0, int y = 0) {
   swf::PlaceObject2 p;
   p.depth = depth;

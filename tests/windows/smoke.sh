@@ -66,6 +66,18 @@ done
 [ "$best" -le 2000 ] || fail "the keyboard differs from the Linux window's in $best of 133200 pixels"
 echo "stage: the keyboard strip differs from the Linux window's in $best of 133200 pixels"
 
+# --- The strip below the board ---
+# Wine's frame leaves the client area 4 pixels higher than the 543 the board fills: that strip
+# shows the window's background (the toolkit's grey 240), and a press there moves the window
+# as the background does.
+expect_eq "$(convert "$out/stage.png" -format '%[pixel:p{100,545}]' info:)" "srgb(240,240,240)" \
+  "the strip below the board"
+read -r sx sy < <(client_origin "$WID")
+xdotool mousemove $((sx + 100)) $((sy + 545)) mousedown 1 sleep 0.3 mousemove $((sx + 140)) $((sy + 575)) \
+  sleep 0.3 mouseup 1
+sleep 0.5
+expect_eq "$(client_origin "$WID")" "$((sx + 40)) $((sy + 30))" "the window's place after a drag on the strip"
+
 # --- Typed letters sound their notes ---
 # Each press noted with the capture's size just before and after, as note_capture_check
 # takes them from a plain capture file.

@@ -98,6 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // to show.
   host.limits.instruction_budget = 1500;
   host.limits.event_budget = 1500;
+  // The stage holds about 200 KB and makes no string longer than a few bytes; runaway
+  // growth (a string doubled in a loop) meets these long before the fuzzer's memory limit.
+  host.limits.max_string_bytes = 64u << 10;
+  host.limits.max_heap_bytes = 4u << 20;
   player::Player p(artist, host);
   if (mode % 2 == 0) {
     p.OpenBytes(std::vector<uint8_t>(payload.begin(), payload.end()));

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -41,12 +40,10 @@ struct Case {
 class WindowKeysTest : public toolkit::ToolkitTest {
  protected:
   explicit WindowKeysTest(int scale = 1) : ToolkitTest(scale) {
-    path_ = std::filesystem::path(::testing::TempDir()) /
-            ("velmora_stage_keys_" + std::to_string(::getpid()) + ".swf");
+    // The user's own copy of the stored movie, as the recording platform holds files.
+    path_ = "/tmp/vlmr.swf";
     const auto bytes = movie::StoredStageMovie();
-    std::ofstream(path_, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    platform_.files[path_.string()].assign(bytes.begin(), bytes.end());
     stage_.SetKeyNoteListener([this](char key) { key_notes_ += key; });
     box_ = &ShowBrowserBox(stage_);
     box_->SetAddress(path_.string());
@@ -55,7 +52,6 @@ class WindowKeysTest : public toolkit::ToolkitTest {
     Down(250, 80);  // the focus click, on the stage's wall
     Up(250, 80);
   }
-  ~WindowKeysTest() override { std::filesystem::remove(path_); }
 
   void Play(const std::vector<Step>& steps) {
     for (const Step& step : steps) {

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 
 #include "tests/support/pixels.h"
 #include "tests/unit/player/test_movie.h"
@@ -52,16 +52,12 @@ swf::Movie StageMovie() {
 
 class StageViewTest : public toolkit::ToolkitTest {
  protected:
+  // The movie lies at the path in the recording platform's files, as the user's own.
   StageViewTest() {
-    path_ = std::filesystem::path(::testing::TempDir()) /
-            ("velmora_stage_view_" + std::to_string(::getpid()) + ".swf");
-    const std::vector<uint8_t> bytes = Bytes(StageMovie());
-    std::ofstream(path_, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    path_ = "/tmp/velmora_stage_view.swf";
+    platform_.files[path_.string()] = Bytes(StageMovie());
     box_ = &ShowBrowserBox(stage_);
   }
-  ~StageViewTest() override { std::filesystem::remove(path_); }
 
   std::uint32_t Pixel(double stage_x, double stage_y) const {
     const double scale = 746.0 / 550.0;
@@ -96,6 +92,80 @@ TEST_F(StageViewTest, AMovieThatCannotBeOpenedShowsTheCantShowPage) {
   box_->SetAddress((path_.parent_path() / "no-such-movie.swf").string());
   EXPECT_FALSE(box_->showing_document());
   EXPECT_FALSE(log_.empty()) << "the reason goes to the log";
+}
+
+// The movie the program carries, which says so at its first frame.
+swf::Movie CarriedMovie() {
+  return MakeMovie(
+      {Rectangle(1, 100, 100, 100, 100), Place(1, 1), Script(Trace("carried")), Show()});
+}
+
+TEST_F(StageViewTest, AnythingButTheUsersOwnMovieAtTheAddressPlaysTheCarriedMovieWithALine) {
+  const std::vector<uint8_t> carried = Bytes(CarriedMovie());
+  struct Case {
+    const char* name;
+    std::function<void(platform::RecordingPlatform&, const std::string&)> plant;
+    const char* reason;  // in the line; null: the file is played, nothing said
+  };
+  const std::vector<Case> cases = {
+      {"the user's own movie", [](auto&, const auto&) {}, nullptr},
+      {"another user's movie", [](auto& p, const auto& path) { p.foreign.insert(path); },
+       "belongs to another user"},
+      {"a FIFO or a link", [](auto& p, const auto& path) { p.not_regular.insert(path); },
+       "is not a regular file"},
+      {"a folder",
+       [](auto& p, const auto& path) {
+         p.files.erase(path);
+         p.folders.insert(path);
+       },
+       "is a folder"},
+      {"nothing", [](auto& p, const auto& path) { p.files.erase(path); }, "no file of that name"},
+      {"junk of the user's own",
+       [](auto& p, const auto& path) {
+         p.files[path] = {'F', 'W', 'S', 9, 1};
+       },
+       "not a playable movie"},
+  };
+  for (const Case& c : cases) {
+    platform_.files = {{path_.string(), Bytes(StageMovie())}};
+    platform_.foreign.clear();
+    platform_.not_regular.clear();
+    platform_.folders.clear();
+    c.plant(platform_, path_.string());
+    auto& box = window_->Add(
+        std::make_unique<toolkit::BrowserBox>(c.name, toolkit::Rect{0, 0, 100, 100}), nullptr);
+    Strings log;
+    StageView view([&log](const std::string& line) { log.push_back(line); }, nullptr, carried);
+    box.Plug(&view);
+    box.SetAddress(path_.string());
+    ASSERT_TRUE(box.showing_document()) << c.name;
+    const bool carried_played = std::find(log.begin(), log.end(), "carried") != log.end();
+    EXPECT_EQ(carried_played, c.reason != nullptr) << c.name;
+    const auto said = std::count_if(log.begin(), log.end(), [&](const std::string& line) {
+      return line.find("plays the movie the program carries") != std::string::npos;
+    });
+    EXPECT_EQ(said, c.reason != nullptr ? 1 : 0) << c.name;
+    if (c.reason != nullptr) {
+      EXPECT_NE(log.front().find(path_.string()), std::string::npos) << log.front();
+      EXPECT_NE(log.front().find(c.reason), std::string::npos) << c.name << ": " << log.front();
+    }
+  }
+}
+
+TEST_F(StageViewTest, TheCarriedAddressPlaysTheCarriedMovieWithoutReadingAFile) {
+  const std::vector<uint8_t> carried = Bytes(CarriedMovie());
+  Strings log;
+  StageView view([&log](const std::string& line) { log.push_back(line); }, nullptr, carried);
+  auto& box = window_->Add(
+      std::make_unique<toolkit::BrowserBox>("carried box", toolkit::Rect{0, 0, 100, 100}), nullptr);
+  box.Plug(&view);
+  platform_.calls.clear();
+  box.SetAddress(std::string(toolkit::kCarriedDocument));
+  EXPECT_TRUE(box.showing_document());
+  EXPECT_EQ(log, Strings{"carried"});
+  EXPECT_TRUE(
+      std::none_of(platform_.calls.begin(), platform_.calls.end(),
+                   [](const std::string& call) { return call.starts_with("ReadOwnFile"); }));
 }
 
 TEST_F(StageViewTest, InASilentBoxTheStageReportsNothing) {
@@ -147,9 +217,16 @@ TEST_F(StageViewTest, ThePlatformClockRunsTheFramesAtTheMovieRate) {
 
 struct CountingHost final : toolkit::ViewHost {
   int redraws = 0;
+  std::vector<std::uint8_t> document = Bytes(StageMovie());  // what any path reads as
   void RequestRedraw() override { ++redraws; }
   void OpenWebAddress(const std::string&) override {}
+  bool InputWaiting() override { return false; }
   bool silent() const override { return false; }
+  bool ReadOwnFile(const std::string&, std::size_t, std::vector<std::uint8_t>& bytes,
+                   std::string&) override {
+    bytes = document;
+    return true;
+  }
 };
 
 TEST_F(StageViewTest, OnlyFramesThatChangeThePictureAskForARepaint) {

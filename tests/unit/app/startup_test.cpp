@@ -60,17 +60,11 @@ struct LoggedWindow {
 
 const std::vector<std::uint8_t> kMovie = {'C', 'W', 'S', 6, 1, 2, 3, 4};
 
-// The created handler's calls for a movie path, with or without the write, the song drawn
-// and the window's corner after the wait.
-std::vector<std::string> CreatedCalls(const std::string& path, bool writes, int song,
-                                      platform::Point corner) {
-  std::vector<std::string> calls = {"TemporaryFolder()", "EntryExists(" + path + ")"};
-  if (writes) {
-    calls.push_back("TemporaryFolder()");
-    calls.push_back("WriteFile(" + path + ", " + std::to_string(kMovie.size()) + " bytes)");
-  }
-  calls.push_back("TemporaryFolder()");
-  calls.push_back("SetAddress(" + std::string(kBrowserBox) + ", " + path + ")");
+// The created handler's calls: the deployment's (up to the box's address), then the rest
+// for the song drawn and the window's corner after the wait.
+std::vector<std::string> CreatedCalls(std::vector<std::string> calls, const std::string& address,
+                                      int song, platform::Point corner) {
+  calls.push_back("SetAddress(" + std::string(kBrowserBox) + ", " + address + ")");
   calls.push_back("SetVisible(true)");
   calls.push_back("SeedRandom()");
   calls.push_back("RandomInteger(1, 6) = " + std::to_string(song));
@@ -104,45 +98,63 @@ int SongDrawn(const std::vector<std::string>& calls) {
 struct DeployCase {
   const char* name;
   std::string temporary_folder;
-  std::string path;
   bool file_there = false;
   bool folder_there = false;
   bool unwritable = false;
-  bool writes = false;         // a write is attempted
-  bool movie_written = false;  // and the file then holds the movie
+  std::vector<std::string> deploy_calls;  // up to the box's address
+  std::string address;
+  bool movie_written = false;
 };
 
-TEST(WindowCreated, RunsItsStepsInOrderWhateverLiesAtTheMoviePath) {
+TEST(WindowCreated, DeploysTheMovieThenRunsItsStepsInOrder) {
+  const std::string path = "/tmp/vlmr.swf";
+  const std::string written =
+      "WriteFile(" + path + ", " + std::to_string(kMovie.size()) + " bytes)";
+  const std::string carried(toolkit::kCarriedDocument);
+  // clang-format off
   const std::vector<DeployCase> cases = {
-      {"first start", "/tmp/", "/tmp/vlmr.swf", false, false, false, true, true},
-      {"a file already there", "/tmp/", "/tmp/vlmr.swf", true, false, false, false, false},
-      {"a folder of that name", "/tmp/", "/tmp/vlmr.swf", false, true, false, false, false},
-      {"the write fails", "/tmp/", "/tmp/vlmr.swf", false, false, true, true, false},
-      {"no temporary folder", "", "vlmr.swf", false, false, false, true, true},
+      {"first start", "/tmp/", false, false, false,
+       {"TemporaryFolder()", "EntryExists(" + path + ")", written}, path, true},
+      // Whatever lies there is the stage's to judge (it plays only the user's own movie).
+      {"a file already there", "/tmp/", true, false, false,
+       {"TemporaryFolder()", "EntryExists(" + path + ")"}, path},
+      {"a folder of that name", "/tmp/", false, true, false,
+       {"TemporaryFolder()", "EntryExists(" + path + ")"}, path},
+      // A failed write is said, and the stage plays from memory.
+      {"the write fails", "/tmp/", false, false, true,
+       {"TemporaryFolder()", "EntryExists(" + path + ")", written, "EntryExists(" + path + ")",
+        std::string("ReportProblem(cannot write the stage movie to /tmp/vlmr.swf (no space): ") +
+            "the stage plays it from memory)"},
+       carried},
+      // Never the program's own folder.
+      {"no temporary folder", "", false, false, false,
+       {"TemporaryFolder()",
+        "ReportProblem(no usable temporary folder: the stage plays its movie from memory)"},
+       carried},
   };
+  // clang-format on
   const std::vector<std::uint8_t> other = {'x', 'y'};
   for (const DeployCase& c : cases) {
     platform::RecordingPlatform platform;
     platform.temporary_folder = c.temporary_folder;
     platform.tick = 4242;
     platform.frame = {100, 60, 748, 564};
-    if (c.file_there) platform.files[c.path] = other;
-    if (c.folder_there) platform.folders.insert(c.path);
-    if (c.unwritable) platform.unwritable.insert(c.path);
+    if (c.file_there) platform.files[path] = other;
+    if (c.folder_there) platform.folders.insert(path);
+    if (c.unwritable) platform.unwritable.insert(path);
     LoggedWindow window{platform};
     WindowCreated(window, platform, kMovie);
 
     const int song = SongDrawn(platform.calls);
     EXPECT_GE(song, 1) << c.name;
     EXPECT_LE(song, 6) << c.name;
-    EXPECT_EQ(platform.calls, CreatedCalls(c.path, c.writes, song, {100, 60})) << c.name;
+    EXPECT_EQ(platform.calls, CreatedCalls(c.deploy_calls, c.address, song, {100, 60})) << c.name;
     if (c.movie_written) {
-      EXPECT_EQ(platform.files.at(c.path), kMovie) << c.name;
+      EXPECT_EQ(platform.files.at(path), kMovie) << c.name;
     } else if (c.file_there) {
-      EXPECT_EQ(platform.files.at(c.path), other)
-          << c.name << ": an existing file is left as it is";
+      EXPECT_EQ(platform.files.at(path), other) << c.name << ": an existing file is left as it is";
     } else {
-      EXPECT_FALSE(platform.files.contains(c.path)) << c.name;
+      EXPECT_TRUE(platform.files.empty()) << c.name << ": nothing written anywhere";
     }
   }
 }
@@ -186,8 +198,11 @@ TEST(WindowCreated, WhereMadeUpInputMissesTheUserTheStageTakesTheKeyboardWithout
   platform.pointer = {5, 5};
   LoggedWindow window{platform};
   WindowCreated(window, platform, kMovie);
-  std::vector<std::string> expected = CreatedCalls("/tmp/vlmr.swf", true, SongDrawn(platform.calls),
-                                                   {platform.frame.left, platform.frame.top});
+  const std::string path = "/tmp/vlmr.swf";
+  std::vector<std::string> expected = CreatedCalls(
+      {"TemporaryFolder()", "EntryExists(" + path + ")",
+       "WriteFile(" + path + ", " + std::to_string(kMovie.size()) + " bytes)"},
+      path, SongDrawn(platform.calls), {platform.frame.left, platform.frame.top});
   expected.resize(expected.size() - 3);  // no Left(), Top(), ClickAt(...)
   expected.push_back("SetFocus(" + std::string(kBrowserBox) + ")");
   EXPECT_EQ(platform.calls, expected);

@@ -3,10 +3,12 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -100,6 +102,19 @@ TEST_F(FilesTest, TemporaryFolderFallsBackWhenTmpdirIsUnusable) {
   EXPECT_EQ(TemporaryFolderFrom(nullptr, fallback.c_str()), fallback + "/");
 }
 
+// A $TMPDIR that was set and is passed over is said; none set, or one used, says nothing.
+TEST_F(FilesTest, TemporaryFolderSaysWhenItPassesOverTmpdir) {
+  const std::string fallback = dir_.string();
+  const std::string missing = Path("missing");
+  std::string note = "stale";
+  EXPECT_EQ(TemporaryFolderFrom(missing.c_str(), fallback.c_str(), &note), fallback + "/");
+  EXPECT_EQ(note, "TMPDIR (" + missing + ") is no folder we can write into; using " + fallback);
+  for (const char* tmpdir : {static_cast<const char*>(nullptr), "", fallback.c_str()}) {
+    EXPECT_EQ(TemporaryFolderFrom(tmpdir, fallback.c_str(), &note), fallback + "/");
+    EXPECT_EQ(note, "") << (tmpdir != nullptr ? tmpdir : "no TMPDIR");
+  }
+}
+
 TEST_F(FilesTest, TemporaryFolderSkipsAFolderWeCannotWrite) {
   fs::create_directory(Path("locked"));
   fs::permissions(Path("locked"), fs::perms::owner_read | fs::perms::owner_exec);
@@ -176,6 +191,135 @@ TEST_F(FilesTest, WriteNewFileFailsInAFolderWeCannotWrite) {
   const auto write = [&] { return WriteNewFile(target, kBytes) ? "written" : "refused"; };
   EXPECT_EQ(AsUnprivilegedUser(write), "refused");
   EXPECT_FALSE(fs::exists(target));
+}
+
+// The names a write leaves in the folder besides `keep`: none, whole or failed.
+std::vector<std::string> Others(const fs::path& dir, const std::string& keep) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    if (entry.path().filename() != keep) names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+// A disk that fills during the write (here: the file size limit, which fails the write as a
+// full disk does) leaves nothing under the name and no temporary file, and says why.
+TEST_F(FilesTest, WriteNewFileThatFailsHalfwayLeavesNothing) {
+  const std::vector<std::uint8_t> movie(161734, 'x');
+  int answer_pipe[2];
+  ASSERT_EQ(::pipe(answer_pipe), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{8192, 8192};
+    std::string why = "none";
+    const bool written = ::setrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+                         WriteNewFile(Path("vlmr.swf"), movie, &why);
+    const std::string answer = (written ? "written: " : "refused: ") + why;
+    const bool sent = ::write(answer_pipe[1], answer.data(), answer.size()) ==
+                      static_cast<ssize_t>(answer.size());
+    ::_exit(sent ? 0 : 3);
+  }
+  ::close(answer_pipe[1]);
+  char buffer[256] = {};
+  const ssize_t n = ::read(answer_pipe[0], buffer, sizeof buffer - 1);
+  ::close(answer_pipe[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  const std::string answer(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+  EXPECT_EQ(answer.rfind("refused: cannot write the file", 0), 0u) << answer;
+  EXPECT_FALSE(fs::exists(Path("vlmr.swf")));
+  EXPECT_EQ(Others(dir_, ""), std::vector<std::string>{}) << "a temporary file was left";
+}
+
+// Starts at once: one of them names the file, every other is refused, and the file holds
+// one writer's bytes whole; no temporary file stays.
+TEST_F(FilesTest, WriteNewFileFromManyWritersAtOnceGivesOneWholeFile) {
+  constexpr int kWriters = 8;
+  std::vector<pid_t> children;
+  for (int i = 0; i < kWriters; ++i) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const std::vector<std::uint8_t> mine(1 << 20, static_cast<std::uint8_t>('a' + i));
+      ::_exit(WriteNewFile(Path("vlmr.swf"), mine) ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  int written = 0;
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    written += WEXITSTATUS(status) == 0 ? 1 : 0;
+  }
+  EXPECT_EQ(written, 1);
+  const std::string content = Read(Path("vlmr.swf"));
+  ASSERT_EQ(content.size(), 1u << 20);
+  EXPECT_EQ(content, std::string(content.size(), content[0]));
+  EXPECT_EQ(Others(dir_, "vlmr.swf"), std::vector<std::string>{}) << "a temporary file was left";
+}
+
+// The file at the movie path is read only when it is the user's own regular file that no
+// one else may write, opened once without following a link or waiting on a FIFO.
+TEST_F(FilesTest, ReadOwnFileReadsOnlyTheUsersOwnRegularFile) {
+  Put(Path("own"), "movie");
+  fs::permissions(Path("own"), fs::perms(0644));
+  Put(Path("shared"), "movie");
+  fs::permissions(Path("shared"), fs::perms(0666));
+  Put(Path("group"), "movie");
+  fs::permissions(Path("group"), fs::perms(0664));
+  Put(Path("theirs"), "movie");
+  fs::create_symlink(Path("own"), Path("link"));
+  fs::create_symlink(Path("nowhere"), Path("dangling"));
+  fs::create_directory(Path("folder"));
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0644), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_EQ(::chown(Path("theirs").c_str(), nobody != nullptr ? nobody->pw_uid : 65534, 0), 0);
+  }
+  const struct {
+    const char* name;
+    std::size_t max_bytes;
+    std::string why;  // empty: read
+  } cases[] = {
+      {"own", 5, ""},
+      {"own", 4, "is too large"},
+      {"shared", 5, "can be written by other users"},
+      {"group", 5, "can be written by other users"},
+      {"link", 5, "is a symbolic link"},
+      {"dangling", 5, "is a symbolic link"},
+      {"folder", 5, "is a folder"},
+      {"fifo", 5, "is not a regular file"},
+      {"missing", 5, "no file of that name"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::uint8_t> bytes{1};
+    std::string why;
+    EXPECT_EQ(ReadOwnFile(Path(c.name), c.max_bytes, bytes, why), c.why.empty()) << c.name;
+    EXPECT_EQ(why, c.why) << c.name;
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.why.empty() ? "movie" : "") << c.name;
+  }
+  if (root) {
+    std::vector<std::uint8_t> bytes;
+    std::string why;
+    EXPECT_FALSE(ReadOwnFile(Path("theirs"), 5, bytes, why));
+    EXPECT_EQ(why.rfind("belongs to another user", 0), 0u) << why;
+  }
+}
+
+// A file of the user's own that can't be read is refused with the system's reason. Root
+// reads anything: the check runs as an unprivileged user.
+TEST_F(FilesTest, ReadOwnFileRefusesAFileItCannotRead) {
+  Put(Path("unreadable"), "movie");
+  fs::permissions(Path("unreadable"), fs::perms::none);
+  const std::string path = Path("unreadable");
+  const auto read = [&] {
+    std::vector<std::uint8_t> bytes;
+    std::string why;
+    return ReadOwnFile(path, 5, bytes, why) ? std::string("read") : why;
+  };
+  EXPECT_EQ(AsUnprivilegedUser(read), "cannot be opened: Permission denied");
 }
 
 }  // namespace

@@ -12,7 +12,8 @@ TEST(RecordingPlatform, LogsEveryCallWithItsArgumentsInOrder) {
   RecordingPlatform p;
   p.caps_lock = false;
   const std::vector<std::uint8_t> bytes(12, 0);
-  p.WriteFile("/tmp/vlmr.swf", bytes);
+  std::string why;
+  p.WriteFile("/tmp/vlmr.swf", bytes, why);
   p.SeedRandom();
   p.RandomInteger(1, 6);
   p.CapsLockOn();
@@ -37,14 +38,53 @@ TEST(RecordingPlatform, WritesOnlyNewEntries) {
   p.unwritable.insert("/full/vlmr.swf");
   const std::vector<std::uint8_t> a{1, 2};
   const std::vector<std::uint8_t> b{3};
-  EXPECT_TRUE(p.WriteFile("/tmp/new", a));
-  EXPECT_FALSE(p.WriteFile("/tmp/new", b));
+  std::string why;
+  EXPECT_TRUE(p.WriteFile("/tmp/new", a, why));
+  EXPECT_FALSE(p.WriteFile("/tmp/new", b, why));
+  EXPECT_EQ(why, "the name is taken");
   EXPECT_EQ(p.files["/tmp/new"], a);
-  EXPECT_FALSE(p.WriteFile("/tmp/folder", a));
-  EXPECT_FALSE(p.WriteFile("/full/vlmr.swf", a));
-  EXPECT_FALSE(p.WriteFile("", a));
+  EXPECT_FALSE(p.WriteFile("/tmp/folder", a, why));
+  EXPECT_FALSE(p.WriteFile("/full/vlmr.swf", a, why));
+  EXPECT_EQ(why, "no space");
+  EXPECT_FALSE(p.WriteFile("", a, why));
   EXPECT_TRUE(p.EntryExists("/tmp/folder"));
   EXPECT_FALSE(p.EntryExists("/full/vlmr.swf"));
+}
+
+TEST(RecordingPlatform, ReadsOnlyTheUsersOwnRegularFiles) {
+  RecordingPlatform p;
+  p.files["/tmp/own"] = {1, 2, 3};
+  p.files["/tmp/theirs"] = {4};
+  p.foreign.insert("/tmp/theirs");
+  p.not_regular.insert("/tmp/fifo");
+  p.folders.insert("/tmp/folder");
+  struct Case {
+    const char* path;
+    std::size_t max_bytes;
+    const char* why;  // empty: read
+  };
+  const std::vector<Case> cases = {
+      {"/tmp/own", 3, ""},
+      {"/tmp/own", 2, "is too large"},
+      {"/tmp/theirs", 9, "belongs to another user"},
+      {"/tmp/fifo", 9, "is not a regular file"},
+      {"/tmp/folder", 9, "is a folder"},
+      {"/tmp/missing", 9, "no file of that name"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> bytes;
+    std::string why;
+    EXPECT_EQ(p.ReadOwnFile(c.path, c.max_bytes, bytes, why), std::string(c.why).empty()) << c.path;
+    if (std::string(c.why).empty()) {
+      EXPECT_EQ(bytes, (std::vector<std::uint8_t>{1, 2, 3}));
+    } else {
+      EXPECT_EQ(why, c.why) << c.path;
+      EXPECT_TRUE(bytes.empty()) << c.path;
+    }
+  }
+  p.ReportProblem("a line");
+  EXPECT_EQ(p.problems, std::vector<std::string>{"a line"});
+  EXPECT_EQ(p.calls.back(), "ReportProblem(a line)");
 }
 
 TEST(RecordingPlatform, WaitMovesTheClockAndRunsWhatArrivesMeanwhile) {

@@ -119,6 +119,51 @@ TEST(Button, ReleaseInsideRunsItsLinkAndReleaseOutsideDoesNot) {
   EXPECT_EQ(f.player.cursor(), CursorShape::kArrow);
 }
 
+// Links as a browser lets a page open windows: only in the handling of the user's press or
+// release (and the frame scripts it queues), and only to the web. A press that asks for a
+// link of another scheme, or a link asked for at any other time, is dropped with a line.
+TEST(Links, OnlyWebLinksAskedForInAPressOrReleaseAreOpened) {
+  struct Case {
+    const char* url;
+    const char* handler;  // "onPress", "onRelease", or null: a frame script asks at once
+    bool opened;
+  };
+  const std::vector<Case> cases = {
+      {"http://example.test/", "onPress", true},
+      {"HTTPS://example.test/a?b", "onRelease", true},
+      {"https://planted.invalid/phish", nullptr, false},
+      {"file:///etc/passwd", "onPress", false},
+      {"javascript:alert(1)", "onRelease", false},
+      {"tencent://Message/?Uin=1", "onPress", false},
+      {"example.test", "onPress", false},
+  };
+  for (const Case& c : cases) {
+    std::vector<swf::Action> script;
+    if (c.handler != nullptr) {
+      script = {Push({std::string("hit")}), Op(ActionCode::kGetVariable),
+                Push({std::string(c.handler)}), Function("", {}, {GetUrl(c.url, "_blank")}),
+                Op(ActionCode::kSetMember)};
+    } else {
+      script = {GetUrl(c.url, "_blank")};
+    }
+    const std::vector<swf::Action> stop = CallMethod("_root", "stop");
+    script.insert(script.end(), stop.begin(), stop.end());
+    Fixture f(MakeMovie({Rectangle(2, 0, 0, 100, 100), Sprite(12, {Place(1, 2), Show()}),
+                         Place(1, 12, "hit"), Script(script), Show()}));
+    f.player.MouseDown(50, 50);
+    f.player.MouseUp(50, 50);
+    f.player.StepFrame();
+    EXPECT_EQ(f.rec.urls.size(), c.opened ? 1u : 0u) << c.url;
+    if (c.opened) {
+      EXPECT_TRUE(f.rec.log.empty()) << c.url;
+    } else {
+      ASSERT_EQ(f.rec.log.size(), 1u) << c.url;
+      EXPECT_NE(f.rec.log[0].find("getURL ignored"), std::string::npos) << f.rec.log[0];
+      EXPECT_NE(f.rec.log[0].find(c.url), std::string::npos) << f.rec.log[0];
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmora::player
 

@@ -3,37 +3,12 @@
 
 #include <cairo.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include "tests/unit/player/test_movie.h"
 
 namespace velmora::player {
 namespace {
 
 using namespace testing;
-namespace fs = std::filesystem;
-
-class OpenTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("velmora-player-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-    const fs::path p = dir_ / name;
-    std::ofstream out(p, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    return p;
-  }
-
-  fs::path dir_;
-};
 
 swf::Movie Good() {
   return MakeMovie({Script(Cat({Trace("frame 1"), CallMethod("_root", "stop")})), Show()});
@@ -41,7 +16,7 @@ swf::Movie Good() {
 
 // Loaded and total bytes count the movie uncompressed, as its header states its length,
 // whether the file holds it compressed or not.
-TEST_F(OpenTest, AGoodFilePlaysWithAllItsBytesLoaded) {
+TEST(Open, AGoodFilePlaysWithAllItsBytesLoaded) {
   for (bool compressed : {false, true}) {
     swf::Movie movie = Good();
     movie.compressed = compressed;
@@ -53,7 +28,7 @@ TEST_F(OpenTest, AGoodFilePlaysWithAllItsBytesLoaded) {
     Recorder rec;
     render::CairoArtist artist;
     Player player(artist, rec.Host());
-    ASSERT_TRUE(player.Open(Write("good.swf", bytes).string()));
+    ASSERT_TRUE(player.OpenBytes(bytes));
     EXPECT_EQ(player.state(), PlayerState::kPlaying);
     EXPECT_EQ(rec.traces.back(), "frame 1");
     EXPECT_EQ(player.bytes_total(), static_cast<double>(inflated->size())) << compressed;
@@ -64,32 +39,31 @@ TEST_F(OpenTest, AGoodFilePlaysWithAllItsBytesLoaded) {
   }
 }
 
-TEST_F(OpenTest, BadInputGivesTheCantShowState) {
+// What lies at a path (nothing, a folder) is for whoever reads the file: the player opens
+// bytes (app/stage_view, and the platform's ReadOwnFile).
+TEST(Open, BadInputGivesTheCantShowState) {
   const auto good = Bytes(Good());
   std::vector<uint8_t> truncated(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
   std::vector<uint8_t> bad_signature = good;
   bad_signature[0] = 'X';
-  fs::create_directories(dir_ / "folder.swf");
   const struct {
     const char* what;
-    fs::path path;
+    std::vector<uint8_t> bytes;
   } cases[] = {
-      {"missing", dir_ / "missing.swf"},
-      {"a folder", dir_ / "folder.swf"},
-      {"empty", Write("empty.swf", {})},
-      {"not a movie", Write("text.swf", {'h', 'e', 'l', 'l', 'o'})},
-      {"truncated", Write("truncated.swf", truncated)},
-      {"bad signature", Write("signature.swf", bad_signature)},
+      {"empty", {}},
+      {"not a movie", {'h', 'e', 'l', 'l', 'o'}},
+      {"truncated", truncated},
+      {"bad signature", bad_signature},
   };
   for (const auto& c : cases) {
     Recorder rec;
     render::CairoArtist artist;
     Player player(artist, rec.Host());
-    EXPECT_FALSE(player.Open(c.path.string())) << c.what;
+    EXPECT_FALSE(player.OpenBytes(c.bytes)) << c.what;
     EXPECT_EQ(player.state(), PlayerState::kCantShow) << c.what;
-    EXPECT_FALSE(player.cant_show_reason().empty()) << c.what;
-    ASSERT_FALSE(rec.log.empty()) << c.what;
-    EXPECT_NE(rec.log.back().find("can't show"), std::string::npos) << c.what;
+    // The reason is for the one that opened the movie to say.
+    EXPECT_NE(player.cant_show_reason().find("not a playable movie"), std::string::npos)
+        << c.what << ": " << player.cant_show_reason();
     EXPECT_TRUE(rec.traces.empty()) << c.what;
     // Nothing plays, and every entry point stays harmless.
     player.StepFrame();
@@ -103,7 +77,7 @@ TEST_F(OpenTest, BadInputGivesTheCantShowState) {
   }
 }
 
-TEST_F(OpenTest, RendersHeadlessInBothStates) {
+TEST(Open, RendersHeadlessInBothStates) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 746, 543);
   cairo_t* cr = cairo_create(surface);
   Recorder rec;

@@ -1,6 +1,7 @@
 // The interpreter, through frame scripts of small movies.
 #include <gtest/gtest.h>
 
+#include "stage/swf/assembler.h"
 #include "tests/unit/player/test_movie.h"
 
 namespace velmora::player {
@@ -171,7 +172,103 @@ TEST(Limits, CallDepthEndsRunawayRecursion) {
   EXPECT_NE(rec.log[0].find("call depth"), std::string::npos) << rec.log[0];
 }
 
-TEST(Builtins, GetUrlGoesToTheHostAndBytesAreAllLoaded) {
+// Scripts that grow memory without end: each is ended by the memory budget as the
+// instruction budget ends a loop (one line, the event goes on), and the next frame's script
+// still runs.
+TEST(Budgets, AScriptThatGrowsMemoryEndsAndTheMovieGoesOn) {
+  // s = "x" doubled 19 times: 512 KB.
+  const std::string half_megabyte = DoublingSource("s", "x", 19);
+  const struct {
+    const char* what;
+    std::string source;  // empty: the raw case below
+    const char* reason;
+  } cases[] = {
+      // The fuzzer's 18-byte case: push "x"; loop { duplicate; add }.
+      {"a string doubled on the stack", "", "string length budget"},
+      {"a string doubled in a variable", R"(
+          push "s", "x"
+          set_variable
+        again:
+          push "s", "s"
+          get_variable
+          push "s"
+          get_variable
+          add2
+          set_variable
+          jump again
+       )",
+       "string length budget"},
+      {"copies of a long string on the stack", half_megabyte + R"(
+          push "s"
+          get_variable
+        again:
+          push_duplicate
+          jump again
+       )",
+       "memory budget"},
+      {"copies of a long string in an array, a function's local", half_megabyte + R"(
+          function fill() {
+            push "a", 0, "Array"
+            new_object
+            define_local
+          again:
+            push "s"
+            get_variable
+            push 1, "a"
+            get_variable
+            push "push"
+            call_method
+            pop
+            jump again
+          }
+          push 0, "fill"
+          call_function
+          pop
+       )",
+       "memory budget"},
+      {"a long array joined", half_megabyte + R"(
+          push "s"
+          get_variable
+          push "s"
+          get_variable
+          push "s"
+          get_variable
+          push 3
+          init_array
+          store_register 1
+          pop
+          push 0, r:1, "join"
+          call_method
+          trace
+       )",
+       "string length budget"},
+  };
+  const std::vector<std::uint8_t> doubling = {0x96, 0x03, 0x00, 0x00, 0x78, 0x00, 0x4c,
+                                              0x47, 0x99, 0x02, 0x00, 0xf9, 0xff, 0x00};
+  for (const auto& c : cases) {
+    std::vector<swf::Action> actions;
+    if (c.source.empty()) {
+      auto read = swf::ReadActions(doubling, true);
+      ASSERT_TRUE(read.ok()) << read.error().message();
+      actions = std::move(read).value();
+    } else {
+      auto assembled = swf::Assemble(c.source);
+      ASSERT_TRUE(assembled.ok()) << c.what << ": " << assembled.error().message();
+      actions = std::move(assembled).value();
+    }
+    Fixture f(MakeMovie({Script(actions), Show(),
+                         Script(Cat({Trace("frame 2"), CallMethod("_root", "stop")})), Show()}));
+    ASSERT_EQ(f.rec.log.size(), 1u) << c.what;
+    EXPECT_EQ(f.rec.log[0], std::string("script ended: ") + c.reason + " in a frame script")
+        << c.what;
+    f.player.StepFrame();
+    EXPECT_EQ(f.rec.traces, Strings{"frame 2"}) << c.what << ": the movie goes on";
+    EXPECT_LE(f.player.interpreter()->held_bytes(), 64u << 20) << c.what;
+  }
+}
+
+// A frame script is no click of the user's: its links are dropped, each with a line.
+TEST(Builtins, GetUrlOutsideAClickIsIgnoredWithALineAndBytesAreAllLoaded) {
   Recorder rec;
   const auto traces = RunScript(
       Cat({
@@ -188,9 +285,10 @@ TEST(Builtins, GetUrlGoesToTheHostAndBytesAreAllLoaded) {
       }),
       &rec);
   EXPECT_EQ(traces, (Strings{"true", "3.5"}));
-  EXPECT_EQ(rec.urls,
-            (std::vector<std::pair<std::string, std::string>>{{"http://example.test/a", "_blank"},
-                                                              {"http://example.test/b", "_self"}}));
+  EXPECT_TRUE(rec.urls.empty());
+  EXPECT_EQ(rec.log,
+            (Strings{"getURL ignored, not in a click of the user's: http://example.test/a",
+                     "getURL ignored, not in a click of the user's: http://example.test/b"}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "stage/render/text.h"
 #include "stage/swf/stage_fit.h"
+#include "tests/support/star_shape.h"
 #include "tests/unit/render/fixtures.h"
 
 namespace velmora::swf {
@@ -566,6 +567,12 @@ TEST(DrawEditText, DeviceFontShowsItsTextInItsBox) {
   };
   EXPECT_EQ(count_ink(Look{}), 0);
   EXPECT_GT(count_ink(Look{.text = "HELLO"}), 50);
+  // A field draws the first 16 KB of its text (a megabyte set by a script would take half
+  // a second to lay out): what follows zero-width spaces past that is not drawn.
+  std::string zero_width;
+  for (int i = 0; i < 6000; ++i) zero_width += "\u200b";  // 18 KB
+  EXPECT_GT(count_ink(Look{.text = zero_width.substr(0, 3000) + "HELLO"}), 50);
+  EXPECT_EQ(count_ink(Look{.text = zero_width + "HELLO"}), 0);
 }
 
 TEST(DrawEditText, WithOutlinesUsesTheEmbeddedGlyphs) {
@@ -620,6 +627,25 @@ TEST(DrawEditText, WithOutlinesUsesTheEmbeddedGlyphs) {
   EXPECT_TRUE(Near(one_line.at(126, 70), kWhite));
 }
 
+// A device font is asked for by the families the host gives for its name (on Windows a
+// Chinese face goes by its English name outside China), or by its name alone.
+TEST(DrawEditText, DeviceFontIsAskedForByTheHostsFamilies) {
+  swf::DefineEditText edit;
+  edit.id = 32;
+  edit.font_id = 20;
+  edit.font_height = static_cast<uint16_t>(Px(12));
+  const auto families_asked = [&edit](const CharacterLibrary& library) {
+    const PreparedCharacter prepared = PrepareForTest(edit, library);
+    return std::get<EditTextArt>(prepared.art().value).font_families;
+  };
+  CharacterLibrary by_name;
+  ASSERT_NE(by_name.define(SquareFont()), nullptr);
+  EXPECT_EQ(families_asked(by_name), "Test");
+  CharacterLibrary by_host([](const std::string& name) { return name + ",Other Name,serif"; });
+  ASSERT_NE(by_host.define(SquareFont()), nullptr);
+  EXPECT_EQ(families_asked(by_host), "Test,Other Name,serif");
+}
+
 TEST(PlainText, HtmlAndLineBreaks) {
   EXPECT_EQ(PlainText("<p>a &amp; b</p>c", true), "a & b\nc");
   EXPECT_EQ(PlainText("x\ry", false), "x\ny");
@@ -667,6 +693,28 @@ TEST(Prepare, BadRecordsAreReportedAndDrawNothing) {
   Draw(image.cr(), c, kIdentity, {});
   EXPECT_TRUE(Near(image.at(5, 5), kWhite));
   EXPECT_FALSE(Contains(c, kIdentity, Px(5), Px(5)));
+}
+
+// A path that crosses itself more often than one item of a frame may cost is not drawn (a
+// star of 3,000 edges took 120 ms to fill); many edges that cross nothing cost little and
+// are drawn.
+TEST(Prepare, APathThatCrossesItselfTooOftenIsReportedAndDrawsNothing) {
+  const struct {
+    const char* what;
+    swf::DefineShape shape;
+    bool drawn;
+  } cases[] = {
+      {"a star just within", test::StarShape(1, 500, 100, 100, 90), true},
+      {"a star past it", test::StarShape(1, 600, 100, 100, 90), false},
+      {"a polygon of 20,000 sides", test::RoundShape(1, 20000, 1, 100, 100, 90), true},
+  };
+  for (const auto& c : cases) {
+    const PreparedCharacter shape = Prepare(c.shape, CharacterLibrary{});
+    EXPECT_EQ(shape.problem().empty(), c.drawn) << c.what << ": " << shape.problem();
+    Image image;
+    Draw(image.cr(), shape, kIdentity, {});
+    EXPECT_EQ(Near(image.at(100, 100), kWhite), !c.drawn) << c.what << ": its middle";
+  }
 }
 
 TEST(Prepare, SingularMatrixDrawsAndHitsNothing) {

@@ -149,3 +149,116 @@ TEST_F(FrameRendererTest, ChangedBackgroundOrSizeRedrawsEverything) {
 
 }  // namespace
 }  // namespace velmora::render
+
+namespace velmora::render {
+namespace {
+
+using namespace testing;  // NOLINT: the fixtures
+
+// Thousands of shapes over the whole stage: the frame is drawn as far as the budget goes,
+// the rest is left out, and the next unchanged frame costs nothing (the window answers).
+// The stage-like scene stays well inside it.
+TEST_F(FrameRendererTest, AFrameThatPassesTheDrawingBudgetIsDrawnInPart) {
+  FrameRenderer renderer(stage_, 746, 543);
+  const DrawBudget budget;
+  DrawList heavy(16000, DrawItem::draw(wall_, kIdentity));
+  EXPECT_EQ(renderer.render(heavy, white_), 1u);
+  EXPECT_TRUE(renderer.last_cut_short());
+  EXPECT_LE(renderer.last_pixels(), budget.max_pixels);
+  EXPECT_GT(renderer.last_pixels(), budget.max_pixels / 2);
+  EXPECT_EQ(renderer.render(heavy, white_), 0u);
+
+  renderer.render(scene(true), white_);
+  EXPECT_FALSE(renderer.last_cut_short());
+  EXPECT_LT(renderer.last_pixels() * 10, budget.max_pixels);
+}
+
+// A frame gives way to input that waits: it stops where it is, every render before that
+// input is handled gives way at once, and the next render after it draws the frame whole
+// again. Without input waiting the same frame is drawn whole.
+TEST_F(FrameRendererTest, AFrameGivesWayToWaitingInput) {
+  const DrawList forty(40, DrawItem::draw(wall_, kIdentity));  // within the pixel budget
+  bool waiting = true;
+  int asked = 0;
+  DrawBudget budget;
+  budget.give_way_after_milliseconds = -1;  // at once, so that the test needs no clock
+  budget.input_waiting = [&] {
+    ++asked;
+    return waiting;
+  };
+  FrameRenderer renderer(stage_, 746, 543);
+  renderer.set_budget(budget);
+  renderer.render(forty, white_);
+  EXPECT_TRUE(renderer.last_cut_short());
+  EXPECT_TRUE(renderer.last_out_of_time()) << "its host asks for the next frame";
+  EXPECT_EQ(renderer.last_pixels(), 0u) << "it gave way before the first item";
+  EXPECT_GE(asked, 1);
+
+  budget.give_way_after_milliseconds = 60000;  // only the input still waiting stops it now
+  renderer.set_budget(budget);
+  renderer.render(forty, white_);
+  EXPECT_TRUE(renderer.last_cut_short());
+  EXPECT_EQ(renderer.last_pixels(), 0u) << "the input still waits: at once";
+
+  waiting = false;
+  EXPECT_EQ(renderer.render(forty, white_), 1u) << "the frame cut short is drawn again";
+  EXPECT_FALSE(renderer.last_cut_short());
+  EXPECT_FALSE(renderer.last_out_of_time());
+  FrameRenderer whole(stage_, 746, 543);
+  whole.render(forty, white_);
+  EXPECT_EQ(renderer.last_pixels(), whole.last_pixels());
+  EXPECT_TRUE(same_pixels(renderer.surface(), whole.surface()));
+}
+
+// The clock's own limit counts only past a stage-like share of the frame, so that a slow
+// machine never cuts the stage's frame short; past it the frame stops at once when the
+// time is up (here: none at all).
+TEST_F(FrameRendererTest, TheClockCountsOnlyPastAStageLikeFrame) {
+  DrawBudget no_time;
+  no_time.max_milliseconds = -1;
+  FrameRenderer stage_like(stage_, 746, 543);
+  stage_like.set_budget(no_time);
+  stage_like.render(scene(false), white_);
+  EXPECT_FALSE(stage_like.last_cut_short());
+
+  const DrawList forty(40, DrawItem::draw(wall_, kIdentity));  // 16 M pixels
+  FrameRenderer heavy(stage_, 746, 543);
+  heavy.set_budget(no_time);
+  heavy.render(forty, white_);
+  EXPECT_TRUE(heavy.last_cut_short());
+  EXPECT_TRUE(heavy.last_out_of_time());
+  const std::size_t wall = 746u * 543u;
+  EXPECT_GT(heavy.last_pixels(), 2u << 20);
+  EXPECT_LE(heavy.last_pixels(), (2u << 20) + wall) << "the first item past the share is not drawn";
+}
+
+// A budget spent inside a mask still closes it: the frame holds what was drawn before.
+TEST_F(FrameRendererTest, ABudgetSpentInsideAMaskLeavesAWholeFrame) {
+  const DrawList list = scene(false);
+  // What the items up to the mask cost: the budget runs out at the masked blob.
+  DrawList up_to_mask(list.begin(), list.begin() + 16);
+  up_to_mask.push_back(DrawItem::marker(DrawItem::Op::kPopMask));
+  FrameRenderer probe(stage_, 746, 543);
+  probe.render(up_to_mask, white_);
+  ASSERT_FALSE(probe.last_cut_short());
+  FrameRenderer cut(stage_, 746, 543);
+  DrawBudget budget;
+  budget.max_pixels = probe.last_pixels();
+  cut.set_budget(budget);
+  cut.render(list, white_);
+  EXPECT_TRUE(cut.last_cut_short());
+  EXPECT_EQ(cairo_surface_status(cut.surface()), CAIRO_STATUS_SUCCESS);
+  EXPECT_TRUE(same_pixels(cut.surface(), probe.surface())) << "the mask closed, nothing more";
+  budget.max_pixels = 1;  // nothing drawn: the background alone
+  FrameRenderer none(stage_, 746, 543);
+  none.set_budget(budget);
+  none.render(list, white_);
+  EXPECT_TRUE(none.last_cut_short());
+  cairo_surface_flush(none.surface());
+  const auto* pixel = cairo_image_surface_get_data(none.surface());
+  EXPECT_EQ(pixel[0], 255);
+  EXPECT_EQ(pixel[1], 255);
+}
+
+}  // namespace
+}  // namespace velmora::render

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/toolkit/fonts.h"
 #include "app/toolkit/picture_box.h"
 #include "tests/support/pixels.h"
 #include "tests/unit/toolkit/toolkit_fixture.h"
@@ -334,6 +335,30 @@ TEST_F(LabelTest, TitleIsOneCentredLineNeverWrapped) {
   }
   ASSERT_GE(first, 0);
   EXPECT_NEAR((first + last) / 2.0, top + 17, 3);
+}
+
+// Text that no installed face can draw shows as boxes: the user is told why, and text that
+// the faces draw says nothing. U+10FFFD (private use, plane 16) is in no installed face.
+TEST_F(LabelTest, TextThatDrawsAsBoxesIsSaid) {
+  const struct {
+    const char* what;
+    LabelStyle style;
+    std::string text;
+    bool boxes;
+  } cases[] = {
+      {"a score", Score(), "QWER TYUI\r\n(QW)ER", false},
+      {"a title", Title(), "小星星", false},
+      {"a score line with a character no face has", Score(), "QWER\r\nTY \U0010FFFD", true},
+      {"a title of it", Title(), "\U0010FFFD", true},
+  };
+  for (const auto& c : cases) {
+    platform_.problems.clear();
+    TransparentLabel& label = AddLabel({11, 63, 220, 211}, c.style, "");
+    label.SetText(c.text);
+    const bool said = std::find(platform_.problems.begin(), platform_.problems.end(),
+                                kNoFaceForLabels) != platform_.problems.end();
+    EXPECT_EQ(said, c.boxes) << c.what;
+  }
 }
 
 }  // namespace
