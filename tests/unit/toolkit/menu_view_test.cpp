@@ -29,11 +29,15 @@ TEST(MenuView, OpensThreePixelsOfItsScaleRightOfAndBelowThePointer) {
 }
 
 TEST(MenuView, AtScaleTwoIsTwiceAsLargeWithItsTextAtTwiceTheSize) {
-  const MenuView one(Items(37, 3));
   const MenuView two(Items(37, 3), 2);
+#if !defined(_WIN32)
+  const MenuView one(Items(37, 3));
   // The text is laid out anew at the larger size, so its pixels may round a little apart.
+  // (On Windows the system draws its own menu; Wine's font fallback for these characters
+  // picks other faces at other sizes, so their widths say nothing of this view.)
   EXPECT_NEAR(two.item_height(), 2 * one.item_height(), 2);
   EXPECT_NEAR(two.size().width, 2 * one.size().width, 6);
+#endif
   EXPECT_EQ(two.size().height, 2 * (1 + 2) * 2 + 37 * two.item_height());
   // The frame and the space above the first item: 2 pixels of frame and 4 of space, then
   // item 0's row.
