@@ -32,7 +32,7 @@ class RecordingPlatform final : public Platform {
   std::vector<std::string> problems;  // what ReportProblem was told, in order
   bool caps_lock = false;
   bool synthetic_input = true;  // what SyntheticInputWorks answers
-  bool input_waiting = false;  // what InputWaiting answers
+  bool input_waiting = false;   // what InputWaiting answers
   // What HeldLetterKeys answers: the letter keys held down now (nothing: it can't tell).
   std::optional<LetterKeys> held_letters = LetterKeys{};
   std::uint32_t tick = 0;

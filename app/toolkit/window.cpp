@@ -45,9 +45,8 @@ bool Window::Create() {
   };
   const std::uint32_t background = channel(kButtonFace[0]) << 16 | channel(kButtonFace[1]) << 8 |
                                    channel(kButtonFace[2]);
-  const platform::WindowSpec spec{settings_.title, DeviceClient(), top_left, settings_.icon,
-                                  settings_.frame, outer,          background,
-                                  scale};
+  const platform::WindowSpec spec{settings_.title, DeviceClient(), top_left,   settings_.icon,
+                                  settings_.frame, outer,          background, scale};
   created_ = platform_.CreateMainWindow(spec, *this);
   return created_;
 }

@@ -199,10 +199,10 @@ TEST(WindowCreated, WhereMadeUpInputMissesTheUserTheStageTakesTheKeyboardWithout
   LoggedWindow window{platform};
   WindowCreated(window, platform, kMovie);
   const std::string path = "/tmp/vlmr.swf";
-  std::vector<std::string> expected = CreatedCalls(
-      {"TemporaryFolder()", "EntryExists(" + path + ")",
-       "WriteFile(" + path + ", " + std::to_string(kMovie.size()) + " bytes)"},
-      path, SongDrawn(platform.calls), {platform.frame.left, platform.frame.top});
+  std::vector<std::string> expected =
+      CreatedCalls({"TemporaryFolder()", "EntryExists(" + path + ")",
+                    "WriteFile(" + path + ", " + std::to_string(kMovie.size()) + " bytes)"},
+                   path, SongDrawn(platform.calls), {platform.frame.left, platform.frame.top});
   expected.resize(expected.size() - 3);  // no Left(), Top(), ClickAt(...)
   expected.push_back("SetFocus(" + std::string(kBrowserBox) + ")");
   EXPECT_EQ(platform.calls, expected);

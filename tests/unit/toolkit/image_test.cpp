@@ -67,8 +67,9 @@ TEST(ImageTest, PremultipliesForCairoAndDrawsUnscaled) {
 // land one to one (each of its four distinct pixels where it was); on a canvas of scale 3
 // it is resampled to cover 3 x 3 device pixels for each pixel it covers.
 TEST(ImageTest, APictureMadeForAScaleGoesPixelForPixelOntoACanvasOfThatScale) {
-  const auto colour = [](int x, int y) { return 0xff000000u | (x == 0 ? 0xc00000u : 0x00c000u) |
-                                                (y == 0 ? 0x0000c0u : 0x000040u); };
+  const auto colour = [](int x, int y) {
+    return 0xff000000u | (x == 0 ? 0xc00000u : 0x00c000u) | (y == 0 ? 0x0000c0u : 0x000040u);
+  };
   const Image image = ImageFromPng(test::MakePng(2, 2, colour), 2);
   EXPECT_EQ(image.width(), 1);
   EXPECT_EQ(image.height(), 1);
