@@ -186,6 +186,27 @@ capture_sound_to() {
 }
 # How much of the sound the driver has written, in bytes: where the next note will be.
 size() { stat -c %s "$SDL_DISKAUDIOFILE"; }
+# Sends xdotool's arguments and notes the press of letter $1 in $out/presses with the
+# capture's size just before and just after, for note_capture_check.
+noted_press() {
+  local letter=$1 before
+  shift
+  before=$(size)
+  xdotool "$@"
+  echo "$letter $before $(size)" >>"$out/presses"
+}
+# Waits up to $1 seconds for a condition (the rest of the arguments) to hold.
+wait_for() {
+  local limit=$1 i
+  shift
+  for ((i = 0; i < limit * 20; i++)); do
+    "$@" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+# The pointer's place on the screen, as "X Y".
+pointer_at() { xdotool getmouselocation | sed 's/x:\([0-9-]*\) y:\([0-9-]*\).*/\1 \2/'; }
 
 # The seal's red of the score panel's mark in the score label of screenshot $1 (of the main
 # window's client area), as "COUNT LEFT RIGHT TOP BOTTOM" in label pixels (-1 for none): far

@@ -25,16 +25,6 @@ trap 'kill $pid 2>/dev/null; rm -rf "$out"' EXIT
 echo 'Xft.dpi: 192' | xrdb -nocpp -merge
 xset r off
 
-wait_for() {
-  local limit=$1 i
-  shift
-  for ((i = 0; i < limit * 20; i++)); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  return 1
-}
-pointer_at() { xdotool getmouselocation | sed 's/x:\([0-9-]*\) y:\([0-9-]*\).*/\1 \2/'; }
 # Start-up ends with the focus click, 250 x 80 pixels of the record into the frame: twice
 # as many on the screen.
 startup_over() {
@@ -46,7 +36,7 @@ menu_open() { [ -n "$(popup_window 300)" ]; }
 menu_closed() { [ -z "$(popup_window 300)" ]; }
 # Pixels of the screenshot that differ from the golden picture by more than 10 %: up to 1
 # in 4000 may (glyph edges), as for the window's golden picture at scale 1.
-differing() {
+differing_from_golden() {
   [ "$(identify -format '%wx%h' "$out/shot.png")" = "$(identify -format '%wx%h' "$golden")" ] ||
     { echo 1000000; return; }
   local n
@@ -56,16 +46,7 @@ differing() {
 }
 looks_as_golden() {
   import -window "$WID" "$out/shot.png" || return 1
-  [ "$(differing)" -le $((1492 * 1086 / 4000)) ]
-}
-# Sends xdotool's arguments and notes the press of letter $1 with the capture's size just
-# before and just after.
-press() {
-  local letter=$1 before
-  shift
-  before=$(size)
-  xdotool "$@"
-  echo "$letter $before $(size)" >>"$out/presses"
+  [ "$(differing_from_golden)" -le $((1492 * 1086 / 4000)) ]
 }
 
 "$exe" >"$out/stdout" 2>"$out/stderr" &
@@ -109,14 +90,15 @@ if [ "${VELMORA_UPDATE_GOLDEN:-0}" = 1 ]; then
 elif ! wait_for 10 looks_as_golden; then
   cp "$out/shot.png" "$keep/window@2x.png"
   [ -f "$out/diff.png" ] && cp "$out/diff.png" "$keep/window@2x-diff.png"
-  fail "$(differing) pixels differ from $golden (screenshot and differences kept in $keep)"
+  fail "$(differing_from_golden) pixels differ from $golden" \
+    "(screenshot and differences kept in $keep)"
 fi
 
 # --- Keys clicked at their doubled places: A and Z on their top faces (80 and 671 across,
 # 346 down at scale 1), each heard as its own note ---
-press A mousemove --window "$WID" $((2 * 80)) $((2 * 346)) click 1
+noted_press A mousemove --window "$WID" $((2 * 80)) $((2 * 346)) click 1
 sleep 1
-press Z mousemove --window "$WID" $((2 * 671)) $((2 * 346)) click 1
+noted_press Z mousemove --window "$WID" $((2 * 671)) $((2 * 346)) click 1
 sleep 1
 
 # --- The panel's paper drags the window ---

@@ -56,9 +56,7 @@ kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$out/stderr")"
 # --- Keys clicked at their doubled places: A, M and Z on their top faces ---
 for key in "A 80" "M 362" "Z 671"; do
   read -r letter x <<<"$key"
-  before=$(size)
-  xdotool mousemove --window "$WID" $((2 * x)) $((2 * 346)) click 1
-  echo "$letter $before $(size)" >>"$out/presses"
+  noted_press "$letter" mousemove --window "$WID" $((2 * x)) $((2 * 346)) click 1
   sleep 1
 done
 sleep 2  # the last note to its end
