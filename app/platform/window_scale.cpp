@@ -60,9 +60,21 @@ std::optional<int> ParseScale(std::string_view text) {
 ScaleChoice ChooseWindowScale(const char* velmora_scale, std::optional<double> factor, Size outer,
                               Size work_area) {
   ScaleChoice choice;
+  const auto fits = [&](int scale) {
+    return outer.width * scale <= work_area.width && outer.height * scale <= work_area.height;
+  };
   if (velmora_scale != nullptr && *velmora_scale != '\0') {
     if (const std::optional<int> asked = ParseScale(velmora_scale)) {
+      // The user's choice stands, but a window larger than the screen is said to be one.
       choice.scale = *asked;
+      if (!fits(*asked)) {
+        choice.warning = std::string("VELMORA_SCALE=") + velmora_scale + " makes the window " +
+                         std::to_string(outer.width * *asked) + " x " +
+                         std::to_string(outer.height * *asked) +
+                         " pixels, larger than the screen's work area of " +
+                         std::to_string(work_area.width) + " x " +
+                         std::to_string(work_area.height);
+      }
       return choice;
     }
     choice.warning = std::string("VELMORA_SCALE=") + velmora_scale +
@@ -70,10 +82,7 @@ ScaleChoice ChooseWindowScale(const char* velmora_scale, std::optional<double> f
                      ": the desktop's scale is used";
   }
   int scale = factor ? NearestScale(*factor) : 1;
-  while (scale > 1 &&
-         (outer.width * scale > work_area.width || outer.height * scale > work_area.height)) {
-    --scale;
-  }
+  while (scale > 1 && !fits(scale)) --scale;
   choice.scale = scale;
   return choice;
 }

@@ -18,7 +18,7 @@ struct Case {
   const char* xft_dpi;  // the X resource, as XGetDefault gives it
   Size work_area;
   int scale;
-  bool warns;
+  bool warns;  // with a line naming the VELMORA_SCALE it is about
 };
 
 // clang-format off
@@ -49,8 +49,10 @@ const Case kCases[] = {
     {"GDK_SCALE 0 is no scale",          nullptr, "0",     "192",     {3840, 2160}, 2, false},
     {"GDK_SCALE not whole",              nullptr, "1.5",   "192",     {3840, 2160}, 2, false},
     {"VELMORA_SCALE over the desktop",   "1",     "2",     "192",     {3840, 2160}, 1, false},
-    {"VELMORA_SCALE taken as given",     "2",     nullptr, nullptr,   {1920, 1080}, 2, false},
-    {"VELMORA_SCALE up to the largest",  "4",     nullptr, nullptr,   {1280, 1024}, 4, false},
+    {"VELMORA_SCALE taken as given",     "2",     nullptr, nullptr,   {1920, 1080}, 2, true},
+    {"VELMORA_SCALE that fits, quietly", "2",     nullptr, nullptr,   {1504, 1144}, 2, false},
+    {"VELMORA_SCALE up to the largest",  "4",     nullptr, nullptr,   {1280, 1024}, 4, true},
+    {"VELMORA_SCALE 4 on a large screen","4",     nullptr, nullptr,   {3840, 2400}, 4, false},
     {"VELMORA_SCALE empty is unset",     "",      nullptr, "192",     {3840, 2160}, 2, false},
     {"VELMORA_SCALE 0 refused",          "0",     nullptr, "192",     {3840, 2160}, 2, true},
     {"VELMORA_SCALE negative refused",   "-2",    nullptr, "192",     {3840, 2160}, 2, true},
