@@ -195,15 +195,17 @@ noted_press() {
   xdotool "$@"
   echo "$letter $before $(size)" >>"$out/presses"
 }
-# Waits up to $1 seconds for a condition (the rest of the arguments) to hold.
+# Waits up to $1 seconds for a condition (the rest of the arguments) to hold, asking it at
+# least once. Seconds on the clock, not rounds: a condition that takes long to ask (a
+# screenshot compared) must not stretch the wait past the test's own time limit.
 wait_for() {
-  local limit=$1 i
+  local end=$(($(date +%s%N) + $1 * 1000000000))
   shift
-  for ((i = 0; i < limit * 20; i++)); do
+  while :; do
     "$@" && return 0
+    [ "$(date +%s%N)" -lt "$end" ] || return 1
     sleep 0.05
   done
-  return 1
 }
 # The pointer's place on the screen, as "X Y".
 pointer_at() { xdotool getmouselocation | sed 's/x:\([0-9-]*\) y:\([0-9-]*\).*/\1 \2/'; }
