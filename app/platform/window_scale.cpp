@@ -72,8 +72,7 @@ ScaleChoice ChooseWindowScale(const char* velmora_scale, std::optional<double> f
                          std::to_string(outer.width * *asked) + " x " +
                          std::to_string(outer.height * *asked) +
                          " pixels, larger than the screen's work area of " +
-                         std::to_string(work_area.width) + " x " +
-                         std::to_string(work_area.height);
+                         std::to_string(work_area.width) + " x " + std::to_string(work_area.height);
       }
       return choice;
     }

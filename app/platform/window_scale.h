@@ -37,9 +37,10 @@ struct ScaleChoice {
 
 // The window's scale. `velmora_scale` (VELMORA_SCALE; null or empty: unset) is taken as the
 // user gives it, with a warning where the window then does not fit `work_area`; a value
-// that is not a scale is refused with a warning and the detection used. Detected, the scale nearest the desktop's `factor` (nothing: 1) is lowered until a
-// window of `outer` pixels at scale 1, frame included, fits that many times over into
-// `work_area`; never below 1.
+// that is not a scale is refused with a warning and the detection used. Detected, the
+// scale nearest the desktop's `factor` (nothing: 1) is lowered until a window of `outer`
+// pixels at scale 1, frame included, fits that many times over into `work_area`; never
+// below 1.
 ScaleChoice ChooseWindowScale(const char* velmora_scale, std::optional<double> factor, Size outer,
                               Size work_area);
 
