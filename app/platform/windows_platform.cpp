@@ -1,14 +1,14 @@
 #include "app/platform/windows_platform.h"
 
-// <windows.h> first: the system's other headers take their types from it.
+// <windows.h> first: <imm.h> and <shellapi.h> build on its types.
 #include <windows.h>
+// <windows.h> names SendMessageW this way; the platform's operation has the plain name.
+#undef SendMessage
 
 #include <imm.h>
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <shellapi.h>
-// <windows.h> names SendMessageW this way; the platform's operation has the plain name.
-#undef SendMessage
 
 #include <cstdint>
 #include <cstdio>

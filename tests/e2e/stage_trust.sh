@@ -162,15 +162,25 @@ if [ $root = yes ] && unshare -m true 2>/dev/null; then
   # Runs the program in a private mount namespace whose /tmp is a fresh tmpfs mounted with
   # options $1 (the test's folder lies under the machine's /tmp, hidden there: standard
   # error goes through descriptor 3, opened before), until the piano plays; then runs $2.
+  # A build under /tmp (a clone there) would be hidden too: the program's folder (it starts
+  # in its folder) and the stored movie are opened before the mount, as descriptors 4 and 5,
+  # and the folder is bound back at its own path (not canonicalised: that would name the
+  # new, empty /tmp).
   private_tmp() {
     TMPDIR=$out/missing exe=$exe unshare -m bash -c '
-      mount --make-rprivate / && mount -t tmpfs -o "$1" tmpfs /tmp || exit 3
+      folder=$(dirname "$exe")
+      exec 4<"$folder"
+      mount --make-rprivate / && mount -t tmpfs tmpfs /tmp || exit 3
+      if [ ! -d "$folder" ]; then
+        mkdir -p "$folder" && mount --no-canonicalize --bind "/proc/$$/fd/4" "$folder" || exit 3
+      fi
+      mount -o remount,"$1" /tmp || exit 3
       "$exe" >/dev/null 2>&3 & pid=$!
       for _ in $(seq 1 400); do grep -q "stage frame 4 drawn" /dev/fd/3 && break; sleep 0.05; done
       kill $pid; wait $pid
       eval "$2"' private "$1" "$2"
   }
-  private_tmp rw "cmp -s /tmp/vlmr.swf $stored" 3>"$out/fallback.err" ||
+  private_tmp rw 'cmp -s /tmp/vlmr.swf /dev/fd/5' 3>"$out/fallback.err" 5<"$stored" ||
     fail "TMPDIR unusable: no stored movie written to the private /tmp: $(cat "$out/fallback.err")"
   said fallback "TMPDIR ($out/missing) is no folder we can write into; using /tmp"
   said fallback "stage frame 4 drawn"
