@@ -3,9 +3,10 @@
 # LogPixels): aware of the monitor's DPI by its manifest, it takes scale 2. Its client area
 # holds the window's whole picture at twice the size; a click on a key at its doubled place
 # sounds that key (captured through SDL's disk driver, checked by note_capture_check); the
-# menu button at its doubled place opens the song menu; Esc ends it with exit code 0.
+# stage's keyboard looks as in the Linux window's golden picture at scale 2; the menu button
+# at its doubled place opens the song menu; Esc ends it with exit code 0.
 # The prefix's DPI is set for this run alone and put back as it was however the run ends.
-# Usage: with-x --screen 2560x1600 dpi.sh VELMORA_EXE WINE_PREFIX NOTE_CAPTURE_CHECK
+# Usage: with-x --screen 2560x1600 dpi.sh VELMORA_EXE WINE_PREFIX NOTE_CAPTURE_CHECK GOLDEN@2X
 set -uo pipefail
 here=$(dirname "$0")
 . "$here/../e2e/lib.sh"
@@ -13,6 +14,7 @@ here=$(dirname "$0")
 exe=$1
 prefix=$2
 check=$3
+golden=$4
 wine_prefix "$prefix" || fail "no Wine prefix"
 make_work_folder
 capture_sound_to "$out/capture.f32"
@@ -52,6 +54,20 @@ read -r w h < <(client_size "$WID" | tr x ' ')
 echo "client area at 192 dpi: ${w}x$h"
 sleep 2.4  # past the reveal and the focus click
 kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$out/stderr")"
+
+# --- The stage drawn whole at twice the size: the keyboard's strip below the score panel as
+# in the Linux window at scale 2; the client area being taller here, the stage may sit a
+# little lower, so the best of a few vertical offsets counts ---
+import -window "$WID" "$out/stage.png" || fail "no screenshot"
+convert "$golden" -crop 1480x360+0+670 +repage "$out/want-keys.png"
+best=""
+for dy in 0 2 4 6 8; do
+  convert "$out/stage.png" -crop 1480x360+0+$((670 + dy)) +repage "$out/keys.png"
+  n=$(differing "$out/keys.png" "$out/want-keys.png")
+  [ -z "$best" ] || [ "$n" -lt "$best" ] && best=$n
+done
+[ "$best" -le 8000 ] || fail "the keyboard differs from the Linux window's in $best of 532800 pixels"
+echo "stage at scale 2: the keyboard strip differs from the Linux window's in $best of 532800 pixels"
 
 # --- Keys clicked at their doubled places: A, M and Z on their top faces ---
 for key in "A 80" "M 362" "Z 671"; do
