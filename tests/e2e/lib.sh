@@ -207,6 +207,20 @@ wait_for() {
     sleep 0.05
   done
 }
+# How many pixels of the keyboard's strip below the score panel in screenshot $1 differ
+# from those of golden picture $2, of a window at scale $3: the fewest over a stage lying
+# up to 4 pixels of the record lower (a client area taller than the board, as under Wine).
+keyboard_strip_differs() {
+  local shot=$1 golden=$2 scale=$3 strip best="" dy n
+  strip="$((740 * scale))x$((180 * scale))"
+  convert "$golden" -crop "$strip+0+$((335 * scale))" +repage "$out/want-keys.png"
+  for dy in 0 1 2 3 4; do
+    convert "$shot" -crop "$strip+0+$(((335 + dy) * scale))" +repage "$out/keys.png"
+    n=$(differing "$out/keys.png" "$out/want-keys.png")
+    [ -z "$best" ] || [ "$n" -lt "$best" ] && best=$n
+  done
+  echo "$best"
+}
 # The pointer's place on the screen, as "X Y".
 pointer_at() { xdotool getmouselocation | sed 's/x:\([0-9-]*\) y:\([0-9-]*\).*/\1 \2/'; }
 

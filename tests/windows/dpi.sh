@@ -59,13 +59,7 @@ kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$out/stderr")"
 # in the Linux window at scale 2; the client area being taller here, the stage may sit a
 # little lower, so the best of a few vertical offsets counts ---
 import -window "$WID" "$out/stage.png" || fail "no screenshot"
-convert "$golden" -crop 1480x360+0+670 +repage "$out/want-keys.png"
-best=""
-for dy in 0 2 4 6 8; do
-  convert "$out/stage.png" -crop 1480x360+0+$((670 + dy)) +repage "$out/keys.png"
-  n=$(differing "$out/keys.png" "$out/want-keys.png")
-  [ -z "$best" ] || [ "$n" -lt "$best" ] && best=$n
-done
+best=$(keyboard_strip_differs "$out/stage.png" "$golden" 2)
 [ "$best" -le 8000 ] || fail "the keyboard differs from the Linux window's in $best of 532800 pixels"
 echo "stage at scale 2: the keyboard strip differs from the Linux window's in $best of 532800 pixels"
 
