@@ -28,11 +28,24 @@
 
 namespace velmora::platform {
 
+namespace {
+
+// What the server tells of the keyboard as its events arrive, so that a key costs no question
+// about the group or the layout.
+struct KeyboardNews {
+  int xkb_event = -1;  // the type of XKB's events on the connection (-1: none selected)
+  int group = -1;      // the keyboard group in use (-1: not known yet, to be asked once)
+  // The keyboard's mapping changed since the letters were read.
+  bool mapping_changed = false;
+};
+
+}  // namespace
+
 struct LinuxPlatform::X11 {
   Display* display = nullptr;
   ::Window window = 0;
-  // The letters of the keyboard group `letters_group`; read again when the group or the
-  // keyboard's mapping changes (-1: not read yet).
+  KeyboardNews keyboard;
+  // The letters of the keyboard group `letters_group` (-1: to be read).
   LetterLayout letters;
   int letters_group = -1;
 };
@@ -166,11 +179,36 @@ void QueueUnmapped(Display* display, ::Window window) {
   XPutBackEvent(display, &event);
 }
 
-int WatchForDestroyedWindow(void* /*unused*/, SDL_Event* event) {
+// Asks XKB to tell this connection of changes to the keyboard group; the type of its
+// events, or -1 when the server has no XKB. The keyboard's mapping is told by the core
+// MappingNotify, which SDL turns into SDL_KEYMAPCHANGED; asking XKB for its map events
+// instead would stop the server sending that one, and SDL's own keymap would go stale
+// (under Xwayland a virtual keyboard's keymap of its own would then type Esc for 'a').
+int SelectKeyboardNews(Display* display) {
+  int opcode = 0, event = 0, error = 0;
+  int major = XkbMajorVersion, minor = XkbMinorVersion;
+  if (!XkbQueryExtension(display, &opcode, &event, &error, &major, &minor)) return -1;
+  if (!XkbSelectEventDetails(display, XkbUseCoreKbd, XkbStateNotify, XkbGroupStateMask,
+                             XkbGroupStateMask)) {
+    return -1;
+  }
+  return event;
+}
+
+// Sees every X event of SDL's connection as SDL reads it, before the key events that follow
+// it are handled: the main window destroyed by someone else, and XKB's news of the group.
+int WatchWindowAndKeyboard(void* x11_state, SDL_Event* event) {
   if (event->type != SDL_SYSWMEVENT) return 1;
   const XEvent& x = event->syswm.msg->msg.x11.event;
   if (x.type == DestroyNotify && main_window != 0 && x.xdestroywindow.window == main_window) {
     main_window_gone = true;
+  }
+  auto& keyboard = *static_cast<KeyboardNews*>(x11_state);
+  if (keyboard.xkb_event >= 0 && x.type == keyboard.xkb_event) {
+    const auto& xkb = reinterpret_cast<const XkbEvent&>(x);
+    if (xkb.any.xkb_type == XkbStateNotify && (xkb.state.changed & XkbGroupStateMask) != 0) {
+      keyboard.group = xkb.state.group;
+    }
   }
   return 0;
 }
@@ -273,12 +311,9 @@ void LinuxPlatform::PressKey(int virtual_key) {
   XSync(d, False);
 }
 
-std::optional<LetterKeys> LinuxPlatform::HeldLetterKeys() {
-  Display* d = x11_->display;
-  if (d == nullptr) return std::nullopt;
+LetterKeys LinuxPlatform::HeldLetters(const LetterLayout& letters) {
   char keys[32] = {};
-  XQueryKeymap(d, keys);
-  const LetterLayout& letters = Letters();
+  XQueryKeymap(x11_->display, keys);
   LetterKeys held = letters.LettersHeld(keys);
   // The keyboard answers for now; the key events still waiting (read while the server
   // answered, so every one sent before it) tell how it changed since the event being
@@ -298,12 +333,17 @@ std::optional<LetterKeys> LinuxPlatform::HeldLetterKeys() {
 
 const LetterLayout& LinuxPlatform::Letters() {
   Display* d = x11_->display;
-  XkbStateRec state{};
-  const int group = d != nullptr && XkbGetState(d, XkbUseCoreKbd, &state) == Success ? state.group
-                                                                                     : 0;
-  if (group != x11_->letters_group) {
-    x11_->letters = ReadLetterLayout(d, group);
-    x11_->letters_group = group;
+  KeyboardNews& news = x11_->keyboard;
+  if (news.group < 0 || news.xkb_event < 0) {
+    // Asked once; from then on XKB's notifications tell each change. Without them (no XKB
+    // events could be selected) it is asked at every key, as there is no other way to know.
+    XkbStateRec state{};
+    news.group = d != nullptr && XkbGetState(d, XkbUseCoreKbd, &state) == Success ? state.group : 0;
+  }
+  if (news.group != x11_->letters_group || news.mapping_changed) {
+    x11_->letters = ReadLetterLayout(d, news.group);
+    x11_->letters_group = news.group;
+    news.mapping_changed = false;
   }
   return x11_->letters;
 }
@@ -653,11 +693,13 @@ bool LinuxPlatform::CreateMainWindow(const WindowSpec& spec, WindowEvents& event
   }
   SetUtf8Title(x11_->display, x11_->window, spec.title);
   SetFrameHints(x11_->display, x11_->window, spec.frame);
-  // SDL tells nothing when another program destroys the window; its window-system events,
-  // let through to a filter that keeps none of them, do.
+  // SDL tells nothing when another program destroys the window, nor when the keyboard's
+  // group changes; its window-system events, let through to a filter that keeps none of
+  // them, do.
   main_window = x11_->window;
   main_window_gone = false;
-  SDL_SetEventFilter(WatchForDestroyedWindow, nullptr);
+  x11_->keyboard.xkb_event = SelectKeyboardNews(x11_->display);
+  SDL_SetEventFilter(WatchWindowAndKeyboard, &x11_->keyboard);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   SetWindowIcon(window_, spec.icon);
   pending_outer_ = spec.outer_top_left;
@@ -809,7 +851,7 @@ void LinuxPlatform::Dispatch(const SDL_Event& e) {
   if (DispatchCommonEvent(e)) return;
   switch (e.type) {
     case SDL_KEYMAPCHANGED:
-      x11_->letters_group = -1;  // another layout: its letters are read at the next key
+      x11_->keyboard.mapping_changed = true;  // another layout: read at the next key
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -819,9 +861,15 @@ void LinuxPlatform::Dispatch(const SDL_Event& e) {
       // happens when the focus comes back by a way SDL does not follow (no window manager,
       // the focus reverting to the pointer).
       if (e.key.windowID != window_id_ && e.key.windowID != 0) break;
-      const KeyEvent key{VirtualKeyOf(Letters(), e.key.keysym.scancode, e.key.keysym.sym),
-                         e.key.repeat != 0, ModifiersFromSdl(e.key.keysym.mod), std::nullopt};
-      if (e.type == SDL_KEYDOWN) {
+      const bool down = e.type == SDL_KEYDOWN;
+      const LetterLayout& letters = Letters();
+      const int virtual_key = VirtualKeyOf(letters, e.key.keysym.scancode, e.key.keysym.sym);
+      KeyEvent key{virtual_key, e.key.repeat != 0, ModifiersFromSdl(e.key.keysym.mod),
+                   std::nullopt};
+      if (x11_->display != nullptr) {
+        key.held_letters = WithOwnKey(HeldLetters(letters), virtual_key, down);
+      }
+      if (down) {
         events_->OnKeyDown(key);
       } else {
         events_->OnKeyUp(key);

@@ -32,7 +32,6 @@ class LinuxPlatform final : public SdlPlatform {
   bool CapsLockOn() override;
   void PressKey(int virtual_key) override;
   bool SyntheticInputWorks() override { return !xwayland_; }
-  std::optional<LetterKeys> HeldLetterKeys() override;
   void SendMessage(int message, long wparam, long lparam) override;
   std::optional<int> PopUpMenu(const std::vector<MenuEntry>& items) override;
   void OpenLink(const std::string& target) override;
@@ -68,8 +67,11 @@ class LinuxPlatform final : public SdlPlatform {
   // The next event, waiting up to timeout_ms for one (negative: without limit).
   bool NextEvent(SDL_Event& event, int timeout_ms);
   bool BordersKnown(int& top, int& left, int& bottom, int& right) const;
-  // Which letter each key plays in the keyboard's layout and group of this moment.
+  // Which letter each key plays in the keyboard's layout and group of this moment, as
+  // XKB's notifications have told them: no question to the server unless they changed.
   const LetterLayout& Letters();
+  // The letter keys held as of the key event being handled: one question to the server.
+  LetterKeys HeldLetters(const LetterLayout& letters);
 
   std::unique_ptr<X11> x11_;
   // Where the frame's top-left corner was asked to go; the window manager tells the frame's

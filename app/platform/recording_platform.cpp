@@ -93,7 +93,19 @@ void RecordingPlatform::PressKey(int virtual_key) {
 }
 
 // Not logged: the window asks on every key event.
-std::optional<LetterKeys> RecordingPlatform::HeldLetterKeys() { return held_letters; }
+void RecordingPlatform::KeyDown(int virtual_key, bool repeat, Modifiers modifiers) {
+  if (events_ == nullptr) return;
+  KeyEvent key{virtual_key, repeat, modifiers, held_letters};
+  if (key.held_letters) key.held_letters = WithOwnKey(*key.held_letters, virtual_key, true);
+  events_->OnKeyDown(key);
+}
+
+void RecordingPlatform::KeyUp(int virtual_key, Modifiers modifiers) {
+  if (events_ == nullptr) return;
+  KeyEvent key{virtual_key, false, modifiers, held_letters};
+  if (key.held_letters) key.held_letters = WithOwnKey(*key.held_letters, virtual_key, false);
+  events_->OnKeyUp(key);
+}
 
 void RecordingPlatform::SendMessage(int message, long wparam, long lparam) {
   calls.push_back("SendMessage(" + std::to_string(message) + ", " + std::to_string(wparam) + ", " +

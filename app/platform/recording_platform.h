@@ -33,7 +33,8 @@ class RecordingPlatform final : public Platform {
   bool caps_lock = false;
   bool synthetic_input = true;  // what SyntheticInputWorks answers
   bool input_waiting = false;   // what InputWaiting answers
-  // What HeldLetterKeys answers: the letter keys held down now (nothing: it can't tell).
+  // The letter keys the hand holds down now (nothing: the keyboard can't tell), which the
+  // key events of KeyDown and KeyUp carry.
   std::optional<LetterKeys> held_letters = LetterKeys{};
   std::uint32_t tick = 0;
   Point pointer;
@@ -67,7 +68,6 @@ class RecordingPlatform final : public Platform {
   bool CapsLockOn() override;
   void PressKey(int virtual_key) override;
   bool SyntheticInputWorks() override { return synthetic_input; }
-  std::optional<LetterKeys> HeldLetterKeys() override;
   void SendMessage(int message, long wparam, long lparam) override;
   std::optional<int> PopUpMenu(const std::vector<MenuEntry>& items) override;
   void OpenLink(const std::string& target) override;
@@ -91,6 +91,10 @@ class RecordingPlatform final : public Platform {
   std::uint32_t TickCount() override;
 
   WindowEvents* events() const { return events_; }
+  // A key of the hand goes down or up, and its event reaches the main window as a backend
+  // builds it: with the letters `held_letters` holds, the event's own key as it says.
+  void KeyDown(int virtual_key, bool repeat = false, Modifiers modifiers = {});
+  void KeyUp(int virtual_key, Modifiers modifiers = {});
 
  private:
   WindowEvents* events_ = nullptr;

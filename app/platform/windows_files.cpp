@@ -88,8 +88,8 @@ bool WriteNewFile(const std::string& path, std::span<const std::uint8_t> bytes, 
              std::to_string(GetTickCount()) + "." + std::to_string(++counter));
   // CREATE_NEW fails on any existing name; opening the reparse point itself keeps a planted
   // link (even one that points nowhere) from being followed to create its target.
-  const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return Failed(why, Reason("cannot create a file in the folder", GetLastError()));
   }
@@ -126,9 +126,9 @@ bool ReadOwnFile(const std::string& path, std::size_t max_bytes, std::vector<std
   if (path.empty()) return Failed(&why, "no path");
   // The reparse point itself is opened, never what it points to; FILE_SHARE_READ only, so
   // nobody writes the file while it is read.
-  const HANDLE file = CreateFileW(
-      ToWide(path).c_str(), GENERIC_READ | READ_CONTROL, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE file = CreateFileW(ToWide(path).c_str(), GENERIC_READ | READ_CONTROL, FILE_SHARE_READ,
+                            nullptr, OPEN_EXISTING,
+                            FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {

@@ -8,8 +8,6 @@ namespace {
 constexpr int kProcessKey = 0xE5;
 constexpr int kPacket = 0xE7;
 
-bool IsLetter(int virtual_key) { return virtual_key >= 'A' && virtual_key <= 'Z'; }
-
 }  // namespace
 
 std::optional<KeyChange> KeyChangeFromMessage(unsigned message, std::uintptr_t wparam,
@@ -31,13 +29,14 @@ std::optional<KeyChange> KeyChangeFromMessage(unsigned message, std::uintptr_t w
   return KeyChange{down, {virtual_key, repeat, modifiers, std::nullopt}};
 }
 
-LetterKeys LettersAsOf(LetterKeys now, std::span<const KeyChange> since) {
-  for (auto change = since.rbegin(); change != since.rend(); ++change) {
-    const int key = change->event.virtual_key;
-    if (!IsLetter(key) || change->event.repeat) continue;
-    now.set(static_cast<std::size_t>(key - 'A'), !change->down);
+LetterKeys LettersHeldIn(std::span<const std::uint8_t, 256> key_state) {
+  LetterKeys held;
+  for (int letter = 'A'; letter <= 'Z'; ++letter) {
+    if ((key_state[static_cast<std::size_t>(letter)] & 0x80) != 0) {
+      held.set(static_cast<std::size_t>(letter - 'A'));
+    }
   }
-  return now;
+  return held;
 }
 
 bool IsExtendedKey(int virtual_key) {

@@ -1,5 +1,5 @@
 // Key messages of the Windows backend: the system's own key messages turned into the
-// platform's key events, the letter keys held as of one of them, and the flags a synthetic
+// platform's key events, the letter keys a keyboard state holds, and the flags a synthetic
 // press needs. Pure functions, so that they can be tested anywhere.
 #pragma once
 
@@ -36,10 +36,9 @@ struct KeyChange {
 std::optional<KeyChange> KeyChangeFromMessage(unsigned message, std::uintptr_t wparam,
                                               std::intptr_t lparam, Modifiers modifiers);
 
-// The letter keys held as of an earlier key change, from those held now and the changes
-// that came since (oldest first): undone newest first, a letter let go after that change
-// still counts as held, one pressed after it does not yet.
-LetterKeys LettersAsOf(LetterKeys now, std::span<const KeyChange> since);
+// The letter keys a keyboard state holds down: GetKeyboardState's 256 bytes, one per
+// virtual-key code, the high bit set for a key that is down.
+LetterKeys LettersHeldIn(std::span<const std::uint8_t, 256> key_state);
 
 // True for the keys whose synthetic press must carry the extended-key flag, because their
 // place on the keyboard is a second one for the same code (the arrows and the block above

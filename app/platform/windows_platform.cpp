@@ -32,8 +32,10 @@ Modifiers ModifiersNow() {
 }
 
 // A key change travels in its SDL user event: the code in `code`, the rest as bits of
-// data1, so that nothing outlives the event.
+// data1, the letters held as bits of data2 (bit 26: they are known), so that nothing
+// outlives the event.
 enum KeyBits : std::uintptr_t { kDown = 1, kRepeat = 2, kCtrl = 4, kShift = 8, kAlt = 16 };
+constexpr std::uintptr_t kLettersKnown = std::uintptr_t{1} << 26;
 
 void PackKeyChange(const KeyChange& change, SDL_UserEvent& user) {
   const Modifiers& m = change.event.modifiers;
@@ -42,13 +44,27 @@ void PackKeyChange(const KeyChange& change, SDL_UserEvent& user) {
   user.data1 =
       reinterpret_cast<void*>(bit(change.down, kDown) | bit(change.event.repeat, kRepeat) |
                               bit(m.ctrl, kCtrl) | bit(m.shift, kShift) | bit(m.alt, kAlt));
+  const std::optional<LetterKeys>& held = change.event.held_letters;
+  user.data2 = reinterpret_cast<void*>(held ? kLettersKnown | held->to_ulong() : 0);
 }
 
 KeyChange UnpackKeyChange(const SDL_UserEvent& user) {
   const auto bits = reinterpret_cast<std::uintptr_t>(user.data1);
   const auto has = [bits](KeyBits b) { return (bits & b) != 0; };
-  return {has(kDown),
-          {user.code, has(kRepeat), {has(kCtrl), has(kShift), has(kAlt)}, std::nullopt}};
+  const auto letters = reinterpret_cast<std::uintptr_t>(user.data2);
+  std::optional<LetterKeys> held;
+  if ((letters & kLettersKnown) != 0) held = LetterKeys(letters & (kLettersKnown - 1));
+  return {has(kDown), {user.code, has(kRepeat), {has(kCtrl), has(kShift), has(kAlt)}, held}};
+}
+
+// The letter keys held as of the key message being handled: the thread's keyboard state,
+// which follows the key messages as they are taken from the queue (this one included), and
+// which the system brings up to date when the window is activated again, so that a key let
+// go in another window or in the menu's own loop is not held here.
+std::optional<LetterKeys> HeldLettersAsOfMessage(const KeyChange& change) {
+  BYTE state[256] = {};
+  if (!GetKeyboardState(state)) return std::nullopt;
+  return WithOwnKey(LettersHeldIn(state), change.event.virtual_key, change.down);
 }
 
 INPUT KeyInput(int virtual_key, bool up) {
@@ -117,28 +133,33 @@ std::optional<RECT> FrameAround(HWND hwnd, DWORD style, DWORD ex_style) {
 
 }  // namespace
 
+namespace {
+// The platform whose timer a modal loop keeps (a system timer's callback has no argument
+// that could carry it).
+WindowsPlatform* modal_loop_platform = nullptr;
+}  // namespace
+
 // While the system runs a modal loop on this thread (a popup menu's, the caption drag's),
 // no PumpEvents runs; a system timer, whose messages the loop dispatches, checks the
 // deadline in the meantime.
 class WindowsPlatform::ModalLoopTimer {
  public:
   explicit ModalLoopTimer(WindowsPlatform& platform) {
-    running_ = &platform;
+    modal_loop_platform = &platform;
     id_ = ::SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &ModalLoopTimer::Tick);
   }
   ~ModalLoopTimer() {
     if (id_ != 0) ::KillTimer(nullptr, id_);
-    running_ = nullptr;
+    modal_loop_platform = nullptr;
   }
   ModalLoopTimer(const ModalLoopTimer&) = delete;
   ModalLoopTimer& operator=(const ModalLoopTimer&) = delete;
 
  private:
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-    if (running_ != nullptr) running_->FireTimerIfDue();
+    if (modal_loop_platform != nullptr) modal_loop_platform->FireTimerIfDue();
   }
 
-  static inline WindowsPlatform* running_ = nullptr;
   UINT_PTR id_ = 0;
 };
 
@@ -165,10 +186,11 @@ void WindowsPlatform::OnWindowsMessage(void* self, void* hwnd, unsigned message,
                                        std::uint64_t wparam, std::int64_t lparam) {
   auto* platform = static_cast<WindowsPlatform*>(self);
   if (hwnd != platform->hwnd_ || platform->hwnd_ == nullptr) return;
-  const std::optional<KeyChange> change =
+  std::optional<KeyChange> change =
       KeyChangeFromMessage(message, static_cast<std::uintptr_t>(wparam),
                            static_cast<std::intptr_t>(lparam), ModifiersNow());
   if (!change) return;
+  change->event.held_letters = HeldLettersAsOfMessage(*change);
   SDL_Event event{};
   event.type = platform->key_event_type_;
   event.user.windowID = platform->window_id_;
@@ -192,21 +214,6 @@ void WindowsPlatform::PressKey(int virtual_key) {
   if (virtual_key <= 0 || virtual_key > 0xFE) return;  // no key of the system's
   INPUT keys[2] = {KeyInput(virtual_key, false), KeyInput(virtual_key, true)};
   SendInput(2, keys, sizeof(INPUT));
-}
-
-std::optional<LetterKeys> WindowsPlatform::HeldLetterKeys() {
-  LetterKeys now;
-  for (int letter = 'A'; letter <= 'Z'; ++letter) {
-    if ((GetAsyncKeyState(letter) & 0x8000) != 0) now.set(static_cast<std::size_t>(letter - 'A'));
-  }
-  // The keyboard answers for this moment; the key changes still queued came after the
-  // event being handled, and undoing them gives the keys held as of that event.
-  SDL_PumpEvents();
-  SDL_Event waiting[64];
-  const int count = SDL_PeepEvents(waiting, 64, SDL_PEEKEVENT, key_event_type_, key_event_type_);
-  std::vector<KeyChange> since;
-  for (int i = 0; i < count; ++i) since.push_back(UnpackKeyChange(waiting[i].user));
-  return LettersAsOf(now, since);
 }
 
 void WindowsPlatform::SendMessage(int message, long wparam, long lparam) {
@@ -284,7 +291,7 @@ bool WindowsPlatform::CreateMainWindow(const WindowSpec& spec, WindowEvents& eve
   hwnd_ = info.info.win.window;
   // SDL's fixed frame has the caption, the window menu and the minimise box; the style
   // asks for exactly which of them.
-  const HWND hwnd = Hwnd(hwnd_);
+  HWND hwnd = Hwnd(hwnd_);
   auto window_style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
   const auto set = [&window_style](bool on, DWORD bits) {
     window_style = on ? (window_style | bits) : (window_style & ~bits);

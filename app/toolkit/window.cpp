@@ -315,7 +315,7 @@ void Window::OnKeyDown(const KeyEvent& key) {
     MoveFocus(!key.modifiers.shift);
     return;
   }
-  if (focus_ != nullptr) focus_->OnKeyDown(WithHeldLetters(key, true));
+  if (focus_ != nullptr) focus_->OnKeyDown(key);
 }
 
 bool Window::MovesFocus(const KeyEvent& key) const {
@@ -325,19 +325,7 @@ bool Window::MovesFocus(const KeyEvent& key) const {
 void Window::OnKeyUp(const KeyEvent& key) {
   if (key.virtual_key == platform::vk::kTab || MovesFocus(key)) return;
   if (key.virtual_key == platform::vk::kEscape && settings_.esc_closes) return;
-  if (focus_ != nullptr) focus_->OnKeyUp(WithHeldLetters(key, false));
-}
-
-KeyEvent Window::WithHeldLetters(const KeyEvent& key, bool down) {
-  KeyEvent routed = key;
-  routed.held_letters = platform_.HeldLetterKeys();
-  // The event's own key is as the event says, whatever the platform could tell: a key tapped
-  // quickly may be up again before its key-down is handled, yet that key-down must find it
-  // held; and a key-up's own key is up, though it may be pressed again by now.
-  if (routed.held_letters && key.virtual_key >= 'A' && key.virtual_key <= 'Z') {
-    routed.held_letters->set(static_cast<std::size_t>(key.virtual_key - 'A'), down);
-  }
-  return routed;
+  if (focus_ != nullptr) focus_->OnKeyUp(key);
 }
 
 void Window::OnMouseDown(const MouseEvent& device) {

@@ -119,8 +119,6 @@ class Window final : public platform::WindowEvents, public ControlHost {
   void Present();
   bool TakeCanvas();
   void MoveFocus(bool forward);
-  // The key event with the letter keys the keyboard holds, as the focused control gets it.
-  KeyEvent WithHeldLetters(const KeyEvent& key, bool down);
   void UpdateCursor(Point client);
   // A client point of the platform's, in device pixels, as a point of the client area.
   Point FromDevice(Point device) const;

@@ -2,13 +2,15 @@
 # Keys as the keyboard has them, in the real program: every key reaches the stage (a held
 # letter sounds again on each key-down after a key-up, whatever the keys), the letters held
 # are the keys physically held (not what events said: a key-up swallowed by the song menu or
-# sent to another window leaves nothing held), and letters follow the layout in use.
+# sent to another window leaves nothing held), and letters follow the layout and the
+# keyboard group in use.
 # Notes are counted with the program's own trace of the notes it started; letters in a
 # layout are seen as the key that looks down while the physical key is held.
-# Usage: key_input.sh VELMORA
+# Usage: key_input.sh VELMORA KEY_SENDER
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 exe=$1
+sender=$2
 make_work_folder
 capture_sound_to $out/capture.f32
 export VELMORA_TRACE_START=1
@@ -148,7 +150,21 @@ for layout in "us Q A - M Z Y I" "fr A Q M - W Y I" "ru Q A - M Z Y I" "de Q A -
   expect_eq "${got% }" "$expected" "keys 24 38 47 58 52 29 31 in layout $name"
   echo "layout $name: $got"
 done
-setxkbmap us
+# Two layouts in one keymap: a switch between them changes no mapping, only the keyboard
+# group; the letters follow it at once.
+setxkbmap -layout us,fr || fail "setxkbmap us,fr"
+sleep 0.3
+got=""
+for group in 0 1 0; do
+  echo "group $group" | "$sender" >/dev/null || fail "key_sender could not lock group $group"
+  sleep 0.15
+  xdotool keydown 24
+  sleep 0.1
+  got+="$(keys_down) "
+  xdotool keyup 24
+  sleep 0.15
+done
+expect_eq "${got% }" "Q A Q" "key 24 in groups us, fr, us"
 xdotool key Escape
 wait_exit "$pid" 5
 pid=""

@@ -5,10 +5,12 @@
 //   key NAME      press and release the key with keysym NAME (a, d, Escape, ...)
 //   keydown NAME  press it
 //   keyup NAME    release it
+//   group N       lock the keyboard group N (0 is the first layout), as a layout switch does
 // For each line it prints BEFORE AFTER: the wall-clock times (seconds since 1970, as bash's
 // $EPOCHREALTIME) just before the press was sent and once the server had taken it, when
 // the key event is already on its way to the focused window. Ends at the end of its input.
 #include <X11/extensions/XTest.h>
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
 #include <cstdio>
@@ -38,6 +40,16 @@ int main() {
     std::istringstream words(line);
     std::string command, name;
     words >> command >> name;
+    if (command == "group") {
+      // A group key pressed through XTest does not switch groups on Xvfb; XKB's own
+      // request does, and tells every client that asked, as a real switch does.
+      const double before = Now();
+      XkbLockGroup(display, XkbUseCoreKbd, static_cast<unsigned>(std::stoi(name)));
+      XSync(display, False);
+      std::printf("%.6f %.6f\n", before, Now());
+      std::fflush(stdout);
+      continue;
+    }
     const KeySym keysym = XStringToKeysym(name.c_str());
     const KeyCode code = keysym == NoSymbol ? 0 : XKeysymToKeycode(display, keysym);
     if (code == 0 || (command != "key" && command != "keydown" && command != "keyup")) {

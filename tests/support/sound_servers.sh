@@ -1,11 +1,16 @@
 # Private sound servers for benchmarks and tests (sourced): each starts on a socket of its
 # own in a folder of its own, with null sinks to listen on, and tells its clients where it
-# is. A kind of server is a pair of functions:
+# is. A kind of server is three functions:
 #   server_start_KIND DIR SINK[:RATE]...  the first sink is the default; 48000 Hz unless told.
-#                                         Afterwards PULSE_SERVER is exported for clients and
-#                                         a sink's monitor, SINK.monitor, can be recorded.
+#                                         Afterwards its clients find it through the
+#                                         environment exported.
+#   server_monitor_KIND SINK              prints the source that records what SINK plays, as
+#                                         tests/bench/press_to_heard takes it
 #   server_stop_KIND                      ends it; started again with the same DIR, it comes
 #                                         back on the same socket (a device that returns).
+# Kinds: pulse (PulseAudio; PULSE_SERVER exported), pipewire (PipeWire and WirePlumber with
+# one mono sink at 48000 Hz and its PulseAudio service, tests/support/pipewire_server.sh;
+# native clients find it through PIPEWIRE_RUNTIME_DIR, PulseAudio ones through PULSE_SERVER).
 
 sound_server_pid=""
 
@@ -41,9 +46,42 @@ server_start_pulse() {
   return 1
 }
 
+server_monitor_pulse() { echo "$1.monitor"; }
+
 server_stop_pulse() {
   [ -n "$sound_server_pid" ] || return 0
   kill "$sound_server_pid" 2>/dev/null
   wait "$sound_server_pid" 2>/dev/null
   sound_server_pid=""
+}
+
+# PipeWire: the environment it exports is put back as it was when it stops, so that a
+# server of another kind started afterwards is the one its clients find.
+sound_servers_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+server_start_pipewire() {
+  local dir=$1
+  [ $# -eq 2 ] && [ "${2#*:}" = "$2" ] || {
+    echo "sound_servers: a PipeWire server here has one sink, at 48000 Hz" >&2
+    return 1
+  }
+  . "$sound_servers_dir/pipewire_server.sh"
+  PIPEWIRE_SINK=$2
+  local name
+  sound_server_saved_env=()
+  for name in XDG_RUNTIME_DIR PIPEWIRE_RUNTIME_DIR PULSE_SERVER; do
+    [ -z "${!name+set}" ] || sound_server_saved_env+=("$name=${!name}")
+  done
+  sound_server_env_saved=1
+  mkdir -p "$dir"
+  pipewire_server_start "$dir" pulse || { server_stop_pipewire; return 1; }
+}
+
+server_monitor_pipewire() { echo "pipewire:$1"; }
+
+server_stop_pipewire() {
+  [ -n "${sound_server_env_saved:-}" ] || return 0
+  pipewire_server_stop
+  unset XDG_RUNTIME_DIR PIPEWIRE_RUNTIME_DIR PULSE_SERVER sound_server_env_saved
+  local pair
+  for pair in "${sound_server_saved_env[@]}"; do export "${pair?}"; done
 }

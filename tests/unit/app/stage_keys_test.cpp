@@ -57,15 +57,14 @@ class WindowKeysTest : public toolkit::ToolkitTest {
     for (const Step& step : steps) {
       const bool letter = step.key >= 'A' && step.key <= 'Z';
       const auto bit = static_cast<std::size_t>(step.key - 'A');
-      const platform::KeyEvent event{step.key, false, {}, std::nullopt};
       switch (step.hand) {
         case Hand::kDown:
           if (letter) platform_.held_letters->set(bit);
-          window_->OnKeyDown(event);
+          platform_.KeyDown(step.key);
           break;
         case Hand::kUp:
           if (letter) platform_.held_letters->reset(bit);
-          window_->OnKeyUp(event);
+          platform_.KeyUp(step.key);
           break;
         case Hand::kUpUnheard:
           if (letter) platform_.held_letters->reset(bit);
@@ -171,14 +170,14 @@ TEST_F(WindowKeysTest, HeldLettersAreTheKeyboardsAndEveryKeyCounts) {
 // a key that is down already tell nothing more.
 TEST_F(WindowKeysTest, TheListenerHearsEachKeyNoteOnceWhateverStartedIt) {
   platform_.held_letters->set('S' - 'A');
-  window_->OnKeyDown({'S', false, {}, std::nullopt});
-  window_->OnKeyDown({'S', true, {}, std::nullopt});  // auto-repeat
-  window_->OnKeyDown({'S', true, {}, std::nullopt});
+  platform_.KeyDown('S');
+  platform_.KeyDown('S', /*repeat=*/true);
+  platform_.KeyDown('S', /*repeat=*/true);
   const platform::Point s = KeyFront('S');
   Down(s.x, s.y);  // the key is down already: nothing sounds
   Up(s.x, s.y);
   platform_.held_letters->reset('S' - 'A');
-  window_->OnKeyUp({'S', false, {}, std::nullopt});
+  platform_.KeyUp('S');
   EXPECT_EQ(key_notes_, "S");
 
   for (const char key : {'A', 'M', 'N', 'Z'}) {
@@ -214,18 +213,18 @@ TEST_F(ScaledWindowKeysTest, EachKeyClickedAtItsDoubledPlaceSoundsThatKey) {
 // A key tapped quickly is up again before its key-down is handled; the key-down still
 // finds it held.
 TEST_F(WindowKeysTest, ALetterTappedFasterThanItsEventsStillSounds) {
-  window_->OnKeyDown({'W', false, {}, std::nullopt});
-  window_->OnKeyUp({'W', false, {}, std::nullopt});
+  platform_.KeyDown('W');
+  platform_.KeyUp('W');
   EXPECT_EQ(Heard(), "W");
 }
 
 // A platform that can't ask the keyboard: letters count as held from their events.
 TEST_F(WindowKeysTest, WithoutTheKeyboardsAnswerHeldLettersComeFromEvents) {
   platform_.held_letters.reset();
-  window_->OnKeyDown({'A', false, {}, std::nullopt});
-  window_->OnKeyDown({kComma, false, {}, std::nullopt});
-  window_->OnKeyUp({kComma, false, {}, std::nullopt});
-  window_->OnKeyDown({kComma, false, {}, std::nullopt});
+  platform_.KeyDown('A');
+  platform_.KeyDown(kComma);
+  platform_.KeyUp(kComma);
+  platform_.KeyDown(kComma);
   EXPECT_EQ(Heard(), "AA");
 }
 

@@ -118,9 +118,8 @@ TEST_F(WindowsFilesTest, AWriteLeavesOnlyTheFileItNamesAndNeverReplaces) {
 // file system can (IsReparsePoint tells).
 void MakeJunction(const fs::path& link, const fs::path& target) {
   if (!fs::create_directory(link)) return;
-  const HANDLE handle = CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
-                                    nullptr);
+  HANDLE handle = CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return;
   const std::wstring substitute = L"\\??\\" + target.wstring();
   const std::wstring print = target.wstring();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -43,26 +45,23 @@ TEST(WindowsKeysTest, KeyMessagesBecomeKeyChangesWithTheSystemsCodes) {
   }
 }
 
-TEST(WindowsKeysTest, LettersAsOfAnEventUndoTheChangesThatCameAfterIt) {
-  LetterKeys now;
-  now.set('B' - 'A');  // B pressed after the event, A let go after it
-  const std::vector<KeyChange> since = {Change(false, 'A'), Change(true, 'B'),
-                                        Change(true, 'B', /*repeat=*/true),
-                                        Change(true, vk::kSpace)};
-  LetterKeys then;
-  then.set('A' - 'A');
-  EXPECT_EQ(LettersAsOf(now, since), then);
-  EXPECT_EQ(LettersAsOf(now, {}), now);
-}
-
-TEST(WindowsKeysTest, LettersAsOfFollowsAKeyPressedAndLetGoSinceNewestFirst) {
-  // C went down and up again after the event: it was not held then, and is not now.
-  const std::vector<KeyChange> since = {Change(true, 'C'), Change(false, 'C')};
-  EXPECT_EQ(LettersAsOf(LetterKeys{}, since), LetterKeys{});
-  // D let go and pressed again: held then and now.
-  LetterKeys d;
-  d.set('D' - 'A');
-  EXPECT_EQ(LettersAsOf(d, std::vector<KeyChange>{Change(false, 'D'), Change(true, 'D')}), d);
+// Only the high bit says a key is down (the low one is a toggle's state), and only the
+// letters' own bytes count: the byte before 'A' and the one after 'Z' are other keys.
+TEST(WindowsKeysTest, TheLettersHeldAreTheLetterBytesWithTheHighBitSet) {
+  std::array<std::uint8_t, 256> state{};
+  state['A'] = 0x80;
+  state['Q'] = 0x81;
+  state['Z'] = 0xFF;
+  state['B'] = 0x01;  // toggled, not down
+  state['A' - 1] = 0x80;
+  state['Z' + 1] = 0x80;
+  state['a'] = 0x80;  // VK_NUMPAD1: no letter
+  LetterKeys held;
+  held.set('A' - 'A');
+  held.set('Q' - 'A');
+  held.set('Z' - 'A');
+  EXPECT_EQ(LettersHeldIn(state), held);
+  EXPECT_EQ(LettersHeldIn(std::array<std::uint8_t, 256>{}), LetterKeys{});
 }
 
 TEST(WindowsKeysTest, TheNavigationBlockIsExtendedAndTheKeypadIsNot) {

@@ -158,10 +158,14 @@ using namespace testing;  // NOLINT: the fixtures
 
 // Thousands of shapes over the whole stage: the frame is drawn as far as the budget goes,
 // the rest is left out, and the next unchanged frame costs nothing (the window answers).
-// The stage-like scene stays well inside it.
+// The stage-like scene stays well inside it. The pixels alone end this frame: a slow
+// machine (Wine, a loaded one) would otherwise run out of time first, and a frame cut short
+// by time is drawn again.
 TEST_F(FrameRendererTest, AFrameThatPassesTheDrawingBudgetIsDrawnInPart) {
   FrameRenderer renderer(stage_, 746, 543);
-  const DrawBudget budget;
+  DrawBudget budget;
+  budget.max_milliseconds = 1e9;
+  renderer.set_budget(budget);
   DrawList heavy(16000, DrawItem::draw(wall_, kIdentity));
   EXPECT_EQ(renderer.render(heavy, white_), 1u);
   EXPECT_TRUE(renderer.last_cut_short());
