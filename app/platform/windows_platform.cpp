@@ -100,11 +100,11 @@ Function SystemFunction(const wchar_t* dll, const char* name) {
 int MonitorDpi(HMONITOR monitor) {
   using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
   constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI: what the user's scaling asks for
-  static const auto get_dpi =
+  static const auto kGetDpi =
       SystemFunction<GetDpiForMonitorFunction>(L"shcore.dll", "GetDpiForMonitor");
   UINT dpi_x = 0;
   UINT dpi_y = 0;
-  if (get_dpi != nullptr && get_dpi(monitor, kEffectiveDpi, &dpi_x, &dpi_y) == S_OK && dpi_x > 0) {
+  if (kGetDpi != nullptr && kGetDpi(monitor, kEffectiveDpi, &dpi_x, &dpi_y) == S_OK && dpi_x > 0) {
     return static_cast<int>(dpi_x);
   }
   HDC screen = GetDC(nullptr);
@@ -118,12 +118,12 @@ int MonitorDpi(HMONITOR monitor) {
 std::optional<RECT> FrameAround(HWND hwnd, DWORD style, DWORD ex_style) {
   using AdjustForDpiFunction = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
   using DpiOfWindowFunction = UINT(WINAPI*)(HWND);
-  static const auto adjust =
+  static const auto kAdjust =
       SystemFunction<AdjustForDpiFunction>(L"user32.dll", "AdjustWindowRectExForDpi");
-  static const auto dpi_of = SystemFunction<DpiOfWindowFunction>(L"user32.dll", "GetDpiForWindow");
+  static const auto kDpiOf = SystemFunction<DpiOfWindowFunction>(L"user32.dll", "GetDpiForWindow");
   RECT frame{0, 0, 0, 0};
-  if (adjust != nullptr && dpi_of != nullptr &&
-      adjust(&frame, style, FALSE, ex_style, dpi_of(hwnd)) != 0) {
+  if (kAdjust != nullptr && kDpiOf != nullptr &&
+      kAdjust(&frame, style, FALSE, ex_style, kDpiOf(hwnd)) != 0) {
     return frame;
   }
   frame = {0, 0, 0, 0};
@@ -263,7 +263,7 @@ void WindowsPlatform::OpenLink(const std::string& target) {
 
 int WindowsPlatform::WindowScale(Size outer) {
   // The window opens centred on the primary monitor: its DPI and its work area decide.
-  const HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;
   Size work = ScreenSize();

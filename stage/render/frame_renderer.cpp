@@ -260,7 +260,7 @@ bool FrameRenderer::draw_items(cairo_t* cr, const DrawList& list, std::size_t be
 }
 
 void FrameRenderer::redraw(const std::vector<Box>& boxes, const DrawList& list) {
-  Allowance allowance(budget_, gave_way_, image_pixels());
+  Allowance allowance(budget_, gave_way_, ImagePixels());
   for (const Box& b : boxes) {
     cairo_t* cr = cairo_create(surface_);
     cairo_rectangle(cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
@@ -314,7 +314,7 @@ void FrameRenderer::grow_base(const DrawList& list) {
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   cairo_set_matrix(cr, &stage_to_device_);
-  Allowance allowance(budget_, gave_way_, image_pixels());
+  Allowance allowance(budget_, gave_way_, ImagePixels());
   const bool whole = draw_items(cr, list, 0, wanted, {0, 0, width_, height_}, allowance);
   cairo_destroy(cr);
   cairo_surface_flush(base_);

@@ -116,7 +116,7 @@ class FrameRenderer {
   };
   class Allowance;
   std::optional<Box> device_box(const DrawItem& item) const;
-  std::size_t image_pixels() const {
+  std::size_t ImagePixels() const {
     return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
   }
   void redraw(const std::vector<Box>& boxes, const DrawList& list);
