@@ -27,7 +27,9 @@
 #include "app/stage_view.h"
 #include "app/startup.h"
 #include "app/toolkit/fonts.h"
+#include "stage/assembly/stage_assembly.h"
 #include "stage/movie/stored_movie.h"
+#include "stage/sound/device_note_output.h"
 #include "stage/sound/movie_sound.h"
 
 namespace {
@@ -79,10 +81,11 @@ int main(int argc, char** argv) {
   const auto log = [](const std::string& line) {
     std::fprintf(stderr, "velmora: %s\n", line.c_str());
   };
-  velmora::sound::MovieSound sound(log);
-  // The stage plays the movie the program carries whenever the file it is pointed at is not
-  // the user's own or no movie.
-  velmora::app::StageView stage(log, &sound, velmora::movie::StoredStageMovie());
+  // The stage plays its notes on the audio device, and the movie the program carries
+  // whenever the file it is pointed at is not the user's own or no movie.
+  velmora::app::StageView stage(log, velmora::sound::DeviceNoteOutput::Make,
+                                velmora::assembly::StageAssembly::StoredMovie());
+  const velmora::sound::MovieSound& sound = stage.sound();
   // Benchmarks and soak runs ask for a trace on standard error: the wall-clock moment the
   // playable stage (frame 4) is first drawn into the window, with the sound output the
   // movie's notes got (its path, period and format, for reports from machines we cannot

@@ -23,34 +23,29 @@ char KeyOfClip(std::string_view path) {
 
 }  // namespace
 
-void StageView::KeyNotes::MovieOpened(const swf::Movie& movie) {
-  if (sound_ != nullptr) sound_->MovieOpened(movie);
-}
-
-void StageView::KeyNotes::StartSound(const player::SoundStart& start) {
-  if (sound_ != nullptr) sound_->StartSound(start);
-  if (!started) return;
-  if (const char key = KeyOfClip(start.clip); key != 0) started(key);
-}
-
-StageView::StageView(std::function<void(const std::string&)> log, player::SoundSink* sound,
+StageView::StageView(std::function<void(const std::string&)> log, sound::MakeNoteOutput make_output,
                      std::span<const std::uint8_t> carried)
-    // The stage's device fonts are found as the labels' faces are.
-    : log_(std::move(log)),
-      carried_(carried),
-      artist_(toolkit::FaceFamilies),
-      key_notes_(sound),
-      player_(artist_, MakeHost(&key_notes_)) {}
+    : log_(std::move(log)), carried_(carried), stage_(Settings(std::move(make_output))) {}
 
-player::PlayerHost StageView::MakeHost(player::SoundSink* sound) {
-  player::PlayerHost host;
-  host.log = [this](const std::string& line) { Report(line); };
-  host.sound = sound;
+assembly::StageSettings StageView::Settings(sound::MakeNoteOutput make_output) {
+  assembly::StageSettings settings;
+  settings.host.log = [this](const std::string& line) { Report(line); };
   // A getURL opens in the desktop's browser, whatever window the movie names.
-  host.open_url = [this](const std::string& url, const std::string&) {
+  settings.host.open_url = [this](const std::string& url, const std::string&) {
     if (host_ != nullptr) host_->OpenWebAddress(url);
   };
-  return host;
+  settings.make_output = std::move(make_output);
+  // The sound's own lines are not the movie's errors: they go out from a silent box too.
+  settings.sound_log = log_;
+  // The stage's device fonts are found as the labels' faces are.
+  settings.font_families = toolkit::FaceFamilies;
+  // A sound start that a key object's frame made is told to the listener as its key's
+  // letter, once the sound output has it: what counts is what is heard.
+  settings.sound_started = [this](const player::SoundStart& start) {
+    if (!key_note_started_) return;
+    if (const char key = KeyOfClip(start.clip); key != 0) key_note_started_(key);
+  };
+  return settings;
 }
 
 void StageView::Attach(toolkit::ViewHost& host) {
@@ -58,11 +53,11 @@ void StageView::Attach(toolkit::ViewHost& host) {
   // A frame that draws long gives way to the user's keys and clicks (DrawBudget).
   render::DrawBudget budget;
   budget.input_waiting = [this] { return host_->InputWaiting(); };
-  artist_.set_draw_budget(std::move(budget));
+  stage_.artist().set_draw_budget(std::move(budget));
 }
 
 bool StageView::Open(const std::string& path) {
-  next_frame_ms_.reset();
+  last_tick_ms_.reset();
   bool opened = false;
   if (path == toolkit::kCarriedDocument) {
     opened = OpenCarried();
@@ -85,12 +80,12 @@ std::string StageView::OpenOwnFile(const std::string& path) {
   if (host_ == nullptr || !host_->ReadOwnFile(path, player::Player::kMaxFileSize, bytes, why)) {
     return why;
   }
-  return player_.OpenBytes(bytes) ? std::string() : player_.cant_show_reason();
+  return player().OpenBytes(bytes) ? std::string() : player().cant_show_reason();
 }
 
 bool StageView::OpenCarried() {
-  if (player_.OpenBytes({carried_.begin(), carried_.end()})) return true;
-  Report("can't show the movie the program carries: " + player_.cant_show_reason());
+  if (player().OpenBytes({carried_.begin(), carried_.end()})) return true;
+  Report("can't show the movie the program carries: " + player().cant_show_reason());
   return false;
 }
 
@@ -104,11 +99,11 @@ void StageView::Draw(cairo_t* cr, platform::Size area) {
   // The player fits the stage into the area itself; pointer input goes through the same fit.
   if (!(area == area_)) {
     area_ = area;
-    player_.SetViewport(area.width, area.height);
+    player().SetViewport(area.width, area.height);
   }
-  player_.Render(cr);
+  player().Render(cr);
   if (frame_reached_) {
-    const player::DisplayObject* root = player_.root();
+    const player::DisplayObject* root = player().root();
     if (root != nullptr && root->current_frame() >= traced_frame_) {
       std::function<void()> reached = std::move(frame_reached_);
       frame_reached_ = nullptr;
@@ -123,13 +118,13 @@ void StageView::TraceFrameDrawn(int frame, std::function<void()> reached) {
 }
 
 void StageView::SetKeyNoteListener(std::function<void(char key)> started) {
-  key_notes_.started = std::move(started);
+  key_note_started_ = std::move(started);
 }
 
 void StageView::Changed() {
   if (host_ == nullptr) return;
-  if (area_.width > 0 && area_.height > 0 && player_.state() == player::PlayerState::kPlaying) {
-    if (!player_.PictureChanged()) return;
+  if (area_.width > 0 && area_.height > 0 && player().state() == player::PlayerState::kPlaying) {
+    if (!player().PictureChanged()) return;
   }
   host_->RequestRedraw();
 }
@@ -137,68 +132,62 @@ void StageView::Changed() {
 // Every key reaches the movie, whatever it is: any key-down tests the letters held, any
 // key-up lets the keys up.
 void StageView::KeyDown(const platform::KeyEvent& key) {
-  player_.KeyDown(key.virtual_key, key.repeat, key.held_letters);
+  player().KeyDown(key.virtual_key, key.repeat, key.held_letters);
   Changed();
 }
 
 void StageView::KeyUp(const platform::KeyEvent& key) {
-  player_.KeyUp(key.virtual_key, key.held_letters);
+  player().KeyUp(key.virtual_key, key.held_letters);
   Changed();
 }
 
 void StageView::MouseDown(toolkit::ViewPoint at, platform::MouseButton button) {
-  player_.MouseDown(at.x, at.y, button == platform::MouseButton::kLeft);
+  player().MouseDown(at.x, at.y, button == platform::MouseButton::kLeft);
   Changed();
 }
 
 void StageView::MouseUp(toolkit::ViewPoint at, platform::MouseButton button) {
-  player_.MouseUp(at.x, at.y, button == platform::MouseButton::kLeft);
+  player().MouseUp(at.x, at.y, button == platform::MouseButton::kLeft);
   Changed();
 }
 
 void StageView::MouseMove(toolkit::ViewPoint at, bool /*left_down*/) {
-  player_.MouseMove(at.x, at.y);
+  player().MouseMove(at.x, at.y);
   Changed();
 }
 
 void StageView::MouseLeave() {
-  player_.MouseLeave();
+  player().MouseLeave();
   Changed();
 }
 
 void StageView::FocusChanged(bool focused) {
-  player_.SetFocus(focused);
+  player().SetFocus(focused);
   Changed();
 }
 
 platform::Cursor StageView::CurrentCursor() const {
-  return player_.cursor() == player::CursorShape::kHand ? platform::Cursor::kHand
-                                                        : platform::Cursor::kArrow;
+  return player().cursor() == player::CursorShape::kHand ? platform::Cursor::kHand
+                                                         : platform::Cursor::kArrow;
 }
 
 int StageView::Tick(std::uint32_t now_ms) {
-  if (player_.movie() == nullptr) return -1;
-  const double period_ms = player_.frame_period() * 1000.0;
-  const double now = now_ms;
-  if (!next_frame_ms_) next_frame_ms_ = now + period_ms;
-  // A host that stalled catches up a few frames at most, so the movie does not race.
-  constexpr int kMaxFramesPerTick = 4;
-  int stepped = 0;
-  while (now >= *next_frame_ms_) {
-    player_.StepFrame();
-    *next_frame_ms_ += period_ms;
-    if (++stepped == kMaxFramesPerTick && now >= *next_frame_ms_) next_frame_ms_ = now + period_ms;
-  }
+  if (player().movie() == nullptr) return -1;
+  // The player keeps the clock; the view hands it the time since the last tick (in the
+  // platform's 32-bit milliseconds, which wrap).
+  const std::uint32_t elapsed_ms = last_tick_ms_ ? now_ms - *last_tick_ms_ : 0;
+  last_tick_ms_ = now_ms;
+  const int stepped = player().Tick(elapsed_ms / 1000.0);
   if (stepped > 0) {
     // A frame the time cut short is drawn again at the next frame, though the picture
     // stayed the same (at the clock's pace, not at every event).
-    if (artist_.last_frame_unfinished() && host_ != nullptr) {
+    if (stage_.artist().last_frame_unfinished() && host_ != nullptr) {
       host_->RequestRedraw();
     } else {
       Changed();
     }
   }
-  return std::max(1, static_cast<int>(std::ceil(*next_frame_ms_ - now)));
+  return std::max(1, static_cast<int>(std::ceil(player().time_to_next_frame() * 1000.0)));
 }
 
 }  // namespace velmora::app

@@ -12,19 +12,19 @@
 #include <string>
 
 #include "app/toolkit/hosted_view.h"
+#include "stage/assembly/stage_assembly.h"
 #include "stage/player/player.h"
-#include "stage/render/cairo_artist.h"
 
 namespace velmora::app {
 
 class StageView final : public toolkit::HostedView {
  public:
-  // `sound` (may be null) hears the movie's sound starts; `log` its diagnostics. `carried`
-  // (it must outlive the view) is the movie the program carries: played whenever the file
-  // at the address can't be trusted or played, and for kCarriedDocument. Without one, such
-  // an address shows the box's can't-show page.
+  // `make_output` plays the movie's notes (empty: they are not played); `log` hears the
+  // stage's diagnostics. `carried` (it must outlive the view) is the movie the program
+  // carries: played whenever the file at the address can't be trusted or played, and for
+  // kCarriedDocument. Without one, such an address shows the box's can't-show page.
   explicit StageView(std::function<void(const std::string&)> log,
-                     player::SoundSink* sound = nullptr,
+                     sound::MakeNoteOutput make_output = {},
                      std::span<const std::uint8_t> carried = {});
 
   void Attach(toolkit::ViewHost& host) override;
@@ -43,7 +43,9 @@ class StageView final : public toolkit::HostedView {
   platform::Cursor CurrentCursor() const override;
   int Tick(std::uint32_t now_ms) override;
 
-  player::Player& player() { return player_; }
+  player::Player& player() { return stage_.player(); }
+  const player::Player& player() const { return stage_.player(); }
+  sound::MovieSound& sound() { return stage_.sound(); }
 
   // Calls `reached` once, the first time the stage is drawn with its main timeline at
   // `frame` or later (for the start-up trace of benchmarks; off unless set).
@@ -55,20 +57,8 @@ class StageView final : public toolkit::HostedView {
   void SetKeyNoteListener(std::function<void(char key)> started);
 
  private:
-  // Between the player and the sound output: every sound start goes on to the output, and
-  // one that a key object's frame started is told to the listener as its key's letter.
-  class KeyNotes final : public player::SoundSink {
-   public:
-    explicit KeyNotes(player::SoundSink* sound) : sound_(sound) {}
-    void MovieOpened(const swf::Movie& movie) override;
-    void StartSound(const player::SoundStart& start) override;
-    std::function<void(char key)> started;
-
-   private:
-    player::SoundSink* sound_;
-  };
-
-  player::PlayerHost MakeHost(player::SoundSink* sound);
+  // The stage's settings: the view's log and links, the key notes' listener.
+  assembly::StageSettings Settings(sound::MakeNoteOutput make_output);
   // Plays the file at `path` if the platform reads it as the user's own and it is a movie:
   // empty text, else why not, in a few words.
   std::string OpenOwnFile(const std::string& path);
@@ -82,11 +72,10 @@ class StageView final : public toolkit::HostedView {
   std::function<void(const std::string&)> log_;
   std::span<const std::uint8_t> carried_;
   toolkit::ViewHost* host_ = nullptr;
-  render::CairoArtist artist_;
-  KeyNotes key_notes_;  // before the player, which starts sounds through it
-  player::Player player_;
+  std::function<void(char key)> key_note_started_;
+  assembly::StageAssembly stage_;
   platform::Size area_;
-  std::optional<double> next_frame_ms_;  // the clock starts at the first tick
+  std::optional<std::uint32_t> last_tick_ms_;  // none until the first tick of a movie
   int traced_frame_ = 0;
   std::function<void()> frame_reached_;
 };

@@ -1,9 +1,7 @@
 #include "stage/player/interpreter.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <initializer_list>
 #include <utility>
 
 #include "stage/player/interpreter_activation.h"
@@ -11,8 +9,6 @@
 namespace velmora::player {
 
 namespace {
-
-using swf::ActionCode;
 
 constexpr int kMaxFunction2Registers = 256;
 
@@ -267,12 +263,14 @@ void Interpreter::CallHandler(const Value& function, Object* self, std::span<con
   auto* fn = dynamic_cast<FunctionObject*>(function.as_object());
   if (fn == nullptr) return;
   BeginRun();
-  if (!aborted_) Call(function, Value(self), args);
+  // `this` made inside the call: a Value of the object made here and held over the call
+  // misled GCC's -O2 into a maybe-uninitialized warning about its string alternative.
+  if (!aborted_) Call(function, Value(Null{}), args, self);
   EndRun("an event handler");
 }
 
 Value Interpreter::Call(const Value& function, const Value& self, std::span<const Value> args,
-                        Object* constructed) {
+                        Object* this_object) {
   auto* fn = dynamic_cast<FunctionObject*>(function.as_object());
   if (fn == nullptr || aborted_) return Value();
   if (call_depth_ >= limits_.max_call_depth) {
@@ -281,7 +279,7 @@ Value Interpreter::Call(const Value& function, const Value& self, std::span<cons
   }
   ++call_depth_;
   Value result;
-  const Value this_value = constructed ? Value(constructed) : self;
+  const Value this_value = this_object ? Value(this_object) : self;
   if (fn->is_native()) {
     result = fn->native()(*this, this_value, args);
   } else {
@@ -369,9 +367,9 @@ const Interpreter::Code& Interpreter::CodeFor(const std::vector<swf::Action>& ac
 }
 
 void Interpreter::Execute(const std::vector<swf::Action>& code, Activation& act) {
-  const Code& resolved = CodeFor(code);
-  std::size_t pc = 0;
-  while (pc < code.size() && !aborted_) {
+  const Handlers& handlers = HandlerTable();
+  Flow flow{CodeFor(code)};
+  while (flow.pc < code.size() && !aborted_) {
     if (--remaining_ < 0) {
       Abort("instruction budget");
       break;
@@ -382,9 +380,10 @@ void Interpreter::Execute(const std::vector<swf::Action>& code, Activation& act)
       Abort("memory budget");
       break;
     }
-    const swf::Action& action = code[pc];
-    ++pc;
-    if (!Step(action, act, resolved, pc)) break;
+    const swf::Action& action = code[flow.pc++];
+    // A code the format does not know has no handler: it is skipped.
+    const Handler handler = handlers.of(action.code);
+    if (handler != nullptr && !handler(*this, action, act, flow)) break;
     if (act.stack.size() > limits_.max_stack) {
       Abort("stack limit");
       break;
@@ -392,111 +391,23 @@ void Interpreter::Execute(const std::vector<swf::Action>& code, Activation& act)
   }
 }
 
-// ---- the dispatcher ----
+// ---- the dispatch table ----
 
-namespace {
-
-// Which handler family runs each action code; codes of none are skipped (unknown, or
-// with no effect here: EndDrag, StopSounds, ToggleQuality).
-enum class ActionFamily : uint8_t {
-  kSkipped,
-  kTimeline,
-  kHost,
-  kStack,
-  kArithmetic,
-  kVariables,
-  kObjects,
-  kControl,
-};
-
-constexpr std::array<ActionFamily, 256> kFamilyOf = [] {
-  std::array<ActionFamily, 256> of{};
-  auto put = [&of](ActionFamily family, std::initializer_list<ActionCode> codes) {
-    for (ActionCode code : codes) of[static_cast<uint8_t>(code)] = family;
-  };
-  put(ActionFamily::kTimeline,
-      {ActionCode::kNextFrame, ActionCode::kPreviousFrame, ActionCode::kPlay, ActionCode::kStop,
-       ActionCode::kGotoFrame, ActionCode::kGotoFrame2, ActionCode::kGoToLabel,
-       ActionCode::kSetTarget, ActionCode::kSetTarget2, ActionCode::kWaitForFrame,
-       ActionCode::kWaitForFrame2, ActionCode::kCloneSprite, ActionCode::kRemoveSprite,
-       ActionCode::kCall, ActionCode::kStartDrag});
-  put(ActionFamily::kHost, {ActionCode::kGetUrl, ActionCode::kGetUrl2, ActionCode::kTrace,
-                            ActionCode::kGetTime, ActionCode::kRandomNumber});
-  put(ActionFamily::kStack,
-      {ActionCode::kPush, ActionCode::kPop, ActionCode::kPushDuplicate, ActionCode::kStackSwap,
-       ActionCode::kConstantPool, ActionCode::kStoreRegister});
-  put(ActionFamily::kArithmetic, {ActionCode::kAdd,
-                                  ActionCode::kSubtract,
-                                  ActionCode::kMultiply,
-                                  ActionCode::kDivide,
-                                  ActionCode::kModulo,
-                                  ActionCode::kIncrement,
-                                  ActionCode::kDecrement,
-                                  ActionCode::kAdd2,
-                                  ActionCode::kToInteger,
-                                  ActionCode::kToNumber,
-                                  ActionCode::kToString,
-                                  ActionCode::kBitAnd,
-                                  ActionCode::kBitOr,
-                                  ActionCode::kBitXor,
-                                  ActionCode::kBitLShift,
-                                  ActionCode::kBitRShift,
-                                  ActionCode::kBitUrShift,
-                                  ActionCode::kEquals,
-                                  ActionCode::kLess,
-                                  ActionCode::kLess2,
-                                  ActionCode::kGreater,
-                                  ActionCode::kEquals2,
-                                  ActionCode::kStrictEquals,
-                                  ActionCode::kAnd,
-                                  ActionCode::kOr,
-                                  ActionCode::kNot,
-                                  ActionCode::kStringEquals,
-                                  ActionCode::kStringLess,
-                                  ActionCode::kStringGreater,
-                                  ActionCode::kStringAdd,
-                                  ActionCode::kStringLength,
-                                  ActionCode::kMbStringLength,
-                                  ActionCode::kStringExtract,
-                                  ActionCode::kMbStringExtract,
-                                  ActionCode::kCharToAscii,
-                                  ActionCode::kMbCharToAscii,
-                                  ActionCode::kAsciiToChar,
-                                  ActionCode::kMbAsciiToChar,
-                                  ActionCode::kTypeOf});
-  put(ActionFamily::kVariables,
-      {ActionCode::kGetVariable, ActionCode::kSetVariable, ActionCode::kDefineLocal,
-       ActionCode::kDefineLocal2, ActionCode::kGetMember, ActionCode::kSetMember,
-       ActionCode::kDelete, ActionCode::kDelete2, ActionCode::kGetProperty,
-       ActionCode::kSetProperty, ActionCode::kTargetPath});
-  put(ActionFamily::kObjects,
-      {ActionCode::kNewObject, ActionCode::kNewMethod, ActionCode::kInitObject,
-       ActionCode::kInitArray, ActionCode::kCallFunction, ActionCode::kCallMethod,
-       ActionCode::kDefineFunction, ActionCode::kDefineFunction2, ActionCode::kInstanceOf,
-       ActionCode::kEnumerate, ActionCode::kEnumerate2, ActionCode::kExtends, ActionCode::kCastOp,
-       ActionCode::kImplementsOp});
-  put(ActionFamily::kControl,
-      {ActionCode::kEnd, ActionCode::kReturn, ActionCode::kWith, ActionCode::kTry,
-       ActionCode::kThrow, ActionCode::kJump, ActionCode::kIf});
-  return of;
-}();
-
-}  // namespace
-
-// One instruction. Returns false when the list ends (Return, a bad branch).
-bool Interpreter::Step(const swf::Action& action, Activation& act, const Code& code,
-                       std::size_t& pc) {
-  switch (kFamilyOf[static_cast<uint8_t>(action.code)]) {
-    case ActionFamily::kTimeline: return StepTimeline(action, act);
-    case ActionFamily::kHost: return StepHost(action, act);
-    case ActionFamily::kStack: return StepStack(action, act);
-    case ActionFamily::kArithmetic: return StepArithmetic(action, act);
-    case ActionFamily::kVariables: return StepVariables(action, act);
-    case ActionFamily::kObjects: return StepObjects(action, act);
-    case ActionFamily::kControl: return StepControl(action, act, code, pc);
-    case ActionFamily::kSkipped: break;
-  }
-  return true;
+const Interpreter::Handlers& Interpreter::HandlerTable() {
+  static const Handlers kTable = [] {
+    Handlers t;
+    BindTimeline(t);
+    BindHost(t);
+    BindStack(t);
+    BindArithmetic(t);
+    BindVariables(t);
+    BindObjects(t);
+    BindControl(t);
+    return t;
+  }();
+  return kTable;
 }
+
+int Interpreter::HandlerCount(swf::ActionCode code) { return HandlerTable().bound(code); }
 
 }  // namespace velmora::player

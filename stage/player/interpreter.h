@@ -92,6 +92,10 @@ class Interpreter {
   void Roots(std::vector<Object*>& out) const;
   bool running() const { return run_depth_ > 0; }
 
+  // How many handlers the families bind to `code`: one for each code the format knows
+  // (swf::Describe), none for any other, which is skipped.
+  static int HandlerCount(swf::ActionCode code);
+
   // Whether the last top-level run was ended by a limit.
   bool last_run_aborted() const { return last_run_aborted_; }
 
@@ -110,20 +114,28 @@ class Interpreter {
   struct Activation;
   struct Code;
 
+  // `this` is `this_object` when there is one (the object a constructor makes, a handler's
+  // own object), else `self`.
   Value Call(const Value& function, const Value& self, std::span<const Value> args,
-             Object* constructed = nullptr);
+             Object* this_object = nullptr);
   Value CallScript(const FunctionObject& fn, const Value& self, std::span<const Value> args);
+  struct Flow;
+  class Handlers;
+  // The handler of one action (codes that act alike share one). Returns false when its
+  // code list ends (End, Return, a branch out of the list, a budget passed).
+  using Handler = bool (*)(Interpreter& vm, const swf::Action& action, Activation& act, Flow& flow);
+
   void Execute(const std::vector<swf::Action>& code, Activation& act);
-  bool Step(const swf::Action& action, Activation& act, const Code& code, std::size_t& pc);
-  // The handler families Step dispatches to, one file each (interpreter_*.cpp). Each
-  // returns false when the list ends.
-  bool StepTimeline(const swf::Action& action, Activation& act);
-  bool StepHost(const swf::Action& action, Activation& act);
-  bool StepStack(const swf::Action& action, Activation& act);
-  bool StepArithmetic(const swf::Action& action, Activation& act);
-  bool StepVariables(const swf::Action& action, Activation& act);
-  bool StepObjects(const swf::Action& action, Activation& act);
-  bool StepControl(const swf::Action& action, Activation& act, const Code& code, std::size_t& pc);
+  // The handler families, each in the file named after it (interpreter_<family>.cpp),
+  // bind their codes into the one table that Execute dispatches through.
+  static const Handlers& HandlerTable();
+  static void BindTimeline(Handlers& table);
+  static void BindHost(Handlers& table);
+  static void BindStack(Handlers& table);
+  static void BindArithmetic(Handlers& table);
+  static void BindVariables(Handlers& table);
+  static void BindObjects(Handlers& table);
+  static void BindControl(Handlers& table);
   void BeginRun();
   Activation TimelineActivation(DisplayObject* clip);
   void EndRun(const char* what);

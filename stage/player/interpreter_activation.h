@@ -1,11 +1,14 @@
 #pragma once
 // What the interpreter's handler families share: one call's activation (scope chain,
-// constant pool, `this`, registers, operand stack) and a code list's branch targets.
+// constant pool, `this`, registers, operand stack), a code list's branch targets and the
+// table of handlers by action code.
 // Private to the interpreter's own files.
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -20,6 +23,38 @@ namespace velmora::player {
 struct Interpreter::Code {
   std::unordered_map<uint32_t, std::size_t> index_of_offset;
   uint32_t last_offset = 0;
+};
+
+// Where a running code list stands: the next record to run.
+struct Interpreter::Flow {
+  const Code& code;
+  std::size_t pc = 0;
+
+  // Moves to the record `offset` bytes past the end of the branch `from`. False when the
+  // target is past the list's last record (its end) or inside a record (invalid).
+  bool Branch(const swf::Action& from, int16_t offset);
+};
+
+// The handler of each action code, as the families bind them; a code bound by none has
+// none and is skipped, a code bound twice is counted twice (HandlerCount).
+class Interpreter::Handlers {
+ public:
+  void Bind(std::initializer_list<swf::ActionCode> codes, Handler handler) {
+    for (const swf::ActionCode code : codes) {
+      Slot& slot = slots_[static_cast<uint8_t>(code)];
+      slot.handler = handler;
+      ++slot.bound;
+    }
+  }
+  Handler of(swf::ActionCode code) const { return slots_[static_cast<uint8_t>(code)].handler; }
+  int bound(swf::ActionCode code) const { return slots_[static_cast<uint8_t>(code)].bound; }
+
+ private:
+  struct Slot {
+    Handler handler = nullptr;
+    int bound = 0;
+  };
+  std::array<Slot, 256> slots_{};
 };
 
 // The string bytes one activation holds on its stack and in its registers, added to the

@@ -17,58 +17,66 @@ constexpr std::size_t kBranchRecordSize = 5;  // code, 16-bit length, 16-bit off
 
 }  // namespace
 
-bool Interpreter::StepControl(const swf::Action& action, Activation& act, const Code& code,
-                              std::size_t& pc) {
-  switch (action.code) {
-    case ActionCode::kEnd: return false;
-    case ActionCode::kReturn:
-      act.return_value = act.Pop();
-      act.returning = true;
-      return false;
-    case ActionCode::kWith: {
-      Object* o = act.Pop().as_object();
-      const auto* op = std::get_if<swf::WithOp>(&action.operands);
-      if (o == nullptr || op == nullptr) return true;
-      Scope* saved = act.scope;
-      act.scope = heap_.MakeScope(ScopeKind::kWith, o, saved);
-      if (act.scope == nullptr) {
-        act.scope = saved;
-        return true;
-      }
-      Execute(op->body, act);
-      act.scope = saved;
-      // A Return inside the block returns from the enclosing code.
-      return !act.returning;
-    }
-    case ActionCode::kTry: {
-      const auto* op = std::get_if<swf::TryOp>(&action.operands);
-      if (op == nullptr) return true;
-      Execute(op->try_body, act);
-      const bool returning = act.returning;
-      act.returning = false;
-      if (op->finally_body) Execute(*op->finally_body, act);
-      act.returning = act.returning || returning;
-      return !act.returning;
-    }
-    case ActionCode::kThrow: Abort("uncaught throw"); return false;
-    case ActionCode::kJump:
-    case ActionCode::kIf: {
-      const auto* op = std::get_if<swf::BranchOp>(&action.operands);
-      if (action.code == ActionCode::kIf && !ToBoolean(act.Pop())) return true;
-      if (op == nullptr) return true;
-      const int64_t target = static_cast<int64_t>(action.offset) +
-                             static_cast<int64_t>(kBranchRecordSize) + op->offset;
-      if (target < 0) return false;
-      auto it = code.index_of_offset.find(static_cast<uint32_t>(target));
-      if (it != code.index_of_offset.end()) {
-        pc = it->second;
-        return true;
-      }
-      // Past the last record is the end of the list; into the middle of one is invalid.
-      return false;
-    }
-    default: return true;  // Step sends only this family's codes here
-  }
+bool Interpreter::Flow::Branch(const swf::Action& from, int16_t offset) {
+  const int64_t target =
+      static_cast<int64_t>(from.offset) + static_cast<int64_t>(kBranchRecordSize) + offset;
+  if (target < 0) return false;
+  const auto it = code.index_of_offset.find(static_cast<uint32_t>(target));
+  if (it == code.index_of_offset.end()) return false;
+  pc = it->second;
+  return true;
+}
+
+void Interpreter::BindControl(Handlers& table) {
+  table.Bind({ActionCode::kEnd},
+             [](Interpreter&, const swf::Action&, Activation&, Flow&) { return false; });
+  table.Bind({ActionCode::kReturn}, [](Interpreter&, const swf::Action&, Activation& act, Flow&) {
+    act.return_value = act.Pop();
+    act.returning = true;
+    return false;
+  });
+  table.Bind({ActionCode::kWith},
+             [](Interpreter& vm, const swf::Action& action, Activation& act, Flow&) {
+               Object* o = act.Pop().as_object();
+               const auto* op = std::get_if<swf::WithOp>(&action.operands);
+               if (o == nullptr || op == nullptr) return true;
+               Scope* saved = act.scope;
+               act.scope = vm.heap_.MakeScope(ScopeKind::kWith, o, saved);
+               if (act.scope == nullptr) {
+                 act.scope = saved;
+                 return true;
+               }
+               vm.Execute(op->body, act);
+               act.scope = saved;
+               // A Return inside the block returns from the enclosing code.
+               return !act.returning;
+             });
+  table.Bind({ActionCode::kTry},
+             [](Interpreter& vm, const swf::Action& action, Activation& act, Flow&) {
+               const auto* op = std::get_if<swf::TryOp>(&action.operands);
+               if (op == nullptr) return true;
+               vm.Execute(op->try_body, act);
+               const bool returning = act.returning;
+               act.returning = false;
+               if (op->finally_body) vm.Execute(*op->finally_body, act);
+               act.returning = act.returning || returning;
+               return !act.returning;
+             });
+  table.Bind({ActionCode::kThrow}, [](Interpreter& vm, const swf::Action&, Activation&, Flow&) {
+    vm.Abort("uncaught throw");
+    return false;
+  });
+  table.Bind({ActionCode::kJump},
+             [](Interpreter&, const swf::Action& action, Activation&, Flow& flow) {
+               const auto* op = std::get_if<swf::BranchOp>(&action.operands);
+               return op == nullptr || flow.Branch(action, op->offset);
+             });
+  table.Bind({ActionCode::kIf},
+             [](Interpreter&, const swf::Action& action, Activation& act, Flow& flow) {
+               const auto* op = std::get_if<swf::BranchOp>(&action.operands);
+               if (!ToBoolean(act.Pop()) || op == nullptr) return true;
+               return flow.Branch(action, op->offset);
+             });
 }
 
 }  // namespace velmora::player

@@ -1,5 +1,4 @@
-// The interpreter's timeline actions (frames, play state, the target clip) and its
-// host services (URLs, trace, time).
+// The interpreter's timeline actions: frames, play state, the target clip.
 
 #include "stage/player/interpreter.h"
 
@@ -38,102 +37,101 @@ void Interpreter::GotoValue(Activation& act, DisplayObject* clip, const Value& f
   host_.GotoFrame(*clip, static_cast<int>(std::clamp(ToInteger(n), -1e6, 1e6)) + bias, play);
 }
 
-bool Interpreter::StepTimeline(const swf::Action& action, Activation& act) {
-  switch (action.code) {
-    case ActionCode::kNextFrame:
-      if (auto* clip = act.TargetClip()) host_.GotoFrame(*clip, clip->current_frame() + 1, false);
-      return true;
-    case ActionCode::kPreviousFrame:
-      if (auto* clip = act.TargetClip()) host_.GotoFrame(*clip, clip->current_frame() - 1, false);
-      return true;
-    case ActionCode::kPlay:
-      if (auto* clip = act.TargetClip()) host_.SetPlaying(*clip, true);
-      return true;
-    case ActionCode::kStop:
-      if (auto* clip = act.TargetClip()) host_.SetPlaying(*clip, false);
-      return true;
-    case ActionCode::kGotoFrame:
-      if (const auto* op = std::get_if<swf::GotoFrameOp>(&action.operands)) {
-        if (auto* clip = act.TargetClip()) host_.GotoFrame(*clip, op->frame + 1, false);
-      }
-      return true;
-    case ActionCode::kGotoFrame2: {
-      const auto* op = std::get_if<swf::GotoFrame2Op>(&action.operands);
-      const Value frame = act.Pop();
-      const int bias = op && op->scene_bias ? *op->scene_bias : 0;
-      GotoValue(act, act.TargetClip(), frame, op && op->play, bias);
-      return true;
-    }
-    case ActionCode::kGoToLabel:
-      if (const auto* op = std::get_if<swf::StringOp>(&action.operands)) {
-        if (auto* clip = act.TargetClip()) host_.GotoLabel(*clip, op->value, false);
-      }
-      return true;
-    case ActionCode::kSetTarget:
-      if (const auto* op = std::get_if<swf::StringOp>(&action.operands)) {
-        if (op->value.empty()) {
-          act.target = act.base_clip;
-          act.target_valid = true;
-        } else {
-          act.target = dynamic_cast<DisplayObject*>(ResolvePath(act, op->value));
-          act.target_valid = act.target != nullptr;
-        }
-      }
-      return true;
-    case ActionCode::kSetTarget2: {
-      const Value t = act.Pop();
-      if (t.is_string() && t.as_string().empty()) {
-        act.target = act.base_clip;
-        act.target_valid = true;
-      } else {
-        act.target = ResolveClipTarget(act, t);
-        act.target_valid = act.target != nullptr;
-      }
-      return true;
-    }
-    case ActionCode::kWaitForFrame:
-    case ActionCode::kWaitForFrame2:
-      // A local movie is loaded whole: every frame is there, nothing is skipped.
-      if (action.code == ActionCode::kWaitForFrame2) act.Pop();
-      return true;
-    // Operands are consumed so the stack stays balanced; the effects are not ours.
-    case ActionCode::kCloneSprite: act.Pop(), act.Pop(), act.Pop(); return true;
-    case ActionCode::kRemoveSprite:
-    case ActionCode::kCall: act.Pop(); return true;
-    case ActionCode::kStartDrag: {
-      act.Pop();
-      act.Pop();
-      if (ToBoolean(act.Pop())) act.Pop(), act.Pop(), act.Pop(), act.Pop();
-      return true;
-    }
-    default: return true;  // Step sends only this family's codes here
-  }
-}
-
-bool Interpreter::StepHost(const swf::Action& action, Activation& act) {
-  switch (action.code) {
-    case ActionCode::kGetUrl:
-      if (const auto* op = std::get_if<swf::GetUrlOp>(&action.operands)) {
-        host_.GetUrl(op->url, op->target);
-      }
-      return true;
-    case ActionCode::kGetUrl2: {
-      const auto* op = std::get_if<swf::GetUrl2Op>(&action.operands);
-      const std::string target = ToString(act.Pop());
-      const std::string url = ToString(act.Pop());
-      // Loading into a clip or loading variables would read the network: never done.
-      if (op && !op->load_target && !op->load_variables) host_.GetUrl(url, target);
-      return true;
-    }
-    case ActionCode::kTrace: host_.Trace(ToString(act.Pop())); return true;
-    case ActionCode::kGetTime: act.Push(host_.Milliseconds()); return true;
-    case ActionCode::kRandomNumber: {
-      const double max = ToInteger(act.PopNumber());
-      act.Push(max <= 0 ? 0.0 : std::floor(std::fmod(host_.Milliseconds() * 7919.0, max)));
-      return true;
-    }
-    default: return true;  // Step sends only this family's codes here
-  }
+void Interpreter::BindTimeline(Handlers& table) {
+  table.Bind({ActionCode::kNextFrame},
+             [](Interpreter& vm, const swf::Action&, Activation& act, Flow&) {
+               if (auto* clip = act.TargetClip())
+                 vm.host_.GotoFrame(*clip, clip->current_frame() + 1, false);
+               return true;
+             });
+  table.Bind({ActionCode::kPreviousFrame},
+             [](Interpreter& vm, const swf::Action&, Activation& act, Flow&) {
+               if (auto* clip = act.TargetClip())
+                 vm.host_.GotoFrame(*clip, clip->current_frame() - 1, false);
+               return true;
+             });
+  table.Bind({ActionCode::kPlay}, [](Interpreter& vm, const swf::Action&, Activation& act, Flow&) {
+    if (auto* clip = act.TargetClip()) vm.host_.SetPlaying(*clip, true);
+    return true;
+  });
+  table.Bind({ActionCode::kStop}, [](Interpreter& vm, const swf::Action&, Activation& act, Flow&) {
+    if (auto* clip = act.TargetClip()) vm.host_.SetPlaying(*clip, false);
+    return true;
+  });
+  table.Bind({ActionCode::kGotoFrame},
+             [](Interpreter& vm, const swf::Action& action, Activation& act, Flow&) {
+               if (const auto* op = std::get_if<swf::GotoFrameOp>(&action.operands)) {
+                 if (auto* clip = act.TargetClip()) vm.host_.GotoFrame(*clip, op->frame + 1, false);
+               }
+               return true;
+             });
+  table.Bind({ActionCode::kGotoFrame2},
+             [](Interpreter& vm, const swf::Action& action, Activation& act, Flow&) {
+               const auto* op = std::get_if<swf::GotoFrame2Op>(&action.operands);
+               const Value frame = act.Pop();
+               const int bias = op && op->scene_bias ? *op->scene_bias : 0;
+               vm.GotoValue(act, act.TargetClip(), frame, op && op->play, bias);
+               return true;
+             });
+  table.Bind({ActionCode::kGoToLabel},
+             [](Interpreter& vm, const swf::Action& action, Activation& act, Flow&) {
+               if (const auto* op = std::get_if<swf::StringOp>(&action.operands)) {
+                 if (auto* clip = act.TargetClip()) vm.host_.GotoLabel(*clip, op->value, false);
+               }
+               return true;
+             });
+  table.Bind({ActionCode::kSetTarget},
+             [](Interpreter& vm, const swf::Action& action, Activation& act, Flow&) {
+               if (const auto* op = std::get_if<swf::StringOp>(&action.operands)) {
+                 if (op->value.empty()) {
+                   act.target = act.base_clip;
+                   act.target_valid = true;
+                 } else {
+                   act.target = dynamic_cast<DisplayObject*>(vm.ResolvePath(act, op->value));
+                   act.target_valid = act.target != nullptr;
+                 }
+               }
+               return true;
+             });
+  table.Bind({ActionCode::kSetTarget2},
+             [](Interpreter& vm, const swf::Action&, Activation& act, Flow&) {
+               const Value t = act.Pop();
+               if (t.is_string() && t.as_string().empty()) {
+                 act.target = act.base_clip;
+                 act.target_valid = true;
+               } else {
+                 act.target = vm.ResolveClipTarget(act, t);
+                 act.target_valid = act.target != nullptr;
+               }
+               return true;
+             });
+  table.Bind({ActionCode::kWaitForFrame, ActionCode::kWaitForFrame2},
+             [](Interpreter&, const swf::Action& action, Activation& act, Flow&) {
+               // A local movie is loaded whole: every frame is there, nothing is skipped.
+               if (action.code == ActionCode::kWaitForFrame2) act.Pop();
+               return true;
+             });
+  // Operands are consumed so the stack stays balanced; the effects are not ours.
+  table.Bind({ActionCode::kCloneSprite},
+             [](Interpreter&, const swf::Action&, Activation& act, Flow&) {
+               act.Pop(), act.Pop(), act.Pop();
+               return true;
+             });
+  table.Bind({ActionCode::kRemoveSprite, ActionCode::kCall},
+             [](Interpreter&, const swf::Action&, Activation& act, Flow&) {
+               act.Pop();
+               return true;
+             });
+  table.Bind({ActionCode::kStartDrag},
+             [](Interpreter&, const swf::Action&, Activation& act, Flow&) {
+               act.Pop();
+               act.Pop();
+               if (ToBoolean(act.Pop())) act.Pop(), act.Pop(), act.Pop(), act.Pop();
+               return true;
+             });
+  // No drag is ever under way (StartDrag only keeps the stack balanced).
+  table.Bind({ActionCode::kEndDrag},
+             [](Interpreter&, const swf::Action&, Activation&, Flow&) { return true; });
 }
 
 }  // namespace velmora::player

@@ -232,16 +232,22 @@ double Player::frame_period() const {
 
 uint64_t Player::frame_ticks() const { return engine_ ? engine_->ticks() : 0; }
 
-void Player::Tick(double seconds) {
-  if (!engine_ || !(seconds > 0)) return;
-  constexpr int kMaxFramesPerTick = 4;
+int Player::Tick(double seconds) {
+  if (!engine_ || !(seconds > 0)) return 0;
   const double period = frame_period();
   pending_time_ = std::min(pending_time_ + seconds, period * kMaxFramesPerTick);
-  while (pending_time_ >= period) {
+  int stepped = 0;
+  // A host that waits time_to_next_frame() finds the frame due, though the sums round.
+  constexpr double kRounding = 1e-9;
+  while (pending_time_ + kRounding >= period) {
     pending_time_ -= period;
     engine_->Step();
+    ++stepped;
   }
+  return stepped;
 }
+
+double Player::time_to_next_frame() const { return std::max(0.0, frame_period() - pending_time_); }
 
 void Player::StepFrame() {
   if (engine_) engine_->Step();

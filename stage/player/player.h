@@ -71,10 +71,15 @@ class Player {
   PlayerState state() const { return state_; }
   const std::string& cant_show_reason() const { return reason_; }
 
-  // Frame clock. Tick advances one frame per elapsed frame period (at most a few per
-  // call, so a stalled host does not make the movie race); StepFrame advances one.
-  void Tick(double seconds);
+  // The frame clock, the only one: the host hands Tick the time since its last call, and
+  // the movie advances one frame per frame period passed. A host that stalled catches up
+  // kMaxFramesPerTick frames at most and the rest of the stall is dropped, so the movie
+  // does not race. Returns the frames advanced. StepFrame advances one, outside the clock.
+  static constexpr int kMaxFramesPerTick = 4;
+  int Tick(double seconds);
   void StepFrame();
+  // Seconds until the clock's next frame is due: a frame period after an open.
+  double time_to_next_frame() const;
   double frame_period() const;  // seconds
   uint64_t frame_ticks() const;
 

@@ -12,6 +12,117 @@ bool DefineFunction2Op::operator==(const DefineFunction2Op&) const = default;
 bool WithOp::operator==(const WithOp&) const = default;
 bool TryOp::operator==(const TryOp&) const = default;
 
+ActionInfo Describe(ActionCode code) {
+  using enum OperandForm;
+  // Every code once, no default: a code added to ActionCode without its description does
+  // not build (-Wswitch-enum).
+  // clang-format off
+  switch (code) {
+    case ActionCode::kEnd:             return {"end", kNone};
+    case ActionCode::kNextFrame:       return {"next_frame", kNone};
+    case ActionCode::kPreviousFrame:   return {"previous_frame", kNone};
+    case ActionCode::kPlay:            return {"play", kNone};
+    case ActionCode::kStop:            return {"stop", kNone};
+    case ActionCode::kToggleQuality:   return {"toggle_quality", kNone};
+    case ActionCode::kStopSounds:      return {"stop_sounds", kNone};
+    case ActionCode::kAdd:             return {"add", kNone};
+    case ActionCode::kSubtract:        return {"subtract", kNone};
+    case ActionCode::kMultiply:        return {"multiply", kNone};
+    case ActionCode::kDivide:          return {"divide", kNone};
+    case ActionCode::kEquals:          return {"equals", kNone};
+    case ActionCode::kLess:            return {"less", kNone};
+    case ActionCode::kAnd:             return {"and", kNone};
+    case ActionCode::kOr:              return {"or", kNone};
+    case ActionCode::kNot:             return {"not", kNone};
+    case ActionCode::kStringEquals:    return {"string_equals", kNone};
+    case ActionCode::kStringLength:    return {"string_length", kNone};
+    case ActionCode::kStringExtract:   return {"string_extract", kNone};
+    case ActionCode::kPop:             return {"pop", kNone};
+    case ActionCode::kToInteger:       return {"to_integer", kNone};
+    case ActionCode::kGetVariable:     return {"get_variable", kNone};
+    case ActionCode::kSetVariable:     return {"set_variable", kNone};
+    case ActionCode::kSetTarget2:      return {"set_target2", kNone};
+    case ActionCode::kStringAdd:       return {"string_add", kNone};
+    case ActionCode::kGetProperty:     return {"get_property", kNone};
+    case ActionCode::kSetProperty:     return {"set_property", kNone};
+    case ActionCode::kCloneSprite:     return {"clone_sprite", kNone};
+    case ActionCode::kRemoveSprite:    return {"remove_sprite", kNone};
+    case ActionCode::kTrace:           return {"trace", kNone};
+    case ActionCode::kStartDrag:       return {"start_drag", kNone};
+    case ActionCode::kEndDrag:         return {"end_drag", kNone};
+    case ActionCode::kStringLess:      return {"string_less", kNone};
+    case ActionCode::kThrow:           return {"throw", kNone};
+    case ActionCode::kCastOp:          return {"cast_op", kNone};
+    case ActionCode::kImplementsOp:    return {"implements_op", kNone};
+    case ActionCode::kRandomNumber:    return {"random_number", kNone};
+    case ActionCode::kMbStringLength:  return {"mb_string_length", kNone};
+    case ActionCode::kCharToAscii:     return {"char_to_ascii", kNone};
+    case ActionCode::kAsciiToChar:     return {"ascii_to_char", kNone};
+    case ActionCode::kGetTime:         return {"get_time", kNone};
+    case ActionCode::kMbStringExtract: return {"mb_string_extract", kNone};
+    case ActionCode::kMbCharToAscii:   return {"mb_char_to_ascii", kNone};
+    case ActionCode::kMbAsciiToChar:   return {"mb_ascii_to_char", kNone};
+    case ActionCode::kDelete:          return {"delete", kNone};
+    case ActionCode::kDelete2:         return {"delete2", kNone};
+    case ActionCode::kDefineLocal:     return {"define_local", kNone};
+    case ActionCode::kCallFunction:    return {"call_function", kNone};
+    case ActionCode::kReturn:          return {"return", kNone};
+    case ActionCode::kModulo:          return {"modulo", kNone};
+    case ActionCode::kNewObject:       return {"new_object", kNone};
+    case ActionCode::kDefineLocal2:    return {"define_local2", kNone};
+    case ActionCode::kInitArray:       return {"init_array", kNone};
+    case ActionCode::kInitObject:      return {"init_object", kNone};
+    case ActionCode::kTypeOf:          return {"type_of", kNone};
+    case ActionCode::kTargetPath:      return {"target_path", kNone};
+    case ActionCode::kEnumerate:       return {"enumerate", kNone};
+    case ActionCode::kAdd2:            return {"add2", kNone};
+    case ActionCode::kLess2:           return {"less2", kNone};
+    case ActionCode::kEquals2:         return {"equals2", kNone};
+    case ActionCode::kToNumber:        return {"to_number", kNone};
+    case ActionCode::kToString:        return {"to_string", kNone};
+    case ActionCode::kPushDuplicate:   return {"push_duplicate", kNone};
+    case ActionCode::kStackSwap:       return {"stack_swap", kNone};
+    case ActionCode::kGetMember:       return {"get_member", kNone};
+    case ActionCode::kSetMember:       return {"set_member", kNone};
+    case ActionCode::kIncrement:       return {"increment", kNone};
+    case ActionCode::kDecrement:       return {"decrement", kNone};
+    case ActionCode::kCallMethod:      return {"call_method", kNone};
+    case ActionCode::kNewMethod:       return {"new_method", kNone};
+    case ActionCode::kInstanceOf:      return {"instance_of", kNone};
+    case ActionCode::kEnumerate2:      return {"enumerate2", kNone};
+    case ActionCode::kBitAnd:          return {"bit_and", kNone};
+    case ActionCode::kBitOr:           return {"bit_or", kNone};
+    case ActionCode::kBitXor:          return {"bit_xor", kNone};
+    case ActionCode::kBitLShift:       return {"bit_lshift", kNone};
+    case ActionCode::kBitRShift:       return {"bit_rshift", kNone};
+    case ActionCode::kBitUrShift:      return {"bit_urshift", kNone};
+    case ActionCode::kStrictEquals:    return {"strict_equals", kNone};
+    case ActionCode::kGreater:         return {"greater", kNone};
+    case ActionCode::kStringGreater:   return {"string_greater", kNone};
+    case ActionCode::kExtends:         return {"extends", kNone};
+    case ActionCode::kGotoFrame:       return {"goto_frame", kGotoFrame};
+    case ActionCode::kGetUrl:          return {"get_url", kGetUrl};
+    case ActionCode::kStoreRegister:   return {"store_register", kStoreRegister};
+    case ActionCode::kConstantPool:    return {"constants", kConstantPool};
+    case ActionCode::kWaitForFrame:    return {"wait_for_frame", kWaitForFrame};
+    case ActionCode::kSetTarget:       return {"set_target", kString};
+    case ActionCode::kGoToLabel:       return {"go_to_label", kString};
+    case ActionCode::kWaitForFrame2:   return {"wait_for_frame2", kWaitForFrame2};
+    case ActionCode::kDefineFunction2: return {"function2", kDefineFunction2};
+    case ActionCode::kTry:             return {"try", kTry};
+    case ActionCode::kWith:            return {"with", kWith};
+    case ActionCode::kPush:            return {"push", kPush};
+    case ActionCode::kJump:            return {"jump", kBranch};
+    case ActionCode::kGetUrl2:         return {"get_url2", kGetUrl2};
+    case ActionCode::kDefineFunction:  return {"function", kDefineFunction};
+    case ActionCode::kIf:              return {"if", kBranch};
+    case ActionCode::kCall:            return {"call", kNone};
+    case ActionCode::kGotoFrame2:      return {"goto_frame2", kGotoFrame2};
+  }
+  // clang-format on
+  return {};
+}
+
 namespace {
 
 enum PushType : uint8_t {
@@ -77,34 +188,33 @@ class ActionReader {
   }
 
   bool read_operands(Action& action, BitReader& p) {
-    switch (action.code) {
-      case ActionCode::kGotoFrame: action.operands = GotoFrameOp{p.u16()}; break;
-      case ActionCode::kGetUrl: {
+    switch (Describe(action.code).form) {
+      case OperandForm::kGotoFrame: action.operands = GotoFrameOp{p.u16()}; break;
+      case OperandForm::kGetUrl: {
         GetUrlOp op;
         op.url = p.string();
         op.target = p.string();
         action.operands = std::move(op);
         break;
       }
-      case ActionCode::kStoreRegister: action.operands = StoreRegisterOp{p.u8()}; break;
-      case ActionCode::kConstantPool: {
+      case OperandForm::kStoreRegister: action.operands = StoreRegisterOp{p.u8()}; break;
+      case OperandForm::kConstantPool: {
         ConstantPoolOp op;
         std::size_t count = p.u16();
         for (std::size_t i = 0; i < count && p.ok(); ++i) op.constants.push_back(p.string());
         action.operands = std::move(op);
         break;
       }
-      case ActionCode::kWaitForFrame: {
+      case OperandForm::kWaitForFrame: {
         WaitForFrameOp op;
         op.frame = p.u16();
         op.skip_count = p.u8();
         action.operands = op;
         break;
       }
-      case ActionCode::kSetTarget:
-      case ActionCode::kGoToLabel: action.operands = StringOp{p.string()}; break;
-      case ActionCode::kWaitForFrame2: action.operands = WaitForFrame2Op{p.u8()}; break;
-      case ActionCode::kPush: {
+      case OperandForm::kString: action.operands = StringOp{p.string()}; break;
+      case OperandForm::kWaitForFrame2: action.operands = WaitForFrame2Op{p.u8()}; break;
+      case OperandForm::kPush: {
         PushOp op;
         while (p.ok() && !p.at_end()) {
           uint8_t type = p.u8();
@@ -125,9 +235,8 @@ class ActionReader {
         action.operands = std::move(op);
         break;
       }
-      case ActionCode::kJump:
-      case ActionCode::kIf: action.operands = BranchOp{p.s16()}; break;
-      case ActionCode::kGetUrl2: {
+      case OperandForm::kBranch: action.operands = BranchOp{p.s16()}; break;
+      case OperandForm::kGetUrl2: {
         uint8_t flags = p.u8();
         GetUrl2Op op;
         op.send_vars_method = static_cast<uint8_t>(flags >> 6);
@@ -136,7 +245,7 @@ class ActionReader {
         action.operands = op;
         break;
       }
-      case ActionCode::kGotoFrame2: {
+      case OperandForm::kGotoFrame2: {
         uint8_t flags = p.u8();
         GotoFrame2Op op;
         op.play = (flags & 1) != 0;
@@ -144,7 +253,7 @@ class ActionReader {
         action.operands = op;
         break;
       }
-      case ActionCode::kDefineFunction: {
+      case OperandForm::kDefineFunction: {
         DefineFunctionOp op;
         op.name = p.string();
         std::size_t count = p.u16();
@@ -154,7 +263,7 @@ class ActionReader {
         action.operands = std::move(op);
         break;
       }
-      case ActionCode::kDefineFunction2: {
+      case OperandForm::kDefineFunction2: {
         DefineFunction2Op op;
         op.name = p.string();
         std::size_t count = p.u16();
@@ -182,14 +291,14 @@ class ActionReader {
         action.operands = std::move(op);
         break;
       }
-      case ActionCode::kWith: {
+      case OperandForm::kWith: {
         WithOp op;
         std::size_t size = p.u16();
         if (!p.ok() || !read_block(size, op.body, p)) return false;
         action.operands = std::move(op);
         break;
       }
-      case ActionCode::kTry: {
+      case OperandForm::kTry: {
         TryOp op;
         uint8_t flags = p.u8();
         std::size_t try_size = p.u16();
@@ -216,7 +325,8 @@ class ActionReader {
         action.operands = std::move(op);
         break;
       }
-      default: {
+      case OperandForm::kNone:  // a payload there should be none of is kept as stored
+      case OperandForm::kUnknown: {
         auto payload = p.rest();
         if (!payload.empty()) action.operands = UnknownActionOp{{payload.begin(), payload.end()}};
         break;
@@ -277,28 +387,28 @@ class ActionWriter {
   }
 
   static bool expects(ActionCode code, const ActionOperands& ops) {
-    switch (code) {
-      case ActionCode::kGotoFrame: return std::holds_alternative<GotoFrameOp>(ops);
-      case ActionCode::kGetUrl: return std::holds_alternative<GetUrlOp>(ops);
-      case ActionCode::kStoreRegister: return std::holds_alternative<StoreRegisterOp>(ops);
-      case ActionCode::kConstantPool: return std::holds_alternative<ConstantPoolOp>(ops);
-      case ActionCode::kWaitForFrame: return std::holds_alternative<WaitForFrameOp>(ops);
-      case ActionCode::kSetTarget:
-      case ActionCode::kGoToLabel: return std::holds_alternative<StringOp>(ops);
-      case ActionCode::kWaitForFrame2: return std::holds_alternative<WaitForFrame2Op>(ops);
-      case ActionCode::kPush: return std::holds_alternative<PushOp>(ops);
-      case ActionCode::kJump:
-      case ActionCode::kIf: return std::holds_alternative<BranchOp>(ops);
-      case ActionCode::kGetUrl2: return std::holds_alternative<GetUrl2Op>(ops);
-      case ActionCode::kGotoFrame2: return std::holds_alternative<GotoFrame2Op>(ops);
-      case ActionCode::kDefineFunction: return std::holds_alternative<DefineFunctionOp>(ops);
-      case ActionCode::kDefineFunction2: return std::holds_alternative<DefineFunction2Op>(ops);
-      case ActionCode::kWith: return std::holds_alternative<WithOp>(ops);
-      case ActionCode::kTry: return std::holds_alternative<TryOp>(ops);
-      default:
+    switch (Describe(code).form) {
+      case OperandForm::kGotoFrame: return std::holds_alternative<GotoFrameOp>(ops);
+      case OperandForm::kGetUrl: return std::holds_alternative<GetUrlOp>(ops);
+      case OperandForm::kStoreRegister: return std::holds_alternative<StoreRegisterOp>(ops);
+      case OperandForm::kConstantPool: return std::holds_alternative<ConstantPoolOp>(ops);
+      case OperandForm::kWaitForFrame: return std::holds_alternative<WaitForFrameOp>(ops);
+      case OperandForm::kString: return std::holds_alternative<StringOp>(ops);
+      case OperandForm::kWaitForFrame2: return std::holds_alternative<WaitForFrame2Op>(ops);
+      case OperandForm::kPush: return std::holds_alternative<PushOp>(ops);
+      case OperandForm::kBranch: return std::holds_alternative<BranchOp>(ops);
+      case OperandForm::kGetUrl2: return std::holds_alternative<GetUrl2Op>(ops);
+      case OperandForm::kGotoFrame2: return std::holds_alternative<GotoFrame2Op>(ops);
+      case OperandForm::kDefineFunction: return std::holds_alternative<DefineFunctionOp>(ops);
+      case OperandForm::kDefineFunction2: return std::holds_alternative<DefineFunction2Op>(ops);
+      case OperandForm::kWith: return std::holds_alternative<WithOp>(ops);
+      case OperandForm::kTry: return std::holds_alternative<TryOp>(ops);
+      case OperandForm::kNone:
+      case OperandForm::kUnknown:
         return std::holds_alternative<std::monostate>(ops) ||
                std::holds_alternative<UnknownActionOp>(ops);
     }
+    return false;
   }
 
   Status payload(const Action& a, BitWriter& p, std::vector<std::vector<uint8_t>>& blocks) {

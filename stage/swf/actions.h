@@ -1,6 +1,6 @@
 #pragma once
 // AVM1 action records: the byte code of DoAction, button condition actions and function
-// bodies. `read_actions` splits a stream into records; `write_actions` encodes them.
+// bodies. `ReadActions` splits a stream into records; `WriteActions` encodes them.
 // Branch offsets (Jump, If) stay as stored: signed byte offsets from the end of the
 // branching record. Each record read carries its byte offset in its own stream (function
 // bodies, With and Try blocks count from their own start), so an interpreter can resolve
@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -120,6 +121,39 @@ enum class ActionCode : uint8_t {
   kCall = 0x9E,
   kGotoFrame2 = 0x9F,
 };
+
+// How an action's operands are stored: what the reader reads after the record's header,
+// the writer writes and the assembler's notation shows after the action's name.
+enum class OperandForm : uint8_t {
+  kNone,             // no payload
+  kGotoFrame,        // GotoFrameOp
+  kGetUrl,           // GetUrlOp
+  kStoreRegister,    // StoreRegisterOp
+  kConstantPool,     // ConstantPoolOp
+  kWaitForFrame,     // WaitForFrameOp
+  kString,           // StringOp
+  kWaitForFrame2,    // WaitForFrame2Op
+  kPush,             // PushOp
+  kBranch,           // BranchOp
+  kGetUrl2,          // GetUrl2Op
+  kGotoFrame2,       // GotoFrame2Op
+  kDefineFunction,   // DefineFunctionOp
+  kDefineFunction2,  // DefineFunction2Op
+  kWith,             // WithOp
+  kTry,              // TryOp
+  kUnknown,          // a code this library does not know: its payload as stored
+};
+
+// What this library knows of one action code: its name in the assembler's notation (empty
+// for a code it does not know) and the form of its operands. The one description of each
+// code, read by the reader, the writer, the assembler and the disassembler; the player's
+// interpreter binds one handler to each code that has a name.
+struct ActionInfo {
+  std::string_view name;
+  OperandForm form = OperandForm::kUnknown;
+  bool known() const { return !name.empty(); }
+};
+ActionInfo Describe(ActionCode code);
 
 struct Action;
 

@@ -14,115 +14,6 @@
 namespace velmora::swf {
 namespace {
 
-struct Named {
-  ActionCode code;
-  std::string_view name;
-};
-
-// Every action the notation knows by name; those with operands are parsed specially.
-constexpr std::array kNames = {
-    Named{ActionCode::kEnd, "end"},
-    Named{ActionCode::kNextFrame, "next_frame"},
-    Named{ActionCode::kPreviousFrame, "previous_frame"},
-    Named{ActionCode::kPlay, "play"},
-    Named{ActionCode::kStop, "stop"},
-    Named{ActionCode::kToggleQuality, "toggle_quality"},
-    Named{ActionCode::kStopSounds, "stop_sounds"},
-    Named{ActionCode::kAdd, "add"},
-    Named{ActionCode::kSubtract, "subtract"},
-    Named{ActionCode::kMultiply, "multiply"},
-    Named{ActionCode::kDivide, "divide"},
-    Named{ActionCode::kEquals, "equals"},
-    Named{ActionCode::kLess, "less"},
-    Named{ActionCode::kAnd, "and"},
-    Named{ActionCode::kOr, "or"},
-    Named{ActionCode::kNot, "not"},
-    Named{ActionCode::kStringEquals, "string_equals"},
-    Named{ActionCode::kStringLength, "string_length"},
-    Named{ActionCode::kStringExtract, "string_extract"},
-    Named{ActionCode::kPop, "pop"},
-    Named{ActionCode::kToInteger, "to_integer"},
-    Named{ActionCode::kGetVariable, "get_variable"},
-    Named{ActionCode::kSetVariable, "set_variable"},
-    Named{ActionCode::kSetTarget2, "set_target2"},
-    Named{ActionCode::kStringAdd, "string_add"},
-    Named{ActionCode::kGetProperty, "get_property"},
-    Named{ActionCode::kSetProperty, "set_property"},
-    Named{ActionCode::kCloneSprite, "clone_sprite"},
-    Named{ActionCode::kRemoveSprite, "remove_sprite"},
-    Named{ActionCode::kTrace, "trace"},
-    Named{ActionCode::kStartDrag, "start_drag"},
-    Named{ActionCode::kEndDrag, "end_drag"},
-    Named{ActionCode::kStringLess, "string_less"},
-    Named{ActionCode::kThrow, "throw"},
-    Named{ActionCode::kCastOp, "cast_op"},
-    Named{ActionCode::kImplementsOp, "implements_op"},
-    Named{ActionCode::kRandomNumber, "random_number"},
-    Named{ActionCode::kMbStringLength, "mb_string_length"},
-    Named{ActionCode::kCharToAscii, "char_to_ascii"},
-    Named{ActionCode::kAsciiToChar, "ascii_to_char"},
-    Named{ActionCode::kGetTime, "get_time"},
-    Named{ActionCode::kMbStringExtract, "mb_string_extract"},
-    Named{ActionCode::kMbCharToAscii, "mb_char_to_ascii"},
-    Named{ActionCode::kMbAsciiToChar, "mb_ascii_to_char"},
-    Named{ActionCode::kDelete, "delete"},
-    Named{ActionCode::kDelete2, "delete2"},
-    Named{ActionCode::kDefineLocal, "define_local"},
-    Named{ActionCode::kCallFunction, "call_function"},
-    Named{ActionCode::kReturn, "return"},
-    Named{ActionCode::kModulo, "modulo"},
-    Named{ActionCode::kNewObject, "new_object"},
-    Named{ActionCode::kDefineLocal2, "define_local2"},
-    Named{ActionCode::kInitArray, "init_array"},
-    Named{ActionCode::kInitObject, "init_object"},
-    Named{ActionCode::kTypeOf, "type_of"},
-    Named{ActionCode::kTargetPath, "target_path"},
-    Named{ActionCode::kEnumerate, "enumerate"},
-    Named{ActionCode::kAdd2, "add2"},
-    Named{ActionCode::kLess2, "less2"},
-    Named{ActionCode::kEquals2, "equals2"},
-    Named{ActionCode::kToNumber, "to_number"},
-    Named{ActionCode::kToString, "to_string"},
-    Named{ActionCode::kPushDuplicate, "push_duplicate"},
-    Named{ActionCode::kStackSwap, "stack_swap"},
-    Named{ActionCode::kGetMember, "get_member"},
-    Named{ActionCode::kSetMember, "set_member"},
-    Named{ActionCode::kIncrement, "increment"},
-    Named{ActionCode::kDecrement, "decrement"},
-    Named{ActionCode::kCallMethod, "call_method"},
-    Named{ActionCode::kNewMethod, "new_method"},
-    Named{ActionCode::kInstanceOf, "instance_of"},
-    Named{ActionCode::kEnumerate2, "enumerate2"},
-    Named{ActionCode::kBitAnd, "bit_and"},
-    Named{ActionCode::kBitOr, "bit_or"},
-    Named{ActionCode::kBitXor, "bit_xor"},
-    Named{ActionCode::kBitLShift, "bit_lshift"},
-    Named{ActionCode::kBitRShift, "bit_rshift"},
-    Named{ActionCode::kBitUrShift, "bit_urshift"},
-    Named{ActionCode::kStrictEquals, "strict_equals"},
-    Named{ActionCode::kGreater, "greater"},
-    Named{ActionCode::kStringGreater, "string_greater"},
-    Named{ActionCode::kExtends, "extends"},
-    Named{ActionCode::kGotoFrame, "goto_frame"},
-    Named{ActionCode::kGetUrl, "get_url"},
-    Named{ActionCode::kStoreRegister, "store_register"},
-    Named{ActionCode::kConstantPool, "constants"},
-    Named{ActionCode::kWaitForFrame, "wait_for_frame"},
-    Named{ActionCode::kSetTarget, "set_target"},
-    Named{ActionCode::kGoToLabel, "go_to_label"},
-    Named{ActionCode::kWaitForFrame2, "wait_for_frame2"},
-    Named{ActionCode::kDefineFunction2, "function2"},
-    Named{ActionCode::kTry, "try"},
-    Named{ActionCode::kWith, "with"},
-    Named{ActionCode::kPush, "push"},
-    Named{ActionCode::kJump, "jump"},
-    Named{ActionCode::kGetUrl2, "get_url2"},
-    Named{ActionCode::kDefineFunction, "function"},
-    Named{ActionCode::kIf, "if"},
-    Named{ActionCode::kCall, "call"},
-    Named{ActionCode::kGotoFrame2, "goto_frame2"},
-};
-
 // DefineFunction2's flags by their names in the notation, in stored bit order.
 struct Function2Flag {
   std::string_view name;
@@ -140,10 +31,19 @@ constexpr std::array kFunction2Flags = {
     Function2Flag{"preload_global", &Function2Flags::preload_global},
 };
 
+// The code of each action name in the notation, as the actions' descriptions give them.
 std::optional<ActionCode> CodeOf(std::string_view name) {
-  for (const auto& n : kNames)
-    if (n.name == name) return n.code;
-  return std::nullopt;
+  static const std::map<std::string_view, ActionCode> kCodeOfName = [] {
+    std::map<std::string_view, ActionCode> codes;
+    for (int byte = 0; byte < 256; ++byte) {
+      const auto code = static_cast<ActionCode>(byte);
+      if (const ActionInfo info = Describe(code); info.known()) codes.emplace(info.name, code);
+    }
+    return codes;
+  }();
+  const auto it = kCodeOfName.find(name);
+  if (it == kCodeOfName.end()) return std::nullopt;
+  return it->second;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -429,34 +329,34 @@ class Assembler {
   // What follows the instruction's name, by the kind of its operands.
   Result<ActionOperands> operands_of(ActionCode code, int depth, std::vector<Fixup>& fixups,
                                      std::size_t index) {
-    switch (code) {
-      case ActionCode::kPush: return push_op();
-      case ActionCode::kConstantPool: return constant_pool_op();
-      case ActionCode::kJump:
-      case ActionCode::kIf: return branch_op(fixups, index);
-      case ActionCode::kGotoFrame: return number_op<GotoFrameOp, uint16_t>(0, 65535);
-      case ActionCode::kStoreRegister: return number_op<StoreRegisterOp, uint8_t>(0, 255);
-      case ActionCode::kWaitForFrame2: return number_op<WaitForFrame2Op, uint8_t>(0, 255);
-      case ActionCode::kWaitForFrame: return wait_for_frame_op();
-      case ActionCode::kGetUrl: return get_url_op();
-      case ActionCode::kSetTarget:
-      case ActionCode::kGoToLabel: {
+    switch (Describe(code).form) {
+      case OperandForm::kNone:
+      case OperandForm::kUnknown: return ActionOperands{};
+      case OperandForm::kPush: return push_op();
+      case OperandForm::kConstantPool: return constant_pool_op();
+      case OperandForm::kBranch: return branch_op(fixups, index);
+      case OperandForm::kGotoFrame: return number_op<GotoFrameOp, uint16_t>(0, 65535);
+      case OperandForm::kStoreRegister: return number_op<StoreRegisterOp, uint8_t>(0, 255);
+      case OperandForm::kWaitForFrame2: return number_op<WaitForFrame2Op, uint8_t>(0, 255);
+      case OperandForm::kWaitForFrame: return wait_for_frame_op();
+      case OperandForm::kGetUrl: return get_url_op();
+      case OperandForm::kString: {
         auto s = string();
         if (!s) return s.error();
         return ActionOperands{StringOp{*s}};
       }
-      case ActionCode::kGetUrl2: return get_url2_op();
-      case ActionCode::kGotoFrame2: return goto_frame2_op();
-      case ActionCode::kDefineFunction: return function_op(depth);
-      case ActionCode::kDefineFunction2: return function2_op(depth);
-      case ActionCode::kWith: {
+      case OperandForm::kGetUrl2: return get_url2_op();
+      case OperandForm::kGotoFrame2: return goto_frame2_op();
+      case OperandForm::kDefineFunction: return function_op(depth);
+      case OperandForm::kDefineFunction2: return function2_op(depth);
+      case OperandForm::kWith: {
         auto b = body(depth);
         if (!b) return b.error();
         return ActionOperands{WithOp{std::move(b.value())}};
       }
-      case ActionCode::kTry: return try_op(depth);
-      default: return ActionOperands{};
+      case OperandForm::kTry: return try_op(depth);
     }
+    return ActionOperands{};
   }
 
   // One whole number in [low, high] as the whole operand.
@@ -819,11 +719,7 @@ void DisassembleBlock(const std::vector<Action>& actions, int indent, std::strin
 
 }  // namespace
 
-std::string_view ActionName(ActionCode code) {
-  for (const auto& n : kNames)
-    if (n.code == code) return n.name;
-  return {};
-}
+std::string_view ActionName(ActionCode code) { return Describe(code).name; }
 
 Result<std::vector<Action>> Assemble(std::string_view source) {
   std::vector<Line> lines;

@@ -41,7 +41,7 @@ Result<std::vector<Action>> Assemble(std::string_view source);
 // The notation of one action code ("get_variable"), or empty if it has none.
 std::string_view ActionName(ActionCode code);
 
-// Text for records, in the notation above, labels named L<offset>. Read back by assemble.
+// Text for records, in the notation above, labels named L<offset>. Read back by Assemble.
 std::string Disassemble(const std::vector<Action>& actions);
 
 }  // namespace velmora::swf

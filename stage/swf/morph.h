@@ -1,6 +1,6 @@
 #pragma once
 // A morph shape at one blend ratio, as an ordinary shape: styles and edges blended
-// linearly between start and end. The renderer draws this, and shape_to_layers reads it.
+// linearly between start and end. The renderer draws this, and ShapeToLayers reads it.
 
 #include <cstdint>
 

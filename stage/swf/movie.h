@@ -34,7 +34,7 @@ Result<Movie> ReadMovie(std::span<const uint8_t> file);
 Result<std::vector<uint8_t>> WriteMovie(const Movie& movie);
 
 // The uncompressed form of a file (FWS header and body), checked against its length
-// field; what read_movie parses. Exposed for tools and tests.
+// field; what ReadMovie parses. Exposed for tools and tests.
 Result<std::vector<uint8_t>> InflateMovie(std::span<const uint8_t> file);
 
 // One tag with its header. `version` is the file's version (it changes nothing in the

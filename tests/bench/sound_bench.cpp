@@ -24,14 +24,12 @@
 #include <utility>
 #include <vector>
 
-#include "stage/movie/stored_movie.h"
+#include "stage/assembly/stage_assembly.h"
 #include "stage/player/player.h"
-#include "stage/render/cairo_artist.h"
 #include "stage/sound/audio_device.h"
 #include "stage/sound/fft.h"
 #include "stage/sound/limiter.h"
 #include "stage/sound/live_mix.h"
-#include "stage/sound/movie_sound.h"
 #include "stage/sound/note_bank.h"
 #include "stage/sound/note_decoder.h"
 #include "stage/sound/offline_render.h"
@@ -266,19 +264,16 @@ class ClickOutput final : public velmora::sound::NoteOutput {
 // let it sleep before each.
 void StartLatency(std::size_t block, std::size_t presses, int gap_min_ms, int gap_max_ms) {
   ClickOutput* output = nullptr;
-  velmora::sound::MovieSound sound(
-      [](const std::string& line) { std::printf("stage: %s\n", line.c_str()); },
-      [&](std::span<const std::vector<std::int16_t>>) {
-        auto made = std::make_unique<ClickOutput>();
-        output = made.get();
-        return made;
-      });
-  velmora::render::CairoArtist artist;
-  velmora::player::PlayerHost host;
-  host.sound = &sound;
-  velmora::player::Player player(artist, host);
-  const auto stored = velmora::movie::StoredStageMovie();
-  if (!player.OpenBytes({stored.begin(), stored.end()})) {
+  velmora::assembly::StageSettings settings;
+  settings.sound_log = [](const std::string& line) { std::printf("stage: %s\n", line.c_str()); };
+  settings.make_output = [&](std::span<const std::vector<std::int16_t>>) {
+    auto made = std::make_unique<ClickOutput>();
+    output = made.get();
+    return made;
+  };
+  velmora::assembly::StageAssembly stage(std::move(settings));
+  velmora::player::Player& player = stage.player();
+  if (!stage.OpenStoredMovie()) {
     std::printf("latency: the stored movie does not open\n");
     return;
   }

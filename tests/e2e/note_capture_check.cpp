@@ -42,11 +42,9 @@
 #include <string>
 #include <vector>
 
-#include "stage/movie/stored_movie.h"
+#include "stage/assembly/stage_assembly.h"
 #include "stage/player/player.h"
-#include "stage/render/cairo_artist.h"
 #include "stage/sound/audio_device.h"
-#include "stage/sound/movie_sound.h"
 #include "stage/sound/note_bank.h"
 #include "stage/sound/stream_resampler.h"
 #include "tests/support/resampled_notes.h"
@@ -230,19 +228,18 @@ struct StartRecorder final : velmora::sound::NoteOutput {
 // the stored movie does not play.
 std::vector<std::vector<float>> KeyNotes() {
   StartRecorder* recorder = nullptr;
-  velmora::sound::MovieSound sound(
-      [](const std::string& line) { std::fprintf(stderr, "stage: %s\n", line.c_str()); },
-      [&](std::span<const std::vector<int16_t>> notes) {
-        auto made = std::make_unique<StartRecorder>(notes);
-        recorder = made.get();
-        return made;
-      });
-  velmora::render::CairoArtist artist;
-  velmora::player::PlayerHost host;
-  host.sound = &sound;
-  velmora::player::Player player(artist, host);
-  const auto stored = velmora::movie::StoredStageMovie();
-  if (!player.OpenBytes({stored.begin(), stored.end()})) return {};
+  velmora::assembly::StageSettings settings;
+  settings.sound_log = [](const std::string& line) {
+    std::fprintf(stderr, "stage: %s\n", line.c_str());
+  };
+  settings.make_output = [&](std::span<const std::vector<int16_t>> notes) {
+    auto made = std::make_unique<StartRecorder>(notes);
+    recorder = made.get();
+    return made;
+  };
+  velmora::assembly::StageAssembly stage(std::move(settings));
+  velmora::player::Player& player = stage.player();
+  if (!stage.OpenStoredMovie()) return {};
   player.SetViewport(550, 400);
   player.SetFocus(true);
   player.StepFrame();

@@ -15,12 +15,13 @@ rules=(
   "stage/sound/|stage/sound/"
   "stage/sound/movie_sound.|stage/sound/ stage/player/ stage/swf/"
   "stage/movie/|stage/movie/ stage/swf/ embedded/"
+  "stage/assembly/|stage/assembly/ stage/player/ stage/render/cairo_artist.h stage/sound/movie_sound.h stage/sound/device_note_output.h stage/movie/stored_movie.h"
   "songbook/|songbook/"
   "app/platform/|app/platform/"
   "app/platform/linux_platform.|app/platform/ app/toolkit/menu_view.h"
   "app/toolkit/|app/toolkit/ app/platform/"
   "app/|app/ songbook/"
-  "app/stage_view.|app/ stage/player/ stage/render/cairo_artist.h"
+  "app/stage_view.|app/ stage/player/ stage/assembly/"
   "app/main.cpp|app/ songbook/ stage/"
 )
 

@@ -3,7 +3,10 @@
 // the keyboard holds, whatever events were lost on the way.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -76,15 +79,30 @@ class WindowKeysTest : public toolkit::ToolkitTest {
     }
   }
 
-  // The letters whose notes started, in order. The notes' sound ids: 40, 44, ... 88 for A
-  // to M, then 140, 136, ... 92 for N to Z.
+  // The letters whose notes the sound output started, in order. The notes' sound ids: 40,
+  // 44, ... 88 for A to M, then 140, 136, ... 92 for N to Z.
   std::string Heard() {
     std::string letters;
-    for (const player::SoundStart& s : sounds_.sounds) {
-      const int id = s.sound_id;
-      letters += static_cast<char>(id <= 88 ? 'A' + (id - 40) / 4 : 'N' + (140 - id) / 4);
+    for (const std::size_t note : started_) {
+      for (int id = 40; id <= 140; id += 4) {
+        if (stage_.sound().NoteOf(static_cast<uint16_t>(id)) != note) continue;
+        letters += static_cast<char>(id <= 88 ? 'A' + (id - 40) / 4 : 'N' + (140 - id) / 4);
+      }
     }
     return letters;
+  }
+
+  // Keeps the bank places of the notes started, as the sound output is asked for them.
+  struct StartedNotes final : sound::NoteOutput {
+    explicit StartedNotes(std::vector<std::size_t>& notes) : started(notes) {}
+    void Start(std::size_t note, std::uint64_t) override { started.push_back(note); }
+    std::uint64_t starts_taken() const override { return started.size(); }
+    std::vector<std::size_t>& started;
+  };
+  sound::MakeNoteOutput RecordStarts() {
+    return [this](std::span<const std::vector<std::int16_t>>) {
+      return std::make_unique<StartedNotes>(started_);
+    };
   }
 
   // Where a key object's front face lies in the window: stage pixels scaled as the stage
@@ -98,8 +116,8 @@ class WindowKeysTest : public toolkit::ToolkitTest {
 
   std::filesystem::path path_;
   std::string key_notes_;  // as the stage view tells its listener
-  player::testing::Recorder sounds_;
-  StageView stage_{[](const std::string&) {}, &sounds_};
+  std::vector<std::size_t> started_;
+  StageView stage_{[](const std::string&) {}, RecordStarts()};
   toolkit::BrowserBox* box_ = nullptr;
 };
 
@@ -155,7 +173,7 @@ TEST_F(WindowKeysTest, HeldLettersAreTheKeyboardsAndEveryKeyCounts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    sounds_.sounds.clear();
+    started_.clear();
     Play(c.steps);
     EXPECT_EQ(Heard(), c.notes);
     EXPECT_EQ(key_notes_, c.notes) << "the listener hears what the sound output does";

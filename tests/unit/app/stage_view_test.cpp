@@ -229,6 +229,36 @@ struct CountingHost final : toolkit::ViewHost {
   }
 };
 
+// The view hands the platform's milliseconds to the player's clock: frames at the movie's
+// rate, a stall caught up four frames at most, the wait until the next frame returned, and
+// the 32-bit clock's wrap taken as the few milliseconds it is.
+TEST_F(StageViewTest, TheViewsTicksRunThePlayersOneClock) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint32_t> ticks;
+    uint64_t frames;
+    int next_ms;  // what the last tick returned
+  };
+  constexpr std::uint32_t kLate = 0xFFFFFFC0;  // 64 ms before the clock wraps
+  const Case cases[] = {
+      {"the first tick starts the clock", {5000}, 0, 84},
+      {"one frame period", {0, 84}, 1, 83},
+      {"a stall of ten seconds", {0, 10'000}, 4, 84},
+      {"a stall, then a frame later", {0, 10'000, 10'084}, 5, 83},
+      {"across the clock's wrap", {kLate, kLate + 84}, 1, 83},
+  };
+  for (const Case& c : cases) {
+    StageView view(nullptr);
+    CountingHost host;
+    view.Attach(host);
+    ASSERT_TRUE(view.Open(path_.string()));
+    int next = 0;
+    for (const std::uint32_t now : c.ticks) next = view.Tick(now);
+    EXPECT_EQ(view.player().frame_ticks(), c.frames) << c.name;
+    EXPECT_EQ(next, c.next_ms) << c.name;
+  }
+}
+
 TEST_F(StageViewTest, OnlyFramesThatChangeThePictureAskForARepaint) {
   StageView view(nullptr);
   CountingHost host;

@@ -20,6 +20,17 @@ Strings RunScript(std::vector<swf::Action> actions, Recorder* out = nullptr) {
 
 swf::Action Pushes(std::vector<P> v) { return Push(std::move(v)); }
 
+// Every code the format knows reaches exactly one handler: a code left out of every family
+// would be skipped without a word, a code in two would run whichever bound it last.
+TEST(Dispatch, EveryKnownCodeHasExactlyOneHandler) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const auto code = static_cast<swf::ActionCode>(byte);
+    const swf::ActionInfo info = swf::Describe(code);
+    EXPECT_EQ(Interpreter::HandlerCount(code), info.known() ? 1 : 0)
+        << "0x" << std::hex << byte << " " << info.name;
+  }
+}
+
 TEST(Operators, ArithmeticComparisonAndConversion) {
   const struct {
     const char* what;

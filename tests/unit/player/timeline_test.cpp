@@ -164,6 +164,35 @@ TEST(Clock, TickAdvancesOneFramePerPeriod) {
   EXPECT_EQ(f.player.root()->current_frame(), 4);
 }
 
+TEST(Clock, AStalledHostCatchesUpFourFramesAtMostAndTheNextFrameIsAPeriodAway) {
+  // Each case: the ticks, in frame periods, the frames they advance in all, and how long
+  // until the next frame is due after them, in periods.
+  struct Case {
+    const char* name;
+    std::vector<double> ticks;
+    int frames;
+    double next;
+  };
+  const Case cases[] = {
+      {"nothing yet", {}, 0, 1.0},
+      {"a stall of ten periods", {10}, 4, 1.0},
+      {"a stall of four and a half", {4.5}, 4, 1.0},
+      {"three and a half: no frame is dropped", {3.5}, 3, 0.5},
+      {"a stall, then the pace again", {10, 0.25, 0.75}, 5, 1.0},
+      {"twelve ticks of a period each", std::vector<double>(12, 1.0), 12, 1.0},
+      {"a tick that goes back in time", {-3, 0.5}, 0, 0.5},
+  };
+  for (const Case& c : cases) {
+    Fixture f(MakeMovie({Show(), Show()}));
+    const double period = f.player.frame_period();
+    int frames = 0;
+    for (const double t : c.ticks) frames += f.player.Tick(t * period);
+    EXPECT_EQ(frames, c.frames) << c.name;
+    EXPECT_EQ(f.player.frame_ticks(), static_cast<uint64_t>(c.frames)) << c.name;
+    EXPECT_NEAR(f.player.time_to_next_frame(), c.next * period, 1e-9) << c.name;
+  }
+}
+
 TEST(DisplayList, InstanceNamesAreMembersAndBoundTextFollowsItsVariable) {
   swf::DefineEditText field;
   field.id = 9;

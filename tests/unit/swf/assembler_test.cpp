@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string_view>
+
 namespace velmora::swf {
 namespace {
 
@@ -118,6 +121,58 @@ TEST(Assembler, ErrorsNameTheLine) {
     EXPECT_NE(actions.error().what.find(c.what), std::string::npos)
         << c.source << ": " << actions.error().what;
     EXPECT_EQ(actions.error().offset, c.line) << c.source;
+  }
+}
+
+// A record of each form, with operands the notation and the format both carry.
+ActionOperands SampleOperands(OperandForm form) {
+  switch (form) {
+    case OperandForm::kNone:
+    case OperandForm::kUnknown: return {};
+    case OperandForm::kGotoFrame: return GotoFrameOp{7};
+    case OperandForm::kGetUrl: return GetUrlOp{"http://example.com/", "_blank"};
+    case OperandForm::kStoreRegister: return StoreRegisterOp{2};
+    case OperandForm::kConstantPool: return ConstantPoolOp{{"a", "b"}};
+    case OperandForm::kWaitForFrame: return WaitForFrameOp{3, 1};
+    case OperandForm::kString: return StringOp{"/a"};
+    case OperandForm::kWaitForFrame2: return WaitForFrame2Op{1};
+    case OperandForm::kPush: return PushOp{{std::string("x"), 1}};
+    case OperandForm::kBranch: return BranchOp{0};
+    case OperandForm::kGetUrl2: return GetUrl2Op{1, true, false};
+    case OperandForm::kGotoFrame2: return GotoFrame2Op{true, 2};
+    case OperandForm::kDefineFunction: return DefineFunctionOp{"f", {"a"}, {Op(ActionCode::kPop)}};
+    case OperandForm::kDefineFunction2:
+      return DefineFunction2Op{"g", 3, {}, {{1, "a"}}, {Op(ActionCode::kPop)}};
+    case OperandForm::kWith: return WithOp{{Op(ActionCode::kPop)}};
+    case OperandForm::kTry: return TryOp{"e", {Op(ActionCode::kPop)}, std::nullopt, std::nullopt};
+  }
+  return {};
+}
+
+// Each code the format knows has one name, the name's instruction is that code, and its
+// record goes through the writer and the reader, the disassembler and the assembler as
+// the form its description gives.
+TEST(Assembler, EveryKnownCodeHasOneNameAndGoesBothWays) {
+  std::map<std::string_view, int> codes_of_name;
+  for (int byte = 0; byte < 256; ++byte) {
+    const auto code = static_cast<ActionCode>(byte);
+    const ActionInfo info = Describe(code);
+    if (!info.known()) {
+      EXPECT_TRUE(ActionName(code).empty()) << byte;
+      continue;
+    }
+    EXPECT_EQ(ActionName(code), info.name);
+    EXPECT_EQ(++codes_of_name[info.name], 1) << info.name << " names two codes";
+    EXPECT_EQ(info.form == OperandForm::kNone, byte < 0x80 || code == ActionCode::kCall)
+        << info.name << ": only codes from 0x80 carry operands";
+    const std::vector<Action> record = {Op(code, SampleOperands(info.form))};
+    if (code == ActionCode::kEnd) continue;  // the reader ends a DoAction stream there
+    auto bytes = WriteActions(record, false);
+    ASSERT_TRUE(bytes.ok()) << info.name << ": " << bytes.error().what;
+    auto read = ReadActions(*bytes, false);
+    ASSERT_TRUE(read.ok()) << info.name << ": " << read.error().what;
+    EXPECT_EQ(*read, record) << info.name;
+    EXPECT_EQ(Assembled(Disassemble(record)), record) << info.name;
   }
 }
 
