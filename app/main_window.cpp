@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "app/toolkit/browser_box.h"
@@ -23,27 +25,43 @@ const RecordObject& ObjectNamed(WindowRecord record, std::string_view name) {
 
 platform::Rect RectOf(const Place& p) { return {p.left, p.top, p.width, p.height}; }
 
-toolkit::Image LoadImage(const PictureSource& pictures, std::string_view file) {
-  if (file.empty()) return {};
-  return toolkit::ImageFromPng(pictures(file));
+// The picture for a window of `scale`, with the scale it was made for: its own, or the
+// largest below (the 2x pictures at 3 or 4), or the file itself. Nothing for no picture.
+std::optional<std::pair<platform::Picture, int>> BestPicture(const PictureSource& pictures,
+                                                             std::string_view file, int scale) {
+  if (file.empty()) return std::nullopt;
+  for (int made_for = scale; made_for >= 1; --made_for) {
+    const std::span<const std::uint8_t> bytes = pictures(PictureFileAt(file, made_for));
+    if (bytes.empty()) continue;
+    if (auto picture = toolkit::DecodePng(bytes)) return std::pair{std::move(*picture), made_for};
+  }
+  return std::nullopt;
 }
 
-// Makes the control that a record object describes; nullptr for objects that are not
-// controls (the window, menus).
-std::unique_ptr<Control> MakeControl(const RecordObject& object, const PictureSource& pictures) {
+toolkit::Image LoadImage(const PictureSource& pictures, std::string_view file, int scale) {
+  auto best = BestPicture(pictures, file, scale);
+  return best ? toolkit::Image(best->first, best->second) : toolkit::Image();
+}
+
+// Makes the control that a record object describes, its pictures those for a window of
+// `scale`; nullptr for objects that are not controls (the window, menus).
+std::unique_ptr<Control> MakeControl(const RecordObject& object, const PictureSource& source,
+                                     int scale) {
+  const auto pictures = [&source, scale](std::string_view file) {
+    return LoadImage(source, file, scale);
+  };
   const std::string name(object.name);
   const platform::Rect place = RectOf(object.place);
   std::unique_ptr<Control> control;
   if (std::holds_alternative<DrawingBoardKind>(object.settings)) {
     control = std::make_unique<toolkit::DrawingBoard>(name, place);
   } else if (const auto* box = std::get_if<PictureBoxKind>(&object.settings)) {
-    control = std::make_unique<toolkit::PictureBox>(name, place, LoadImage(pictures, box->picture));
+    control = std::make_unique<toolkit::PictureBox>(name, place, pictures(box->picture));
   } else if (const auto* button = std::get_if<PictureButtonKind>(&object.settings)) {
     control = std::make_unique<toolkit::PictureButton>(
         name, place,
-        toolkit::ButtonPictures{
-            LoadImage(pictures, button->normal), LoadImage(pictures, button->hover),
-            LoadImage(pictures, button->pressed), LoadImage(pictures, button->disabled)});
+        toolkit::ButtonPictures{pictures(button->normal), pictures(button->hover),
+                                pictures(button->pressed), pictures(button->disabled)});
   } else if (const auto* label = std::get_if<TransparentLabelKind>(&object.settings)) {
     const toolkit::LabelStyle style{
         .family = std::string(label->font),
@@ -74,6 +92,14 @@ std::unique_ptr<Control> MakeControl(const RecordObject& object, const PictureSo
 
 }  // namespace
 
+std::string PictureFileAt(std::string_view file, int scale) {
+  if (scale == 1) return std::string(file);
+  const std::size_t dot = file.rfind('.');
+  const std::string_view stem = file.substr(0, dot);
+  const std::string_view extension = dot == std::string_view::npos ? "" : file.substr(dot);
+  return std::string(stem) + "@" + std::to_string(scale) + "x" + std::string(extension);
+}
+
 MainWindow::MainWindow(platform::Platform& platform, EventHandlers handlers)
     : platform_(platform), handlers_(std::move(handlers)) {}
 
@@ -93,11 +119,13 @@ bool MainWindow::BuildFromRecord(WindowRecord record, toolkit::HostedView* view,
   const WindowKind& kind = std::get<WindowKind>(self.settings);
   const Place& board = ObjectNamed(record, kBoard).place;
 
-  // 1. The window itself, hidden, its outer frame centred on the primary screen.
+  // 1. The window itself, hidden, its outer frame centred on the primary screen, at the
+  //    desktop's scale.
   toolkit::WindowSettings settings;
   settings.title = std::string(kind.title);
   settings.client = {board.width, board.height};  // the board fills the client area
   settings.outer = {kind.outer_width, kind.outer_height};
+  settings.scale = platform_.WindowScale(settings.outer);
   settings.centred = kind.centred;
   settings.place = {self.place.left, self.place.top};
   settings.frame = {.resizable = !kind.fixed_frame,
@@ -110,7 +138,9 @@ bool MainWindow::BuildFromRecord(WindowRecord record, toolkit::HostedView* view,
   settings.drag_anywhere = kind.drag_anywhere;
   settings.esc_closes = kind.esc_closes;
   settings.enter_moves_focus = kind.enter_moves_focus;
-  if (auto icon = toolkit::DecodePng(pictures(kind.icon))) settings.icon = std::move(*icon);
+  if (auto icon = BestPicture(pictures, kind.icon, settings.scale)) {
+    settings.icon = std::move(icon->first);
+  }
   window_ = std::make_unique<toolkit::Window>(platform_, std::move(settings));
   if (!window_->Create()) return false;
   visible_flag_ = self.visible;
@@ -133,7 +163,7 @@ bool MainWindow::BuildFromRecord(WindowRecord record, toolkit::HostedView* view,
       song_menu_.Add(std::move(item));
       continue;
     }
-    std::unique_ptr<Control> control = MakeControl(object, pictures);
+    std::unique_ptr<Control> control = MakeControl(object, pictures, window_->scale());
     if (control == nullptr) continue;
     const std::string name(object.name);
     if (object.events.has(Event::kClicked)) {

@@ -36,15 +36,20 @@ struct EventHandlers {
   std::function<void(MainWindow&, int position)> song_selected;
 };
 
-// Finds a picture file's bytes by its name.
+// Finds a picture file's bytes by its name; empty when there is no such file.
 using PictureSource = std::function<std::span<const std::uint8_t>(std::string_view)>;
+
+// The file of a picture made for a window scale: "panel@2x.png" for "panel.png" at 2, the
+// file itself at 1. The window takes the one made for its own scale, else the largest made
+// for a smaller one (scaled up to size), else the file itself.
+std::string PictureFileAt(std::string_view file, int scale);
 
 class MainWindow {
  public:
   // Builds the window and its controls from the record (the program's own; tests give
-  // changed copies), hidden and centred; raises the created event; then shows the window if
-  // its visible flag is still set. `view` is what the browser box hosts (may be nullptr).
-  // Nothing if the system window can't be made.
+  // changed copies), hidden and centred, at the scale the platform gives it; raises the
+  // created event; then shows the window if its visible flag is still set. `view` is what
+  // the browser box hosts (may be nullptr). Nothing if the system window can't be made.
   static std::unique_ptr<MainWindow> Build(platform::Platform& platform, EventHandlers handlers,
                                            toolkit::HostedView* view, const PictureSource& pictures,
                                            WindowRecord record = kWindowRecord);
@@ -72,6 +77,8 @@ class MainWindow {
 
   // True once the window has been closed (Esc, the close button, Alt+F4).
   bool Closed() const { return window_->closed(); }
+  // Screen pixels per pixel of the window record: the window's scale.
+  int Scale() const { return window_->scale(); }
 
   // Pops up a menu at the pointer; the chosen item's selected event follows after it
   // closes.

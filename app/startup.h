@@ -21,7 +21,8 @@ inline constexpr std::string_view kMovieFileName = "vlmr.swf";
 inline constexpr int kFirstStartSong = 1;
 inline constexpr int kLastStartSong = 6;
 inline constexpr int kRevealDelayMs = 1500;
-// The focus click lands in the stage, just left of the score panel.
+// The focus click lands in the stage, just left of the score panel: pixels of the window
+// record, the window's scale times as many on the screen.
 inline constexpr int kFocusClickRight = 250;
 inline constexpr int kFocusClickDown = 80;
 inline constexpr std::string_view kContactLinkPrefix = "tencent://Message/?Uin=";
@@ -57,8 +58,8 @@ inline std::string DeployMovie(platform::Platform& platform, std::span<const std
 // The created handler. The movie's path is asked for once, so the file written is the one
 // the browser box is pointed at.
 //
-// `Window` is anything with the main window's property reads and writes and its closed
-// state (MainWindow, or a fake that records them).
+// `Window` is anything with the main window's property reads and writes, its closed state
+// and its scale (MainWindow, or a fake that records them).
 template <typename Window>
 void WindowCreated(Window& window, platform::Platform& platform,
                    std::span<const std::uint8_t> movie) {
@@ -82,8 +83,9 @@ void WindowCreated(Window& window, platform::Platform& platform,
   // Read after the wait: a window moved meanwhile is clicked at its new place.
   const double left = window.Left();
   const double top = window.Top();
-  platform.ClickAt(static_cast<int>(left + kFocusClickRight),
-                   static_cast<int>(top + kFocusClickDown));
+  const int scale = window.Scale();
+  platform.ClickAt(static_cast<int>(left + kFocusClickRight * scale),
+                   static_cast<int>(top + kFocusClickDown * scale));
 }
 
 // Caps Lock is on while the window is active and off after each deactivation, whatever the

@@ -23,6 +23,7 @@
 #include "app/platform/linux_wm.h"
 #include "app/platform/sdl_platform.h"
 #include "app/platform/wait.h"
+#include "app/platform/window_scale.h"
 #include "app/toolkit/menu_view.h"
 
 namespace velmora::platform {
@@ -527,7 +528,7 @@ bool Feed(toolkit::MenuTracker& menu, XEvent& x, ::Window popup, ::Window owner)
 std::optional<int> LinuxPlatform::PopUpMenu(const std::vector<MenuEntry>& items) {
   Display* d = x11_->display;
   if (items.empty() || d == nullptr) return std::nullopt;
-  const toolkit::MenuView view(items);
+  const toolkit::MenuView view(items, scale_);
   SDL_Rect usable{};
   const int display = window_ != nullptr ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
   if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
@@ -641,8 +642,37 @@ void LinuxPlatform::OpenLink(const std::string& target) {
 
 // --- Window-level services ---
 
+namespace {
+
+// The X resource Xft.dpi, as Xft's own programs read it: the desktop sets it with its text
+// and window scaling. Asked on a connection of its own, before SDL's has a window to name
+// it by; empty when unset.
+std::string XftDpi() {
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) return {};
+  const char* value = XGetDefault(d, "Xft", "dpi");
+  std::string dpi = value != nullptr ? value : "";
+  XCloseDisplay(d);
+  return dpi;
+}
+
+}  // namespace
+
+int LinuxPlatform::WindowScale(Size outer) {
+  const std::string xft_dpi = XftDpi();
+  SDL_Rect work{};
+  if (SDL_GetDisplayUsableBounds(0, &work) != 0) SDL_GetDisplayBounds(0, &work);
+  const ScaleChoice choice = ChooseWindowScale(
+      std::getenv("VELMORA_SCALE"),
+      X11DesktopScale(std::getenv("GDK_SCALE"), xft_dpi.empty() ? nullptr : xft_dpi.c_str()), outer,
+      {work.w, work.h});
+  if (!choice.warning.empty()) std::fprintf(stderr, "velmora: %s\n", choice.warning.c_str());
+  return choice.scale;
+}
+
 bool LinuxPlatform::CreateMainWindow(const WindowSpec& spec, WindowEvents& events) {
   if (!CreateSdlWindow(spec, events)) return false;
+  scale_ = std::max(1, spec.scale);
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) {

@@ -36,6 +36,7 @@ class LinuxPlatform final : public SdlPlatform {
   std::optional<int> PopUpMenu(const std::vector<MenuEntry>& items) override;
   void OpenLink(const std::string& target) override;
 
+  int WindowScale(Size outer) override;
   bool CreateMainWindow(const WindowSpec& spec, WindowEvents& events) override;
   void ShowWindow(bool visible) override;
   Rect WindowFrame() override;
@@ -82,6 +83,7 @@ class LinuxPlatform final : public SdlPlatform {
   // kFrameTellingMs later never will.
   std::optional<std::chrono::steady_clock::time_point> shown_at_;
   bool xwayland_ = false;
+  int scale_ = 1;  // the main window's, which its popup menus follow
 };
 
 }  // namespace velmora::platform

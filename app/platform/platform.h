@@ -98,7 +98,7 @@ inline LetterKeys WithOwnKey(LetterKeys held, int virtual_key, bool down) {
 }
 
 struct MouseEvent {
-  Point position;  // in the window's client area
+  Point position;  // in the window's client area, in device pixels
   MouseButton button = MouseButton::kLeft;
   Modifiers modifiers;
 };
@@ -146,7 +146,7 @@ struct FrameStyle {
 
 struct WindowSpec {
   std::string title;
-  Size client;           // the client area's fixed size
+  Size client;           // the client area's fixed size, in device pixels
   Point outer_top_left;  // where the frame's top-left corner goes
   Picture icon;          // may be empty
   FrameStyle frame;
@@ -154,6 +154,9 @@ struct WindowSpec {
   // 0xRRGGBB: the window's own background, which shows wherever the system's client area
   // comes out larger than `client` (a thinner frame than `outer` was made for).
   std::uint32_t background = 0;
+  // Device pixels per pixel of what the window shows (Platform::WindowScale): what the
+  // backend draws for the window itself, its popup menus, is drawn at the same scale.
+  int scale = 1;
 };
 
 // A finished frame of the client area: 32-bit pixels 0xAARRGGBB (alpha ignored), as cairo's
@@ -232,6 +235,11 @@ class Platform {
 
   // --- Window-level services ---
 
+  // The scale the main window is drawn at: a whole number of device pixels for each pixel
+  // of it. The desktop's scale (VELMORA_SCALE overrides it), as large as a window of `outer`
+  // pixels at scale 1, frame included, still fits that many times over into the primary
+  // screen's work area (window_scale.h). Asked before the window is made.
+  virtual int WindowScale(Size outer) = 0;
   // Creates the fixed-size main window, hidden; events go to `events` from then on.
   virtual bool CreateMainWindow(const WindowSpec& spec, WindowEvents& events) = 0;
   virtual void ShowWindow(bool visible) = 0;

@@ -122,6 +122,12 @@ void RecordingPlatform::OpenLink(const std::string& target) {
   calls.push_back("OpenLink(" + target + ")");
 }
 
+int RecordingPlatform::WindowScale(Size outer) {
+  calls.push_back("WindowScale(" + std::to_string(outer.width) + "x" +
+                  std::to_string(outer.height) + ") = " + std::to_string(scale));
+  return scale;
+}
+
 bool RecordingPlatform::CreateMainWindow(const WindowSpec& spec, WindowEvents& events) {
   calls.push_back("CreateMainWindow(" + spec.title + ", " + std::to_string(spec.client.width) +
                   "x" + std::to_string(spec.client.height) + ")");

@@ -39,6 +39,7 @@ class RecordingPlatform final : public Platform {
   std::uint32_t tick = 0;
   Point pointer;
   Size screen{1280, 1024};
+  int scale = 1;  // what WindowScale answers
   Rect frame{0, 0, 748, 564};
   WindowSpec window_spec;   // as the last CreateMainWindow was given it
   bool frame_known = true;  // what WindowFrameKnown answers
@@ -71,6 +72,7 @@ class RecordingPlatform final : public Platform {
   std::optional<int> PopUpMenu(const std::vector<MenuEntry>& items) override;
   void OpenLink(const std::string& target) override;
 
+  int WindowScale(Size outer) override;
   bool CreateMainWindow(const WindowSpec& spec, WindowEvents& events) override;
   void ShowWindow(bool show) override;
   Rect WindowFrame() override;

@@ -11,9 +11,13 @@
 #include <shellapi.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 #include "app/platform/files.h"
 #include "app/platform/links.h"
+#include "app/platform/window_scale.h"
 #include "app/platform/windows_keys.h"
 #include "app/platform/windows_text.h"
 
@@ -79,6 +83,52 @@ INPUT MouseInput(DWORD flags) {
   input.type = INPUT_MOUSE;
   input.mi.dwFlags = flags;
   return input;
+}
+
+// A function of a system DLL that older Windows lacks; null there.
+template <typename Function>
+Function SystemFunction(const wchar_t* dll, const char* name) {
+  HMODULE module = GetModuleHandleW(dll);
+  if (module == nullptr) module = LoadLibraryW(dll);  // stays loaded, as system DLLs do
+  if (module == nullptr) return nullptr;
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+// The monitor's pixels per inch as the program, aware of each monitor's DPI by its
+// manifest, sees them: GetDpiForMonitor from Windows 8.1 on; before it the system has one
+// DPI, the screen's logical pixels per inch.
+int MonitorDpi(HMONITOR monitor) {
+  using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+  constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI: what the user's scaling asks for
+  static const auto kGetDpi =
+      SystemFunction<GetDpiForMonitorFunction>(L"shcore.dll", "GetDpiForMonitor");
+  UINT dpi_x = 0;
+  UINT dpi_y = 0;
+  if (kGetDpi != nullptr && kGetDpi(monitor, kEffectiveDpi, &dpi_x, &dpi_y) == S_OK && dpi_x > 0) {
+    return static_cast<int>(dpi_x);
+  }
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+// The frame's size around a client area on the window's monitor: at that monitor's DPI
+// where the system can tell it (Windows 10 1607 on), else at the system's.
+std::optional<RECT> FrameAround(HWND hwnd, DWORD style, DWORD ex_style) {
+  using AdjustForDpiFunction = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+  using DpiOfWindowFunction = UINT(WINAPI*)(HWND);
+  static const auto kAdjust =
+      SystemFunction<AdjustForDpiFunction>(L"user32.dll", "AdjustWindowRectExForDpi");
+  static const auto kDpiOf = SystemFunction<DpiOfWindowFunction>(L"user32.dll", "GetDpiForWindow");
+  RECT frame{0, 0, 0, 0};
+  if (kAdjust != nullptr && kDpiOf != nullptr &&
+      kAdjust(&frame, style, FALSE, ex_style, kDpiOf(hwnd)) != 0) {
+    return frame;
+  }
+  frame = {0, 0, 0, 0};
+  if (AdjustWindowRectEx(&frame, style, FALSE, ex_style) == 0) return std::nullopt;
+  return frame;
 }
 
 }  // namespace
@@ -211,6 +261,23 @@ void WindowsPlatform::OpenLink(const std::string& target) {
 
 // --- Window-level services ---
 
+int WindowsPlatform::WindowScale(Size outer) {
+  // The window opens centred on the primary monitor: its DPI and its work area decide.
+  HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  Size work = ScreenSize();
+  if (GetMonitorInfoW(primary, &monitor) != 0) {
+    work = {monitor.rcWork.right - monitor.rcWork.left, monitor.rcWork.bottom - monitor.rcWork.top};
+  }
+  const int dpi = MonitorDpi(primary);
+  const ScaleChoice choice = ChooseWindowScale(
+      std::getenv("VELMORA_SCALE"), dpi > 0 ? std::optional<double>(dpi / kBaseDpi) : std::nullopt,
+      outer, work);
+  if (!choice.warning.empty()) std::fprintf(stderr, "velmora: %s\n", choice.warning.c_str());
+  return choice.scale;
+}
+
 bool WindowsPlatform::CreateMainWindow(const WindowSpec& spec, WindowEvents& events) {
   if (!CreateSdlWindow(spec, events)) return false;
   SDL_SysWMinfo info;
@@ -239,11 +306,10 @@ bool WindowsPlatform::CreateMainWindow(const WindowSpec& spec, WindowEvents& eve
   // being what the system's frame leaves of it: SDL holds a fixed window to its client size,
   // so that size is set through SDL.
   if (spec.outer.width > 0 && spec.outer.height > 0) {
-    RECT frame{0, 0, 0, 0};
     const auto ex_style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
-    if (AdjustWindowRectEx(&frame, window_style, FALSE, ex_style) != 0) {
-      SDL_SetWindowSize(window_, spec.outer.width - (frame.right - frame.left),
-                        spec.outer.height - (frame.bottom - frame.top));
+    if (const std::optional<RECT> frame = FrameAround(hwnd, window_style, ex_style)) {
+      SDL_SetWindowSize(window_, spec.outer.width - (frame->right - frame->left),
+                        spec.outer.height - (frame->bottom - frame->top));
     }
   }
   SetWindowPos(hwnd, nullptr, spec.outer_top_left.x, spec.outer_top_left.y, 0, 0,

@@ -31,6 +31,7 @@ class WindowsPlatform final : public SdlPlatform {
   std::optional<int> PopUpMenu(const std::vector<MenuEntry>& items) override;
   void OpenLink(const std::string& target) override;
 
+  int WindowScale(Size outer) override;
   bool CreateMainWindow(const WindowSpec& spec, WindowEvents& events) override;
   Rect WindowFrame() override;
   void MoveWindow(Point outer_top_left) override;

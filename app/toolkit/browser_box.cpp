@@ -65,9 +65,15 @@ Rect BrowserBox::ViewArea() const {
   return {shows.left - at.left, shows.top - at.top, shows.width, shows.height};
 }
 
+int BrowserBox::ViewScale() const { return host() != nullptr ? host()->scale() : 1; }
+
 ViewPoint BrowserBox::ToView(Point local) const {
   const Rect area = ViewArea();
-  return {static_cast<double>(local.x - area.left), static_cast<double>(local.y - area.top)};
+  // The view draws in device pixels; a pixel of the box covers scale x scale of them, and
+  // the pointer is taken to be at their middle.
+  const double scale = ViewScale();
+  const double middle = (scale - 1) / 2;
+  return {(local.x - area.left) * scale + middle, (local.y - area.top) * scale + middle};
 }
 
 void BrowserBox::Paint(cairo_t* cr) {
@@ -83,7 +89,11 @@ void BrowserBox::Paint(cairo_t* cr) {
   cairo_translate(cr, area.left, area.top);
   cairo_rectangle(cr, 0, 0, area.width, area.height);
   cairo_clip(cr);
-  view_->Draw(cr, {area.width, area.height});
+  // The view gets the whole of the window's resolution: it draws in device pixels (the
+  // stage from its vectors, at the larger size), never into a smaller picture scaled up.
+  const int scale = ViewScale();
+  if (scale != 1) cairo_scale(cr, 1.0 / scale, 1.0 / scale);
+  view_->Draw(cr, {area.width * scale, area.height * scale});
   cairo_restore(cr);
 }
 

@@ -1,5 +1,6 @@
 // Browser box: shows the document at its address through a hosted view (the stage player)
-// in the part of the box that can be seen, scaled uniformly to fit. It takes the keyboard
+// in the part of the box that can be seen, scaled uniformly to fit, at the window's full
+// resolution. It takes the keyboard
 // focus, passes keys and mouse input to the view, and shows the pointer the view wants.
 // Without a view, or when the view can't open the address, it shows a plain page saying
 // so, as a browser does for a missing file.
@@ -57,6 +58,8 @@ class BrowserBox final : public Control, private ViewHost {
   bool ReadOwnFile(const std::string& path, std::size_t max_bytes, std::vector<std::uint8_t>& bytes,
                    std::string& why) override;
   bool silent() const override { return settings_.silent; }
+  // Device pixels per pixel of the box: the window's scale.
+  int ViewScale() const;
   ViewPoint ToView(Point local) const;
   void PaintCantShow(cairo_t* cr, const Rect& area) const;
   void Open();

@@ -41,6 +41,9 @@ class ControlHost {
   // next turn of the event loop), and from then on when they ask.
   virtual void WantTick() = 0;
   virtual platform::Platform& platform() = 0;
+  // Device pixels per pixel of the client area: what a control that hands its drawing to
+  // another (the browser box, to its view) tells it, so that it draws at the full size.
+  virtual int scale() const = 0;
 
  protected:
   ~ControlHost() = default;

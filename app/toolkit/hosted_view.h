@@ -15,8 +15,8 @@
 
 namespace velmora::toolkit {
 
-// A point in the view's area, pixels from its top left corner. Fitting a document into
-// the area is the view's own business (the stage player fits its stage itself), so a
+// A point in the view's area, device pixels from its top left corner. Fitting a document
+// into the area is the view's own business (the stage player fits its stage itself), so a
 // pointer is converted once, where the picture is placed.
 struct ViewPoint {
   double x = 0;
@@ -59,7 +59,8 @@ class HostedView {
   // it. False when it can't be shown; the box then shows that it can't show the page.
   virtual bool Open(const std::string& path) = 0;
   // Draws the whole view. `cr` has its origin at the area's top-left corner and is clipped
-  // to the area, `area` pixels large.
+  // to the area, `area` device pixels large: a unit of `cr` is one pixel of the window's
+  // canvas, whatever the window's scale.
   virtual void Draw(cairo_t* cr, platform::Size area) = 0;
 
   // Keys reach the view only while its box has the keyboard focus; the window keeps Esc and

@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace velmora::toolkit {
@@ -31,7 +33,7 @@ std::optional<platform::Picture> DecodePng(std::span<const std::uint8_t> bytes,
   return picture;
 }
 
-Image::Image(const platform::Picture& picture) {
+Image::Image(const platform::Picture& picture, int scale) : scale_(std::max(1, scale)) {
   if (picture.width <= 0 || picture.height <= 0 ||
       picture.rgba.size() !=
           static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4) {
@@ -59,36 +61,64 @@ Image::~Image() {
 }
 
 Image::Image(const Image& other)
-    : surface_(other.surface_ != nullptr ? cairo_surface_reference(other.surface_) : nullptr) {}
+    : surface_(other.surface_ != nullptr ? cairo_surface_reference(other.surface_) : nullptr),
+      scale_(other.scale_) {}
 
 Image& Image::operator=(Image other) noexcept {
   std::swap(surface_, other.surface_);
+  std::swap(scale_, other.scale_);
   return *this;
 }
 
-Image::Image(Image&& other) noexcept : surface_(std::exchange(other.surface_, nullptr)) {}
+Image::Image(Image&& other) noexcept
+    : surface_(std::exchange(other.surface_, nullptr)), scale_(other.scale_) {}
 
 int Image::width() const {
-  return surface_ != nullptr ? cairo_image_surface_get_width(surface_) : 0;
+  return surface_ != nullptr ? cairo_image_surface_get_width(surface_) / scale_ : 0;
 }
 
 int Image::height() const {
-  return surface_ != nullptr ? cairo_image_surface_get_height(surface_) : 0;
+  return surface_ != nullptr ? cairo_image_surface_get_height(surface_) / scale_ : 0;
 }
+
+namespace {
+
+// How many of the target's pixels one unit of the drawing's space takes: the canvas's
+// device scale (cairo keeps it apart from the drawing's own matrix) times that matrix's.
+double TargetPixelsPerUnit(cairo_t* cr) {
+  double across = 1;
+  double down = 0;
+  cairo_user_to_device_distance(cr, &across, &down);
+  double device_x = 1;
+  double device_y = 1;
+  cairo_surface_get_device_scale(cairo_get_group_target(cr), &device_x, &device_y);
+  return std::hypot(across, down) * device_x;
+}
+
+}  // namespace
 
 void Image::Draw(cairo_t* cr, double x, double y) const {
   if (surface_ == nullptr) return;
   cairo_save(cr);
-  cairo_set_source_surface(cr, surface_, x, y);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-  cairo_rectangle(cr, x, y, width(), height());
+  cairo_translate(cr, x, y);
+  if (scale_ != 1) cairo_scale(cr, 1.0 / scale_, 1.0 / scale_);
+  cairo_set_source_surface(cr, surface_, 0, 0);
+  // Pixel for pixel where the canvas has the picture's own scale; a picture of another
+  // scale (a 2x one on a 3x window) is resampled smoothly rather than in blocks, its edge
+  // pixels standing in for what lies beyond them, so that its edges stay whole.
+  const bool one_to_one = TargetPixelsPerUnit(cr) == 1.0;
+  cairo_pattern_t* source = cairo_get_source(cr);
+  cairo_pattern_set_filter(source, one_to_one ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(source, CAIRO_EXTEND_PAD);
+  cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(surface_),
+                  cairo_image_surface_get_height(surface_));
   cairo_fill(cr);
   cairo_restore(cr);
 }
 
-Image ImageFromPng(std::span<const std::uint8_t> bytes) {
+Image ImageFromPng(std::span<const std::uint8_t> bytes, int scale) {
   const std::optional<platform::Picture> picture = DecodePng(bytes);
-  return picture ? Image(*picture) : Image();
+  return picture ? Image(*picture, scale) : Image();
 }
 
 }  // namespace velmora::toolkit

@@ -8,12 +8,14 @@
 namespace velmora::toolkit {
 namespace {
 
+// The look at scale 1; at scale N every length is N times as long, the font N times as large.
 constexpr int kBorder = 1;        // frame line around the menu
 constexpr int kPadY = 2;          // space above the first and below the last item
 constexpr int kCheckColumn = 24;  // room for the check mark left of the text
 constexpr int kTextRight = 24;    // room right of the longest text
 constexpr int kItemPadY = 4;      // space above and below an item's text
 constexpr int kArrowHeight = 16;  // the band of each scroll arrow of a menu that scrolls
+constexpr int kPointerGap = 3;    // between the pointer and the menu's corner
 constexpr const char* kMenuFont = "Sans 9";
 
 struct LayoutDeleter {
@@ -21,10 +23,13 @@ struct LayoutDeleter {
 };
 using LayoutPtr = std::unique_ptr<PangoLayout, LayoutDeleter>;
 
-// A layout for measuring and drawing one item's text in the menu font.
-LayoutPtr MakeLayout(cairo_t* cr, const std::string& text) {
+// A layout for measuring and drawing one item's text in the menu font at the menu's scale.
+LayoutPtr MakeLayout(cairo_t* cr, const std::string& text, int scale) {
   LayoutPtr layout(pango_cairo_create_layout(cr));
   PangoFontDescription* font = pango_font_description_from_string(kMenuFont);
+  if (scale != 1) {
+    pango_font_description_set_size(font, pango_font_description_get_size(font) * scale);
+  }
   pango_layout_set_font_description(layout.get(), font);
   pango_font_description_free(font);
   pango_layout_set_text(layout.get(), text.c_str(), static_cast<int>(text.size()));
@@ -33,7 +38,8 @@ LayoutPtr MakeLayout(cairo_t* cr, const std::string& text) {
 
 }  // namespace
 
-MenuView::MenuView(const std::vector<MenuEntry>& items) : items_(items) {
+MenuView::MenuView(const std::vector<MenuEntry>& items, int scale)
+    : items_(items), scale_(std::max(1, scale)) {
   // Measure on a scratch surface: text extents do not depend on the target.
   cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   cairo_t* cr = cairo_create(scratch);
@@ -42,18 +48,19 @@ MenuView::MenuView(const std::vector<MenuEntry>& items) : items_(items) {
   for (const MenuEntry& item : items_) {
     int w = 0;
     int h = 0;
-    pango_layout_get_pixel_size(MakeLayout(cr, item.text.empty() ? " " : item.text).get(), &w, &h);
+    pango_layout_get_pixel_size(MakeLayout(cr, item.text.empty() ? " " : item.text, scale_).get(),
+                                &w, &h);
     widest = std::max(widest, w);
     tallest = std::max(tallest, h);
   }
-  if (tallest == 0) tallest = 15;
+  if (tallest == 0) tallest = Px(15);
   cairo_destroy(cr);
   cairo_surface_destroy(scratch);
 
-  item_height_ = tallest + 2 * kItemPadY;
+  item_height_ = tallest + 2 * Px(kItemPadY);
   const int count = static_cast<int>(items_.size());
-  size_ = {2 * kBorder + kCheckColumn + widest + kTextRight,
-           2 * (kBorder + kPadY) + count * item_height_};
+  size_ = {Px(2 * kBorder + kCheckColumn + kTextRight) + widest,
+           Px(2 * (kBorder + kPadY)) + count * item_height_};
 }
 
 MenuPlacement MenuView::Unscrolled() const {
@@ -61,19 +68,20 @@ MenuPlacement MenuView::Unscrolled() const {
 }
 
 int MenuView::ItemsTop(const MenuPlacement& place) const {
-  return place.scrolls ? kBorder + kArrowHeight : kBorder + kPadY;
+  return Px(place.scrolls ? kBorder + kArrowHeight : kBorder + kPadY);
 }
 
 MenuPlacement MenuView::PlaceAt(Point pointer, Rect usable) const {
   MenuPlacement place = Unscrolled();
   if (size_.height > usable.height) {
     place.scrolls = true;
-    place.rows = std::max(1, (usable.height - 2 * (kBorder + kArrowHeight)) / item_height_);
-    place.frame.height = 2 * (kBorder + kArrowHeight) + place.rows * item_height_;
+    const int bands = Px(2 * (kBorder + kArrowHeight));
+    place.rows = std::max(1, (usable.height - bands) / item_height_);
+    place.frame.height = bands + place.rows * item_height_;
   }
   Rect& f = place.frame;
-  f.left = pointer.x + 3;
-  f.top = pointer.y + 3;
+  f.left = pointer.x + Px(kPointerGap);
+  f.top = pointer.y + Px(kPointerGap);
   const int right_limit = usable.left + usable.width;
   const int bottom_limit = usable.top + usable.height;
   if (f.left + f.width > right_limit) f.left = right_limit - f.width;
@@ -86,9 +94,11 @@ MenuPlacement MenuView::PlaceAt(Point pointer, Rect usable) const {
 MenuHit MenuView::HitAt(const MenuPlacement& place, int first, Point p) const {
   const int w = place.frame.width;
   const int h = place.frame.height;
-  if (p.x < kBorder || p.x >= w - kBorder || p.y < kBorder || p.y >= h - kBorder) return {};
-  if (place.scrolls && p.y < kBorder + kArrowHeight) return {MenuHit::Part::kScrollUp};
-  if (place.scrolls && p.y >= h - kBorder - kArrowHeight) return {MenuHit::Part::kScrollDown};
+  const int border = Px(kBorder);
+  const int band = Px(kBorder + kArrowHeight);
+  if (p.x < border || p.x >= w - border || p.y < border || p.y >= h - border) return {};
+  if (place.scrolls && p.y < band) return {MenuHit::Part::kScrollUp};
+  if (place.scrolls && p.y >= h - band) return {MenuHit::Part::kScrollDown};
   const int y = p.y - ItemsTop(place);
   if (y < 0) return {};
   const int row = y / item_height_;
@@ -103,15 +113,13 @@ std::optional<int> MenuView::ItemAt(Point p) const {
   return hit.item;
 }
 
-namespace {
-
 // A scroll arrow: a small triangle pointing up or down in the middle of its band, grey when
 // there is nothing more to scroll to.
-void DrawArrow(cairo_t* cr, double width, double band_top, bool up, bool live) {
+void MenuView::DrawArrow(cairo_t* cr, double width, double band_top, bool up, bool live) const {
   const double cx = width / 2.0;
-  const double cy = band_top + kArrowHeight / 2.0;
-  const double half = 4.0;
-  const double dy = up ? -2.0 : 2.0;
+  const double cy = band_top + Px(kArrowHeight) / 2.0;
+  const double half = Px(4);
+  const double dy = Px(up ? -2 : 2);
   if (live) {
     cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
   } else {
@@ -123,8 +131,6 @@ void DrawArrow(cairo_t* cr, double width, double band_top, bool up, bool live) {
   cairo_close_path(cr);
   cairo_fill(cr);
 }
-
-}  // namespace
 
 void MenuView::Draw(cairo_t* cr, std::optional<int> highlighted) const {
   Draw(cr, Unscrolled(), 0, highlighted);
@@ -138,37 +144,39 @@ void MenuView::Draw(cairo_t* cr, const MenuPlacement& place, int first,
   cairo_set_source_rgb(cr, 0.94, 0.94, 0.94);
   cairo_paint(cr);
   cairo_set_source_rgb(cr, 0.59, 0.59, 0.59);
-  cairo_set_line_width(cr, 1.0);
-  cairo_rectangle(cr, 0.5, 0.5, w - 1.0, h - 1.0);
+  const double line = Px(kBorder);
+  cairo_set_line_width(cr, line);
+  cairo_rectangle(cr, line / 2, line / 2, w - line, h - line);
   cairo_stroke(cr);
 
   const int items_top = ItemsTop(place);
   const int last = std::min(item_count(), first + place.rows);
   if (place.scrolls) {
-    DrawArrow(cr, w, kBorder, true, first > 0);
-    DrawArrow(cr, w, h - kBorder - kArrowHeight, false, last < item_count());
+    DrawArrow(cr, w, Px(kBorder), true, first > 0);
+    DrawArrow(cr, w, h - Px(kBorder + kArrowHeight), false, last < item_count());
   }
   for (int i = first; i < last; ++i) {
     const double top = items_top + (i - first) * item_height_;
     const bool lit = highlighted == i;
     if (lit) {
       cairo_set_source_rgb(cr, 0.57, 0.79, 0.97);
-      cairo_rectangle(cr, kBorder + 1, top, w - 2 * kBorder - 2, item_height_);
+      cairo_rectangle(cr, Px(kBorder + 1), top, w - Px(2 * kBorder + 2), item_height_);
       cairo_fill(cr);
     }
     cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
     if (items_[static_cast<std::size_t>(i)].checked) {
       // A tick drawn as two strokes, centred in the check column.
-      const double cx = kBorder + kCheckColumn / 2.0;
+      const double s = scale_;
+      const double cx = Px(kBorder) + Px(kCheckColumn) / 2.0;
       const double cy = top + item_height_ / 2.0;
-      cairo_set_line_width(cr, 1.6);
-      cairo_move_to(cr, cx - 4.0, cy);
-      cairo_line_to(cr, cx - 1.0, cy + 3.0);
-      cairo_line_to(cr, cx + 4.0, cy - 3.5);
+      cairo_set_line_width(cr, 1.6 * s);
+      cairo_move_to(cr, cx - 4.0 * s, cy);
+      cairo_line_to(cr, cx - 1.0 * s, cy + 3.0 * s);
+      cairo_line_to(cr, cx + 4.0 * s, cy - 3.5 * s);
       cairo_stroke(cr);
     }
-    LayoutPtr layout = MakeLayout(cr, items_[static_cast<std::size_t>(i)].text);
-    cairo_move_to(cr, kBorder + kCheckColumn, top + kItemPadY);
+    LayoutPtr layout = MakeLayout(cr, items_[static_cast<std::size_t>(i)].text, scale_);
+    cairo_move_to(cr, Px(kBorder + kCheckColumn), top + Px(kItemPadY));
     pango_cairo_show_layout(cr, layout.get());
   }
   cairo_restore(cr);

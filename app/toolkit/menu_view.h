@@ -39,12 +39,15 @@ struct MenuHit {
 
 class MenuView {
  public:
-  explicit MenuView(const std::vector<MenuEntry>& items);
+  // `scale` device pixels for each pixel of the menu's look: its window's scale, so that the
+  // menu is as large beside the window as at scale 1.
+  explicit MenuView(const std::vector<MenuEntry>& items, int scale = 1);
 
   // The size with every item shown.
   Size size() const { return size_; }
   int item_count() const { return static_cast<int>(items_.size()); }
   int item_height() const { return item_height_; }
+  int scale() const { return scale_; }
   // The menu's top-left corner 3 pixels right of and below the pointer, moved back inside
   // `usable` (the screen's work area) where it would stick out. A menu taller than `usable`
   // is cut to as many whole items as fit there between its scroll arrows.
@@ -65,8 +68,12 @@ class MenuView {
   MenuPlacement Unscrolled() const;
   // Where the first shown item's row begins.
   int ItemsTop(const MenuPlacement& place) const;
+  // A length of the menu's look in device pixels.
+  int Px(int pixels) const { return pixels * scale_; }
+  void DrawArrow(cairo_t* cr, double width, double band_top, bool up, bool live) const;
 
   std::vector<MenuEntry> items_;
+  int scale_ = 1;
   Size size_;
   int item_height_ = 0;
 };

@@ -15,30 +15,38 @@ constexpr std::uint32_t kFrameWaitMs = platform::kFrameTellingMs + 250;
 constexpr int kFrameWaitRounds = 100;
 constexpr int kFrameWaitRoundMs = 10;
 
+// Floor division, so that a pointer left of or above the client area (a captured drag)
+// stays outside it.
+int DivideDown(int value, int by) { return value >= 0 ? value / by : -((-value + by - 1) / by); }
+
+WindowSettings Checked(WindowSettings settings) {
+  settings.scale = std::max(1, settings.scale);
+  return settings;
+}
+
 }  // namespace
 
 Window::Window(platform::Platform& platform, WindowSettings settings)
-    : platform_(platform),
-      settings_(std::move(settings)),
-      canvas_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, settings_.client.width,
-                                         settings_.client.height)) {}
+    : platform_(platform), settings_(Checked(std::move(settings))), canvas_(NewCanvas()) {}
 
 Window::~Window() { cairo_surface_destroy(canvas_); }
 
 bool Window::Create() {
   if (created_) return false;
   const Size screen = platform_.ScreenSize();
+  const int scale = settings_.scale;
+  const Size outer{settings_.outer.width * scale, settings_.outer.height * scale};
   // Integer division truncates toward zero, as the placement rule wants.
-  const Point top_left = settings_.centred ? Point{(screen.width - settings_.outer.width) / 2,
-                                                   (screen.height - settings_.outer.height) / 2}
+  const Point top_left = settings_.centred ? Point{(screen.width - outer.width) / 2,
+                                                   (screen.height - outer.height) / 2}
                                            : settings_.place;
   const auto channel = [](double level) {
     return static_cast<std::uint32_t>(std::lround(level * 255));
   };
   const std::uint32_t background = channel(kButtonFace[0]) << 16 | channel(kButtonFace[1]) << 8 |
                                    channel(kButtonFace[2]);
-  const platform::WindowSpec spec{settings_.title, settings_.client, top_left,  settings_.icon,
-                                  settings_.frame, settings_.outer,  background};
+  const platform::WindowSpec spec{settings_.title, DeviceClient(), top_left,   settings_.icon,
+                                  settings_.frame, outer,          background, scale};
   created_ = platform_.CreateMainWindow(spec, *this);
   return created_;
 }
@@ -176,12 +184,27 @@ void Window::MoveFocus(bool forward) {
 
 // --- Painting ---
 
+Size Window::DeviceClient() const {
+  return {settings_.client.width * settings_.scale, settings_.client.height * settings_.scale};
+}
+
+Point Window::FromDevice(Point device) const {
+  return {DivideDown(device.x, settings_.scale), DivideDown(device.y, settings_.scale)};
+}
+
+cairo_surface_t* Window::NewCanvas() const {
+  const Size size = DeviceClient();
+  cairo_surface_t* canvas = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height);
+  cairo_surface_set_device_scale(canvas, settings_.scale, settings_.scale);
+  return canvas;
+}
+
 // Draws straight into the window's own pixels where the platform lends them, so that the
-// window's picture is not kept twice (1.6 MB) nor copied on every present. Returns true
-// when the canvas is new: it holds nothing yet and must be painted whole.
+// window's picture is not kept twice (1.6 MB at scale 1) nor copied on every present.
+// Returns true when the canvas is new: it holds nothing yet and must be painted whole.
 bool Window::TakeCanvas() {
-  const int width = settings_.client.width;
-  const int height = settings_.client.height;
+  const int width = DeviceClient().width;
+  const int height = DeviceClient().height;
   const platform::WindowPixels lent = platform_.LendWindowPixels();
   const bool usable = lent.pixels != nullptr && lent.width >= width && lent.height >= height;
   if (usable && lent.pixels == lent_) return false;
@@ -198,7 +221,8 @@ bool Window::TakeCanvas() {
   }
   // The earlier lent buffer may be gone by now: it is let go without being looked at.
   cairo_surface_destroy(canvas_);
-  canvas_ = next != nullptr ? next : cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  if (next != nullptr) cairo_surface_set_device_scale(next, settings_.scale, settings_.scale);
+  canvas_ = next != nullptr ? next : NewCanvas();
   lent_ = next != nullptr ? lent.pixels : nullptr;
   return true;
 }
@@ -245,8 +269,9 @@ void Window::Present() {
     return;
   }
   cairo_surface_flush(canvas_);
-  platform_.Present({cairo_image_surface_get_data(canvas_), settings_.client.width,
-                     settings_.client.height, cairo_image_surface_get_stride(canvas_)});
+  const Size size = DeviceClient();
+  platform_.Present({cairo_image_surface_get_data(canvas_), size.width, size.height,
+                     cairo_image_surface_get_stride(canvas_)});
 }
 
 // --- Capture and cursor ---
@@ -303,7 +328,9 @@ void Window::OnKeyUp(const KeyEvent& key) {
   if (focus_ != nullptr) focus_->OnKeyUp(key);
 }
 
-void Window::OnMouseDown(const MouseEvent& mouse) {
+void Window::OnMouseDown(const MouseEvent& device) {
+  MouseEvent mouse = device;
+  mouse.position = FromDevice(device.position);
   const bool left = mouse.button == platform::MouseButton::kLeft;
   if (left) left_down_ = true;
   Control* under = ControlAt(mouse.position);
@@ -336,7 +363,9 @@ void Window::OnMouseDown(const MouseEvent& mouse) {
   }
 }
 
-void Window::OnMouseUp(const MouseEvent& mouse) {
+void Window::OnMouseUp(const MouseEvent& device) {
+  MouseEvent mouse = device;
+  mouse.position = FromDevice(device.position);
   if (mouse.button == platform::MouseButton::kLeft) left_down_ = false;
   Control* target = capture_ != nullptr ? capture_ : ControlAt(mouse.position);
   if (target == nullptr) return;
@@ -345,7 +374,8 @@ void Window::OnMouseUp(const MouseEvent& mouse) {
   target->OnMouseUp(local);
 }
 
-void Window::OnMouseMove(Point position) {
+void Window::OnMouseMove(Point device) {
+  const Point position = FromDevice(device);
   Control* under = ControlAt(position);
   if (hover_ != under) {
     Control* left_behind = std::exchange(hover_, under);

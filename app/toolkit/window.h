@@ -1,6 +1,11 @@
 // The top-level window of our toolkit: it owns its controls, paints them into one image of
 // the client area that the platform shows, and routes the platform's input to them
 // (capture, hover, keyboard focus, and the window's own keys and drag-anywhere).
+//
+// The window is drawn at a whole scale: each pixel of the client area as the controls know
+// it (the window record's) takes scale x scale device pixels. The scale is applied here
+// alone: the canvas is that much larger and draws with a device scale, and the platform's
+// pointer positions are divided by it, so that controls and handlers never see it.
 #pragma once
 
 #include <cairo.h>
@@ -18,8 +23,9 @@ namespace velmora::toolkit {
 
 struct WindowSettings {
   std::string title;
-  Size client;  // the client area, fixed
-  Size outer;   // the frame's size expected when placing the window
+  Size client;    // the client area, fixed
+  Size outer;     // the frame's size expected when placing the window
+  int scale = 1;  // device pixels per pixel of the client area, across and down
   // Centred on the primary screen, or with the frame's top-left corner at `place`.
   bool centred = true;
   Point place{};
@@ -70,7 +76,8 @@ class Window final : public platform::WindowEvents, public ControlHost {
   // Gives the keyboard focus to a control that takes it (nullptr: to none).
   void SetFocus(Control* control);
 
-  // The client area as drawn so far (RGB24); valid for the window's lifetime.
+  // The client area as drawn so far (RGB24), scale() times the client size in device
+  // pixels; valid for the window's lifetime.
   cairo_surface_t* canvas() const { return canvas_; }
   // Repaints the whole client area.
   void Repaint();
@@ -90,17 +97,18 @@ class Window final : public platform::WindowEvents, public ControlHost {
   bool LeftButtonDown() const override { return left_down_; }
   platform::Platform& platform() override { return platform_; }
   void WantTick() override;
+  int scale() const override { return settings_.scale; }
 
-  // --- platform::WindowEvents ---
+  // --- platform::WindowEvents: pointer positions in device pixels ---
   void OnActivated() override;
   void OnDeactivated() override;
   void OnCloseRequested() override;
   void OnExposed() override;
   void OnKeyDown(const KeyEvent& key) override;
   void OnKeyUp(const KeyEvent& key) override;
-  void OnMouseDown(const MouseEvent& mouse) override;
-  void OnMouseUp(const MouseEvent& mouse) override;
-  void OnMouseMove(Point position) override;
+  void OnMouseDown(const MouseEvent& device) override;
+  void OnMouseUp(const MouseEvent& device) override;
+  void OnMouseMove(Point device) override;
   void OnMouseLeave() override;
   void OnTimer() override;
   bool Closed() const override { return closed_; }
@@ -112,6 +120,11 @@ class Window final : public platform::WindowEvents, public ControlHost {
   bool TakeCanvas();
   void MoveFocus(bool forward);
   void UpdateCursor(Point client);
+  // A client point of the platform's, in device pixels, as a point of the client area.
+  Point FromDevice(Point device) const;
+  Size DeviceClient() const;
+  // A new image of the client area in device pixels, its drawing in the client's.
+  cairo_surface_t* NewCanvas() const;
   void CentreOnScreen();
   // Enter, where the window moves the focus on with it.
   bool MovesFocus(const KeyEvent& key) const;

@@ -22,27 +22,30 @@ class FrameRenderer::Allowance {
  public:
   // `gave_way`: the last frame gave way to input; while that input waits, every frame that
   // comes before it is handled gives way at once (a repaint for each event queued ahead of
-  // a key would otherwise hold the key 20 ms each).
-  Allowance(const DrawBudget& budget, bool gave_way)
+  // a key would otherwise hold the key 20 ms each). `image_pixels`: the image's size, which
+  // a stage-like frame covers a few times over.
+  Allowance(const DrawBudget& budget, bool gave_way, std::size_t image_pixels)
       : budget_(budget),
         give_way_after_(gave_way ? 0 : budget.give_way_after_milliseconds),
         pixels_left_(budget.max_pixels),
+        untimed_pixels_(kUntimedImages * image_pixels),
         start_(Clock::now()) {}
 
   // Takes `pixels` for one item; false once the budget is spent (and from then on). The
   // frame gives way to waiting input from its first item on; the clock's own limit counts
-  // only past what a stage-like frame draws (a few times the window's pixels, some
-  // thousands of items), so that a slow or busy machine never cuts such a frame short
-  // (the stage movie's full frame took 110 ms under Wine).
+  // only past what a stage-like frame draws (five times the image's pixels, some thousands
+  // of items), so that a slow or busy machine never cuts such a frame short (the stage
+  // movie's full frame took 110 ms under Wine). In the image's pixels, not a fixed count:
+  // a window at scale 2 has four times as many, and its stage's frame was cut on a busy
+  // machine at every render, never drawn whole.
   bool Take(std::size_t pixels) {
     if (spent_) return false;
     if (pixels > pixels_left_) {
       spent_ = true;
       return false;
     }
-    constexpr std::size_t kUntimedPixels = 2u << 20;
     constexpr std::size_t kUntimedItems = 4096;
-    const bool timed = used_ > kUntimedPixels || items_ > kUntimedItems;
+    const bool timed = used_ > untimed_pixels_ || items_ > kUntimedItems;
     const double elapsed = Milliseconds(Clock::now() - start_);
     if (timed && elapsed > budget_.max_milliseconds) {
       spent_ = true;
@@ -77,9 +80,12 @@ class FrameRenderer::Allowance {
     return budget_.input_waiting();
   }
 
+  static constexpr std::size_t kUntimedImages = 5;
+
   const DrawBudget& budget_;
   double give_way_after_;
   std::size_t pixels_left_;
+  std::size_t untimed_pixels_;
   std::size_t used_ = 0;
   std::size_t items_ = 0;
   Clock::time_point start_;
@@ -237,7 +243,7 @@ bool FrameRenderer::draw_items(cairo_t* cr, const DrawList& list, std::size_t be
 }
 
 void FrameRenderer::redraw(const std::vector<Box>& boxes, const DrawList& list) {
-  Allowance allowance(budget_, gave_way_);
+  Allowance allowance(budget_, gave_way_, ImagePixels());
   for (const Box& b : boxes) {
     cairo_t* cr = cairo_create(surface_);
     cairo_rectangle(cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
@@ -291,7 +297,7 @@ void FrameRenderer::grow_base(const DrawList& list) {
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   cairo_set_matrix(cr, &stage_to_device_);
-  Allowance allowance(budget_, gave_way_);
+  Allowance allowance(budget_, gave_way_, ImagePixels());
   const bool whole = draw_items(cr, list, 0, wanted, {0, 0, width_, height_}, allowance);
   cairo_destroy(cr);
   cairo_surface_flush(base_);

@@ -127,6 +127,9 @@ class FrameRenderer {
   };
   class Allowance;
   std::optional<Box> device_box(const DrawItem& item) const;
+  std::size_t ImagePixels() const {
+    return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+  }
   void redraw(const std::vector<Box>& boxes, const DrawList& list);
   // Draws list[begin, end) into cr (device space set to stage twips) through a Canvas,
   // only the items whose device box meets `clip`, as far as the allowance goes; false when

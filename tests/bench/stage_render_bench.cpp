@@ -175,8 +175,11 @@ int main(int argc, char** argv) {
   std::printf("  the same learnt through the kept image: median %.3f ms\n", Median(idle_render));
 
   // The program's stage movie, keys pressed and released one after another with a frame
-  // tick after each event, each followed by a render at the window's size.
-  {
+  // tick after each event, each followed by a render at the window's size: at scale 1, and
+  // at scale 2 (a 200 % desktop), where the stage is drawn at twice the size.
+  for (const int scale : {1, 2}) {
+    const int width = 746 * scale;
+    const int height = 543 * scale;
     render::CairoArtist stage_artist;
     player::PlayerHost stage_host;
     player::Player stage(stage_artist, stage_host);
@@ -184,9 +187,9 @@ int main(int argc, char** argv) {
     const auto t0 = Clock::now();
     if (!stage.OpenBytes({bytes.begin(), bytes.end()})) return 1;
     const double stage_open = ms(Clock::now() - t0);
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 746, 543);
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* image_cr = cairo_create(image);
-    stage.SetViewport(746, 543);
+    stage.SetViewport(width, height);
     stage.SetFocus(true);
     const double stage_full = RenderInto(stage, stage_artist, image_cr);
     const std::size_t full_pixels = stage_artist.last_drawn_pixels();
@@ -209,7 +212,8 @@ int main(int argc, char** argv) {
     }
     cairo_destroy(image_cr);
     cairo_surface_destroy(image);
-    std::printf("\nstage movie: %zu bytes\n", bytes.size());
+    std::printf("\nstage movie: %zu bytes, at scale %d (%d x %d)\n", bytes.size(), scale, width,
+                height);
     std::printf("open (read, inflate, parse, prepare, frame 1): %.3f ms\n", stage_open);
     std::printf("first full frame: %.3f ms\n", stage_full);
     std::printf("after key change: median %.3f ms, p90 %.3f ms (%.1f boxes redrawn each)\n",

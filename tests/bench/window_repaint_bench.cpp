@@ -1,7 +1,8 @@
-// Prints how long the main window takes to repaint: the whole client area, the area a
-// hosted view asks to redraw on each of its frames (the board, with the score panel over
-// it), and the score label on a note that moves the player's mark. Run it from an optimised
-// build; the figures are for reading, not for pass or fail.
+// Prints how long the main window takes to repaint, at scale 1 and at scale 2 (a 200 %
+// desktop): the whole client area, the area a hosted view asks to redraw on each of its
+// frames (the board, with the score panel over it), and the score label on a note that
+// moves the player's mark. Run it from an optimised build; the figures are for reading, not
+// for pass or fail.
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -28,20 +29,22 @@ double MillisecondsPer(int rounds, F&& body) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / rounds;
 }
 
-}  // namespace
-
-int main() {
-  velmora::toolkit::InstallFontAliases();
+// The figures for a window at `scale`, its pictures made for that scale.
+void Run(int scale) {
+  const auto for_scale = [scale](std::string_view name) {
+    return velmora::app::PictureFileAt(name, scale);
+  };
   std::map<std::string, std::vector<std::uint8_t>> files = {
-      {"panel.png", velmora::test::SolidPng(242, 312, 0xe8d8b0)},
-      {"menu_button.png", velmora::test::SolidPng(99, 27, 0x8b5a2b)},
-      {"contact_normal.png", velmora::test::SolidPng(77, 22, 0x66aaee)}};
+      {for_scale("panel.png"), velmora::test::SolidPng(242 * scale, 312 * scale, 0xe8d8b0)},
+      {for_scale("menu_button.png"), velmora::test::SolidPng(99 * scale, 27 * scale, 0x8b5a2b)},
+      {for_scale("contact_normal.png"), velmora::test::SolidPng(77 * scale, 22 * scale, 0x66aaee)}};
   const velmora::app::PictureSource pictures = [&](std::string_view name) {
     const auto it = files.find(std::string(name));
     return it == files.end() ? std::span<const std::uint8_t>()
                              : std::span<const std::uint8_t>(it->second);
   };
   velmora::platform::RecordingPlatform platform;
+  platform.scale = scale;
   velmora::test::ProbeView view;
   auto window = velmora::app::MainWindow::Build(platform, {}, &view, pictures);
   std::string score;
@@ -71,9 +74,17 @@ int main() {
     platform.AdvanceClock(300);
     follow.KeyNoteStarted(song[at++ % song.size()]);
   });
+  std::printf("at scale %d (%d x %d pixels):\n", scale, 746 * scale, 543 * scale);
   std::printf("whole client area repaint:     %.3f ms\n", whole);
   std::printf("hosted view frame (the board): %.3f ms\n", frame);
   std::printf("score label text change:       %.3f ms\n", label);
   std::printf("a note that moves the mark:    %.3f ms\n", note);
+}
+
+}  // namespace
+
+int main() {
+  velmora::toolkit::InstallFontAliases();
+  for (const int scale : {1, 2}) Run(scale);
   return 0;
 }

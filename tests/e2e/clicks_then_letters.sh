@@ -13,16 +13,6 @@ capture_sound_to $out/capture.f32
 pid=""
 trap 'kill $pid 2>/dev/null; rm -rf "$out"' EXIT
 
-# Sends xdotool's arguments and notes the press of letter $1 with the capture's size just
-# before and just after.
-press() {
-  local letter=$1 before
-  shift
-  before=$(size)
-  xdotool "$@"
-  echo "$letter $before $(size)" >>"$out/presses"
-}
-
 xset r off
 "$exe" >"$out/stdout" 2>"$out/stderr" &
 pid=$!
@@ -34,11 +24,11 @@ kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$out/stderr")"
 kx=(80 104 129 153 178 203 227 251 275 298 320 341 362 384 407 430 452 476 500 524 549 573 597 621 645 671)
 for letter in A C E G B D F H; do
   i=$(($(printf '%d' "'$letter") - 65))
-  press "$letter" mousemove --window "$WID" "${kx[$i]}" 346 click 1
+  noted_press "$letter" mousemove --window "$WID" "${kx[$i]}" 346 click 1
   sleep 0.15
 done
 for letter in w e r; do
-  press "${letter^^}" key "$letter"
+  noted_press "${letter^^}" key "$letter"
   sleep 3
 done
 

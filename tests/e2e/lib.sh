@@ -186,6 +186,43 @@ capture_sound_to() {
 }
 # How much of the sound the driver has written, in bytes: where the next note will be.
 size() { stat -c %s "$SDL_DISKAUDIOFILE"; }
+# Sends xdotool's arguments and notes the press of letter $1 in $out/presses with the
+# capture's size just before and just after, for note_capture_check.
+noted_press() {
+  local letter=$1 before
+  shift
+  before=$(size)
+  xdotool "$@"
+  echo "$letter $before $(size)" >>"$out/presses"
+}
+# Waits up to $1 seconds for a condition (the rest of the arguments) to hold, asking it at
+# least once. Seconds on the clock, not rounds: a condition that takes long to ask (a
+# screenshot compared) must not stretch the wait past the test's own time limit.
+wait_for() {
+  local end=$(($(date +%s%N) + $1 * 1000000000))
+  shift
+  while :; do
+    "$@" && return 0
+    [ "$(date +%s%N)" -lt "$end" ] || return 1
+    sleep 0.05
+  done
+}
+# How many pixels of the keyboard's strip below the score panel in screenshot $1 differ
+# from those of golden picture $2, of a window at scale $3: the fewest over a stage lying
+# up to 4 pixels of the record lower (a client area taller than the board, as under Wine).
+keyboard_strip_differs() {
+  local shot=$1 golden=$2 scale=$3 strip best="" dy n
+  strip="$((740 * scale))x$((180 * scale))"
+  convert "$golden" -crop "$strip+0+$((335 * scale))" +repage "$out/want-keys.png"
+  for dy in 0 1 2 3 4; do
+    convert "$shot" -crop "$strip+0+$(((335 + dy) * scale))" +repage "$out/keys.png"
+    n=$(differing "$out/keys.png" "$out/want-keys.png")
+    [ -z "$best" ] || [ "$n" -lt "$best" ] && best=$n
+  done
+  echo "$best"
+}
+# The pointer's place on the screen, as "X Y".
+pointer_at() { xdotool getmouselocation | sed 's/x:\([0-9-]*\) y:\([0-9-]*\).*/\1 \2/'; }
 
 # The seal's red of the score panel's mark in the score label of screenshot $1 (of the main
 # window's client area), as "COUNT LEFT RIGHT TOP BOTTOM" in label pixels (-1 for none): far

@@ -54,7 +54,6 @@ stop() {
   [ "$RC" = 0 ] || fail "exit code after Esc ($1): $RC; standard error: $(tail -n 40 "$out/stderr")"
   pid=""
 }
-pointer_at() { xdotool getmouselocation | sed 's/x:\([0-9-]*\) y:\([0-9-]*\).*/\1 \2/'; }
 
 xset r off
 [ "$(caps_from_xset)" = off ] || xdotool key Caps_Lock

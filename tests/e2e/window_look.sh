@@ -19,17 +19,6 @@ mkdir -p "$keep"
 pid=""
 trap 'kill $pid 2>/dev/null; rm -rf "$out"' EXIT
 
-# Waits up to $2 seconds for a condition (the rest of the arguments) to hold.
-wait_for() {
-  local limit=$1 i
-  shift
-  for ((i = 0; i < limit * 20; i++)); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  return 1
-}
-pointer_at() { xdotool getmouselocation | sed 's/x:\([0-9-]*\) y:\([0-9-]*\).*/\1 \2/'; }
 frame_of() { xwininfo -id "$1" -tree | awk '/Parent window id/ {print $4}'; }
 # Start-up ends with the focus click, 250 x 80 pixels into the frame, after the reveal.
 startup_over() {

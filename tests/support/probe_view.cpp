@@ -28,6 +28,11 @@ void ProbeView::Draw(cairo_t* cr, platform::Size area) {
   cairo_set_source_rgb(cr, ((fill >> 16) & 0xff) / 255.0, ((fill >> 8) & 0xff) / 255.0,
                        (fill & 0xff) / 255.0);
   cairo_paint(cr);
+  if (dot) {
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_rectangle(cr, 0, 0, 1, 1);
+    cairo_fill(cr);
+  }
 }
 
 void ProbeView::KeyDown(const platform::KeyEvent& key) {

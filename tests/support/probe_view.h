@@ -15,6 +15,7 @@ class ProbeView final : public toolkit::HostedView {
   bool open_succeeds = true;
   platform::Cursor cursor = platform::Cursor::kArrow;
   std::uint32_t fill = 0x3366cc;  // the view paints its area this colour
+  bool dot = false;               // and, if set, one unit of it at its top-left corner black
   int tick_interval = -1;         // what Tick answers
   platform::Size last_area;
   toolkit::ViewHost* host = nullptr;

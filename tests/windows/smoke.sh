@@ -56,13 +56,7 @@ expect_eq "$((decorations & 0x7f))" "$((0x02 | 0x08 | 0x10 | 0x20))" \
 sleep 2.4
 kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$out/stderr")"
 import -window "$WID" "$out/stage.png" || fail "no screenshot"
-convert "$golden" -crop 740x180+0+335 +repage "$out/want-keys.png"
-best=""
-for dy in 0 1 2 3 4; do
-  convert "$out/stage.png" -crop 740x180+0+$((335 + dy)) +repage "$out/keys.png"
-  n=$(differing "$out/keys.png" "$out/want-keys.png")
-  [ -z "$best" ] || [ "$n" -lt "$best" ] && best=$n
-done
+best=$(keyboard_strip_differs "$out/stage.png" "$golden" 1)
 [ "$best" -le 2000 ] || fail "the keyboard differs from the Linux window's in $best of 133200 pixels"
 echo "stage: the keyboard strip differs from the Linux window's in $best of 133200 pixels"
 

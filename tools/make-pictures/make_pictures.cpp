@@ -61,6 +61,12 @@ constexpr Rendered kRendered[] = {
     {"contact.svg", nullptr, "contact_normal.png", 77, 22, Opacity::kOpaque},
     {"contact.svg", "contact_hover.css", "contact_hover.png", 77, 22, Opacity::kOpaque},
     {"icon.svg", nullptr, "icon.png", 128, 128, Opacity::kAnyAlpha},
+    // The window's pictures for a window drawn at scale 2 (NAME@2x.png): the same drawings
+    // from their vectors at twice the size.
+    {"panel.svg", nullptr, "panel@2x.png", 484, 624, Opacity::kOpaque},
+    {"contact.svg", nullptr, "contact_normal@2x.png", 154, 44, Opacity::kOpaque},
+    {"contact.svg", "contact_hover.css", "contact_hover@2x.png", 154, 44, Opacity::kOpaque},
+    {"icon.svg", nullptr, "icon@2x.png", 256, 256, Opacity::kAnyAlpha},
     // The desktop's icon theme, at the sizes it looks up (128 is icon.png itself).
     {"icon.svg", nullptr, "icons/16x16.png", 16, 16, Opacity::kAnyAlpha},
     {"icon.svg", nullptr, "icons/24x24.png", 24, 24, Opacity::kAnyAlpha},
@@ -83,6 +89,7 @@ struct Cropped {
 // The menu button lies over the panel's title slip and must look exactly like it.
 constexpr Cropped kCropped[] = {
     {"panel.png", "menu_button.png", 11, 5, 99, 27},
+    {"panel@2x.png", "menu_button@2x.png", 22, 10, 198, 54},
 };
 
 // Faces the sources name. A missing one would silently fall back to another face.

@@ -80,11 +80,12 @@ TEST_F(MainWindowTest, BuildsHiddenRaisesCreatedThenShows) {
   ASSERT_TRUE(window);
   EXPECT_EQ(seen, (std::vector<std::string>{"created, window hidden",
                                             "panel hidden, label visible, box visible"}));
-  // Centred by the record's outer size at creation, then by the real frame once known.
-  const std::vector<std::string> expected_start = {"ScreenSize()",
+  // The scale asked for the record's outer size before anything is made; centred by that
+  // size at creation, then by the real frame once known.
+  const std::vector<std::string> expected_start = {"WindowScale(752x572) = 1", "ScreenSize()",
                                                    "CreateMainWindow(Velmora, 746x543)"};
-  ASSERT_GE(platform_.calls.size(), 2u);
-  EXPECT_EQ(std::vector<std::string>(platform_.calls.begin(), platform_.calls.begin() + 2),
+  ASSERT_GE(platform_.calls.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(platform_.calls.begin(), platform_.calls.begin() + 3),
             expected_start);
   EXPECT_TRUE(platform_.visible);
   EXPECT_EQ(platform_.frame.left, (1280 - 748) / 2);
@@ -192,9 +193,76 @@ TEST(EmbeddedPicturesTest, EveryPictureOfTheWindowIsCarriedAndReadable) {
   for (const std::string_view name : names) {
     const auto bytes = EmbeddedPicture(name);
     ASSERT_FALSE(bytes.empty()) << name << " is not carried";
-    EXPECT_TRUE(toolkit::DecodePng(bytes)) << name << " does not decode";
+    const auto picture = toolkit::DecodePng(bytes);
+    EXPECT_TRUE(picture) << name << " does not decode";
+    // And the same picture made for a window at scale 2, twice its size.
+    const std::string twice = PictureFileAt(name, 2);
+    const auto at_two = toolkit::DecodePng(EmbeddedPicture(twice));
+    ASSERT_TRUE(at_two) << twice << " is not carried, or does not decode";
+    EXPECT_EQ(at_two->width, 2 * picture->width) << twice;
+    EXPECT_EQ(at_two->height, 2 * picture->height) << twice;
   }
   EXPECT_TRUE(EmbeddedPicture("no_such_picture.png").empty());
+}
+
+TEST(PictureFileAtTest, NamesThePictureMadeForAScale) {
+  EXPECT_EQ(PictureFileAt("panel.png", 1), "panel.png");
+  EXPECT_EQ(PictureFileAt("panel.png", 2), "panel@2x.png");
+  EXPECT_EQ(PictureFileAt("contact_normal.png", 3), "contact_normal@3x.png");
+  EXPECT_EQ(PictureFileAt("icon", 2), "icon@2x");
+}
+
+// The platform gives the window its scale; the window takes the pictures made for it, the
+// largest made for a smaller one where there are none (scaled up to size), and its own file
+// where there is no other. Each @2x stand-in has a colour of its own.
+TEST_F(MainWindowTest, AtTheScaleThePlatformGivesItThePicturesAreThoseMadeForIt) {
+  constexpr std::uint32_t kPanelAtTwo = 0xd0c090;
+  constexpr std::uint32_t kMenuButtonAtTwo = 0x6b3a1b;
+  std::map<std::string, std::vector<std::uint8_t>> files = {
+      {"panel@2x.png", test::SolidPng(484, 624, kPanelAtTwo)},
+      {"menu_button@2x.png", test::SolidPng(198, 54, kMenuButtonAtTwo)},
+      {"icon@2x.png", test::SolidPng(256, 256, 0x553311)},
+  };
+  const PictureSource ones = pictures_.source();
+  const PictureSource with_twos = [&](std::string_view name) -> std::span<const std::uint8_t> {
+    const auto it = files.find(std::string(name));
+    return it != files.end() ? std::span<const std::uint8_t>(it->second) : ones(name);
+  };
+  struct Case {
+    int scale;
+    std::uint32_t panel;
+    std::uint32_t menu_button;
+    int icon_width;
+  };
+  for (const Case& c :
+       {Case{2, kPanelAtTwo, kMenuButtonAtTwo, 256}, Case{3, kPanelAtTwo, kMenuButtonAtTwo, 256},
+        Case{1, kPanel, kMenuButtonColour, 128}}) {
+    SCOPED_TRACE("scale " + std::to_string(c.scale));
+    platform::RecordingPlatform platform;
+    platform.screen = {3840, 2160};
+    platform.scale = c.scale;
+    auto window = MainWindow::Build(platform, {}, &view_, with_twos);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->Scale(), c.scale);
+    EXPECT_EQ(platform.window_spec.client, (platform::Size{746 * c.scale, 543 * c.scale}));
+    EXPECT_EQ(platform.window_spec.icon.width, c.icon_width);
+    window->SetControlVisible(kScorePanel, true);
+    window->SetControlVisible(kContactButton, true);
+    cairo_surface_t* canvas = window->window().canvas();
+    const int n = c.scale;
+    // Each picture covers its control's whole place, device pixel for device pixel.
+    EXPECT_EQ(PixelAt(canvas, (252 + 150) * n, (11 + 300) * n), c.panel);
+    EXPECT_EQ(PixelAt(canvas, (252 + 230) * n + n - 1, (11 + 311) * n + n - 1), c.panel);
+    EXPECT_EQ(PixelAt(canvas, (252 + 11) * n, (11 + 5) * n), c.menu_button);
+    EXPECT_EQ(PixelAt(canvas, (252 + 109) * n + n - 1, (11 + 31) * n + n - 1), c.menu_button);
+    // No contact picture at 2: the one at 1 is scaled up to the button's place.
+    EXPECT_EQ(PixelAt(canvas, 669 * n, 0), kContact);
+    EXPECT_EQ(PixelAt(canvas, 746 * n - 1, 22 * n - 1), kContact);
+    EXPECT_NE(PixelAt(canvas, 669 * n - 1, 10 * n), kContact) << "not beyond it";
+    // The hover picture as well, under a pointer given in device pixels.
+    window->window().OnMouseMove({700 * n, 10 * n});
+    EXPECT_EQ(PixelAt(canvas, 700 * n, 10 * n), kContactHover);
+  }
 }
 
 // The menu button's picture is the panel's roller.

@@ -95,9 +95,12 @@ TEST(ScorePanel, EverySongShowsAllItsLinesInsideTheLabel) {
   }
 }
 
-// The score panel as drawn now, cut out of the window.
+// The score panel as drawn now, cut out of the window pixel for pixel: at the window's
+// scale, that many times its size.
 cairo_surface_t* PanelPicture(MainWindow& window) {
-  cairo_surface_t* panel = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 242, 312);
+  const int scale = window.Scale();
+  cairo_surface_t* panel = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 242 * scale, 312 * scale);
+  cairo_surface_set_device_scale(panel, scale, scale);
   cairo_t* cr = cairo_create(panel);
   cairo_set_source_surface(cr, window.window().canvas(), -252, -11);
   cairo_paint(cr);
@@ -119,9 +122,13 @@ void ExpectPanelLooksAsCommitted(MainWindow& window, const std::string& name) {
   ASSERT_EQ(cairo_surface_status(expected), CAIRO_STATUS_SUCCESS) << "cannot read " << golden;
   // Glyph edges may differ by a level or two between font renderer builds; a moved line
   // or a lost one changes hundreds of pixels.
+  const int width = cairo_image_surface_get_width(panel);
+  const int height = cairo_image_surface_get_height(panel);
+  ASSERT_EQ(cairo_image_surface_get_width(expected), width) << golden;
+  ASSERT_EQ(cairo_image_surface_get_height(expected), height) << golden;
   int differing = 0;
-  for (int y = 0; y < 312; ++y) {
-    for (int x = 0; x < 242; ++x) {
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
       const std::uint32_t a = test::PixelAt(panel, x, y);
       const std::uint32_t b = test::PixelAt(expected, x, y);
       int worst = 0;
@@ -133,8 +140,10 @@ void ExpectPanelLooksAsCommitted(MainWindow& window, const std::string& name) {
     }
   }
   const std::string actual = ::testing::TempDir() + name + ".actual.png";
-  if (differing > 40) cairo_surface_write_to_png(panel, actual.c_str());
-  EXPECT_LE(differing, 40) << "ours is " << actual;
+  // As many glyph-edge pixels in proportion at a larger scale.
+  const int allowed = 40 * width * height / (242 * 312);
+  if (differing > allowed) cairo_surface_write_to_png(panel, actual.c_str());
+  EXPECT_LE(differing, allowed) << "ours is " << actual;
   cairo_surface_destroy(expected);
   cairo_surface_destroy(panel);
 }
@@ -343,9 +352,11 @@ TEST(ScorePanel, ChoosingASongStartsAfresh) {
   EXPECT_EQ(next(), "S");
 }
 
-// The panel with a song on the real panel picture, the player some way into it.
+// The panel with a song on the real panel picture, the player some way into it; in a
+// window at scale 1, or at another.
 class PanelLook : public ::testing::Test {
  protected:
+  explicit PanelLook(int scale = 1) { platform_.scale = scale; }
   void SetUp() override {
 #if defined(_WIN32)
     // The pictures hold the glyphs of the Linux build's faces; Windows draws with its own.
@@ -374,6 +385,22 @@ TEST_F(PanelLook, SongEighteenPartPlayedLooksAsCommitted) {
   Play(*follow_, platform_, "LJLPONO HGFGHGHIH LMNONONMLML HIJKJKLHIJJ LMNONOPOPQL");
   Play(*follow_, platform_, "HIJKJKJIHGH LMNONONMLML HIJKJKLHIJJ LMNONOP");
   ExpectPanelLooksAsCommitted(*window_, "score_panel_18_part_played");
+}
+
+// At scale 2 the panel is its picture made for that scale with the labels' text from the
+// same faces at twice the size: the same lines in the same places, as sharp as the screen.
+class ScaledPanelLook : public PanelLook {
+ protected:
+  ScaledPanelLook() : PanelLook(2) {}
+};
+
+TEST_F(ScaledPanelLook, SongEighteenPartPlayedLooksAsCommittedAtScaleTwo) {
+  ASSERT_EQ(window_->Scale(), 2);
+  SelectSong(*window_, 18);
+  Play(*follow_, platform_, "LJ LIJIH HGFGHGHIJ LJLPONO HGFGHGHIH LJ LIJIH HGFGHGHIJ");
+  Play(*follow_, platform_, "LJLPONO HGFGHGHIH LMNONONMLML HIJKJKLHIJJ LMNONOPOPQL");
+  Play(*follow_, platform_, "HIJKJKJIHGH LMNONONMLML HIJKJKLHIJJ LMNONOP");
+  ExpectPanelLooksAsCommitted(*window_, "score_panel_18_part_played@2x");
 }
 
 // Chord groups after the instruction line, in lines narrowed to fit the label.

@@ -42,7 +42,7 @@ struct Case {
 
 class WindowKeysTest : public toolkit::ToolkitTest {
  protected:
-  WindowKeysTest() {
+  explicit WindowKeysTest(int scale = 1) : ToolkitTest(scale) {
     // The user's own copy of the stored movie, as the recording platform holds files.
     path_ = "/tmp/vlmr.swf";
     const auto bytes = movie::StoredStageMovie();
@@ -205,6 +205,27 @@ TEST_F(WindowKeysTest, TheListenerHearsEachKeyNoteOnceWhateverStartedIt) {
   }
   EXPECT_EQ(key_notes_, "SAMNZ") << "clicks on the keys at both ends and either side of the middle";
   EXPECT_EQ(Heard(), key_notes_);
+}
+
+// In a window at scale 2 the stage is drawn from its vectors at twice the size, and a
+// click on each key at its doubled place (in device pixels) sounds that key.
+class ScaledWindowKeysTest : public WindowKeysTest {
+ protected:
+  ScaledWindowKeysTest() : WindowKeysTest(2) {}
+};
+
+TEST_F(ScaledWindowKeysTest, EachKeyClickedAtItsDoubledPlaceSoundsThatKey) {
+  EXPECT_DOUBLE_EQ(stage_.player().fit().pixels_per_twip() * 20, 2 * 746.0 / 550.0)
+      << "the stage fills the board's 1492 device pixels";
+  std::string all;
+  for (char key = 'A'; key <= 'Z'; ++key) {
+    const platform::Point at = KeyFront(key);
+    Down(at.x, at.y);
+    Up(at.x, at.y);
+    all += key;
+  }
+  EXPECT_EQ(key_notes_, all);
+  EXPECT_EQ(Heard(), all);
 }
 
 // A key tapped quickly is up again before its key-down is handled; the key-down still

@@ -21,7 +21,9 @@ namespace {
 struct LoggedWindow {
   platform::RecordingPlatform& platform;
   bool closed = false;
+  int scale = 1;
   bool Closed() const { return closed; }
+  int Scale() const { return scale; }
   void Log(std::string call) { platform.calls.push_back(std::move(call)); }
   bool SetAddress(std::string_view box, std::string address) {
     Log("SetAddress(" + std::string(box) + ", " + address + ")");
@@ -165,6 +167,15 @@ TEST(WindowCreated, ClicksWhereTheWindowIsAfterTheWait) {
   WindowCreated(window, platform, kMovie);
   EXPECT_EQ(platform.calls.back(), "ClickAt(583, 87)");
   EXPECT_EQ(platform.pointer, (platform::Point{583, 87}));
+}
+
+TEST(WindowCreated, TheFocusClickIsAsFarIntoAScaledWindowAsItIsLarger) {
+  platform::RecordingPlatform platform;
+  platform.frame = {100, 60, 1498, 1115};
+  LoggedWindow window{platform};
+  window.scale = 2;
+  WindowCreated(window, platform, kMovie);
+  EXPECT_EQ(platform.calls.back(), "ClickAt(600, 220)") << "250 x 80 pixels of the record";
 }
 
 TEST(WindowCreated, AWindowClosedDuringTheWaitEndsStartUpThere) {

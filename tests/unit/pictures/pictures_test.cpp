@@ -84,6 +84,12 @@ constexpr PictureCase kPictures[] = {
     {"contact_normal.png", 77, 22, Opacity::kOpaque},
     {"contact_hover.png", 77, 22, Opacity::kOpaque},
     {"icon.png", 128, 128, Opacity::kClearCornersSolidMiddle},
+    // For a window drawn at scale 2: each twice the size of its own at scale 1.
+    {"panel@2x.png", 484, 624, Opacity::kOpaque},
+    {"menu_button@2x.png", 198, 54, Opacity::kOpaque},
+    {"contact_normal@2x.png", 154, 44, Opacity::kOpaque},
+    {"contact_hover@2x.png", 154, 44, Opacity::kOpaque},
+    {"icon@2x.png", 256, 256, Opacity::kClearCornersSolidMiddle},
     // The desktop's icon theme at its other sizes.
     {"icons/16x16.png", 16, 16, Opacity::kClearCornersSolidMiddle},
     {"icons/24x24.png", 24, 24, Opacity::kClearCornersSolidMiddle},
@@ -146,35 +152,41 @@ INSTANTIATE_TEST_SUITE_P(Pictures, PictureFile, testing::ValuesIn(kPictures),
                            std::string name = param_info.param.file;
                            name = name.substr(0, name.find('.'));
                            for (char& c : name) {
-                             if (c == '/') c = '_';
+                             if (c == '/' || c == '@') c = '_';
                            }
                            return name;
                          });
 
-// The menu button sits on the panel at (11, 5); any difference shows as a seam in the scroll.
-TEST(MenuButtonPicture, IsThePanelsOwnPixelsAtItsPlace) {
-  constexpr png_uint_32 kLeft = 11;
-  constexpr png_uint_32 kTop = 5;
-  const PngFile panel = Load("panel.png");
-  const PngFile button = Load("menu_button.png");
+void ExpectCutFromPanel(const PngFile& panel, const PngFile& button, png_uint_32 scale) {
+  const png_uint_32 left = 11 * scale;
+  const png_uint_32 top = 5 * scale;
   ASSERT_TRUE(panel.read && button.read);
   ASSERT_EQ(panel.color_type, PNG_COLOR_TYPE_RGBA);
   ASSERT_EQ(button.color_type, PNG_COLOR_TYPE_RGBA);
   ASSERT_EQ(panel.bit_depth, 8);
   ASSERT_EQ(button.bit_depth, 8);
-  ASSERT_EQ(button.width, 99u);
-  ASSERT_EQ(button.height, 27u);
-  ASSERT_GE(panel.width, kLeft + button.width);
-  ASSERT_GE(panel.height, kTop + button.height);
-
+  ASSERT_EQ(button.width, 99u * scale);
+  ASSERT_EQ(button.height, 27u * scale);
+  ASSERT_GE(panel.width, left + button.width);
+  ASSERT_GE(panel.height, top + button.height);
   for (png_uint_32 y = 0; y < button.height; ++y) {
     for (png_uint_32 x = 0; x < button.width; ++x) {
       const std::uint8_t* b = button.At(x, y);
-      const std::uint8_t* p = panel.At(kLeft + x, kTop + y);
+      const std::uint8_t* p = panel.At(left + x, top + y);
       ASSERT_TRUE(b[0] == p[0] && b[1] == p[1] && b[2] == p[2] && b[3] == p[3])
-          << "button pixel (" << x << ", " << y << ") differs from panel pixel (" << kLeft + x
-          << ", " << kTop + y << ")";
+          << "button pixel (" << x << ", " << y << ") differs from panel pixel (" << left + x
+          << ", " << top + y << ")";
     }
+  }
+}
+
+// The menu button sits on the panel at (11, 5), at scale 2 at (22, 10); any difference shows
+// as a seam in the scroll.
+TEST(MenuButtonPicture, IsThePanelsOwnPixelsAtItsPlace) {
+  for (const png_uint_32 scale : {1u, 2u}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    const std::string suffix = scale == 1 ? ".png" : "@2x.png";
+    ExpectCutFromPanel(Load("panel" + suffix), Load("menu_button" + suffix), scale);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "tests/unit/render/fixtures.h"
 
@@ -282,24 +283,33 @@ TEST_F(FrameRendererTest, AFrameGivesWayToWaitingInput) {
 
 // The clock's own limit counts only past a stage-like share of the frame, so that a slow
 // machine never cuts the stage's frame short; past it the frame stops at once when the
-// time is up (here: none at all).
+// time is up (here: none at all). The share is the image's own: at twice the size (a window
+// at scale 2) the same stage-like frame covers four times the pixels.
 TEST_F(FrameRendererTest, TheClockCountsOnlyPastAStageLikeFrame) {
   DrawBudget no_time;
   no_time.max_milliseconds = -1;
-  FedRenderer stage_like(stage_, 746, 543);
-  stage_like.set_budget(no_time);
-  stage_like.render(scene(false), white_);
-  EXPECT_FALSE(stage_like.last_cut_short());
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    const int width = 746 * scale;
+    const int height = 543 * scale;
+    const std::size_t image = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    // Two walls under the scene: beyond a fixed 2 M pixels at scale 2.
+    DrawList stage_list = scene(false);
+    stage_list.insert(stage_list.begin(), DrawItem::draw(wall_, kIdentity));
+    FedRenderer stage_like(stage_, width, height);
+    stage_like.set_budget(no_time);
+    stage_like.render(stage_list, white_);
+    EXPECT_FALSE(stage_like.last_cut_short()) << stage_like.last_pixels() << " pixels";
 
-  const DrawList forty(40, DrawItem::draw(wall_, kIdentity));  // 16 M pixels
-  FedRenderer heavy(stage_, 746, 543);
-  heavy.set_budget(no_time);
-  heavy.render(forty, white_);
-  EXPECT_TRUE(heavy.last_cut_short());
-  EXPECT_TRUE(heavy.last_out_of_time());
-  const std::size_t wall = 746u * 543u;
-  EXPECT_GT(heavy.last_pixels(), 2u << 20);
-  EXPECT_LE(heavy.last_pixels(), (2u << 20) + wall) << "the first item past the share is not drawn";
+    const DrawList forty(40, DrawItem::draw(wall_, kIdentity));  // 40 images' worth
+    FedRenderer heavy(stage_, width, height);
+    heavy.set_budget(no_time);
+    heavy.render(forty, white_);
+    EXPECT_TRUE(heavy.last_cut_short());
+    EXPECT_TRUE(heavy.last_out_of_time());
+    EXPECT_GT(heavy.last_pixels(), 5 * image);
+    EXPECT_LE(heavy.last_pixels(), 6 * image) << "the first item past the share is not drawn";
+  }
 }
 
 // A budget spent inside a mask still closes it: the frame holds what was drawn before.

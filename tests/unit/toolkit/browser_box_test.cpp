@@ -15,6 +15,7 @@ using test::PixelAt;
 // A browser box larger than its board and shifted up, as the window's is.
 class BrowserBoxTest : public ToolkitTest {
  protected:
+  explicit BrowserBoxTest(int scale = 1) : ToolkitTest(scale) {}
   BrowserBox& AddBox(HostedView* plugged) {
     auto& board =
         window_->Add(std::make_unique<DrawingBoard>("board", Rect{0, 0, 746, 543}), nullptr);
@@ -54,6 +55,28 @@ TEST_F(BrowserBoxTest, MouseInputReachesTheViewInItsAreaPixels) {
   EXPECT_EQ(view_.Entries("up"), std::vector<std::string>{"up 0,0"});
   EXPECT_EQ(window_->focus(), &box) << "a click gives the box the focus";
   EXPECT_EQ(view_.Entries("focus"), std::vector<std::string>{"focus 1"});
+}
+
+// At scale 2 the view draws at the window's full resolution: its area and its pointer in
+// device pixels, the pointer in the middle of the 2 x 2 a pixel of the box covers.
+class ScaledBrowserBoxTest : public BrowserBoxTest {
+ protected:
+  ScaledBrowserBoxTest() : BrowserBoxTest(2) {}
+};
+
+TEST_F(ScaledBrowserBoxTest, TheViewDrawsAndTakesThePointerInDevicePixels) {
+  BrowserBox& box = AddBox(&view_);
+  view_.dot = true;
+  box.SetAddress("/tmp/vlmr.swf");
+  EXPECT_EQ(view_.last_area, (Size{1492, 1086}));
+  EXPECT_EQ(PixelAt(window_->canvas(), 0, 0), 0u) << "one unit of the view is one pixel";
+  EXPECT_EQ(PixelAt(window_->canvas(), 1, 0), view_.fill);
+  EXPECT_EQ(PixelAt(window_->canvas(), 0, 1), view_.fill);
+  EXPECT_EQ(PixelAt(window_->canvas(), 1491, 1085), view_.fill);
+  Move(373, 271);
+  Down(10, 20);
+  EXPECT_EQ(view_.Entries("move"), std::vector<std::string>{"move 747,543"});  // 746.5, 542.5
+  EXPECT_EQ(view_.Entries("down"), std::vector<std::string>{"down 21,41"});
 }
 
 TEST_F(BrowserBoxTest, ThePointerIsWhatTheViewWants) {

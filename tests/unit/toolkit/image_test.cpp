@@ -63,5 +63,45 @@ TEST(ImageTest, PremultipliesForCairoAndDrawsUnscaled) {
   EXPECT_TRUE(ImageFromPng({}).empty());
 }
 
+// A picture made for scale 2 covers half its pixels' size: on a canvas of scale 2 its pixels
+// land one to one (each of its four distinct pixels where it was); on a canvas of scale 3
+// it is resampled to cover 3 x 3 device pixels for each pixel it covers.
+TEST(ImageTest, APictureMadeForAScaleGoesPixelForPixelOntoACanvasOfThatScale) {
+  const auto colour = [](int x, int y) {
+    return 0xff000000u | (x == 0 ? 0xc00000u : 0x00c000u) | (y == 0 ? 0x0000c0u : 0x000040u);
+  };
+  const Image image = ImageFromPng(test::MakePng(2, 2, colour), 2);
+  EXPECT_EQ(image.width(), 1);
+  EXPECT_EQ(image.height(), 1);
+  EXPECT_EQ(image.scale(), 2);
+  const auto draw_on = [&image](int canvas_scale, int pixels) {
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixels, pixels);
+    cairo_surface_set_device_scale(target, canvas_scale, canvas_scale);
+    cairo_t* cr = cairo_create(target);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    image.Draw(cr, 1, 1);
+    cairo_destroy(cr);
+    return target;
+  };
+  cairo_surface_t* two = draw_on(2, 4);
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 2; ++x) {
+      EXPECT_EQ(test::PixelAt(two, 2 + x, 2 + y), colour(x, y) & 0xffffffu) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(test::CountOtherThan(two, 0, 0, 4, 2, 0), 0) << "nothing above the picture";
+  EXPECT_EQ(test::CountOtherThan(two, 0, 0, 2, 4, 0), 0) << "nor left of it";
+  cairo_surface_destroy(two);
+
+  cairo_surface_t* three = draw_on(3, 6);
+  EXPECT_EQ(test::CountOtherThan(three, 0, 0, 6, 3, 0), 0);
+  EXPECT_EQ(test::CountOtherThan(three, 0, 0, 3, 6, 0), 0);
+  EXPECT_EQ(test::CountOtherThan(three, 3, 3, 3, 3, 0), 9) << "3 x 3 pixels covered";
+  EXPECT_GT(test::PixelAt(three, 3, 3) >> 16, 0x60u) << "its first pixel's red at that corner";
+  EXPECT_LT(test::PixelAt(three, 5, 5) >> 16, 0x30u) << "little at the opposite one";
+  cairo_surface_destroy(three);
+}
+
 }  // namespace
 }  // namespace velmora::toolkit

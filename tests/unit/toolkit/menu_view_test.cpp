@@ -17,10 +17,39 @@ std::vector<MenuEntry> Items(int count, int checked = -1) {
   return items;
 }
 
-TEST(MenuView, OpensThreePixelsRightOfAndBelowThePointer) {
-  const MenuView view(Items(5));
-  const Rect r = view.PlaceAt({100, 200}, {0, 0, 1280, 1024}).frame;
-  EXPECT_EQ(r, (Rect{103, 203, view.size().width, view.size().height}));
+// The scales of the window a menu belongs to, which its look follows.
+constexpr int kScales[] = {1, 2};
+
+TEST(MenuView, OpensThreePixelsOfItsScaleRightOfAndBelowThePointer) {
+  for (const int scale : kScales) {
+    const MenuView view(Items(5), scale);
+    const Rect r = view.PlaceAt({100, 200}, {0, 0, 2560, 1600}).frame;
+    EXPECT_EQ(r, (Rect{100 + 3 * scale, 200 + 3 * scale, view.size().width, view.size().height}));
+  }
+}
+
+TEST(MenuView, AtScaleTwoIsTwiceAsLargeWithItsTextAtTwiceTheSize) {
+  const MenuView two(Items(37, 3), 2);
+#if !defined(_WIN32)
+  const MenuView one(Items(37, 3));
+  // The text is laid out anew at the larger size, so its pixels may round a little apart.
+  // (On Windows the system draws its own menu; Wine's font fallback for these characters
+  // picks other faces at other sizes, so their widths say nothing of this view.)
+  EXPECT_NEAR(two.item_height(), 2 * one.item_height(), 2);
+  EXPECT_NEAR(two.size().width, 2 * one.size().width, 6);
+#endif
+  EXPECT_EQ(two.size().height, 2 * (1 + 2) * 2 + 37 * two.item_height());
+  // The frame and the space above the first item: 2 pixels of frame and 4 of space, then
+  // item 0's row.
+  EXPECT_EQ(two.ItemAt({two.size().width / 2, 5}), std::nullopt);
+  EXPECT_EQ(two.ItemAt({two.size().width / 2, 6}), 0);
+  EXPECT_EQ(two.ItemAt({two.size().width / 2, 6 + two.item_height()}), 1);
+  // Scrolling, the arrows' bands are 2 + 32 pixels.
+  const MenuPlacement place = two.PlaceAt({0, 0}, {0, 0, 2560, 1000});
+  ASSERT_TRUE(place.scrolls);
+  EXPECT_EQ(two.HitAt(place, 0, {100, 33}).part, MenuHit::Part::kScrollUp);
+  EXPECT_EQ(two.HitAt(place, 0, {100, 34}), (MenuHit{MenuHit::Part::kItem, 0}));
+  EXPECT_EQ(place.frame.height, 2 * 34 + place.rows * two.item_height());
 }
 
 TEST(MenuView, StaysInsideTheUsableArea) {
@@ -68,8 +97,7 @@ const ShortScreen kShortScreens[] = {
     {"640 x 480", {10, 10}, {0, 0, 640, 480}},
 };
 
-TEST(MenuView, AMenuTallerThanTheWorkAreaScrollsWithinIt) {
-  const MenuView view(Items(37));
+void ExpectScrollsWithinTheShortScreens(const MenuView& view) {
   for (const ShortScreen& screen : kShortScreens) {
     const MenuPlacement place = view.PlaceAt(screen.pointer, screen.usable);
     const Rect& f = place.frame;
@@ -88,6 +116,13 @@ TEST(MenuView, AMenuTallerThanTheWorkAreaScrollsWithinIt) {
   }
 }
 
+TEST(MenuView, AMenuTallerThanTheWorkAreaScrollsWithinIt) {
+  for (const int scale : kScales) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    ExpectScrollsWithinTheShortScreens(MenuView(Items(37), scale));
+  }
+}
+
 // The screen point of the middle of the row where item `item` shows, if it does.
 std::optional<Point> WhereItemShows(const MenuView& view, const MenuTracker& menu, int item) {
   const Rect& f = menu.place().frame;
@@ -100,9 +135,7 @@ std::optional<Point> WhereItemShows(const MenuView& view, const MenuTracker& men
   return std::nullopt;
 }
 
-TEST(MenuTracker, EveryItemCanBeChosenByMouseOnAShortScreen) {
-  // Resting on the lower arrow scrolls down to each item in turn; then a click chooses it.
-  const MenuView view(Items(37));
+void ExpectEveryItemChosenByMouse(const MenuView& view) {
   for (const ShortScreen& screen : kShortScreens) {
     for (int item = 0; item < 37; ++item) {
       MenuTracker menu(view, view.PlaceAt(screen.pointer, screen.usable));
@@ -123,6 +156,14 @@ TEST(MenuTracker, EveryItemCanBeChosenByMouseOnAShortScreen) {
       EXPECT_FALSE(menu.open());
       EXPECT_EQ(menu.chosen(), item) << screen.name;
     }
+  }
+}
+
+TEST(MenuTracker, EveryItemCanBeChosenByMouseOnAShortScreen) {
+  // Resting on the lower arrow scrolls down to each item in turn; then a click chooses it.
+  for (const int scale : kScales) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    ExpectEveryItemChosenByMouse(MenuView(Items(37), scale));
   }
 }
 
@@ -299,7 +340,7 @@ std::vector<int> DarkPixelsInCheckColumn(const MenuView& view, int rows,
   const int stride = cairo_image_surface_get_stride(surface);
   std::vector<int> dark(static_cast<std::size_t>(rows), 0);
   for (int y = 0; y < s.height; ++y) {
-    for (int x = 3; x < 22; ++x) {
+    for (int x = 3 * view.scale(); x < 22 * view.scale(); ++x) {
       const auto* px = data + y * stride + x * 4;
       const auto item = view.ItemAt({x, y});
       if (item && px[0] < 80 && px[1] < 80 && px[2] < 80) ++dark[static_cast<std::size_t>(*item)];
@@ -310,12 +351,15 @@ std::vector<int> DarkPixelsInCheckColumn(const MenuView& view, int rows,
 }
 
 TEST(MenuView, DrawsACheckMarkOnlyOnTheCheckedItem) {
-  const std::vector<int> dark = DarkPixelsInCheckColumn(MenuView(Items(6, 3)), 6);
-  for (int i = 0; i < 6; ++i) {
-    if (i == 3) {
-      EXPECT_GT(dark[3], 5);
-    } else {
-      EXPECT_EQ(dark[static_cast<std::size_t>(i)], 0) << "item " << i;
+  for (const int scale : kScales) {
+    const std::vector<int> dark = DarkPixelsInCheckColumn(MenuView(Items(6, 3), scale), 6);
+    for (int i = 0; i < 6; ++i) {
+      if (i == 3) {
+        // The tick's strokes are as thick as they are long: four times the ink at scale 2.
+        EXPECT_GT(dark[3], 5 * scale * scale) << "scale " << scale;
+      } else {
+        EXPECT_EQ(dark[static_cast<std::size_t>(i)], 0) << "item " << i << " at scale " << scale;
+      }
     }
   }
 }

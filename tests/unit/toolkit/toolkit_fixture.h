@@ -1,4 +1,5 @@
-// A shown toolkit window on the recording platform, for driving controls headlessly.
+// A shown toolkit window on the recording platform, for driving controls headlessly, at
+// scale 1 or another.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,11 +15,12 @@ namespace velmora::toolkit {
 
 class ToolkitTest : public ::testing::Test {
  protected:
-  ToolkitTest() {
+  explicit ToolkitTest(int scale = 1) : scale_(scale) {
     WindowSettings settings;
     settings.title = "test";
     settings.client = {746, 543};
     settings.outer = {752, 572};
+    settings.scale = scale;
     settings.drag_anywhere = true;
     settings.esc_closes = true;
     window_ = std::make_unique<Window>(platform_, settings);
@@ -42,12 +44,15 @@ class ToolkitTest : public ::testing::Test {
     window_->Show(true);
   }
 
-  void Move(int x, int y) { window_->OnMouseMove({x, y}); }
+  // The pointer at a point of the client area, as the platform tells it: in device pixels,
+  // at the last of those the point covers.
+  Point Device(int x, int y) const { return {x * scale_ + scale_ - 1, y * scale_ + scale_ - 1}; }
+  void Move(int x, int y) { window_->OnMouseMove(Device(x, y)); }
   void Down(int x, int y, platform::MouseButton b = platform::MouseButton::kLeft) {
-    window_->OnMouseDown({{x, y}, b, {}});
+    window_->OnMouseDown({Device(x, y), b, {}});
   }
   void Up(int x, int y, platform::MouseButton b = platform::MouseButton::kLeft) {
-    window_->OnMouseUp({{x, y}, b, {}});
+    window_->OnMouseUp({Device(x, y), b, {}});
   }
   void Key(int vk, bool shift = false) {
     platform::KeyEvent key{vk, false, {false, shift, false}, std::nullopt};
@@ -60,6 +65,7 @@ class ToolkitTest : public ::testing::Test {
     return n;
   }
 
+  int scale_;
   platform::RecordingPlatform platform_;
   std::unique_ptr<Window> window_;
 };

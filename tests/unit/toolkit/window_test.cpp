@@ -23,10 +23,11 @@ namespace {
 
 // The main window's layout in small: a contact button and a board on the window, a panel
 // over a browser box on the board, a label and a button on the panel. The board leaves a
-// strip of the window's own area along the right edge.
-class LayoutTest : public ToolkitTest {
+// strip of the window's own area along the right edge. At scale 1 and at 2, where every
+// press comes in device pixels and must find the same control.
+class LayoutTest : public ToolkitTest, public ::testing::WithParamInterface<int> {
  protected:
-  LayoutTest() {
+  LayoutTest() : ToolkitTest(GetParam()) {
     button_ = &window_->Add(
         std::make_unique<PictureButton>("button", Rect{669, 0, 77, 22}, ButtonPictures{}), nullptr);
     board_ = &window_->Add(std::make_unique<DrawingBoard>("board", Rect{0, 0, 740, 543}), nullptr);
@@ -58,7 +59,7 @@ class LayoutTest : public ToolkitTest {
   std::vector<std::string> pressed_;
 };
 
-TEST_F(LayoutTest, DragAnywhereDecidesByWhatLiesUnderThePress) {
+TEST_P(LayoutTest, DragAnywhereDecidesByWhatLiesUnderThePress) {
   struct Case {
     const char* what;
     Point at;
@@ -85,14 +86,14 @@ TEST_F(LayoutTest, DragAnywhereDecidesByWhatLiesUnderThePress) {
   }
 }
 
-TEST_F(LayoutTest, TheBoardTakesPressesWhereNothingCoversIt) {
+TEST_P(LayoutTest, TheBoardTakesPressesWhereNothingCoversIt) {
   box_->SetVisible(false);
   Down(100, 400);
   EXPECT_EQ(Messages(), 0);
   EXPECT_EQ(pressed_, std::vector<std::string>{"board"});
 }
 
-TEST_F(LayoutTest, ControlsStackInOrderWithChildrenOverTheirParent) {
+TEST_P(LayoutTest, ControlsStackInOrderWithChildrenOverTheirParent) {
   EXPECT_EQ(window_->ControlAt({700, 10}), button_) << "the button lies over the board";
   EXPECT_EQ(window_->ControlAt({300, 100}), label_) << "the panel's children lie over it";
   EXPECT_EQ(window_->ControlAt({300, 330}), box_) << "the box shows below the panel";
@@ -102,7 +103,7 @@ TEST_F(LayoutTest, ControlsStackInOrderWithChildrenOverTheirParent) {
   EXPECT_EQ(window_->ControlAt({300, 100}), box_) << "a hidden panel hides its children too";
 }
 
-TEST_F(LayoutTest, EscClosesTheWindowEvenWhileTheBoxHasTheFocus) {
+TEST_P(LayoutTest, EscClosesTheWindowEvenWhileTheBoxHasTheFocus) {
   Down(100, 400);
   Up(100, 400);
   ASSERT_EQ(window_->focus(), box_);
@@ -112,7 +113,7 @@ TEST_F(LayoutTest, EscClosesTheWindowEvenWhileTheBoxHasTheFocus) {
   EXPECT_EQ(platform_.calls.back(), "ShowWindow(false)");
 }
 
-TEST_F(LayoutTest, TabMovesTheFocusAndNeverReachesTheView) {
+TEST_P(LayoutTest, TabMovesTheFocusAndNeverReachesTheView) {
   ASSERT_EQ(window_->focus(), nullptr);
   Key(platform::vk::kTab);
   EXPECT_EQ(window_->focus(), box_) << "the box is the one control that takes focus";
@@ -125,16 +126,79 @@ TEST_F(LayoutTest, TabMovesTheFocusAndNeverReachesTheView) {
   EXPECT_EQ(view_.Entries("focus"), std::vector<std::string>{"focus 1"});
 }
 
-TEST_F(LayoutTest, KeysGoNowhereWithoutAFocusedControl) {
+TEST_P(LayoutTest, KeysGoNowhereWithoutAFocusedControl) {
   Key('A');
   EXPECT_TRUE(view_.Entries("key-").empty());
 }
 
-TEST_F(LayoutTest, AMoveOfTheWindowLeavesNoButtonHeldDown) {
+TEST_P(LayoutTest, AMoveOfTheWindowLeavesNoButtonHeldDown) {
   // The window manager keeps the release of a caption drag to itself.
   Down(743, 300);
   ASSERT_EQ(Messages(), 1);
   EXPECT_FALSE(window_->LeftButtonDown());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, LayoutTest, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& scale) {
+                           return "Scale" + std::to_string(scale.param);
+                         });
+
+// A red control that holds the mouse from a press until the release and notes where the
+// pointer was, in its own pixels.
+class Swatch final : public Control {
+ public:
+  using Control::Control;
+  void Paint(cairo_t* cr) override {
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_paint(cr);
+  }
+  void OnMouseDown(const MouseEvent& local) override {
+    host()->Capture(*this);
+    seen.push_back(local.position);
+  }
+  void OnMouseMove(Point local, bool /*left_down*/) override { seen.push_back(local); }
+  void OnMouseUp(const MouseEvent& /*local*/) override { host()->ReleaseCapture(*this); }
+  std::vector<Point> seen;
+};
+
+// At scale 2 the system window, its placement and its picture are twice as large, while
+// the controls keep their places; a pointer position is a device pixel, its half a pixel
+// of the client area, left of and above the area included.
+TEST(WindowScaleTest, AtScaleTwoTheSystemWindowAndItsPictureAreTwiceAsLarge) {
+  platform::RecordingPlatform platform;
+  platform.screen = {2560, 1600};
+  std::vector<std::uint32_t> pixels(1492u * 1086u, 0);
+  platform.lent_pixels = {reinterpret_cast<std::uint8_t*>(pixels.data()), 1492, 1086, 1492 * 4};
+  Window window(platform, {.title = "t", .client = {746, 543}, .outer = {752, 572}, .scale = 2});
+  ASSERT_TRUE(window.Create());
+  EXPECT_EQ(platform.calls.back(), "CreateMainWindow(t, 1492x1086)");
+  EXPECT_EQ(platform.window_spec.outer, (Size{1504, 1144}));
+  EXPECT_EQ(platform.window_spec.scale, 2) << "its menus follow it";
+  EXPECT_EQ(platform.frame.left, (2560 - 1504) / 2) << "centred by its outer size";
+  EXPECT_EQ(platform.frame.top, (1600 - 1144) / 2);
+
+  auto& swatch = window.Add(std::make_unique<Swatch>("swatch", Rect{10, 20, 30, 40}), nullptr);
+  swatch.SetVisible(true);
+  window.Show(true);
+  cairo_surface_t* canvas = window.canvas();
+  EXPECT_EQ(cairo_image_surface_get_data(canvas), reinterpret_cast<std::uint8_t*>(pixels.data()))
+      << "drawn into the window's own pixels";
+  EXPECT_EQ(cairo_image_surface_get_width(canvas), 1492);
+  EXPECT_EQ(cairo_image_surface_get_height(canvas), 1086);
+  // The swatch covers device pixels 20..79 across and 40..119 down, exactly.
+  const auto red = [&](int x, int y) { return test::PixelAt(canvas, x, y) == 0xff0000u; };
+  EXPECT_TRUE(red(20, 40) && red(79, 119));
+  EXPECT_FALSE(red(19, 40) || red(80, 119) || red(20, 39) || red(79, 120));
+
+  for (const Point device : {Point{19, 60}, Point{20, 39}, Point{80, 60}}) {
+    window.OnMouseDown({device, platform::MouseButton::kLeft, {}});
+    window.OnMouseUp({device, platform::MouseButton::kLeft, {}});
+  }
+  EXPECT_TRUE(swatch.seen.empty()) << "pressed beside it";
+  window.OnMouseDown({{79, 119}, platform::MouseButton::kLeft, {}});
+  window.OnMouseMove({-1, -3});  // held, dragged left of and above the client area
+  window.OnMouseUp({{-1, -3}, platform::MouseButton::kLeft, {}});
+  EXPECT_EQ(swatch.seen, (std::vector<Point>{{29, 39}, {-11, -22}}));
 }
 
 TEST(WindowPlacementTest, CentresTheOuterFrameOnThePrimaryScreen) {
