@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
   // whenever the file it is pointed at is not the user's own or no movie.
   velmora::app::StageView stage(log, velmora::sound::DeviceNoteOutput::Make,
                                 velmora::assembly::StageAssembly::StoredMovie());
-  const velmora::sound::MovieSound& sound = stage.sound();
+  const velmora::sound::MovieSound& sound = stage.Sound();
   // Benchmarks and soak runs ask for a trace on standard error: the wall-clock moment the
   // playable stage (frame 4) is first drawn into the window, with the sound output the
   // movie's notes got (its path, period and format, for reports from machines we cannot

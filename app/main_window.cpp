@@ -84,9 +84,9 @@ std::unique_ptr<Control> MakeControl(const RecordObject& object, const PictureSo
   if (auto* button = dynamic_cast<toolkit::PictureButton*>(control.get())) {
     button->SetEnabled(!object.disabled);
   }
-  control->set_takes_focus(object.takes_focus);
-  control->set_cursor(object.pointer == Pointer::kHand ? platform::Cursor::kHand
-                                                       : platform::Cursor::kArrow);
+  control->SetTakesFocus(object.takes_focus);
+  control->SetCursor(object.pointer == Pointer::kHand ? platform::Cursor::kHand
+                                                      : platform::Cursor::kArrow);
   return control;
 }
 

@@ -53,7 +53,7 @@ void StageView::Attach(toolkit::ViewHost& host) {
   // A frame that draws long gives way to the user's keys and clicks (DrawBudget).
   render::DrawBudget budget;
   budget.input_waiting = [this] { return host_->InputWaiting(); };
-  stage_.artist().set_draw_budget(std::move(budget));
+  stage_.Artist().SetDrawBudget(std::move(budget));
 }
 
 bool StageView::Open(const std::string& path) {
@@ -103,7 +103,7 @@ void StageView::Draw(cairo_t* cr, platform::Size area) {
   }
   redraw_requested_ = false;
   player().Render();
-  stage_.artist().ShowFrame(cr);
+  stage_.Artist().ShowFrame(cr);
   if (frame_reached_) {
     const player::DisplayObject* root = player().root();
     if (root != nullptr && root->current_frame() >= traced_frame_) {
@@ -189,13 +189,13 @@ int StageView::Tick(std::uint32_t now_ms) {
   if (stepped > 0) {
     // A frame the time cut short is drawn again at the next frame, though the picture
     // stayed the same (at the clock's pace, not at every event).
-    if (stage_.artist().last_frame_unfinished()) {
+    if (stage_.Artist().last_frame_unfinished()) {
       RequestRedraw();
     } else {
       Changed();
     }
   }
-  return std::max(1, static_cast<int>(std::ceil(player().time_to_next_frame() * 1000.0)));
+  return std::max(1, static_cast<int>(std::ceil(player().TimeToNextFrame() * 1000.0)));
 }
 
 }  // namespace velmora::app

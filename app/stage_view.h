@@ -45,7 +45,7 @@ class StageView final : public toolkit::HostedView {
 
   player::Player& player() { return stage_.player(); }
   const player::Player& player() const { return stage_.player(); }
-  sound::MovieSound& sound() { return stage_.sound(); }
+  sound::MovieSound& Sound() { return stage_.Sound(); }
 
   // Calls `reached` once, the first time the stage is drawn with its main timeline at
   // `frame` or later (for the start-up trace of benchmarks; off unless set).

@@ -37,7 +37,7 @@ void ShowText(cairo_t* cr, const char* family, int pixels, const std::string& te
 
 BrowserBox::BrowserBox(std::string name, Rect place, BrowserSettings settings)
     : Control(std::move(name), place), settings_(settings) {
-  set_takes_focus(true);
+  SetTakesFocus(true);
 }
 
 void BrowserBox::Plug(HostedView* view) {

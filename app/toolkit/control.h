@@ -76,8 +76,8 @@ class Control {
   Point ToLocal(Point client) const;
 
   bool takes_focus() const { return takes_focus_; }
-  void set_takes_focus(bool takes) { takes_focus_ = takes; }
-  void set_cursor(Cursor cursor) { cursor_ = cursor; }
+  void SetTakesFocus(bool takes) { takes_focus_ = takes; }
+  void SetCursor(Cursor cursor) { cursor_ = cursor; }
   // The pointer shown over the control at a point of it.
   virtual Cursor CursorAt(Point /*local*/) const { return cursor_; }
 

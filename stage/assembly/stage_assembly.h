@@ -45,8 +45,8 @@ class StageAssembly {
 
   player::Player& player() { return player_; }
   const player::Player& player() const { return player_; }
-  render::CairoArtist& artist() { return artist_; }
-  sound::MovieSound& sound() { return sound_; }
+  render::CairoArtist& Artist() { return artist_; }
+  sound::MovieSound& Sound() { return sound_; }
 
  private:
   // Between the player and the sound: each start goes to the sound, then to the listener.

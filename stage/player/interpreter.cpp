@@ -382,7 +382,7 @@ void Interpreter::Execute(const std::vector<swf::Action>& code, Activation& act)
     }
     const swf::Action& action = code[flow.pc++];
     // A code the format does not know has no handler: it is skipped.
-    const Handler handler = handlers.of(action.code);
+    const Handler handler = handlers.Of(action.code);
     if (handler != nullptr && !handler(*this, action, act, flow)) break;
     if (act.stack.size() > limits_.max_stack) {
       Abort("stack limit");
@@ -408,6 +408,6 @@ const Interpreter::Handlers& Interpreter::HandlerTable() {
   return kTable;
 }
 
-int Interpreter::HandlerCount(swf::ActionCode code) { return HandlerTable().bound(code); }
+int Interpreter::HandlerCount(swf::ActionCode code) { return HandlerTable().Bound(code); }
 
 }  // namespace velmora::player

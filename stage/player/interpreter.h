@@ -104,7 +104,7 @@ class Interpreter {
   bool StringFits(std::size_t length);
   // The bytes scripts hold now against the memory budget: the heap's and the strings on
   // the stacks and in the registers of the calls under way.
-  std::size_t held_bytes() const { return heap_.bytes() + value_bytes_; }
+  std::size_t held_bytes() const { return heap_.Bytes() + value_bytes_; }
   // The most held at any instruction so far, and the longest string a concatenation or a
   // join made: what a movie uses of its budgets (for benchmarks).
   std::size_t peak_held_bytes() const { return peak_held_bytes_; }

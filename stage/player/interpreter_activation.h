@@ -46,8 +46,8 @@ class Interpreter::Handlers {
       ++slot.bound;
     }
   }
-  Handler of(swf::ActionCode code) const { return slots_[static_cast<uint8_t>(code)].handler; }
-  int bound(swf::ActionCode code) const { return slots_[static_cast<uint8_t>(code)].bound; }
+  Handler Of(swf::ActionCode code) const { return slots_[static_cast<uint8_t>(code)].handler; }
+  int Bound(swf::ActionCode code) const { return slots_[static_cast<uint8_t>(code)].bound; }
 
  private:
   struct Slot {

@@ -18,17 +18,17 @@ TimelineDef BuildTimeline(const std::vector<swf::Tag>& tags) {
   TimelineDef def;
   FrameDef current;
   for (const swf::Tag& tag : tags) {
-    if (tag.get<swf::ShowFrame>() != nullptr) {
+    if (tag.Get<swf::ShowFrame>() != nullptr) {
       def.frames.push_back(std::move(current));
       current = FrameDef{};
-    } else if (tag.get<swf::PlaceObject2>() != nullptr || tag.get<swf::RemoveObject>() != nullptr ||
-               tag.get<swf::RemoveObject2>() != nullptr) {
+    } else if (tag.Get<swf::PlaceObject2>() != nullptr || tag.Get<swf::RemoveObject>() != nullptr ||
+               tag.Get<swf::RemoveObject2>() != nullptr) {
       current.display.push_back(&tag);
-    } else if (const auto* sound = tag.get<swf::StartSound>()) {
+    } else if (const auto* sound = tag.Get<swf::StartSound>()) {
       current.sounds.push_back(sound);
-    } else if (const auto* script = tag.get<swf::DoAction>()) {
+    } else if (const auto* script = tag.Get<swf::DoAction>()) {
       current.scripts.push_back(script);
-    } else if (const auto* label = tag.get<swf::FrameLabel>()) {
+    } else if (const auto* label = tag.Get<swf::FrameLabel>()) {
       def.labels.emplace(Lower(label->name), static_cast<int>(def.frames.size()) + 1);
     }
   }
@@ -43,7 +43,7 @@ Library::Library(const swf::Movie& movie) : main_(BuildTimeline(movie.tags)) {
     Character ch;
     ch.kind = defined->kind;
     ch.tag = &tag;
-    if (const auto* s = tag.get<swf::DefineSprite>()) ch.timeline = BuildTimeline(s->tags);
+    if (const auto* s = tag.Get<swf::DefineSprite>()) ch.timeline = BuildTimeline(s->tags);
     // The first definition of an id wins; a later duplicate is ignored.
     characters_.emplace(defined->id, std::move(ch));
   }

@@ -33,7 +33,7 @@ struct Character {
 
   template <typename T>
   const T& as() const {
-    return *tag->get<T>();
+    return *tag->Get<T>();
   }
 };
 

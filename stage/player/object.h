@@ -140,7 +140,7 @@ class Heap {
   Scope* MakeScope(ScopeKind kind, Object* object, Scope* parent);
   std::size_t size() const { return objects_.size(); }
   // The bytes the live objects and scopes hold, as counted.
-  std::size_t bytes() const { return bytes_; }
+  std::size_t Bytes() const { return bytes_; }
 
  private:
   friend class Object;

@@ -124,7 +124,7 @@ class Player::Engine : public ScriptHost {
   // ---- drawing ----
   swf::Rgba Background() const {
     for (const swf::Tag& tag : movie_->tags) {
-      if (const auto* bg = tag.get<swf::SetBackgroundColor>()) {
+      if (const auto* bg = tag.Get<swf::SetBackgroundColor>()) {
         return swf::Rgba{bg->color.r, bg->color.g, bg->color.b, 255};
       }
     }
@@ -247,7 +247,7 @@ int Player::Tick(double seconds) {
   return stepped;
 }
 
-double Player::time_to_next_frame() const { return std::max(0.0, frame_period() - pending_time_); }
+double Player::TimeToNextFrame() const { return std::max(0.0, frame_period() - pending_time_); }
 
 void Player::StepFrame() {
   if (engine_) engine_->Step();
@@ -270,7 +270,7 @@ swf::StageFit Player::fit() const {
 void Player::MouseMove(double x, double y) {
   if (!engine_) return;
   double x_twips = 0, y_twips = 0;
-  fit().to_stage(x, y, x_twips, y_twips);
+  fit().ToStage(x, y, x_twips, y_twips);
   engine_->PointerAt(x_twips, y_twips);
 }
 

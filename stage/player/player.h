@@ -77,7 +77,7 @@ class Player {
   int Tick(double seconds);
   void StepFrame();
   // Seconds until the clock's next frame is due: a frame period after an open.
-  double time_to_next_frame() const;
+  double TimeToNextFrame() const;
   double frame_period() const;  // seconds
   uint64_t frame_ticks() const;
 

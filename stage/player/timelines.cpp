@@ -22,7 +22,7 @@ namespace {
 using DepthState = std::map<int, SlotState>;
 
 void ApplyDisplayTag(DepthState& state, const swf::Tag& tag) {
-  if (const auto* place = tag.get<swf::PlaceObject2>()) {
+  if (const auto* place = tag.Get<swf::PlaceObject2>()) {
     auto it = state.find(place->depth);
     if (!place->move || it == state.end()) {
       if (!place->character_id) return;  // a move of nothing
@@ -39,9 +39,9 @@ void ApplyDisplayTag(DepthState& state, const swf::Tag& tag) {
     if (place->name) slot.name = *place->name;
     if (place->clip_depth) slot.clip_depth = *place->clip_depth;
     slot.touched = true;
-  } else if (const auto* remove = tag.get<swf::RemoveObject>()) {
+  } else if (const auto* remove = tag.Get<swf::RemoveObject>()) {
     state.erase(remove->depth);
-  } else if (const auto* remove2 = tag.get<swf::RemoveObject2>()) {
+  } else if (const auto* remove2 = tag.Get<swf::RemoveObject2>()) {
     state.erase(remove2->depth);
   }
 }

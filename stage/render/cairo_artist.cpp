@@ -37,12 +37,12 @@ void CairoArtist::MovieOpened(const swf::Movie& movie) {
   frame_.reset();
   list_.clear();
   library_ = std::make_unique<CharacterLibrary>(font_families_);
-  for (const swf::Tag& tag : movie.tags) library_->define(tag);
+  for (const swf::Tag& tag : movie.tags) library_->Define(tag);
 }
 
 bool CairoArtist::HitTest(const player::DisplayObject& object, const player::ArtContext& context,
                           double x, double y) {
-  const PreparedCharacter* prepared = library_->find(object.character_id());
+  const PreparedCharacter* prepared = library_->Find(object.character_id());
   if (prepared == nullptr) return false;
   Look look;
   look.ratio = object.ratio;
@@ -54,9 +54,9 @@ void CairoArtist::Paint(const player::Picture& picture, const player::PictureDif
                         const swf::StageFit& fit, int width, int height) {
   if (!frame_) {
     frame_ = std::make_unique<FrameRenderer>(fit, width, height);
-    frame_->set_budget(budget_);
+    frame_->SetBudget(budget_);
   } else {
-    frame_->refit(fit, width, height);
+    frame_->Refit(fit, width, height);
   }
   // One item for each step, so that the picture's changes name the items by their places;
   // a character this renderer could not prepare draws nothing.
@@ -65,7 +65,7 @@ void CairoArtist::Paint(const player::Picture& picture, const player::PictureDif
   for (const player::PictureStep& step : picture.steps) {
     DrawItem item = DrawItem::marker(OpOf(step.op));
     if (step.op == player::PictureStep::Op::kDraw) {
-      item.character = library_->find(step.character_id);
+      item.character = library_->Find(step.character_id);
       item.matrix = ToCairo(step.world);
       item.color = step.color;
       item.look = Look{step.ratio, step.text};
@@ -78,7 +78,7 @@ void CairoArtist::Paint(const player::Picture& picture, const player::PictureDif
   for (const player::PictureChange& run : changes.runs) {
     items.runs.push_back({run.last_begin, run.last_end, run.begin, run.end});
   }
-  last_redrawn_ = frame_->render(list_, items, picture.background);
+  last_redrawn_ = frame_->Render(list_, items, picture.background);
 }
 
 void CairoArtist::ShowFrame(cairo_t* cr) const {

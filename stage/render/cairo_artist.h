@@ -33,9 +33,9 @@ class CairoArtist final : public player::CharacterArtist {
   void ShowFrame(cairo_t* cr) const;
 
   // What drawing a frame may cost (the frame image's budget).
-  void set_draw_budget(DrawBudget budget) {
+  void SetDrawBudget(DrawBudget budget) {
     budget_ = std::move(budget);
-    if (frame_) frame_->set_budget(budget_);
+    if (frame_) frame_->SetBudget(budget_);
   }
 
   // What the last frame cost: device boxes redrawn (0 when nothing changed).

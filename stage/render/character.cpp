@@ -77,7 +77,7 @@ BitmapArt MakeBitmap(const swf::RgbaImage& image) {
 
 const BitmapArt* FindBitmap(const CharacterLibrary* library, uint16_t id) {
   if (library == nullptr) return nullptr;
-  const PreparedCharacter* c = library->find(id);
+  const PreparedCharacter* c = library->Find(id);
   if (c == nullptr) return nullptr;
   return std::get_if<BitmapArt>(&c->art().value);
 }
@@ -155,7 +155,7 @@ PreparedCharacter PrepareText(const swf::DefineText& text, const CharacterLibrar
   swf::Rgba color;
   for (const auto& record : text.records) {
     if (record.font_id) {
-      const PreparedCharacter* c = library.find(*record.font_id);
+      const PreparedCharacter* c = library.Find(*record.font_id);
       font = c ? std::get_if<FontArt>(&c->art().value) : nullptr;
       if (font == nullptr)
         Note(out.art().problem, "font " + std::to_string(*record.font_id) + " is not defined");
@@ -195,7 +195,7 @@ PreparedCharacter PrepareEditText(const swf::DefineEditText& text,
   EditTextArt art;
   art.tag = text;
   if (text.font_id) {
-    const PreparedCharacter* c = library.find(*text.font_id);
+    const PreparedCharacter* c = library.Find(*text.font_id);
     const FontArt* font = c ? std::get_if<FontArt>(&c->art().value) : nullptr;
     if (font != nullptr) {
       art.font_families = library.FamiliesOf(font->name);
@@ -246,10 +246,10 @@ swf::Bounds CharacterBounds(const PreparedCharacter& c);  // draw.cpp
 PreparedCharacter Prepare(const swf::Tag& tag, const CharacterLibrary& library) {
   PreparedCharacter out;
   CharacterArt& art = out.art();
-  if (const auto* shape = tag.get<swf::DefineShape>()) {
+  if (const auto* shape = tag.Get<swf::DefineShape>()) {
     art.value = BuildShapeArt(shape->shape.styles, shape->shape.records, &library, art.problem);
     art.id = shape->id;
-  } else if (const auto* morph = tag.get<swf::DefineMorphShape>()) {
+  } else if (const auto* morph = tag.Get<swf::DefineMorphShape>()) {
     MorphArt m;
     m.tag = *morph;
     for (const auto& f : morph->fills) {
@@ -266,7 +266,7 @@ PreparedCharacter Prepare(const swf::Tag& tag, const CharacterLibrary& library) 
     }
     art.value = std::move(m);
     art.id = morph->id;
-  } else if (const auto* bits = tag.get<swf::DefineBitsLossless>()) {
+  } else if (const auto* bits = tag.Get<swf::DefineBitsLossless>()) {
     art.id = bits->id;
     auto image = swf::DecodeLossless(*bits);
     if (image.ok()) {
@@ -275,20 +275,20 @@ PreparedCharacter Prepare(const swf::Tag& tag, const CharacterLibrary& library) 
       art.value = BitmapArt{};
       art.problem = image.error().message();
     }
-  } else if (const auto* font = tag.get<swf::DefineFont2>()) {
+  } else if (const auto* font = tag.Get<swf::DefineFont2>()) {
     out = PrepareFont(*font);
     out.art().id = font->id;
-  } else if (const auto* text = tag.get<swf::DefineText>()) {
+  } else if (const auto* text = tag.Get<swf::DefineText>()) {
     out = PrepareText(*text, library);
     out.art().id = text->id;
-  } else if (const auto* edit = tag.get<swf::DefineEditText>()) {
+  } else if (const auto* edit = tag.Get<swf::DefineEditText>()) {
     out = PrepareEditText(*edit, library);
     out.art().id = edit->id;
   }
   return out;
 }
 
-const PreparedCharacter* CharacterLibrary::define(const swf::Tag& tag) {
+const PreparedCharacter* CharacterLibrary::Define(const swf::Tag& tag) {
   PreparedCharacter prepared = Prepare(tag, *this);
   if (!prepared.kind()) return nullptr;
   auto [it, inserted] = characters_.try_emplace(prepared.id());
@@ -296,7 +296,7 @@ const PreparedCharacter* CharacterLibrary::define(const swf::Tag& tag) {
   return it->second.get();
 }
 
-const PreparedCharacter* CharacterLibrary::find(uint16_t id) const {
+const PreparedCharacter* CharacterLibrary::Find(uint16_t id) const {
   auto it = characters_.find(id);
   return it == characters_.end() ? nullptr : it->second.get();
 }

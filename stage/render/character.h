@@ -69,8 +69,8 @@ class CharacterLibrary {
 
   // Prepares and keeps a definition tag; tags that define nothing drawable are ignored.
   // A second definition of an id is ignored, as players do (the first stays valid).
-  const PreparedCharacter* define(const swf::Tag& tag);
-  const PreparedCharacter* find(uint16_t id) const;
+  const PreparedCharacter* Define(const swf::Tag& tag);
+  const PreparedCharacter* Find(uint16_t id) const;
   std::string FamiliesOf(const std::string& font_name) const {
     return font_families_ ? font_families_(font_name) : font_name;
   }

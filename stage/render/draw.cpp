@@ -92,7 +92,7 @@ void DrawShapeArt(cairo_t* cr, const ShapeArt& art, const Paint& paint) {
     for (const auto& fill : layer.fills) {
       if (!SetFillSource(cr, art, fill, paint)) continue;
       cairo_new_path(cr);
-      fill.path.append_to(cr);
+      fill.path.AppendTo(cr);
       cairo_fill(cr);
     }
     for (const auto& stroke : layer.strokes) {
@@ -102,7 +102,7 @@ void DrawShapeArt(cairo_t* cr, const ShapeArt& art, const Paint& paint) {
         SetSourceColor(cr, Apply(paint.color, stroke.style.color));
       }
       cairo_new_path(cr);
-      stroke.path.append_to(cr);
+      stroke.path.AppendTo(cr);
       SetStrokeStyle(cr, StrokeWidth(cr, stroke.style));
       cairo_stroke(cr);
     }
@@ -176,14 +176,14 @@ bool ShapeContains(const ShapeArt& art, const cairo_matrix_t& m, double x, doubl
     for (const auto& fill : layer.fills) {
       cairo_new_path(cr);
       cairo_set_matrix(cr, &m);
-      fill.path.append_to(cr);
+      fill.path.AppendTo(cr);
       cairo_set_matrix(cr, &identity);
       if (cairo_in_fill(cr, x, y)) return true;
     }
     for (const auto& stroke : layer.strokes) {
       cairo_new_path(cr);
       cairo_set_matrix(cr, &m);
-      stroke.path.append_to(cr);
+      stroke.path.AppendTo(cr);
       cairo_set_matrix(cr, &identity);
       SetStrokeStyle(cr, std::max(stroke.style.width * LengthScale(m), kOnePixel));
       if (cairo_in_stroke(cr, x, y)) return true;
@@ -309,12 +309,12 @@ Canvas::~Canvas() {
   for (cairo_pattern_t* p : masks_) cairo_pattern_destroy(p);
 }
 
-void Canvas::draw(const PreparedCharacter& character, const swf::Matrix& matrix,
+void Canvas::Draw(const PreparedCharacter& character, const swf::Matrix& matrix,
                   const swf::ColorTransform& color, const Look& look) {
-  draw(character, ToCairo(matrix), color, look);
+  Draw(character, ToCairo(matrix), color, look);
 }
 
-void Canvas::draw(const PreparedCharacter& character, const cairo_matrix_t& matrix,
+void Canvas::Draw(const PreparedCharacter& character, const cairo_matrix_t& matrix,
                   const swf::ColorTransform& color, const Look& look) {
   // Skip what lies wholly outside the clip: partial redraws clip to small boxes.
   double x0, y0, x1, y1;
@@ -324,19 +324,19 @@ void Canvas::draw(const PreparedCharacter& character, const cairo_matrix_t& matr
   DrawCharacter(cr_, character, matrix, Paint{color, recording_masks_ > 0}, look);
 }
 
-void Canvas::push_mask() {
+void Canvas::PushMask() {
   cairo_push_group_with_content(cr_, CAIRO_CONTENT_ALPHA);
   ++recording_masks_;
 }
 
-void Canvas::begin_masked() {
+void Canvas::BeginMasked() {
   if (recording_masks_ == 0) return;
   --recording_masks_;
   masks_.push_back(cairo_pop_group(cr_));
   cairo_push_group(cr_);
 }
 
-void Canvas::pop_mask() {
+void Canvas::PopMask() {
   if (masks_.empty()) return;
   cairo_pattern_t* mask = masks_.back();
   masks_.pop_back();

@@ -51,8 +51,8 @@ swf::Bounds StageBounds(const PreparedCharacter& character, const cairo_matrix_t
                         const Look& look = {});
 
 // A cairo context with clip-depth masks, the renderer's one way of drawing them. An object
-// with a clip depth masks the objects above it up to that depth: push_mask(), the mask
-// object drawn, begin_masked(), the masked objects drawn, pop_mask(). Masks nest; their
+// with a clip depth masks the objects above it up to that depth: PushMask(), the mask
+// object drawn, BeginMasked(), the masked objects drawn, PopMask(). Masks nest; their
 // areas are the shapes' coverage, whatever their colours.
 class Canvas {
  public:
@@ -61,20 +61,20 @@ class Canvas {
   Canvas& operator=(const Canvas&) = delete;
   ~Canvas();
 
-  void draw(const PreparedCharacter& character, const swf::Matrix& matrix,
+  void Draw(const PreparedCharacter& character, const swf::Matrix& matrix,
             const swf::ColorTransform& color, const Look& look = {});
-  void draw(const PreparedCharacter& character, const cairo_matrix_t& matrix,
+  void Draw(const PreparedCharacter& character, const cairo_matrix_t& matrix,
             const swf::ColorTransform& color, const Look& look = {});
-  void push_mask();
-  void begin_masked();
-  void pop_mask();
+  void PushMask();
+  void BeginMasked();
+  void PopMask();
 
   cairo_t* context() const { return cr_; }
 
  private:
   cairo_t* cr_;
-  std::vector<cairo_pattern_t*> masks_;  // one per begin_masked() not yet popped
-  int recording_masks_ = 0;              // push_mask() calls awaiting begin_masked()
+  std::vector<cairo_pattern_t*> masks_;  // one per BeginMasked() not yet popped
+  int recording_masks_ = 0;              // PushMask() calls awaiting BeginMasked()
 };
 
 }  // namespace velmora::render

@@ -96,7 +96,7 @@ class FrameRenderer::Allowance {
 };
 
 FrameRenderer::FrameRenderer(const swf::StageFit& fit, int width, int height) {
-  refit(fit, width, height);
+  Refit(fit, width, height);
 }
 
 FrameRenderer::FrameRenderer(const swf::Rect& frame, int width, int height)
@@ -108,11 +108,11 @@ FrameRenderer::~FrameRenderer() {
   if (base_ != nullptr) cairo_surface_destroy(base_);
 }
 
-void FrameRenderer::resize(int width, int height) {
-  refit(swf::StageFit::Fit(fit_.frame, std::max(width, 1), std::max(height, 1)), width, height);
+void FrameRenderer::Resize(int width, int height) {
+  Refit(swf::StageFit::Fit(fit_.frame, std::max(width, 1), std::max(height, 1)), width, height);
 }
 
-void FrameRenderer::refit(const swf::StageFit& fit, int width, int height) {
+void FrameRenderer::Refit(const swf::StageFit& fit, int width, int height) {
   width = std::max(width, 1);
   height = std::max(height, 1);
   if (surface_ == nullptr || width != width_ || height != height_) {
@@ -131,7 +131,7 @@ void FrameRenderer::refit(const swf::StageFit& fit, int width, int height) {
   valid_ = false;
 }
 
-void FrameRenderer::invalidate() {
+void FrameRenderer::Invalidate() {
   valid_ = false;
   base_count_ = 0;
   last_boxes_.clear();
@@ -214,7 +214,7 @@ bool FrameRenderer::draw_items(cairo_t* cr, const DrawList& list, std::size_t be
         const int h = std::min(b->y1, clip.y1) - std::max(b->y0, clip.y0);
         if (w <= 0 || h <= 0) break;
         if (!allowance.Take(static_cast<std::size_t>(w) * static_cast<std::size_t>(h))) break;
-        canvas.draw(*item.character, item.matrix, item.color, item.look);
+        canvas.Draw(*item.character, item.matrix, item.color, item.look);
         break;
       }
       case DrawItem::Op::kPushMask:
@@ -222,18 +222,18 @@ bool FrameRenderer::draw_items(cairo_t* cr, const DrawList& list, std::size_t be
         if (skipped > 0 || !allowance.Take(0)) {
           ++skipped;
         } else {
-          canvas.push_mask();
+          canvas.PushMask();
           ++open;
         }
         break;
       case DrawItem::Op::kBeginMasked:
-        if (skipped == 0) canvas.begin_masked();
+        if (skipped == 0) canvas.BeginMasked();
         break;
       case DrawItem::Op::kPopMask:
         if (skipped > 0) {
           --skipped;
         } else if (open > 0) {
-          canvas.pop_mask();
+          canvas.PopMask();
           --open;
         }
         break;
@@ -242,7 +242,7 @@ bool FrameRenderer::draw_items(cairo_t* cr, const DrawList& list, std::size_t be
   return !allowance.spent();
 }
 
-void FrameRenderer::redraw(const std::vector<Box>& boxes, const DrawList& list) {
+void FrameRenderer::Redraw(const std::vector<Box>& boxes, const DrawList& list) {
   Allowance allowance(budget_, gave_way_, ImagePixels());
   for (const Box& b : boxes) {
     cairo_t* cr = cairo_create(surface_);
@@ -269,7 +269,7 @@ void FrameRenderer::redraw(const std::vector<Box>& boxes, const DrawList& list) 
 }
 
 // A change inside the base empties it, at no cost.
-void FrameRenderer::note_change(std::size_t first_change) {
+void FrameRenderer::NoteChange(std::size_t first_change) {
   if (first_change < base_count_) base_count_ = 0;
   previous_first_change_ = last_first_change_;
   last_first_change_ = first_change;
@@ -279,7 +279,7 @@ void FrameRenderer::note_change(std::size_t first_change) {
 // pressed and released). Building it costs about a full frame, so it is built on a frame
 // where nothing changed, and only for a good step more, not for every key one place
 // higher. It never ends inside a mask.
-void FrameRenderer::grow_base(const DrawList& list) {
+void FrameRenderer::GrowBase(const DrawList& list) {
   const std::size_t step = std::max<std::size_t>(16, list.size() / 8);
   const std::size_t stable = std::min(last_first_change_, previous_first_change_);
   if (stable < base_count_ + step) return;
@@ -321,7 +321,7 @@ bool FrameRenderer::Follows(const ItemChanges& changes, std::size_t size) const 
   return last_boxes_.size() - last == size - next;
 }
 
-std::size_t FrameRenderer::render(const DrawList& list, const ItemChanges& changes,
+std::size_t FrameRenderer::Render(const DrawList& list, const ItemChanges& changes,
                                   const swf::Rgba& background) {
   std::vector<Box> boxes;
   std::vector<std::optional<Box>> now(list.size());
@@ -361,11 +361,11 @@ std::size_t FrameRenderer::render(const DrawList& list, const ItemChanges& chang
   last_cut_short_ = false;
   last_out_of_time_ = false;
   if (boxes.empty()) {
-    grow_base(list);
+    GrowBase(list);
     return 0;
   }
-  note_change(first_change);
-  redraw(boxes, list);
+  NoteChange(first_change);
+  Redraw(boxes, list);
   return boxes.size();
 }
 

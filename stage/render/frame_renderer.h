@@ -38,13 +38,13 @@ struct DrawItem {
   Look look;
   bool operator==(const DrawItem& other) const;
 
-  static DrawItem draw(const PreparedCharacter& c, const cairo_matrix_t& m,
+  static DrawItem Draw(const PreparedCharacter& c, const cairo_matrix_t& m,
                        const swf::ColorTransform& color = {}, Look look = {}) {
     return {Op::kDraw, &c, m, color, std::move(look)};
   }
-  static DrawItem draw(const PreparedCharacter& c, const swf::Matrix& m,
+  static DrawItem Draw(const PreparedCharacter& c, const swf::Matrix& m,
                        const swf::ColorTransform& color = {}, Look look = {}) {
-    return draw(c, ToCairo(m), color, std::move(look));
+    return Draw(c, ToCairo(m), color, std::move(look));
   }
   static DrawItem marker(Op op) { return {op, nullptr, {1, 0, 0, 1, 0, 0}, {}, {}}; }
 };
@@ -98,22 +98,22 @@ class FrameRenderer {
   // nothing changed; the first frame redraws everything, as does one whose changes do not
   // fit the last list). A frame without changes may spend the time on building the base
   // image.
-  std::size_t render(const DrawList& list, const ItemChanges& changes, const swf::Rgba& background);
-  // The next render() redraws everything (after anything drawn over the image, or when
+  std::size_t Render(const DrawList& list, const ItemChanges& changes, const swf::Rgba& background);
+  // The next Render() redraws everything (after anything drawn over the image, or when
   // the characters are prepared anew, as for another movie).
-  void invalidate();
+  void Invalidate();
   // Another image size; the stage is fitted into it anew.
-  void resize(int width, int height);
+  void Resize(int width, int height);
   // Another image size or fit: everything is redrawn when either differs.
-  void refit(const swf::StageFit& fit, int width, int height);
+  void Refit(const swf::StageFit& fit, int width, int height);
 
   cairo_surface_t* surface() const { return surface_; }
   const swf::StageFit& fit() const { return fit_; }
   // How many items at the bottom of the list the base image holds.
   std::size_t base_items() const { return base_count_; }
 
-  void set_budget(const DrawBudget& budget) { budget_ = budget; }
-  // What the last render() drew: the pixels its items covered, and whether the budget cut
+  void SetBudget(const DrawBudget& budget) { budget_ = budget; }
+  // What the last Render() drew: the pixels its items covered, and whether the budget cut
   // it short.
   std::size_t last_pixels() const { return last_pixels_; }
   bool last_cut_short() const { return last_cut_short_; }
@@ -130,15 +130,15 @@ class FrameRenderer {
   std::size_t ImagePixels() const {
     return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
   }
-  void redraw(const std::vector<Box>& boxes, const DrawList& list);
+  void Redraw(const std::vector<Box>& boxes, const DrawList& list);
   // Draws list[begin, end) into cr (device space set to stage twips) through a Canvas,
   // only the items whose device box meets `clip`, as far as the allowance goes; false when
   // it ran out (no mask is begun after that, and those begun are ended).
   bool draw_items(cairo_t* cr, const DrawList& list, std::size_t begin, std::size_t end,
                   const Box& clip, Allowance& allowance) const;
   bool Follows(const ItemChanges& changes, std::size_t size) const;
-  void note_change(std::size_t first_change);
-  void grow_base(const DrawList& list);
+  void NoteChange(std::size_t first_change);
+  void GrowBase(const DrawList& list);
 
   int width_ = 0;
   int height_ = 0;

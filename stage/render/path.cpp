@@ -41,12 +41,12 @@ CairoPath::CairoPath(const swf::Path& path) {
   for (const auto& c : path) {
     const double tx = c.to.x, ty = c.to.y;
     switch (c.kind) {
-      case swf::PathCommand::Kind::kMoveTo: move_to(tx, ty); break;
-      case swf::PathCommand::Kind::kLineTo: line_to(tx, ty); break;
+      case swf::PathCommand::Kind::kMoveTo: MoveTo(tx, ty); break;
+      case swf::PathCommand::Kind::kLineTo: LineTo(tx, ty); break;
       case swf::PathCommand::Kind::kQuadTo: {
         const double cx = c.control.x, cy = c.control.y;
-        curve_to(x + 2.0 / 3.0 * (cx - x), y + 2.0 / 3.0 * (cy - y), tx + 2.0 / 3.0 * (cx - tx),
-                 ty + 2.0 / 3.0 * (cy - ty), tx, ty);
+        CurveTo(x + 2.0 / 3.0 * (cx - x), y + 2.0 / 3.0 * (cy - y), tx + 2.0 / 3.0 * (cx - tx),
+                ty + 2.0 / 3.0 * (cy - ty), tx, ty);
         break;
       }
     }
@@ -55,7 +55,7 @@ CairoPath::CairoPath(const swf::Path& path) {
   }
 }
 
-void CairoPath::append(cairo_path_data_type_t type,
+void CairoPath::Append(cairo_path_data_type_t type,
                        std::initializer_list<std::pair<double, double>> points) {
   cairo_path_data_t header;
   header.header.type = type;
@@ -69,15 +69,15 @@ void CairoPath::append(cairo_path_data_type_t type,
   }
 }
 
-void CairoPath::move_to(double x, double y) { append(CAIRO_PATH_MOVE_TO, {{x, y}}); }
+void CairoPath::MoveTo(double x, double y) { Append(CAIRO_PATH_MOVE_TO, {{x, y}}); }
 
-void CairoPath::line_to(double x, double y) { append(CAIRO_PATH_LINE_TO, {{x, y}}); }
+void CairoPath::LineTo(double x, double y) { Append(CAIRO_PATH_LINE_TO, {{x, y}}); }
 
-void CairoPath::curve_to(double x1, double y1, double x2, double y2, double x3, double y3) {
-  append(CAIRO_PATH_CURVE_TO, {{x1, y1}, {x2, y2}, {x3, y3}});
+void CairoPath::CurveTo(double x1, double y1, double x2, double y2, double x3, double y3) {
+  Append(CAIRO_PATH_CURVE_TO, {{x1, y1}, {x2, y2}, {x3, y3}});
 }
 
-void CairoPath::append_to(cairo_t* cr) const {
+void CairoPath::AppendTo(cairo_t* cr) const {
   if (data_.empty()) return;
   cairo_path_t path;
   path.status = CAIRO_STATUS_SUCCESS;

@@ -40,7 +40,7 @@ class CairoPath {
   // Quadratic curves become the equivalent cubics.
   explicit CairoPath(const swf::Path& path);
 
-  void append_to(cairo_t* cr) const;
+  void AppendTo(cairo_t* cr) const;
   bool empty() const { return data_.empty(); }
   // The box of every point, control points included (a little larger than the curve).
   swf::Bounds bounds() const;
@@ -50,10 +50,10 @@ class CairoPath {
 
  private:
   // One cairo path element: its header, then its points.
-  void append(cairo_path_data_type_t type, std::initializer_list<std::pair<double, double>> points);
-  void move_to(double x, double y);
-  void line_to(double x, double y);
-  void curve_to(double x1, double y1, double x2, double y2, double x3, double y3);
+  void Append(cairo_path_data_type_t type, std::initializer_list<std::pair<double, double>> points);
+  void MoveTo(double x, double y);
+  void LineTo(double x, double y);
+  void CurveTo(double x1, double y1, double x2, double y2, double x3, double y3);
 
   std::vector<cairo_path_data_t> data_;
 };

@@ -50,7 +50,7 @@ void AppendOutlineText(cairo_t* cr, const EditTextArt& text, const std::string& 
       cairo_save(cr);
       cairo_translate(cr, x, y);
       cairo_scale(cr, scale, scale);
-      g->path.append_to(cr);
+      g->path.AppendTo(cr);
       cairo_restore(cr);
       x += g->advance * scale;
     }
@@ -115,7 +115,7 @@ void AppendGlyphRun(cairo_t* cr, const TextRun& run) {
     cairo_save(cr);
     cairo_translate(cr, g.x, g.y);
     cairo_scale(cr, run.scale, run.scale);
-    g.glyph->path.append_to(cr);
+    g.glyph->path.AppendTo(cr);
     cairo_restore(cr);
   }
 }

@@ -36,7 +36,7 @@ void MovieSound::MovieOpened(const swf::Movie& movie) {
   std::vector<const swf::DefineSound*> candidates;
   std::vector<std::span<const uint8_t>> records;
   for (const swf::Tag& tag : movie.tags) {
-    const auto* sound = tag.get<swf::DefineSound>();
+    const auto* sound = tag.Get<swf::DefineSound>();
     // A second definition of an id is ignored, as for every character.
     if (sound == nullptr || !seen.insert(sound->id).second) continue;
     if (sound->format != swf::SoundFormat::kMp3 || sound->rate != kRate11025 || sound->stereo) {

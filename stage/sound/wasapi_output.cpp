@@ -212,7 +212,7 @@ class WasapiOutput::Engine {
   }
 
   // The rate of the stream last opened.
-  int stream_rate() const { return stream_rate_; }
+  int StreamRate() const { return stream_rate_; }
 
   void Run() {
     const int rate = output_.rate_;
@@ -376,7 +376,7 @@ std::unique_ptr<WasapiOutput> WasapiOutput::Open() {
       if (first == Engine::Opened::kUnusable) {
         opened.set_value(false);
       } else {
-        if (first == Engine::Opened::kStream) self->rate_ = engine.stream_rate();
+        if (first == Engine::Opened::kStream) self->rate_ = engine.StreamRate();
         if (first == Engine::Opened::kNoDevice) engine.Lost();
         self->running_.store(true, std::memory_order_release);
         opened.set_value(true);

@@ -143,7 +143,7 @@ class ActionReader {
   ActionReader(std::span<const uint8_t> bytes, std::size_t base, int depth)
       : in_(bytes, base), depth_(depth) {}
 
-  Result<std::vector<Action>> read(bool stop_at_end) {
+  Result<std::vector<Action>> Read(bool stop_at_end) {
     if (depth_ > kMaxActionNesting) return Error{"actions nested too deeply", in_.offset()};
     std::vector<Action> actions;
     while (in_.ok() && !in_.at_end()) {
@@ -155,10 +155,10 @@ class ActionReader {
       if (code >= 0x80) {
         std::size_t length = in_.u16();
         std::size_t payload_offset = in_.offset();
-        auto payload = in_.bytes(length);
+        auto payload = in_.Bytes(length);
         if (!in_.ok()) break;
         BitReader p(payload, payload_offset);
-        if (!read_operands(action, p)) return p.error();
+        if (!ReadOperands(action, p)) return p.error();
       }
       actions.push_back(std::move(action));
     }
@@ -168,32 +168,32 @@ class ActionReader {
 
  private:
   // Reads a block that follows its record (function body, With, Try) of `size` bytes.
-  bool read_block(std::size_t size, std::vector<Action>& out, BitReader& p) {
+  bool ReadBlock(std::size_t size, std::vector<Action>& out, BitReader& p) {
     if (!in_.ok()) return false;
     if (size > in_.remaining()) {
-      p.fail("code block of " + std::to_string(size) + " bytes runs past the end of its actions");
+      p.Fail("code block of " + std::to_string(size) + " bytes runs past the end of its actions");
       return false;
     }
     std::size_t base = in_.offset();
-    auto body = in_.bytes(size);
-    auto result = ActionReader(body, base, depth_ + 1).read(false);
+    auto body = in_.Bytes(size);
+    auto result = ActionReader(body, base, depth_ + 1).Read(false);
     if (!result) {
       // Report the inner offset: it says where the fault is.
       p = BitReader({}, result.error().offset);
-      p.fail(result.error().what);
+      p.Fail(result.error().what);
       return false;
     }
     out = std::move(result.value());
     return true;
   }
 
-  bool read_operands(Action& action, BitReader& p) {
+  bool ReadOperands(Action& action, BitReader& p) {
     switch (Describe(action.code).form) {
       case OperandForm::kGotoFrame: action.operands = GotoFrameOp{p.u16()}; break;
       case OperandForm::kGetUrl: {
         GetUrlOp op;
-        op.url = p.string();
-        op.target = p.string();
+        op.url = p.String();
+        op.target = p.String();
         action.operands = std::move(op);
         break;
       }
@@ -201,7 +201,7 @@ class ActionReader {
       case OperandForm::kConstantPool: {
         ConstantPoolOp op;
         std::size_t count = p.u16();
-        for (std::size_t i = 0; i < count && p.ok(); ++i) op.constants.push_back(p.string());
+        for (std::size_t i = 0; i < count && p.ok(); ++i) op.constants.push_back(p.String());
         action.operands = std::move(op);
         break;
       }
@@ -212,14 +212,14 @@ class ActionReader {
         action.operands = op;
         break;
       }
-      case OperandForm::kString: action.operands = StringOp{p.string()}; break;
+      case OperandForm::kString: action.operands = StringOp{p.String()}; break;
       case OperandForm::kWaitForFrame2: action.operands = WaitForFrame2Op{p.u8()}; break;
       case OperandForm::kPush: {
         PushOp op;
         while (p.ok() && !p.at_end()) {
           uint8_t type = p.u8();
           switch (type) {
-            case kString: op.values.emplace_back(p.string()); break;
+            case kString: op.values.emplace_back(p.String()); break;
             case kFloat: op.values.emplace_back(p.f32()); break;
             case kNull: op.values.emplace_back(PushNull{}); break;
             case kUndefined: op.values.emplace_back(PushUndefined{}); break;
@@ -229,7 +229,7 @@ class ActionReader {
             case kInt: op.values.emplace_back(p.s32()); break;
             case kConstant8: op.values.emplace_back(PushConstant{p.u8()}); break;
             case kConstant16: op.values.emplace_back(PushConstant{p.u16()}); break;
-            default: p.fail("unknown push value type " + std::to_string(type));
+            default: p.Fail("unknown push value type " + std::to_string(type));
           }
         }
         action.operands = std::move(op);
@@ -255,17 +255,17 @@ class ActionReader {
       }
       case OperandForm::kDefineFunction: {
         DefineFunctionOp op;
-        op.name = p.string();
+        op.name = p.String();
         std::size_t count = p.u16();
-        for (std::size_t i = 0; i < count && p.ok(); ++i) op.params.push_back(p.string());
+        for (std::size_t i = 0; i < count && p.ok(); ++i) op.params.push_back(p.String());
         std::size_t size = p.u16();
-        if (!p.ok() || !read_block(size, op.body, p)) return false;
+        if (!p.ok() || !ReadBlock(size, op.body, p)) return false;
         action.operands = std::move(op);
         break;
       }
       case OperandForm::kDefineFunction2: {
         DefineFunction2Op op;
-        op.name = p.string();
+        op.name = p.String();
         std::size_t count = p.u16();
         op.register_count = p.u8();
         uint8_t f1 = p.u8();
@@ -283,18 +283,18 @@ class ActionReader {
         for (std::size_t i = 0; i < count && p.ok(); ++i) {
           RegisterParam param;
           param.reg = p.u8();
-          param.name = p.string();
+          param.name = p.String();
           op.params.push_back(std::move(param));
         }
         std::size_t size = p.u16();
-        if (!p.ok() || !read_block(size, op.body, p)) return false;
+        if (!p.ok() || !ReadBlock(size, op.body, p)) return false;
         action.operands = std::move(op);
         break;
       }
       case OperandForm::kWith: {
         WithOp op;
         std::size_t size = p.u16();
-        if (!p.ok() || !read_block(size, op.body, p)) return false;
+        if (!p.ok() || !ReadBlock(size, op.body, p)) return false;
         action.operands = std::move(op);
         break;
       }
@@ -307,27 +307,27 @@ class ActionReader {
         if (flags & 4) {
           op.catch_target = p.u8();
         } else {
-          op.catch_target = p.string();
+          op.catch_target = p.String();
         }
-        if (!p.ok() || !read_block(try_size, op.try_body, p)) return false;
+        if (!p.ok() || !ReadBlock(try_size, op.try_body, p)) return false;
         if (flags & 1) {
           op.catch_body.emplace();
-          if (!read_block(catch_size, *op.catch_body, p)) return false;
+          if (!ReadBlock(catch_size, *op.catch_body, p)) return false;
         } else if (catch_size != 0) {
-          p.fail("catch block size without a catch block");
+          p.Fail("catch block size without a catch block");
         }
         if (flags & 2) {
           op.finally_body.emplace();
-          if (!read_block(finally_size, *op.finally_body, p)) return false;
+          if (!ReadBlock(finally_size, *op.finally_body, p)) return false;
         } else if (finally_size != 0) {
-          p.fail("finally block size without a finally block");
+          p.Fail("finally block size without a finally block");
         }
         action.operands = std::move(op);
         break;
       }
       case OperandForm::kNone:  // a payload there should be none of is kept as stored
       case OperandForm::kUnknown: {
-        auto payload = p.rest();
+        auto payload = p.Rest();
         if (!payload.empty()) action.operands = UnknownActionOp{{payload.begin(), payload.end()}};
         break;
       }
@@ -343,17 +343,17 @@ class ActionWriter {
  public:
   explicit ActionWriter(int depth) : depth_(depth) {}
 
-  Status write(const std::vector<Action>& actions) {
+  Status Write(const std::vector<Action>& actions) {
     if (depth_ > kMaxActionNesting) return Error{"actions nested too deeply", 0};
     for (const auto& a : actions)
-      if (auto st = write_one(a); !st) return st;
+      if (auto st = WriteOne(a); !st) return st;
     return Ok{};
   }
 
-  std::vector<uint8_t> take() { return out_.take(); }
+  std::vector<uint8_t> Take() { return out_.Take(); }
 
  private:
-  Status write_one(const Action& a) {
+  Status WriteOne(const Action& a) {
     auto code = static_cast<uint8_t>(a.code);
     if (code < 0x80) {
       if (!std::holds_alternative<std::monostate>(a.operands))
@@ -365,28 +365,28 @@ class ActionWriter {
     std::vector<std::vector<uint8_t>> blocks;
     if (auto st = payload(a, p, blocks); !st) return st;
     if (!p.failure().empty()) return Error{p.failure(), 0};
-    auto bytes = p.take();
+    auto bytes = p.Take();
     if (bytes.size() > std::numeric_limits<uint16_t>::max())
       return Error{"action record longer than 65535 bytes", 0};
     out_.u8(code);
     out_.u16(static_cast<uint16_t>(bytes.size()));
-    out_.bytes(bytes);
-    for (const auto& block : blocks) out_.bytes(block);
+    out_.Bytes(bytes);
+    for (const auto& block : blocks) out_.Bytes(block);
     return Ok{};
   }
 
-  Status block(const std::vector<Action>& body, std::vector<std::vector<uint8_t>>& blocks,
+  Status Block(const std::vector<Action>& body, std::vector<std::vector<uint8_t>>& blocks,
                uint16_t& size) {
     ActionWriter inner(depth_ + 1);
-    if (auto st = inner.write(body); !st) return st;
-    blocks.push_back(inner.take());
+    if (auto st = inner.Write(body); !st) return st;
+    blocks.push_back(inner.Take());
     if (blocks.back().size() > std::numeric_limits<uint16_t>::max())
       return Error{"code block longer than 65535 bytes", 0};
     size = static_cast<uint16_t>(blocks.back().size());
     return Ok{};
   }
 
-  static bool expects(ActionCode code, const ActionOperands& ops) {
+  static bool Expects(ActionCode code, const ActionOperands& ops) {
     switch (Describe(code).form) {
       case OperandForm::kGotoFrame: return std::holds_alternative<GotoFrameOp>(ops);
       case OperandForm::kGetUrl: return std::holds_alternative<GetUrlOp>(ops);
@@ -412,29 +412,29 @@ class ActionWriter {
   }
 
   Status payload(const Action& a, BitWriter& p, std::vector<std::vector<uint8_t>>& blocks) {
-    if (!expects(a.code, a.operands))
+    if (!Expects(a.code, a.operands))
       return Error{"operands do not match action 0x" + std::to_string(int(a.code)), 0};
     const auto& ops = a.operands;
     if (auto* op = std::get_if<GotoFrameOp>(&ops)) {
       p.u16(op->frame);
     } else if (auto* url = std::get_if<GetUrlOp>(&ops)) {
-      p.string(url->url);
-      p.string(url->target);
+      p.String(url->url);
+      p.String(url->target);
     } else if (auto* reg = std::get_if<StoreRegisterOp>(&ops)) {
       p.u8(reg->index);
     } else if (auto* pool = std::get_if<ConstantPoolOp>(&ops)) {
       if (pool->constants.size() > 65535) return Error{"constant pool too large", 0};
       p.u16(static_cast<uint16_t>(pool->constants.size()));
-      for (const auto& s : pool->constants) p.string(s);
+      for (const auto& s : pool->constants) p.String(s);
     } else if (auto* wait = std::get_if<WaitForFrameOp>(&ops)) {
       p.u16(wait->frame);
       p.u8(wait->skip_count);
     } else if (auto* str = std::get_if<StringOp>(&ops)) {
-      p.string(str->value);
+      p.String(str->value);
     } else if (auto* wait2 = std::get_if<WaitForFrame2Op>(&ops)) {
       p.u8(wait2->skip_count);
     } else if (auto* push = std::get_if<PushOp>(&ops)) {
-      for (const auto& v : push->values) write_push(p, v);
+      for (const auto& v : push->values) WritePush(p, v);
     } else if (auto* branch = std::get_if<BranchOp>(&ops)) {
       p.s16(branch->offset);
     } else if (auto* url2 = std::get_if<GetUrl2Op>(&ops)) {
@@ -445,15 +445,15 @@ class ActionWriter {
       p.u8(static_cast<uint8_t>((go->scene_bias ? 2 : 0) | (go->play ? 1 : 0)));
       if (go->scene_bias) p.u16(*go->scene_bias);
     } else if (auto* fn = std::get_if<DefineFunctionOp>(&ops)) {
-      p.string(fn->name);
+      p.String(fn->name);
       if (fn->params.size() > 65535) return Error{"too many parameters", 0};
       p.u16(static_cast<uint16_t>(fn->params.size()));
-      for (const auto& s : fn->params) p.string(s);
+      for (const auto& s : fn->params) p.String(s);
       uint16_t size = 0;
-      if (auto st = block(fn->body, blocks, size); !st) return st;
+      if (auto st = Block(fn->body, blocks, size); !st) return st;
       p.u16(size);
     } else if (auto* fn2 = std::get_if<DefineFunction2Op>(&ops)) {
-      p.string(fn2->name);
+      p.String(fn2->name);
       if (fn2->params.size() > 65535) return Error{"too many parameters", 0};
       p.u16(static_cast<uint16_t>(fn2->params.size()));
       p.u8(fn2->register_count);
@@ -465,24 +465,24 @@ class ActionWriter {
       p.u8(f.preload_global ? 1 : 0);
       for (const auto& param : fn2->params) {
         p.u8(param.reg);
-        p.string(param.name);
+        p.String(param.name);
       }
       uint16_t size = 0;
-      if (auto st = block(fn2->body, blocks, size); !st) return st;
+      if (auto st = Block(fn2->body, blocks, size); !st) return st;
       p.u16(size);
     } else if (auto* with = std::get_if<WithOp>(&ops)) {
       uint16_t size = 0;
-      if (auto st = block(with->body, blocks, size); !st) return st;
+      if (auto st = Block(with->body, blocks, size); !st) return st;
       p.u16(size);
     } else if (auto* t = std::get_if<TryOp>(&ops)) {
       uint16_t try_size = 0;
       uint16_t catch_size = 0;
       uint16_t finally_size = 0;
-      if (auto st = block(t->try_body, blocks, try_size); !st) return st;
+      if (auto st = Block(t->try_body, blocks, try_size); !st) return st;
       if (t->catch_body)
-        if (auto st = block(*t->catch_body, blocks, catch_size); !st) return st;
+        if (auto st = Block(*t->catch_body, blocks, catch_size); !st) return st;
       if (t->finally_body)
-        if (auto st = block(*t->finally_body, blocks, finally_size); !st) return st;
+        if (auto st = Block(*t->finally_body, blocks, finally_size); !st) return st;
       bool in_register = std::holds_alternative<uint8_t>(t->catch_target);
       p.u8(static_cast<uint8_t>((in_register ? 4 : 0) | (t->finally_body ? 2 : 0) |
                                 (t->catch_body ? 1 : 0)));
@@ -492,18 +492,18 @@ class ActionWriter {
       if (in_register) {
         p.u8(std::get<uint8_t>(t->catch_target));
       } else {
-        p.string(std::get<std::string>(t->catch_target));
+        p.String(std::get<std::string>(t->catch_target));
       }
     } else if (auto* unknown = std::get_if<UnknownActionOp>(&ops)) {
-      p.bytes(unknown->payload);
+      p.Bytes(unknown->payload);
     }
     return Ok{};
   }
 
-  static void write_push(BitWriter& p, const PushValue& v) {
+  static void WritePush(BitWriter& p, const PushValue& v) {
     if (auto* s = std::get_if<std::string>(&v)) {
       p.u8(kString);
-      p.string(*s);
+      p.String(*s);
     } else if (auto* f = std::get_if<float>(&v)) {
       p.u8(kFloat);
       p.f32(*f);
@@ -543,13 +543,13 @@ class ActionWriter {
 
 Result<std::vector<Action>> ReadActions(std::span<const uint8_t> bytes, bool stop_at_end,
                                         std::size_t base_offset) {
-  return ActionReader(bytes, base_offset, 0).read(stop_at_end);
+  return ActionReader(bytes, base_offset, 0).Read(stop_at_end);
 }
 
 Result<std::vector<uint8_t>> WriteActions(const std::vector<Action>& actions, bool append_end) {
   ActionWriter writer(0);
-  if (auto st = writer.write(actions); !st) return st.error();
-  auto bytes = writer.take();
+  if (auto st = writer.Write(actions); !st) return st.error();
+  auto bytes = writer.Take();
   if (append_end) bytes.push_back(0);
   return bytes;
 }

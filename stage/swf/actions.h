@@ -151,7 +151,7 @@ enum class OperandForm : uint8_t {
 struct ActionInfo {
   std::string_view name;
   OperandForm form = OperandForm::kUnknown;
-  bool known() const { return !name.empty(); }
+  bool Known() const { return !name.empty(); }
 };
 ActionInfo Describe(ActionCode code);
 

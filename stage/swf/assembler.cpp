@@ -37,7 +37,7 @@ std::optional<ActionCode> CodeOf(std::string_view name) {
     std::map<std::string_view, ActionCode> codes;
     for (int byte = 0; byte < 256; ++byte) {
       const auto code = static_cast<ActionCode>(byte);
-      if (const ActionInfo info = Describe(code); info.known()) codes.emplace(info.name, code);
+      if (const ActionInfo info = Describe(code); info.Known()) codes.emplace(info.name, code);
     }
     return codes;
   }();
@@ -143,8 +143,8 @@ class Assembler {
  public:
   explicit Assembler(std::vector<Line> lines) : lines_(std::move(lines)) {}
 
-  Result<std::vector<Action>> run() {
-    auto actions = block(0);
+  Result<std::vector<Action>> Run() {
+    auto actions = Block(0);
     if (!actions) return actions;
     if (pos_ < lines_.size()) return Error{"'}' without an open block", lines_[pos_].number};
     return actions;
@@ -158,7 +158,7 @@ class Assembler {
   };
 
   // Parses lines up to a closing '}' (left for the caller) or the end.
-  Result<std::vector<Action>> block(int depth) {
+  Result<std::vector<Action>> Block(int depth) {
     if (depth > kMaxActionNesting) return Error{"blocks nested too deeply", line_no()};
     std::vector<Action> actions;
     std::map<std::string, std::size_t> labels;
@@ -181,7 +181,7 @@ class Assembler {
         continue;
       }
       cur_ = 0;
-      auto action = instruction(depth, fixups, actions.size());
+      auto action = Instruction(depth, fixups, actions.size());
       if (!action) return action.error();
       actions.push_back(std::move(action.value()));
     }
@@ -210,26 +210,26 @@ class Assembler {
   }
   const std::vector<Token>& toks() const { return lines_[pos_].tokens; }
   bool more() const { return cur_ < toks().size(); }
-  bool peek_punct(const char* p) const {
+  bool PeekPunct(const char* p) const {
     return more() && toks()[cur_].type == Token::Type::kPunct && toks()[cur_].text == p;
   }
   Error error(std::string what) const { return Error{std::move(what), line_no()}; }
 
-  Result<std::string> word() {
+  Result<std::string> Word() {
     if (!more() || toks()[cur_].type != Token::Type::kWord) return error("expected a name");
     return toks()[cur_++].text;
   }
-  Result<std::string> string() {
+  Result<std::string> String() {
     if (!more() || toks()[cur_].type != Token::Type::kString) return error("expected a string");
     return toks()[cur_++].text;
   }
-  Status punct(const char* p) {
-    if (!peek_punct(p)) return error(std::string("expected '") + p + "'");
+  Status Punct(const char* p) {
+    if (!PeekPunct(p)) return error(std::string("expected '") + p + "'");
     ++cur_;
     return Ok{};
   }
   template <typename T>
-  Result<T> integer(long low, long high) {
+  Result<T> Integer(long low, long high) {
     if (!more() || toks()[cur_].type != Token::Type::kNumber) return error("expected a number");
     const std::string& text = toks()[cur_].text;
     long v = 0;
@@ -241,7 +241,7 @@ class Assembler {
     ++cur_;
     return static_cast<T>(v);
   }
-  Status end_of_line() {
+  Status EndOfLine() {
     if (more()) return error("unexpected '" + toks()[cur_].text + "'");
     ++pos_;
     return Ok{};
@@ -258,7 +258,7 @@ class Assembler {
       bool is_float = t.text.back() == 'f' || t.text.back() == 'F';
       bool is_real = is_float || t.text.find_first_of(".eE") != std::string::npos;
       if (!is_real) {
-        auto v = integer<int32_t>(INT32_MIN, INT32_MAX);
+        auto v = Integer<int32_t>(INT32_MIN, INT32_MAX);
         if (!v) return v.error();
         return PushValue{*v};
       }
@@ -286,13 +286,13 @@ class Assembler {
       if (w == "inff") return PushValue{HUGE_VALF};
       if (w == "ninff") return PushValue{-HUGE_VALF};
       if (w == "r" || w == "c") {
-        if (auto st = punct(":"); !st) return st.error();
+        if (auto st = Punct(":"); !st) return st.error();
         if (w == "r") {
-          auto v = integer<uint8_t>(0, 255);
+          auto v = Integer<uint8_t>(0, 255);
           if (!v) return v.error();
           return PushValue{PushRegister{*v}};
         }
-        auto v = integer<uint16_t>(0, 65535);
+        auto v = Integer<uint16_t>(0, 65535);
         if (!v) return v.error();
         return PushValue{PushConstant{*v}};
       }
@@ -302,24 +302,24 @@ class Assembler {
   }
 
   // Parses a "{ ... }" block whose "{" ends the current line.
-  Result<std::vector<Action>> body(int depth) {
-    if (auto st = punct("{"); !st) return st.error();
-    if (auto st = end_of_line(); !st) return st.error();
-    auto inner = block(depth + 1);
+  Result<std::vector<Action>> Body(int depth) {
+    if (auto st = Punct("{"); !st) return st.error();
+    if (auto st = EndOfLine(); !st) return st.error();
+    auto inner = Block(depth + 1);
     if (!inner) return inner;
     if (pos_ >= lines_.size()) return error("block not closed with '}'");
     cur_ = 1;  // past the "}"
     return inner;
   }
 
-  Result<Action> instruction(int depth, std::vector<Fixup>& fixups, std::size_t index) {
-    auto name_or = word();
+  Result<Action> Instruction(int depth, std::vector<Fixup>& fixups, std::size_t index) {
+    auto name_or = Word();
     if (!name_or) return name_or.error();
     auto code = CodeOf(Lower(*name_or));
     if (!code) return error("unknown instruction '" + *name_or + "'");
-    auto operands = operands_of(*code, depth, fixups, index);
+    auto operands = OperandsOf(*code, depth, fixups, index);
     if (!operands) return operands.error();
-    if (auto st = end_of_line(); !st) return st.error();
+    if (auto st = EndOfLine(); !st) return st.error();
     Action a;
     a.code = *code;
     a.operands = std::move(operands.value());
@@ -327,8 +327,8 @@ class Assembler {
   }
 
   // What follows the instruction's name, by the kind of its operands.
-  Result<ActionOperands> operands_of(ActionCode code, int depth, std::vector<Fixup>& fixups,
-                                     std::size_t index) {
+  Result<ActionOperands> OperandsOf(ActionCode code, int depth, std::vector<Fixup>& fixups,
+                                    std::size_t index) {
     switch (Describe(code).form) {
       case OperandForm::kNone:
       case OperandForm::kUnknown: return ActionOperands{};
@@ -341,7 +341,7 @@ class Assembler {
       case OperandForm::kWaitForFrame: return wait_for_frame_op();
       case OperandForm::kGetUrl: return get_url_op();
       case OperandForm::kString: {
-        auto s = string();
+        auto s = String();
         if (!s) return s.error();
         return ActionOperands{StringOp{*s}};
       }
@@ -350,7 +350,7 @@ class Assembler {
       case OperandForm::kDefineFunction: return function_op(depth);
       case OperandForm::kDefineFunction2: return function2_op(depth);
       case OperandForm::kWith: {
-        auto b = body(depth);
+        auto b = Body(depth);
         if (!b) return b.error();
         return ActionOperands{WithOp{std::move(b.value())}};
       }
@@ -362,7 +362,7 @@ class Assembler {
   // One whole number in [low, high] as the whole operand.
   template <typename Op, typename T>
   Result<ActionOperands> number_op(long low, long high) {
-    auto v = integer<T>(low, high);
+    auto v = Integer<T>(low, high);
     if (!v) return v.error();
     return ActionOperands{Op{*v}};
   }
@@ -381,7 +381,7 @@ class Assembler {
   Result<ActionOperands> constant_pool_op() {
     ConstantPoolOp op;
     while (more()) {
-      auto s = string();
+      auto s = String();
       if (!s) return s.error();
       op.constants.push_back(*s);
     }
@@ -391,39 +391,39 @@ class Assembler {
   // A raw byte offset, or a label resolved when its block is complete.
   Result<ActionOperands> branch_op(std::vector<Fixup>& fixups, std::size_t index) {
     if (more() && toks()[cur_].type == Token::Type::kNumber) {
-      auto v = integer<int16_t>(-32768, 32767);
+      auto v = Integer<int16_t>(-32768, 32767);
       if (!v) return v.error();
       return ActionOperands{BranchOp{*v}};
     }
-    auto target = word();
+    auto target = Word();
     if (!target) return target.error();
     fixups.push_back({index, *target, line_no()});
     return ActionOperands{BranchOp{}};
   }
 
   Result<ActionOperands> wait_for_frame_op() {
-    auto frame = integer<uint16_t>(0, 65535);
+    auto frame = Integer<uint16_t>(0, 65535);
     if (!frame) return frame.error();
-    auto skip = integer<uint8_t>(0, 255);
+    auto skip = Integer<uint8_t>(0, 255);
     if (!skip) return skip.error();
     return ActionOperands{WaitForFrameOp{*frame, *skip}};
   }
 
   Result<ActionOperands> get_url_op() {
-    auto url = string();
+    auto url = String();
     if (!url) return url.error();
-    auto target = string();
+    auto target = String();
     if (!target) return target.error();
     return ActionOperands{GetUrlOp{*url, *target}};
   }
 
   Result<ActionOperands> get_url2_op() {
-    auto method = integer<uint8_t>(0, 3);
+    auto method = Integer<uint8_t>(0, 3);
     if (!method) return method.error();
     GetUrl2Op op;
     op.send_vars_method = *method;
     while (more()) {
-      auto w = word();
+      auto w = Word();
       if (!w) return w.error();
       if (Lower(*w) == "target") {
         op.load_target = true;
@@ -437,13 +437,13 @@ class Assembler {
   }
 
   Result<ActionOperands> goto_frame2_op() {
-    auto w = word();
+    auto w = Word();
     if (!w || (Lower(*w) != "play" && Lower(*w) != "stop"))
       return error("goto_frame2 needs 'play' or 'stop'");
     GotoFrame2Op op;
     op.play = Lower(*w) == "play";
     if (more()) {
-      auto bias = integer<uint16_t>(0, 65535);
+      auto bias = Integer<uint16_t>(0, 65535);
       if (!bias) return bias.error();
       op.scene_bias = *bias;
     }
@@ -451,22 +451,22 @@ class Assembler {
   }
 
   // The optional name of a function, before its parameter list.
-  std::string function_name() {
+  std::string FunctionName() {
     if (more() && toks()[cur_].type == Token::Type::kWord) return toks()[cur_++].text;
     return {};
   }
 
   Result<ActionOperands> function_op(int depth) {
     DefineFunctionOp op;
-    op.name = function_name();
-    if (auto st = punct("("); !st) return st.error();
-    while (!peek_punct(")")) {
-      auto p = word();
+    op.name = FunctionName();
+    if (auto st = Punct("("); !st) return st.error();
+    while (!PeekPunct(")")) {
+      auto p = Word();
       if (!p) return p.error();
       op.params.push_back(*p);
     }
     ++cur_;
-    auto b = body(depth);
+    auto b = Body(depth);
     if (!b) return b.error();
     op.body = std::move(b.value());
     return ActionOperands{std::move(op)};
@@ -474,10 +474,10 @@ class Assembler {
 
   // "name", or "r3:name" for a parameter in register 3.
   Result<RegisterParam> register_param() {
-    auto p = word();
+    auto p = Word();
     if (!p) return p.error();
     RegisterParam param;
-    if (!(peek_punct(":") && p->size() > 1 && (*p)[0] == 'r')) {
+    if (!(PeekPunct(":") && p->size() > 1 && (*p)[0] == 'r')) {
       param.name = *p;
       return param;
     }
@@ -487,7 +487,7 @@ class Assembler {
     if (r.ec != std::errc{} || r.ptr != p->data() + p->size() || reg < 1 || reg > 255)
       return error("bad register '" + *p + "'");
     param.reg = static_cast<uint8_t>(reg);
-    auto n = word();
+    auto n = Word();
     if (!n) return n.error();
     param.name = *n;
     return param;
@@ -495,20 +495,20 @@ class Assembler {
 
   Result<ActionOperands> function2_op(int depth) {
     DefineFunction2Op op;
-    op.name = function_name();
-    if (auto st = punct("("); !st) return st.error();
-    while (!peek_punct(")")) {
+    op.name = FunctionName();
+    if (auto st = Punct("("); !st) return st.error();
+    while (!PeekPunct(")")) {
       auto param = register_param();
       if (!param) return param.error();
       op.params.push_back(std::move(param.value()));
     }
     ++cur_;
-    while (!peek_punct("{")) {
-      auto w = word();
+    while (!PeekPunct("{")) {
+      auto w = Word();
       if (!w) return w.error();
       const std::string flag = Lower(*w);
       if (flag == "regs") {
-        auto n = integer<uint8_t>(0, 255);
+        auto n = Integer<uint8_t>(0, 255);
         if (!n) return n.error();
         op.register_count = *n;
         continue;
@@ -518,7 +518,7 @@ class Assembler {
       if (known == kFunction2Flags.end()) return error("unknown function2 flag '" + *w + "'");
       op.flags.*known->member = true;
     }
-    auto b = body(depth);
+    auto b = Body(depth);
     if (!b) return b.error();
     op.body = std::move(b.value());
     return ActionOperands{std::move(op)};
@@ -530,21 +530,21 @@ class Assembler {
     if (more() && toks()[cur_].type == Token::Type::kString) {
       op.catch_target = toks()[cur_++].text;
     } else {
-      auto w = word();
+      auto w = Word();
       if (!w || Lower(*w) != "r") return error("try needs a catch variable or r:N");
-      if (auto st = punct(":"); !st) return st.error();
-      auto reg = integer<uint8_t>(0, 255);
+      if (auto st = Punct(":"); !st) return st.error();
+      auto reg = Integer<uint8_t>(0, 255);
       if (!reg) return reg.error();
       op.catch_target = *reg;
     }
-    auto b = body(depth);
+    auto b = Body(depth);
     if (!b) return b.error();
     op.try_body = std::move(b.value());
     for (const char* part : {"catch", "finally"}) {
       if (!more() || toks()[cur_].type != Token::Type::kWord || Lower(toks()[cur_].text) != part)
         continue;
       ++cur_;
-      auto block_body = body(depth);
+      auto block_body = Body(depth);
       if (!block_body) return block_body.error();
       if (std::string_view(part) == "catch") {
         op.catch_body = std::move(block_body.value());
@@ -735,7 +735,7 @@ Result<std::vector<Action>> Assemble(std::string_view source) {
     lines.push_back(std::move(line));
     if (source.empty()) break;
   }
-  return Assembler(std::move(lines)).run();
+  return Assembler(std::move(lines)).Run();
 }
 
 std::string Disassemble(const std::vector<Action>& actions) {

@@ -7,18 +7,18 @@
 
 namespace velmora::swf {
 
-bool BitReader::need(std::size_t count) {
-  align();
+bool BitReader::Need(std::size_t count) {
+  Align();
   if (!ok()) return false;
   if (bytes_.size() - pos_ < count) {
-    fail("unexpected end of data (needed " + std::to_string(count) + " bytes, " +
+    Fail("unexpected end of data (needed " + std::to_string(count) + " bytes, " +
          std::to_string(bytes_.size() - pos_) + " left)");
     return false;
   }
   return true;
 }
 
-void BitReader::fail(std::string what) {
+void BitReader::Fail(std::string what) {
   if (!ok()) return;
   error_ = Error{std::move(what), offset()};
 }
@@ -29,19 +29,19 @@ Status BitReader::status() const {
 }
 
 uint8_t BitReader::u8() {
-  if (!need(1)) return 0;
+  if (!Need(1)) return 0;
   return bytes_[pos_++];
 }
 
 uint16_t BitReader::u16() {
-  if (!need(2)) return 0;
+  if (!Need(2)) return 0;
   auto v = static_cast<uint16_t>(bytes_[pos_] | bytes_[pos_ + 1] << 8);
   pos_ += 2;
   return v;
 }
 
 uint32_t BitReader::u32() {
-  if (!need(4)) return 0;
+  if (!Need(4)) return 0;
   uint32_t v = 0;
   for (int i = 3; i >= 0; --i) v = v << 8 | bytes_[pos_ + static_cast<std::size_t>(i)];
   pos_ += 4;
@@ -66,13 +66,13 @@ uint32_t BitReader::encoded_u32() {
   return v;
 }
 
-std::string BitReader::string() {
-  align();
+std::string BitReader::String() {
+  Align();
   if (!ok()) return {};
   const uint8_t* begin = bytes_.data() + pos_;
   const void* nul = std::memchr(begin, 0, bytes_.size() - pos_);
   if (nul == nullptr) {
-    fail("string without terminator");
+    Fail("string without terminator");
     return {};
   }
   auto length = static_cast<std::size_t>(static_cast<const uint8_t*>(nul) - begin);
@@ -81,15 +81,15 @@ std::string BitReader::string() {
   return s;
 }
 
-std::span<const uint8_t> BitReader::bytes(std::size_t count) {
-  if (!need(count)) return {};
+std::span<const uint8_t> BitReader::Bytes(std::size_t count) {
+  if (!Need(count)) return {};
   auto s = bytes_.subspan(pos_, count);
   pos_ += count;
   return s;
 }
 
-std::span<const uint8_t> BitReader::rest() {
-  align();
+std::span<const uint8_t> BitReader::Rest() {
+  Align();
   if (!ok()) return {};
   auto s = bytes_.subspan(pos_);
   pos_ = bytes_.size();
@@ -101,7 +101,7 @@ uint32_t BitReader::ubits(unsigned count) {
   for (unsigned i = 0; i < count; ++i) {
     if (!ok()) return 0;
     if (pos_ >= bytes_.size()) {
-      fail("unexpected end of data in a bit field");
+      Fail("unexpected end of data in a bit field");
       return 0;
     }
     unsigned bit = (static_cast<unsigned>(bytes_[pos_]) >> (7u - bit_)) & 1u;
@@ -136,26 +136,26 @@ Rgba BitReader::rgba() {
 }
 
 Rect BitReader::rect() {
-  align();
+  Align();
   auto bits = ubits(5);
   Rect r;
   r.x_min = sbits(bits);
   r.x_max = sbits(bits);
   r.y_min = sbits(bits);
   r.y_max = sbits(bits);
-  align();
+  Align();
   return r;
 }
 
 Matrix BitReader::matrix() {
-  align();
+  Align();
   Matrix m;
-  if (flag()) {
+  if (Flag()) {
     auto bits = ubits(5);
     m.scale_x = sbits(bits);
     m.scale_y = sbits(bits);
   }
-  if (flag()) {
+  if (Flag()) {
     auto bits = ubits(5);
     m.rotate_skew0 = sbits(bits);
     m.rotate_skew1 = sbits(bits);
@@ -163,15 +163,15 @@ Matrix BitReader::matrix() {
   auto bits = ubits(5);
   m.translate_x = sbits(bits);
   m.translate_y = sbits(bits);
-  align();
+  Align();
   return m;
 }
 
 ColorTransform BitReader::color_transform(bool with_alpha) {
-  align();
+  Align();
   ColorTransform c;
-  bool has_add = flag();
-  bool has_mult = flag();
+  bool has_add = Flag();
+  bool has_mult = Flag();
   auto bits = ubits(4);
   auto term = [&] { return static_cast<int16_t>(sbits(bits)); };
   if (has_mult) {
@@ -186,16 +186,16 @@ ColorTransform BitReader::color_transform(bool with_alpha) {
     c.add_b = term();
     if (with_alpha) c.add_a = term();
   }
-  align();
+  Align();
   return c;
 }
 
 // ---------------------------------------------------------------------------------------
 
-void BitWriter::align() { bit_ = 0; }
+void BitWriter::Align() { bit_ = 0; }
 
 void BitWriter::u8(uint8_t v) {
-  align();
+  Align();
   out_.push_back(v);
 }
 
@@ -224,15 +224,15 @@ void BitWriter::encoded_u32(uint32_t v) {
   } while (v != 0);
 }
 
-void BitWriter::string(const std::string& s) {
+void BitWriter::String(const std::string& s) {
   if (s.find('\0') != std::string::npos && failure_.empty())
     failure_ = "a string holds a NUL character, which would end it early";
   for (char c : s) u8(static_cast<uint8_t>(c));
   u8(0);
 }
 
-void BitWriter::bytes(std::span<const uint8_t> b) {
-  align();
+void BitWriter::Bytes(std::span<const uint8_t> b) {
+  Align();
   out_.insert(out_.end(), b.begin(), b.end());
 }
 
@@ -264,20 +264,20 @@ static unsigned MaxSbits(std::initializer_list<int32_t> values) {
 }
 
 void BitWriter::rect(const Rect& r) {
-  align();
+  Align();
   unsigned bits = MaxSbits({r.x_min, r.x_max, r.y_min, r.y_max});
   ubits(5, bits);
   sbits(bits, r.x_min);
   sbits(bits, r.x_max);
   sbits(bits, r.y_min);
   sbits(bits, r.y_max);
-  align();
+  Align();
 }
 
 void BitWriter::matrix(const Matrix& m) {
-  align();
+  Align();
   bool has_scale = m.scale_x != kFixed16One || m.scale_y != kFixed16One;
-  flag(has_scale);
+  Flag(has_scale);
   if (has_scale) {
     unsigned bits = MaxSbits({m.scale_x, m.scale_y});
     ubits(5, bits);
@@ -285,7 +285,7 @@ void BitWriter::matrix(const Matrix& m) {
     sbits(bits, m.scale_y);
   }
   bool has_rotate = m.rotate_skew0 != 0 || m.rotate_skew1 != 0;
-  flag(has_rotate);
+  Flag(has_rotate);
   if (has_rotate) {
     unsigned bits = MaxSbits({m.rotate_skew0, m.rotate_skew1});
     ubits(5, bits);
@@ -296,11 +296,11 @@ void BitWriter::matrix(const Matrix& m) {
   ubits(5, bits);
   sbits(bits, m.translate_x);
   sbits(bits, m.translate_y);
-  align();
+  Align();
 }
 
 void BitWriter::color_transform(const ColorTransform& c, bool with_alpha) {
-  align();
+  Align();
   bool has_mult = c.mult_r != kFixed8One || c.mult_g != kFixed8One || c.mult_b != kFixed8One ||
                   (with_alpha && c.mult_a != kFixed8One);
   bool has_add = c.add_r != 0 || c.add_g != 0 || c.add_b != 0 || (with_alpha && c.add_a != 0);
@@ -313,8 +313,8 @@ void BitWriter::color_transform(const ColorTransform& c, bool with_alpha) {
     bits = std::max(bits, MaxSbits({c.add_r, c.add_g, c.add_b}));
     if (with_alpha) bits = std::max(bits, SbitsNeeded(c.add_a));
   }
-  flag(has_add);
-  flag(has_mult);
+  Flag(has_add);
+  Flag(has_mult);
   ubits(4, bits);
   if (has_mult) {
     sbits(bits, c.mult_r);
@@ -328,7 +328,7 @@ void BitWriter::color_transform(const ColorTransform& c, bool with_alpha) {
     sbits(bits, c.add_b);
     if (with_alpha) sbits(bits, c.add_a);
   }
-  align();
+  Align();
 }
 
 unsigned UbitsNeeded(uint32_t v) { return static_cast<unsigned>(std::bit_width(v)); }

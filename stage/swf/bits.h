@@ -30,15 +30,15 @@ class BitReader {
   float f32();
   double f64_swapped();  // AVM1 doubles: the two 32-bit halves, high half first
   uint32_t encoded_u32();
-  std::string string();  // null-terminated
-  std::span<const uint8_t> bytes(std::size_t count);
-  std::span<const uint8_t> rest();
+  std::string String();  // null-terminated
+  std::span<const uint8_t> Bytes(std::size_t count);
+  std::span<const uint8_t> Rest();
 
   uint32_t ubits(unsigned count);  // count <= 32
   int32_t sbits(unsigned count);   // count <= 32
-  bool flag() { return ubits(1) != 0; }
+  bool Flag() { return ubits(1) != 0; }
   // Skips the unused bits of a partly read byte.
-  void align() {
+  void Align() {
     if (bit_ != 0) {
       bit_ = 0;
       ++pos_;
@@ -52,7 +52,7 @@ class BitReader {
   ColorTransform color_transform(bool with_alpha);
 
   // Records a failure (if none yet) at the current position.
-  void fail(std::string what);
+  void Fail(std::string what);
   bool ok() const { return error_.what.empty(); }
   Status status() const;
   const Error& error() const { return error_; }
@@ -63,7 +63,7 @@ class BitReader {
   bool at_end() const { return remaining() == 0; }
 
  private:
-  bool need(std::size_t count);
+  bool Need(std::size_t count);
 
   std::span<const uint8_t> bytes_;
   std::size_t base_ = 0;
@@ -82,13 +82,13 @@ class BitWriter {
   void f32(float v);
   void f64_swapped(double v);
   void encoded_u32(uint32_t v);
-  void string(const std::string& s);  // writes the terminator; a NUL inside is a failure
-  void bytes(std::span<const uint8_t> b);
+  void String(const std::string& s);  // writes the terminator; a NUL inside is a failure
+  void Bytes(std::span<const uint8_t> b);
 
   void ubits(unsigned count, uint32_t v);
   void sbits(unsigned count, int32_t v);
-  void flag(bool v) { ubits(1, v ? 1 : 0); }
-  void align();
+  void Flag(bool v) { ubits(1, v ? 1 : 0); }
+  void Align();
 
   void rgb(Rgba c);
   void rgba(Rgba c);
@@ -100,11 +100,11 @@ class BitWriter {
   const std::string& failure() const { return failure_; }
 
   std::vector<uint8_t>& data() {
-    align();
+    Align();
     return out_;
   }
-  std::vector<uint8_t> take() {
-    align();
+  std::vector<uint8_t> Take() {
+    Align();
     return std::move(out_);
   }
 

@@ -101,7 +101,7 @@ Result<std::vector<uint8_t>> WriteMovie(const Movie& movie) {
   header.rect(movie.frame_rect);
   header.u16(movie.frame_rate);
   header.u16(movie.frame_count);
-  std::vector<uint8_t> body = header.take();
+  std::vector<uint8_t> body = header.Take();
   for (const auto& tag : movie.tags)
     if (auto st = WriteTag(tag, movie.version, body); !st) return st.error();
   std::size_t length = kHeaderSize + body.size();

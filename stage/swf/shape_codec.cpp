@@ -83,7 +83,7 @@ FillStyle ReadFill(BitReader& in, ShapeFormat format) {
     b.smoothed = (type & 2) == 0;
     return b;
   }
-  in.fail("unsupported fill style type " + std::to_string(type));
+  in.Fail("unsupported fill style type " + std::to_string(type));
   return SolidFill{};
 }
 
@@ -151,7 +151,7 @@ std::vector<ShapeRecord> ReadRecords(BitReader& in, ShapeFormat format, unsigned
                                      unsigned line_bits) {
   std::vector<ShapeRecord> records;
   while (in.ok()) {
-    bool is_edge = in.flag();
+    bool is_edge = in.Flag();
     if (!is_edge) {
       unsigned flags = in.ubits(5);
       if (flags == 0) break;  // end record
@@ -168,7 +168,7 @@ std::vector<ShapeRecord> ReadRecords(BitReader& in, ShapeFormat format, unsigned
       if (flags & 0x08) change.line_style = in.ubits(line_bits);
       if (flags & 0x10) {
         if (!format.extended_counts()) {
-          in.fail("new styles in a shape that cannot have them");
+          in.Fail("new styles in a shape that cannot have them");
           break;
         }
         change.new_styles = ReadStyles(in, format);
@@ -176,13 +176,13 @@ std::vector<ShapeRecord> ReadRecords(BitReader& in, ShapeFormat format, unsigned
         line_bits = in.ubits(4);
       }
       records.emplace_back(std::move(change));
-    } else if (in.flag()) {  // straight
+    } else if (in.Flag()) {  // straight
       unsigned bits = in.ubits(4) + 2;
       StraightEdge e;
-      if (in.flag()) {
+      if (in.Flag()) {
         e.dx = in.sbits(bits);
         e.dy = in.sbits(bits);
-      } else if (in.flag()) {
+      } else if (in.Flag()) {
         e.dy = in.sbits(bits);
       } else {
         e.dx = in.sbits(bits);
@@ -198,7 +198,7 @@ std::vector<ShapeRecord> ReadRecords(BitReader& in, ShapeFormat format, unsigned
       records.emplace_back(e);
     }
   }
-  in.align();
+  in.Align();
   if (!in.ok()) return {};
   return records;
 }
@@ -226,12 +226,12 @@ Status WriteRecords(BitWriter& out, const std::vector<ShapeRecord>& records, Sha
                     unsigned fill_bits, unsigned line_bits) {
   for (const auto& record : records) {
     if (auto* c = std::get_if<StyleChange>(&record)) {
-      out.flag(false);
-      out.flag(c->new_styles.has_value());
-      out.flag(c->line_style.has_value());
-      out.flag(c->fill_style1.has_value());
-      out.flag(c->fill_style0.has_value());
-      out.flag(c->move_to.has_value());
+      out.Flag(false);
+      out.Flag(c->new_styles.has_value());
+      out.Flag(c->line_style.has_value());
+      out.Flag(c->fill_style1.has_value());
+      out.Flag(c->fill_style0.has_value());
+      out.Flag(c->move_to.has_value());
       if (c->move_to) {
         unsigned bits = std::max(SbitsNeeded(c->move_to->x), SbitsNeeded(c->move_to->y));
         if (bits > 31) return Error{"move-to point out of range", 0};
@@ -257,17 +257,17 @@ Status WriteRecords(BitWriter& out, const std::vector<ShapeRecord>& records, Sha
     } else if (auto* s = std::get_if<StraightEdge>(&record)) {
       unsigned bits = 0;
       if (auto st = EdgeBits({s->dx, s->dy}, bits); !st) return st;
-      out.flag(true);
-      out.flag(true);
+      out.Flag(true);
+      out.Flag(true);
       out.ubits(4, bits - 2);
       bool general = s->dx != 0 && s->dy != 0;
-      out.flag(general);
+      out.Flag(general);
       if (general) {
         out.sbits(bits, s->dx);
         out.sbits(bits, s->dy);
       } else {
         bool vertical = s->dx == 0;
-        out.flag(vertical);
+        out.Flag(vertical);
         out.sbits(bits, vertical ? s->dy : s->dx);
       }
     } else {
@@ -275,8 +275,8 @@ Status WriteRecords(BitWriter& out, const std::vector<ShapeRecord>& records, Sha
       unsigned bits = 0;
       if (auto st = EdgeBits({e.control_dx, e.control_dy, e.anchor_dx, e.anchor_dy}, bits); !st)
         return st;
-      out.flag(true);
-      out.flag(false);
+      out.Flag(true);
+      out.Flag(false);
       out.ubits(4, bits - 2);
       out.sbits(bits, e.control_dx);
       out.sbits(bits, e.control_dy);
@@ -285,7 +285,7 @@ Status WriteRecords(BitWriter& out, const std::vector<ShapeRecord>& records, Sha
     }
   }
   out.ubits(6, 0);  // end record
-  out.align();
+  out.Align();
   return Ok{};
 }
 
@@ -367,7 +367,7 @@ std::vector<MorphFillStyle> ReadMorphFills(BitReader& in) {
       b.smoothed = (type & 2) == 0;
       fills.emplace_back(b);
     } else {
-      in.fail("unsupported morph fill style type " + std::to_string(type));
+      in.Fail("unsupported morph fill style type " + std::to_string(type));
     }
   }
   if (!in.ok()) return {};

@@ -89,7 +89,7 @@ class LayerBuilder {
       : counts_(counts), fills_(counts.fills + 1), lines_(counts.lines + 1) {}
 
   // Closes the open runs (at a style change or a move).
-  void flush() {
+  void Flush() {
     for (auto* run : {&run0_, &run1_, &run_line_}) {
       if (run->edges.empty()) continue;
       if (run == &run0_) {
@@ -103,26 +103,26 @@ class LayerBuilder {
     }
   }
 
-  Status set_styles(const StyleChange& c, std::size_t record) {
+  Status SetStyles(const StyleChange& c, std::size_t record) {
     if (c.fill_style0) {
-      if (*c.fill_style0 > counts_.fills) return bad("fill", *c.fill_style0, record);
+      if (*c.fill_style0 > counts_.fills) return Bad("fill", *c.fill_style0, record);
       fill0_ = *c.fill_style0;
     }
     if (c.fill_style1) {
-      if (*c.fill_style1 > counts_.fills) return bad("fill", *c.fill_style1, record);
+      if (*c.fill_style1 > counts_.fills) return Bad("fill", *c.fill_style1, record);
       fill1_ = *c.fill_style1;
     }
     if (c.line_style) {
-      if (*c.line_style > counts_.lines) return bad("line", *c.line_style, record);
+      if (*c.line_style > counts_.lines) return Bad("line", *c.line_style, record);
       line_ = *c.line_style;
     }
     return Ok{};
   }
 
-  void move_to(Point p) { pen_ = p; }
+  void MoveTo(Point p) { pen_ = p; }
   Point pen() const { return pen_; }
 
-  void edge(const PathCommand& c) {
+  void Edge(const PathCommand& c) {
     for (auto* run : {&run0_, &run1_, &run_line_}) {
       std::size_t style = run == &run0_ ? fill0_ : run == &run1_ ? fill1_ : line_;
       if (style == 0) continue;
@@ -132,8 +132,8 @@ class LayerBuilder {
     pen_ = c.to;
   }
 
-  ShapeLayer finish() {
-    flush();
+  ShapeLayer Finish() {
+    Flush();
     ShapeLayer layer;
     for (std::size_t i = 1; i < fills_.size(); ++i)
       if (!fills_[i].empty())
@@ -145,7 +145,7 @@ class LayerBuilder {
   }
 
  private:
-  static Error bad(const char* kind, uint32_t index, std::size_t record) {
+  static Error Bad(const char* kind, uint32_t index, std::size_t record) {
     return Error{std::string(kind) + " style index " + std::to_string(index) +
                      " is beyond the style arrays (shape record " + std::to_string(record) + ")",
                  record};
@@ -173,15 +173,15 @@ Result<std::vector<ShapeLayer>> ShapeToLayers(StyleCounts initial,
   for (std::size_t i = 0; i < records.size(); ++i) {
     const auto& record = records[i];
     if (auto* c = std::get_if<StyleChange>(&record)) {
-      layer.flush();
+      layer.Flush();
       if (c->new_styles) {
         Point pen = layer.pen();
-        layers.push_back(layer.finish());
+        layers.push_back(layer.Finish());
         layer = LayerBuilder({c->new_styles->fills.size(), c->new_styles->lines.size()});
-        layer.move_to(pen);
+        layer.MoveTo(pen);
       }
-      if (auto st = layer.set_styles(*c, i); !st) return st.error();
-      if (c->move_to) layer.move_to(*c->move_to);
+      if (auto st = layer.SetStyles(*c, i); !st) return st.error();
+      if (c->move_to) layer.MoveTo(*c->move_to);
       continue;
     }
     Point pen = layer.pen();
@@ -198,9 +198,9 @@ Result<std::vector<ShapeLayer>> ShapeToLayers(StyleCounts initial,
     }
     if (!fits)
       return Error{"shape coordinates overflow (shape record " + std::to_string(i) + ")", i};
-    layer.edge(cmd);
+    layer.Edge(cmd);
   }
-  layers.push_back(layer.finish());
+  layers.push_back(layer.Finish());
   return layers;
 }
 

@@ -16,13 +16,13 @@ StageFit StageFit::Fit(const Rect& frame, double width, double height) {
   return v;
 }
 
-void StageFit::to_stage(double box_x, double box_y, double& x_twips, double& y_twips) const {
+void StageFit::ToStage(double box_x, double box_y, double& x_twips, double& y_twips) const {
   const double k = pixels_per_twip();
   x_twips = frame.x_min + (box_x - offset_x) / k;
   y_twips = frame.y_min + (box_y - offset_y) / k;
 }
 
-void StageFit::to_box(double x_twips, double y_twips, double& box_x, double& box_y) const {
+void StageFit::ToBox(double x_twips, double y_twips, double& box_x, double& box_y) const {
   const double k = pixels_per_twip();
   box_x = offset_x + (x_twips - frame.x_min) * k;
   box_y = offset_y + (y_twips - frame.y_min) * k;

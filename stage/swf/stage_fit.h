@@ -19,8 +19,8 @@ struct StageFit {
 
   double pixels_per_twip() const { return scale / kTwipsPerPixel; }
   // A box position (a pointer) in stage twips, and back.
-  void to_stage(double box_x, double box_y, double& x_twips, double& y_twips) const;
-  void to_box(double x_twips, double y_twips, double& box_x, double& box_y) const;
+  void ToStage(double box_x, double box_y, double& x_twips, double& y_twips) const;
+  void ToBox(double x_twips, double y_twips, double& box_x, double& box_y) const;
 
   bool operator==(const StageFit&) const = default;
 };

@@ -67,9 +67,9 @@ DefineBitsLossless ReadLossless(BitReader& in, uint8_t version) {
   if (b.format == 3) {
     b.color_table_size = in.u8();
   } else if (b.format != 4 && b.format != 5) {
-    in.fail("unknown lossless bitmap format " + std::to_string(b.format));
+    in.Fail("unknown lossless bitmap format " + std::to_string(b.format));
   }
-  auto data = in.rest();
+  auto data = in.Rest();
   b.data.assign(data.begin(), data.end());
   return b;
 }
@@ -86,7 +86,7 @@ DefineMorphShape ReadMorphShape(BitReader& in) {
   m.start_edges = detail::ReadShape(in, ShapeFormat{1});
   if (!in.ok()) return m;
   if (in.position() - edges_start != offset) {
-    in.fail("morph shape end-edges offset " + std::to_string(offset) + " does not match");
+    in.Fail("morph shape end-edges offset " + std::to_string(offset) + " does not match");
     return m;
   }
   m.end_edges = detail::ReadShape(in, ShapeFormat{1});
@@ -102,10 +102,10 @@ PlaceObject2 ReadPlaceObject2(BitReader& in) {
   if (flags & 0x04) p.matrix = in.matrix();
   if (flags & 0x08) p.color_transform = in.color_transform(true);
   if (flags & 0x10) p.ratio = in.u16();
-  if (flags & 0x20) p.name = in.string();
+  if (flags & 0x20) p.name = in.String();
   if (flags & 0x40) p.clip_depth = in.u16();
   if (flags & 0x80) {
-    auto rest = in.rest();
+    auto rest = in.Rest();
     p.clip_actions.emplace(rest.begin(), rest.end());
   }
   return p;
@@ -121,7 +121,7 @@ DefineSound ReadDefineSound(BitReader& in) {
   s.stereo = flags & 1;
   s.sample_count = in.u32();
   if (s.format == SoundFormat::kMp3) s.seek_samples = in.s16();
-  auto data = in.rest();
+  auto data = in.Rest();
   s.data.assign(data.begin(), data.end());
   return s;
 }
@@ -129,7 +129,7 @@ DefineSound ReadDefineSound(BitReader& in) {
 SoundInfo ReadSoundInfo(BitReader& in) {
   SoundInfo info;
   uint8_t flags = in.u8();
-  if (flags & 0xC0) in.fail("reserved sound info bits set");
+  if (flags & 0xC0) in.Fail("reserved sound info bits set");
   info.sync_stop = flags & 0x20;
   info.sync_no_multiple = flags & 0x10;
   if (flags & 0x01) info.in_point = in.u32();
@@ -161,7 +161,7 @@ std::vector<Action> ReadActionBlock(BitReader& in, std::span<const uint8_t> byte
   auto actions = ReadActions(bytes, true, base);
   if (!actions) {
     BitReader failed({}, actions.error().offset);
-    failed.fail(actions.error().what);
+    failed.Fail(actions.error().what);
     in = failed;
     return {};
   }
@@ -179,7 +179,7 @@ DefineButton2 ReadButton2(BitReader& in) {
     if (flags == 0) break;
     ButtonRecord r;
     if (flags & 0x10) {
-      in.fail("button filter lists are not supported");
+      in.Fail("button filter lists are not supported");
       break;
     }
     r.state_hit_test = flags & 0x08;
@@ -195,7 +195,7 @@ DefineButton2 ReadButton2(BitReader& in) {
   }
   if (!in.ok() || action_offset == 0) return b;
   if (action_offset_at + action_offset != in.position()) {
-    in.fail("button action offset " + std::to_string(action_offset) + " does not match");
+    in.Fail("button action offset " + std::to_string(action_offset) + " does not match");
     return b;
   }
   while (in.ok()) {
@@ -204,12 +204,12 @@ DefineButton2 ReadButton2(BitReader& in) {
     cond.conditions = in.u16();
     std::size_t body = size == 0 ? in.remaining() : size;
     if (size != 0 && size < 4) {
-      in.fail("button condition action size " + std::to_string(size) + " too small");
+      in.Fail("button condition action size " + std::to_string(size) + " too small");
       break;
     }
     if (size != 0) body = size - 4;
     std::size_t base = in.offset();
-    auto bytes = in.bytes(body);
+    auto bytes = in.Bytes(body);
     if (!in.ok()) break;
     cond.actions = ReadActionBlock(in, bytes, base);
     b.actions.push_back(std::move(cond));
@@ -220,7 +220,7 @@ DefineButton2 ReadButton2(BitReader& in) {
 
 DoAction ReadDoAction(BitReader& in) {
   std::size_t base = in.offset();
-  return DoAction{ReadActionBlock(in, in.rest(), base)};
+  return DoAction{ReadActionBlock(in, in.Rest(), base)};
 }
 
 DefineFont2 ReadFont2(BitReader& in, uint8_t version) {
@@ -238,7 +238,7 @@ DefineFont2 ReadFont2(BitReader& in, uint8_t version) {
   f.bold = flags & 0x01;
   f.language_code = in.u8();
   std::size_t name_length = in.u8();
-  auto name = in.bytes(name_length);
+  auto name = in.Bytes(name_length);
   f.name.assign(name.begin(), name.end());
   std::size_t glyph_count = in.u16();
   if (!in.ok()) return f;
@@ -246,7 +246,7 @@ DefineFont2 ReadFont2(BitReader& in, uint8_t version) {
   std::size_t table_start = in.position();
   std::vector<std::size_t> offsets;
   if (glyph_count > in.remaining() / offset_size) {
-    in.fail("font glyph count " + std::to_string(glyph_count) + " exceeds the tag");
+    in.Fail("font glyph count " + std::to_string(glyph_count) + " exceeds the tag");
     return f;
   }
   if (glyph_count == 0) {
@@ -254,7 +254,7 @@ DefineFont2 ReadFont2(BitReader& in, uint8_t version) {
     // empty table). Take it unless the bytes left are exactly a layout without it.
     bool offset_present = in.remaining() >= offset_size;
     if (has_layout && in.remaining() >= 8) {
-      auto rest = in.rest();
+      auto rest = in.Rest();
       std::size_t kerning = rest[6] | std::size_t{rest[7]} << 8;
       std::size_t key_size = f.wide_codes ? 2 : 1;
       offset_present = 8 + kerning * (2 * key_size + 2) != rest.size();
@@ -270,14 +270,14 @@ DefineFont2 ReadFont2(BitReader& in, uint8_t version) {
     std::size_t start = offsets[i];
     std::size_t end = offsets[i + 1];
     if (table_start + start != in.position() || end < start) {
-      in.fail("font glyph offset " + std::to_string(i) + " does not match the shapes");
+      in.Fail("font glyph offset " + std::to_string(i) + " does not match the shapes");
       return f;
     }
     Glyph g;
     g.shape.records = detail::ReadShape(in, ShapeFormat{1});
     if (!in.ok()) return f;
     if (table_start + end != in.position()) {
-      in.fail("font glyph " + std::to_string(i) + " shape length does not match");
+      in.Fail("font glyph " + std::to_string(i) + " shape length does not match");
       return f;
     }
     f.glyphs.push_back(std::move(g));
@@ -312,14 +312,14 @@ DefineText ReadText(BitReader& in, uint8_t version) {
   unsigned glyph_bits = in.u8();
   unsigned advance_bits = in.u8();
   if (glyph_bits > 32 || advance_bits > 32) {
-    in.fail("text glyph or advance bits above 32");
+    in.Fail("text glyph or advance bits above 32");
     return t;
   }
   while (in.ok()) {
     uint8_t flags = in.u8();
     if (flags == 0) break;
     if ((flags & 0x80) == 0) {
-      in.fail("text record without its type bit");
+      in.Fail("text record without its type bit");
       break;
     }
     TextRecord r;
@@ -335,7 +335,7 @@ DefineText ReadText(BitReader& in, uint8_t version) {
       e.advance = in.sbits(advance_bits);
       r.glyphs.push_back(e);
     }
-    in.align();
+    in.Align();
     t.records.push_back(std::move(r));
   }
   return t;
@@ -355,7 +355,7 @@ DefineEditText ReadEditText(BitReader& in) {
   bool has_color = f1 & 0x04;
   bool has_max_length = f1 & 0x02;
   bool has_font = f1 & 0x01;
-  if (f2 & 0x80) in.fail("edit text font classes are not supported");
+  if (f2 & 0x80) in.Fail("edit text font classes are not supported");
   e.auto_size = f2 & 0x40;
   bool has_layout = f2 & 0x20;
   e.no_select = f2 & 0x10;
@@ -378,8 +378,8 @@ DefineEditText ReadEditText(BitReader& in) {
     l.leading = in.s16();
     e.layout = l;
   }
-  e.variable_name = in.string();
-  if (has_text) e.initial_text = in.string();
+  e.variable_name = in.String();
+  if (has_text) e.initial_text = in.String();
   return e;
 }
 
@@ -397,7 +397,7 @@ CsmTextSettings ReadCsmTextSettings(BitReader& in) {
 
 FrameLabel ReadFrameLabel(BitReader& in) {
   FrameLabel l;
-  l.name = in.string();
+  l.name = in.String();
   if (!in.at_end()) l.named_anchor = in.u8() == 1;
   return l;
 }
@@ -418,7 +418,7 @@ Tag ReadBody(TagCode code, BitReader& in, uint8_t file_version, int depth) {
     case TagCode::kDefineMorphShape: return ReadMorphShape(in);
     case TagCode::kDefineSprite: {
       if (depth >= kMaxSpriteNesting) {
-        in.fail("sprites nested too deeply");
+        in.Fail("sprites nested too deeply");
         return EndTag{};
       }
       DefineSprite s;
@@ -426,10 +426,10 @@ Tag ReadBody(TagCode code, BitReader& in, uint8_t file_version, int depth) {
       s.frame_count = in.u16();
       if (!in.ok()) return s;
       std::size_t base = in.offset();
-      auto tags = ReadTags(in.rest(), base, file_version, depth + 1);
+      auto tags = ReadTags(in.Rest(), base, file_version, depth + 1);
       if (!tags) {
         in = BitReader({}, tags.error().offset);
-        in.fail(tags.error().what);
+        in.Fail(tags.error().what);
         return s;
       }
       s.tags = std::move(tags.value());
@@ -455,7 +455,7 @@ Tag ReadBody(TagCode code, BitReader& in, uint8_t file_version, int depth) {
     case TagCode::kCsmTextSettings: return ReadCsmTextSettings(in);
     case TagCode::kFrameLabel: return ReadFrameLabel(in);
     default: {
-      auto rest = in.rest();
+      auto rest = in.Rest();
       return UnknownTag{static_cast<uint16_t>(code), {rest.begin(), rest.end()}};
     }
   }

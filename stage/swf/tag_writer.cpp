@@ -37,7 +37,7 @@ Status CheckVersion(uint8_t version, uint8_t low, uint8_t high, const char* what
 Status WriteActionBlock(BitWriter& out, const std::vector<Action>& actions) {
   auto bytes = WriteActions(actions, true);
   if (!bytes) return bytes.error();
-  out.bytes(*bytes);
+  out.Bytes(*bytes);
   return Ok{};
 }
 
@@ -78,14 +78,14 @@ Status WriteButton2(BitWriter& out, const DefineButton2& b) {
     if (r.blend_mode) records.u8(*r.blend_mode);
   }
   records.u8(0);
-  auto record_bytes = records.take();
+  auto record_bytes = records.Take();
   if (b.actions.empty()) {
     out.u16(0);
   } else {
     if (record_bytes.size() + 2 > 65535) return Error{"button records too long", 0};
     out.u16(static_cast<uint16_t>(record_bytes.size() + 2));
   }
-  out.bytes(record_bytes);
+  out.Bytes(record_bytes);
   for (std::size_t i = 0; i < b.actions.size(); ++i) {
     auto bytes = WriteActions(b.actions[i].actions, true);
     if (!bytes) return bytes.error();
@@ -93,7 +93,7 @@ Status WriteButton2(BitWriter& out, const DefineButton2& b) {
     if (!last && bytes->size() + 4 > 65535) return Error{"button action too long", 0};
     out.u16(last ? 0 : static_cast<uint16_t>(bytes->size() + 4));
     out.u16(b.actions[i].conditions);
-    out.bytes(*bytes);
+    out.Bytes(*bytes);
   }
   return Ok{};
 }
@@ -109,7 +109,7 @@ Status WriteFont2(BitWriter& out, const DefineFont2& f) {
   for (const auto& g : f.glyphs) {
     BitWriter s;
     if (auto st = detail::WriteShape(s, g.shape.records, ShapeFormat{1}); !st) return st;
-    shapes.push_back(s.take());
+    shapes.push_back(s.Take());
     shape_bytes += shapes.back().size();
   }
   std::size_t count = f.glyphs.size();
@@ -140,7 +140,7 @@ Status WriteFont2(BitWriter& out, const DefineFont2& f) {
     offset += s.size();
   }
   write_offset(offset);  // the code table
-  for (const auto& s : shapes) out.bytes(s);
+  for (const auto& s : shapes) out.Bytes(s);
   for (const auto& g : f.glyphs) {
     if (f.wide_codes) {
       out.u16(g.code);
@@ -208,7 +208,7 @@ Status WriteText(BitWriter& out, const DefineText& t) {
       out.ubits(glyph_bits, g.index);
       out.sbits(advance_bits, g.advance);
     }
-    out.align();
+    out.Align();
   }
   out.u8(0);
   return Ok{};
@@ -238,8 +238,8 @@ void WriteEditText(BitWriter& out, const DefineEditText& e) {
     out.u16(e.layout->indent);
     out.s16(e.layout->leading);
   }
-  out.string(e.variable_name);
-  if (e.initial_text) out.string(*e.initial_text);
+  out.String(e.variable_name);
+  if (e.initial_text) out.String(*e.initial_text);
 }
 
 Status WriteBody(const Tag& tag, uint8_t file_version, BitWriter& out) {
@@ -278,7 +278,7 @@ Status WriteBody(const Tag& tag, uint8_t file_version, BitWriter& out) {
             out.u16(b.width);
             out.u16(b.height);
             if (b.format == 3) out.u8(b.color_table_size);
-            out.bytes(b.data);
+            out.Bytes(b.data);
             return Ok{};
           },
           [&](const DefineMorphShape& m) -> Status {
@@ -298,7 +298,7 @@ Status WriteBody(const Tag& tag, uint8_t file_version, BitWriter& out) {
                 !st)
               return st;
             out.u32(static_cast<uint32_t>(rest.data().size()));
-            out.bytes(rest.data());
+            out.Bytes(rest.data());
             return detail::WriteShape(out, m.end_edges, ShapeFormat{1});
           },
           [&](const DefineSprite& s) -> Status {
@@ -307,7 +307,7 @@ Status WriteBody(const Tag& tag, uint8_t file_version, BitWriter& out) {
             std::vector<uint8_t> inner;
             for (const auto& t : s.tags)
               if (auto st = WriteTag(t, file_version, inner); !st) return st;
-            out.bytes(inner);
+            out.Bytes(inner);
             return Ok{};
           },
           [&](const PlaceObject2& p) -> Status {
@@ -320,9 +320,9 @@ Status WriteBody(const Tag& tag, uint8_t file_version, BitWriter& out) {
             if (p.matrix) out.matrix(*p.matrix);
             if (p.color_transform) out.color_transform(*p.color_transform, true);
             if (p.ratio) out.u16(*p.ratio);
-            if (p.name) out.string(*p.name);
+            if (p.name) out.String(*p.name);
             if (p.clip_depth) out.u16(*p.clip_depth);
-            if (p.clip_actions) out.bytes(*p.clip_actions);
+            if (p.clip_actions) out.Bytes(*p.clip_actions);
             return Ok{};
           },
           [&](const RemoveObject& r) -> Status {
@@ -339,7 +339,7 @@ Status WriteBody(const Tag& tag, uint8_t file_version, BitWriter& out) {
             out.u8(SoundByte(s.format, s.rate, s.is_16bit, s.stereo));
             out.u32(s.sample_count);
             if (s.format == SoundFormat::kMp3) out.s16(s.seek_samples);
-            out.bytes(s.data);
+            out.Bytes(s.data);
             return Ok{};
           },
           [&](const StartSound& s) -> Status {
@@ -367,12 +367,12 @@ Status WriteBody(const Tag& tag, uint8_t file_version, BitWriter& out) {
             return Ok{};
           },
           [&](const FrameLabel& l) -> Status {
-            out.string(l.name);
+            out.String(l.name);
             if (l.named_anchor) out.u8(1);
             return Ok{};
           },
           [&](const UnknownTag& u) -> Status {
-            out.bytes(u.bytes);
+            out.Bytes(u.bytes);
             return Ok{};
           },
       },
@@ -386,23 +386,23 @@ bool AlwaysLong(TagCode code) {
 }  // namespace
 
 std::optional<CharacterDefinition> DefinedCharacter(const Tag& tag) {
-  if (const auto* t = tag.get<DefineShape>())
+  if (const auto* t = tag.Get<DefineShape>())
     return CharacterDefinition{CharacterKind::kShape, t->id};
-  if (const auto* t = tag.get<DefineMorphShape>())
+  if (const auto* t = tag.Get<DefineMorphShape>())
     return CharacterDefinition{CharacterKind::kMorphShape, t->id};
-  if (const auto* t = tag.get<DefineSprite>())
+  if (const auto* t = tag.Get<DefineSprite>())
     return CharacterDefinition{CharacterKind::kSprite, t->id};
-  if (const auto* t = tag.get<DefineButton2>())
+  if (const auto* t = tag.Get<DefineButton2>())
     return CharacterDefinition{CharacterKind::kButton, t->id};
-  if (const auto* t = tag.get<DefineText>())
+  if (const auto* t = tag.Get<DefineText>())
     return CharacterDefinition{CharacterKind::kText, t->id};
-  if (const auto* t = tag.get<DefineEditText>())
+  if (const auto* t = tag.Get<DefineEditText>())
     return CharacterDefinition{CharacterKind::kEditText, t->id};
-  if (const auto* t = tag.get<DefineBitsLossless>())
+  if (const auto* t = tag.Get<DefineBitsLossless>())
     return CharacterDefinition{CharacterKind::kBitmap, t->id};
-  if (const auto* t = tag.get<DefineFont2>())
+  if (const auto* t = tag.Get<DefineFont2>())
     return CharacterDefinition{CharacterKind::kFont, t->id};
-  if (const auto* t = tag.get<DefineSound>())
+  if (const auto* t = tag.Get<DefineSound>())
     return CharacterDefinition{CharacterKind::kSound, t->id};
   return std::nullopt;
 }

@@ -390,11 +390,11 @@ struct Tag {
       : value(std::move(tag)) {}  // NOLINT: implicit, so lists read naturally
 
   template <typename T>
-  const T* get() const {
+  const T* Get() const {
     return std::get_if<T>(&value);
   }
   template <typename T>
-  T* get() {
+  T* Get() {
     return std::get_if<T>(&value);
   }
 

@@ -93,7 +93,7 @@ class Recording {
     }
     Arrived(data, frames);
   }
-  std::size_t lost() const { return lost_; }
+  std::size_t Lost() const { return lost_; }
   // Stops the capture: no piece arrives afterwards.
   virtual void End() = 0;
 
@@ -261,7 +261,7 @@ class PipeWireRecording final : public Recording {
     }
     char lost[64];
     std::snprintf(lost, sizeof lost, ", %.1f ms of cycles not recorded",
-                  1000.0 * static_cast<double>(this->lost()) / kRate);
+                  1000.0 * static_cast<double>(this->Lost()) / kRate);
     return quanta + lost;
   }
 

@@ -29,18 +29,18 @@ int main() {
   uint16_t next_id = 1;
   DrawList room;
   for (const PlacedBlob& blob : RoomBlobs(next_id)) {
-    room.push_back(DrawItem::draw(*library.define(blob.shape), blob.at));
+    room.push_back(DrawItem::Draw(*library.Define(blob.shape), blob.at));
     next_id = static_cast<uint16_t>(blob.shape.id + 1);
   }
-  const auto* key_up = library.define(Key(next_id++, false));
-  const auto* key_down = library.define(Key(next_id++, true));
+  const auto* key_up = library.Define(Key(next_id++, false));
+  const auto* key_down = library.Define(Key(next_id++, true));
   const double key_x0 = 60;
   // The rail over the keys and a frame with a hole (black sheet, stage-sized hole).
   std::vector<swf::ShapeRecord> rail_records;
   AddRect(rail_records, 0, 0, 500, 40, 0, 1, 1);
   swf::DefineShape rail = Blob(next_id++, 500, 40, false, 90);
   rail.shape.records = rail_records;
-  const auto* rail_c = library.define(rail);
+  const auto* rail_c = library.Define(rail);
   std::vector<swf::ShapeRecord> frame_records;
   AddRect(frame_records, -300, -150, 900, 600, 0, 1, 0);
   AddRect(frame_records, 0, 0, 549, 400.65, 1, 0, 1);
@@ -50,15 +50,15 @@ int main() {
   frame.shape.styles.fills = {swf::SolidFill{{0, 0, 0, 255}}};
   frame.shape.styles.lines = {swf::LineStyle{20, {0, 0, 0, 255}}};
   frame.shape.records = frame_records;
-  const auto* frame_c = library.define(frame);
+  const auto* frame_c = library.Define(frame);
 
   auto scene = [&](int pressed) {
     DrawList list = room;
     for (int k = 0; k < 26; ++k) {
-      list.push_back(DrawItem::draw(k == pressed ? *key_down : *key_up, At(key_x0 + 17 * k, 250)));
+      list.push_back(DrawItem::Draw(k == pressed ? *key_down : *key_up, At(key_x0 + 17 * k, 250)));
     }
-    list.push_back(DrawItem::draw(*rail_c, At(25, 283)));
-    list.push_back(DrawItem::draw(*frame_c, kIdentity));
+    list.push_back(DrawItem::Draw(*rail_c, At(25, 283)));
+    list.push_back(DrawItem::Draw(*frame_c, kIdentity));
     return list;
   };
 
@@ -80,18 +80,18 @@ int main() {
   std::vector<DrawList> pressed;
   for (int k = 0; k < 26; ++k) pressed.push_back(scene(k));
   for (int i = 0; i < 60; ++i) {
-    renderer.invalidate();
+    renderer.Invalidate();
     auto t0 = Clock::now();
-    renderer.render(rest, all, white);
+    renderer.Render(rest, all, white);
     full.push_back(ms(Clock::now() - t0));
     // The first change after a full frame: the room is not kept yet.
     t0 = Clock::now();
-    renderer.render(pressed[static_cast<std::size_t>(i % 26)], key_changed(i % 26), white);
+    renderer.Render(pressed[static_cast<std::size_t>(i % 26)], key_changed(i % 26), white);
     first_change.push_back(ms(Clock::now() - t0));
-    renderer.render(rest, key_changed(i % 26), white);
+    renderer.Render(rest, key_changed(i % 26), white);
     // The next frame without changes keeps the room in the base image.
     t0 = Clock::now();
-    renderer.render(rest, none, white);
+    renderer.Render(rest, none, white);
     keep.push_back(ms(Clock::now() - t0));
   }
   // Keys pressed and released one after another, with a frame period without changes
@@ -100,13 +100,13 @@ int main() {
     const int k = (i / 2) % 26;
     const DrawList& list = i % 2 == 0 ? pressed[static_cast<std::size_t>(k)] : rest;
     const auto t0 = Clock::now();
-    renderer.render(list, key_changed(k), white);
+    renderer.Render(list, key_changed(k), white);
     change.push_back(ms(Clock::now() - t0));
-    renderer.render(list, none, white);
+    renderer.Render(list, none, white);
   }
   for (int i = 0; i < 200; ++i) {
     const auto t0 = Clock::now();
-    renderer.render(rest, none, white);
+    renderer.Render(rest, none, white);
     idle.push_back(ms(Clock::now() - t0));
   }
   std::printf("scene: %zu draw items (%d gradient shapes), 746 x 543\n", rest.size(), 301 + 26 + 1);

@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
   std::size_t commands = 0;
   for (int i = 0; i < iterations; ++i) {
     for (const auto& tag : movie->tags) {
-      if (auto* s = tag.get<DefineShape>()) {
+      if (auto* s = tag.Get<DefineShape>()) {
         auto layers = ShapeToLayers(s->shape);
         for (const auto& l : *layers)
           for (const auto& f : l.fills) commands += f.path.size();

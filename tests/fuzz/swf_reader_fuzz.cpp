@@ -32,22 +32,22 @@ void WalkActions(const std::vector<Action>& actions) {
 
 void WalkTags(const std::vector<Tag>& tags) {
   for (const auto& tag : tags) {
-    if (auto* s = tag.get<DefineShape>()) {
+    if (auto* s = tag.Get<DefineShape>()) {
       (void)ShapeToLayers(s->shape);
-    } else if (auto* m = tag.get<DefineMorphShape>()) {
+    } else if (auto* m = tag.Get<DefineMorphShape>()) {
       (void)ShapeToLayers({m->fills.size(), m->lines.size()}, m->start_edges);
       (void)ShapeToLayers({m->fills.size(), m->lines.size()}, m->end_edges);
       for (uint16_t ratio : {uint16_t{0}, uint16_t{21845}, uint16_t{65535}})
         (void)ShapeToLayers(MorphShapeAt(*m, ratio));
-    } else if (auto* f = tag.get<DefineFont2>()) {
+    } else if (auto* f = tag.Get<DefineFont2>()) {
       for (const auto& g : f->glyphs) (void)ShapeToLayers({1, 0}, g.shape.records);
-    } else if (auto* d = tag.get<DoAction>()) {
+    } else if (auto* d = tag.Get<DoAction>()) {
       WalkActions(d->actions);
-    } else if (auto* b = tag.get<DefineButton2>()) {
+    } else if (auto* b = tag.Get<DefineButton2>()) {
       for (const auto& c : b->actions) WalkActions(c.actions);
-    } else if (auto* sprite = tag.get<DefineSprite>()) {
+    } else if (auto* sprite = tag.Get<DefineSprite>()) {
       WalkTags(sprite->tags);
-    } else if (auto* bitmap = tag.get<DefineBitsLossless>()) {
+    } else if (auto* bitmap = tag.Get<DefineBitsLossless>()) {
       (void)DecodeLossless(*bitmap);
     }
   }

@@ -39,12 +39,12 @@ struct Json {
   Json(Array a) : v(std::move(a)) {}
   Json(Object o) : v(std::move(o)) {}
 
-  std::string dump() const {
+  std::string Dump() const {
     std::ostringstream out;
-    write(out);
+    Write(out);
     return out.str();
   }
-  void write(std::ostream& out) const {
+  void Write(std::ostream& out) const {
     if (std::holds_alternative<std::nullptr_t>(v)) out << "null";
     if (auto* b = std::get_if<bool>(&v)) out << (*b ? "true" : "false");
     if (auto* i = std::get_if<int64_t>(&v)) out << *i;
@@ -73,7 +73,7 @@ struct Json {
       out << '[';
       for (std::size_t k = 0; k < a->size(); ++k) {
         if (k) out << ',';
-        (*a)[k].write(out);
+        (*a)[k].Write(out);
       }
       out << ']';
     }
@@ -81,9 +81,9 @@ struct Json {
       out << '{';
       for (std::size_t k = 0; k < o->size(); ++k) {
         if (k) out << ',';
-        Json((*o)[k].first).write(out);
+        Json((*o)[k].first).Write(out);
         out << ':';
-        (*o)[k].second.write(out);
+        (*o)[k].second.Write(out);
       }
       out << '}';
     }
@@ -181,21 +181,21 @@ Json TagJson(const Tag& tag, uint8_t version);
 Arr TagsJson(const std::vector<Tag>& tags, uint8_t version) {
   Arr out;
   for (const auto& t : tags)
-    if (!t.get<EndTag>()) out.push_back(TagJson(t, version));
+    if (!t.Get<EndTag>()) out.push_back(TagJson(t, version));
   return out;
 }
 
 Json TagJson(const Tag& tag, uint8_t version) {
-  if (tag.get<ShowFrame>()) return Obj{{"type", 58}};
-  if (auto* t = tag.get<SetBackgroundColor>()) return Obj{{"type", 56}, {"color", Rgb(t->color)}};
-  if (auto* t = tag.get<FileAttributes>())
+  if (tag.Get<ShowFrame>()) return Obj{{"type", 58}};
+  if (auto* t = tag.Get<SetBackgroundColor>()) return Obj{{"type", 56}, {"color", Rgb(t->color)}};
+  if (auto* t = tag.Get<FileAttributes>())
     return Obj{{"type", 37},
                {"useNetwork", t->use_network},
                {"useAs3", t->actionscript3},
                {"hasMetadata", t->has_metadata},
                {"useGpu", t->use_gpu},
                {"useDirectBlit", t->use_direct_blit}};
-  if (auto* t = tag.get<SoundStreamHead>()) {
+  if (auto* t = tag.Get<SoundStreamHead>()) {
     Obj o{{"type", 60},
           {"playbackSoundRate", SoundRate(t->playback_rate)},
           {"playbackSoundSize", t->playback_16bit ? 16 : 8},
@@ -206,12 +206,12 @@ Json TagJson(const Tag& tag, uint8_t version) {
     if (t->stream_format == SoundFormat::kMp3) o.push_back({"latencySeek", t->latency_seek});
     return o;
   }
-  if (auto* t = tag.get<RemoveObject2>()) return Obj{{"type", 54}, {"depth", t->depth}};
-  if (auto* t = tag.get<RemoveObject>())
+  if (auto* t = tag.Get<RemoveObject2>()) return Obj{{"type", 54}, {"depth", t->depth}};
+  if (auto* t = tag.Get<RemoveObject>())
     return Obj{{"type", 54}, {"characterId", t->character_id}, {"depth", t->depth}};
-  if (auto* t = tag.get<FrameLabel>())
+  if (auto* t = tag.Get<FrameLabel>())
     return Obj{{"type", 38}, {"name", t->name}, {"isAnchor", t->named_anchor}};
-  if (auto* t = tag.get<PlaceObject2>()) {
+  if (auto* t = tag.Get<PlaceObject2>()) {
     Obj o{{"type", 49}, {"isUpdate", t->move}, {"depth", t->depth}};
     if (t->character_id) o.push_back({"characterId", *t->character_id});
     if (t->matrix) o.push_back({"matrix", Matrix(*t->matrix)});
@@ -221,7 +221,7 @@ Json TagJson(const Tag& tag, uint8_t version) {
     if (t->clip_depth) o.push_back({"clipDepth", *t->clip_depth});
     return o;
   }
-  if (auto* t = tag.get<DefineSound>()) {
+  if (auto* t = tag.Get<DefineSound>()) {
     std::vector<uint8_t> data;
     if (t->format == SoundFormat::kMp3) {
       data.push_back(static_cast<uint8_t>(t->seek_samples));
@@ -237,7 +237,7 @@ Json TagJson(const Tag& tag, uint8_t version) {
                {"sampleCount", t->sample_count},
                {"data", Obj{{"bytes", Hex(data)}}}};
   }
-  if (auto* t = tag.get<StartSound>()) {
+  if (auto* t = tag.Get<StartSound>()) {
     Obj info{{"syncStop", t->info.sync_stop}, {"syncNoMultiple", t->info.sync_no_multiple}};
     if (t->info.in_point) info.push_back({"inPoint", *t->info.in_point});
     if (t->info.out_point) info.push_back({"outPoint", *t->info.out_point});
@@ -251,9 +251,9 @@ Json TagJson(const Tag& tag, uint8_t version) {
     }
     return Obj{{"type", 61}, {"soundId", t->sound_id}, {"soundInfo", info}};
   }
-  if (auto* t = tag.get<DoAction>())
+  if (auto* t = tag.Get<DoAction>())
     return Obj{{"type", 31}, {"actions", Obj{{"bytes", ActionHex(t->actions)}}}};
-  if (auto* t = tag.get<DefineButton2>()) {
+  if (auto* t = tag.Get<DefineButton2>()) {
     Arr recs, acts;
     for (const auto& r : t->records)
       recs.push_back(Obj{{"stateUp", r.state_up},
@@ -284,13 +284,13 @@ Json TagJson(const Tag& tag, uint8_t version) {
                {"records", recs},
                {"actions", acts}};
   }
-  if (auto* t = tag.get<DefineShape>())
+  if (auto* t = tag.Get<DefineShape>())
     return Obj{{"type", 22},
                {"id", t->id},
                {"bounds", Rect(t->bounds)},
                {"shape", Obj{{"initialStyles", Styles(t->shape.styles)},
                              {"records", Records(t->shape.records)}}}};
-  if (auto* t = tag.get<DefineMorphShape>()) {
+  if (auto* t = tag.Get<DefineMorphShape>()) {
     Arr fills, lines;
     for (const auto& f : t->fills)
       if (auto* s = std::get_if<MorphSolidFill>(&f))
@@ -304,18 +304,18 @@ Json TagJson(const Tag& tag, uint8_t version) {
                {"morphBounds", Rect(t->end_bounds)},
                {"shape", Obj{{"initialStyles", Obj{{"fill", fills}, {"line", lines}}}}}};
   }
-  if (auto* t = tag.get<DefineBitsLossless>())
+  if (auto* t = tag.Get<DefineBitsLossless>())
     return Obj{{"type", 5},
                {"id", t->id},
                {"width", t->width},
                {"height", t->height},
                {"mediaType", t->version == 2 ? "image/x-swf-lossless2" : "image/x-swf-lossless1"}};
-  if (auto* t = tag.get<DefineSprite>())
+  if (auto* t = tag.Get<DefineSprite>())
     return Obj{{"type", 24},
                {"id", t->id},
                {"frameCount", t->frame_count},
                {"tags", TagsJson(t->tags, version)}};
-  if (auto* t = tag.get<DefineFont2>()) {
+  if (auto* t = tag.Get<DefineFont2>()) {
     Obj o{{"type", 12},
           {"id", t->id},
           {"fontName", t->name},
@@ -349,7 +349,7 @@ Json TagJson(const Tag& tag, uint8_t version) {
     }
     return o;
   }
-  if (auto* t = tag.get<DefineText>()) {
+  if (auto* t = tag.Get<DefineText>()) {
     Arr recs;
     for (const auto& r : t->records) {
       Obj o;
@@ -370,7 +370,7 @@ Json TagJson(const Tag& tag, uint8_t version) {
                {"matrix", Matrix(t->matrix)},
                {"records", recs}};
   }
-  if (auto* t = tag.get<DefineEditText>()) {
+  if (auto* t = tag.Get<DefineEditText>()) {
     Obj o{{"type", 11},
           {"id", t->id},
           {"bounds", Rect(t->bounds)},
@@ -400,7 +400,7 @@ Json TagJson(const Tag& tag, uint8_t version) {
     if (t->initial_text) o.push_back({"text", *t->initial_text});
     return o;
   }
-  if (auto* t = tag.get<CsmTextSettings>()) {
+  if (auto* t = tag.Get<CsmTextSettings>()) {
     return Obj{{"type", 1},
                {"textId", t->text_id},
                {"renderer", static_cast<int>(t->renderer)},
@@ -408,7 +408,7 @@ Json TagJson(const Tag& tag, uint8_t version) {
                {"thickness", static_cast<double>(t->thickness)},
                {"sharpness", static_cast<double>(t->sharpness)}};
   }
-  if (auto* t = tag.get<UnknownTag>())
+  if (auto* t = tag.Get<UnknownTag>())
     return Obj{{"type", 53}, {"code", t->code}, {"data", Obj{{"bytes", Hex(t->bytes)}}}};
   return Obj{};
 }
@@ -526,7 +526,7 @@ bool WriteMovieCase(const std::string& dir, const std::string& name, const Movie
     return false;
   }
   return Save(dir + "/" + name + ".swf", *bytes) &&
-         SaveText(dir + "/" + name + ".swf.expect.json", MovieJson(movie).dump());
+         SaveText(dir + "/" + name + ".swf.expect.json", MovieJson(movie).Dump());
 }
 
 bool WriteScriptCase(const std::string& dir, const std::string& name, const char* source) {
@@ -542,7 +542,7 @@ bool WriteScriptCase(const std::string& dir, const std::string& name, const char
   Flatten(*actions, 0, flat);
   flat.push_back(Obj{{"offset", static_cast<int64_t>(bytes->size() - 1)}, {"action", 0}});
   return Save(dir + "/" + name + ".avm1", *bytes) &&
-         SaveText(dir + "/" + name + ".avm1.expect.json", Json(flat).dump());
+         SaveText(dir + "/" + name + ".avm1.expect.json", Json(flat).Dump());
 }
 
 // A movie shaped like the stage: artwork drawn from paths, a sprite with frames, a button
@@ -672,7 +672,7 @@ int main(int argc, char** argv) {
   all.frame_rect = test::kStage;
   all.frame_count = 1;
   for (const auto& c : test::CodecCases())
-    if (auto* t = std::get_if<Tag>(&c.value); t != nullptr && !t->get<EndTag>())
+    if (auto* t = std::get_if<Tag>(&c.value); t != nullptr && !t->Get<EndTag>())
       all.tags.push_back(*t);
   all.tags.push_back(Tag{ShowFrame{}});
   all.tags.push_back(Tag{EndTag{}});

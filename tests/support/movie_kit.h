@@ -144,7 +144,7 @@ inline swf::Tag Sprite(uint16_t id, std::vector<swf::Tag> tags) {
   s.id = id;
   uint16_t frames = 0;
   for (const auto& t : tags)
-    frames = static_cast<uint16_t>(frames + (t.get<swf::ShowFrame>() ? 1 : 0));
+    frames = static_cast<uint16_t>(frames + (t.Get<swf::ShowFrame>() ? 1 : 0));
   s.frame_count = frames;
   s.tags = std::move(tags);
   s.tags.push_back(swf::EndTag{});
@@ -158,7 +158,7 @@ inline swf::Movie MakeMovie(std::vector<swf::Tag> tags) {
   m.frame_rate = 12 << 8;
   uint16_t frames = 0;
   for (const auto& t : tags)
-    frames = static_cast<uint16_t>(frames + (t.get<swf::ShowFrame>() ? 1 : 0));
+    frames = static_cast<uint16_t>(frames + (t.Get<swf::ShowFrame>() ? 1 : 0));
   m.frame_count = frames;
   m.tags.push_back(swf::FileAttributes{});
   m.tags.push_back(swf::SetBackgroundColor{swf::Rgba{255, 255, 255, 255}});

@@ -61,7 +61,7 @@ constexpr int kAddressLine = 3;
 
 struct Box {
   double x0 = std::numeric_limits<double>::infinity(), x1 = -x0, y0 = x0, y1 = -x0;
-  void add(const Box& b) {
+  void Add(const Box& b) {
     x0 = std::min(x0, b.x0), x1 = std::max(x1, b.x1), y0 = std::min(y0, b.y0),
     y1 = std::max(y1, b.y1);
   }
@@ -83,7 +83,7 @@ bool Lay(FT_Face face, std::u32string_view text, double em, Run& run) {
     outlines::Glyph g;
     if (!outlines::Load(face, c, g)) return false;
     if (!g.commands.empty()) {
-      run.ink.add({run.advance + double(g.box.xMin) * run.scale,
+      run.ink.Add({run.advance + double(g.box.xMin) * run.scale,
                    run.advance + double(g.box.xMax) * run.scale, -double(g.box.yMax) * run.scale,
                    -double(g.box.yMin) * run.scale});
     }
@@ -121,18 +121,18 @@ struct Drawing {
 
   void Text(const Run& run, double x, double y, const char* colour) {
     svg << "  <path fill=\"" << colour << "\" d=\"" << PathOf(run, x, y) << "\"/>\n";
-    box.add(Placed(run, x, y));
+    box.Add(Placed(run, x, y));
   }
   void Rect(double x0, double x1, double y0, double y1, const char* colour) {
     svg << "  <rect x=\"" << Fixed(x0) << "\" y=\"" << Fixed(y0) << "\" width=\"" << Fixed(x1 - x0)
         << "\" height=\"" << Fixed(y1 - y0) << "\" fill=\"" << colour << "\"/>\n";
-    box.add({x0, x1, y0, y1});
+    box.Add({x0, x1, y0, y1});
   }
   void Diamond(double cx, double cy, double r, const char* colour) {
     svg << "  <polygon fill=\"" << colour << "\" points=\"" << Fixed(cx - r) << ',' << Fixed(cy)
         << ' ' << Fixed(cx) << ',' << Fixed(cy - r) << ' ' << Fixed(cx + r) << ',' << Fixed(cy)
         << ' ' << Fixed(cx) << ',' << Fixed(cy + r) << "\"/>\n";
-    box.add({cx - r, cx + r, cy - r, cy + r});
+    box.Add({cx - r, cx + r, cy - r, cy + r});
   }
 };
 

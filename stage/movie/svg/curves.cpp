@@ -68,14 +68,14 @@ void UnitArcToQuads(const Affine& ellipse, double t0, double t1, double toleranc
     Vec2 control{r * std::cos(am), r * std::sin(am)};
     Vec2 to{std::cos(a0 + w), std::sin(a0 + w)};
     if (i == n - 1) to = {std::cos(t1), std::sin(t1)};
-    out.push_back({true, ellipse.apply(control), ellipse.apply(to)});
+    out.push_back({true, ellipse.Apply(control), ellipse.Apply(to)});
   }
 }
 
 Contour EllipseContour(const Affine& m, Vec2 centre, double rx, double ry, double tolerance) {
   Affine e = m * Affine{rx, 0, 0, ry, centre.x, centre.y};
   Contour c;
-  c.start = e.apply({1, 0});
+  c.start = e.Apply({1, 0});
   c.closed = true;
   UnitArcToQuads(e, 0.0, 2.0 * std::numbers::pi, tolerance, c.segments);
   c.segments.back().to = c.start;
@@ -89,8 +89,8 @@ Vec2 PointOn(Vec2 from, const Segment& s, double t) {
 }
 
 void AddExtent(Extent& box, Vec2 from, const Segment& s) {
-  box.add(from);
-  box.add(s.to);
+  box.Add(from);
+  box.Add(s.to);
   if (!s.curved) return;
   // Where the derivative of one coordinate vanishes inside the segment.
   auto extreme = [](double a, double c, double b) {
@@ -98,16 +98,16 @@ void AddExtent(Extent& box, Vec2 from, const Segment& s) {
     double t = std::abs(den) < 1e-12 ? -1.0 : (a - c) / den;
     return t > 0 && t < 1 ? t : -1.0;
   };
-  if (double t = extreme(from.x, s.control.x, s.to.x); t > 0) box.add(PointOn(from, s, t));
-  if (double t = extreme(from.y, s.control.y, s.to.y); t > 0) box.add(PointOn(from, s, t));
+  if (double t = extreme(from.x, s.control.x, s.to.x); t > 0) box.Add(PointOn(from, s, t));
+  if (double t = extreme(from.y, s.control.y, s.to.y); t > 0) box.Add(PointOn(from, s, t));
 }
 
 Extent ContoursBox(const std::vector<Contour>& contours, const Affine& m) {
   Extent box;
   for (const auto& c : contours) {
-    Vec2 at = m.apply(c.start);
+    Vec2 at = m.Apply(c.start);
     for (const auto& s : c.segments) {
-      Segment t{s.curved, m.apply(s.control), m.apply(s.to)};
+      Segment t{s.curved, m.Apply(s.control), m.Apply(s.to)};
       AddExtent(box, at, t);
       at = t.to;
     }

@@ -49,7 +49,7 @@ swf::Result<std::vector<std::vector<Contour>>> FillGroups(std::vector<Contour> c
   for (const auto& c : contours) {
     polys.push_back(Flatten(c, 0.01));
     Extent b;
-    for (auto p : polys.back()) b.add(p);
+    for (auto p : polys.back()) b.Add(p);
     boxes.push_back(b);
   }
   bool crossing = false;

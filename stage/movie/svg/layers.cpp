@@ -28,11 +28,11 @@ Region RegionOf(const std::vector<Contour>& contours, double half_width) {
   for (const auto& c : contours) {
     r.polylines.push_back(Flatten(c, kFlatness));
     Extent b;
-    for (Vec2 p : r.polylines.back()) b.add(p);
+    for (Vec2 p : r.polylines.back()) b.Add(p);
     if (half_width >= 0) b = b.grown(half_width);
     r.boxes.push_back(b);
-    r.box.add({b.x0, b.y0});
-    r.box.add({b.x1, b.y1});
+    r.box.Add({b.x0, b.y0});
+    r.box.Add({b.x1, b.y1});
   }
   return r;
 }
@@ -184,14 +184,14 @@ swf::Rect BoundsOf(const std::vector<Layer>& layers) {
                     to};
           AddExtent(b, at, s);
         } else if (p.line_style) {
-          b.add(to);  // a lone point still shows as a round dot
+          b.Add(to);  // a lone point still shows as a round dot
         }
         at = to;
       }
       if (b.empty()) continue;
       b = b.grown(half);
-      box.add({b.x0, b.y0});
-      box.add({b.x1, b.y1});
+      box.Add({b.x0, b.y0});
+      box.Add({b.x1, b.y1});
     }
   }
   if (box.empty()) return {};

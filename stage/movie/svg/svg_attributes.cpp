@@ -22,9 +22,9 @@ namespace velmora::movie::svg {
 
 double ParseNumber(const pugi::xml_node& node, const char* name, std::string_view text) {
   Scanner in(text);
-  auto v = in.number();
-  in.skip_spaces();
-  std::string_view rest = in.rest();
+  auto v = in.Number();
+  in.SkipSpaces();
+  std::string_view rest = in.Rest();
   if (v && rest == "px") return *v;
   if (!v || !rest.empty()) Fail(node, name, "\"" + std::string(text) + "\" is not a number");
   return *v;
@@ -57,25 +57,25 @@ Affine ParseTransform(const pugi::xml_node& node, const char* name) {
   std::string_view text = node.attribute(name).value();
   Affine m;
   Scanner in(text);
-  while (!in.done()) {
+  while (!in.Done()) {
     std::string word;
-    while (std::isalpha(static_cast<unsigned char>(in.peek()))) {
-      word += in.peek();
-      in.advance();
+    while (std::isalpha(static_cast<unsigned char>(in.Peek()))) {
+      word += in.Peek();
+      in.Advance();
     }
-    in.skip_spaces();
-    if (word.empty() || in.peek() != '(')
+    in.SkipSpaces();
+    if (word.empty() || in.Peek() != '(')
       Fail(node, name, "cannot read \"" + std::string(text) + "\"");
-    in.advance();
+    in.Advance();
     std::vector<double> v;
-    while (in.at_number()) {
-      auto x = in.number();
+    while (in.AtNumber()) {
+      auto x = in.Number();
       if (!x) Fail(node, name, "cannot read \"" + std::string(text) + "\"");
       v.push_back(*x);
     }
-    in.skip_separators();
-    if (in.peek() != ')') Fail(node, name, "cannot read \"" + std::string(text) + "\"");
-    in.advance();
+    in.SkipSeparators();
+    if (in.Peek() != ')') Fail(node, name, "cannot read \"" + std::string(text) + "\"");
+    in.Advance();
     auto count = [&](std::size_t lo, std::size_t hi) {
       if (v.size() < lo || v.size() > hi)
         Fail(node, name,

@@ -31,25 +31,25 @@ class Scanner {
  public:
   explicit Scanner(std::string_view s) : s_(s) {}
 
-  void skip_separators() {
+  void SkipSeparators() {
     while (pos_ < s_.size() && (is_space(s_[pos_]) || s_[pos_] == ',')) ++pos_;
   }
-  void skip_spaces() {
+  void SkipSpaces() {
     while (pos_ < s_.size() && is_space(s_[pos_])) ++pos_;
   }
-  bool done() {
-    skip_separators();
+  bool Done() {
+    SkipSeparators();
     return pos_ >= s_.size();
   }
-  char peek() const { return pos_ < s_.size() ? s_[pos_] : '\0'; }
-  void advance() { ++pos_; }
-  bool at_number() {
-    skip_separators();
-    char c = peek();
+  char Peek() const { return pos_ < s_.size() ? s_[pos_] : '\0'; }
+  void Advance() { ++pos_; }
+  bool AtNumber() {
+    SkipSeparators();
+    char c = Peek();
     return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.';
   }
-  std::optional<double> number() {
-    skip_separators();
+  std::optional<double> Number() {
+    SkipSeparators();
     const char* begin = s_.data() + pos_;
     const char* end = s_.data() + s_.size();
     if (begin < end && *begin == '+') ++begin;
@@ -60,14 +60,14 @@ class Scanner {
     return v;
   }
   // An arc flag: a single 0 or 1, which may run straight into the next number.
-  std::optional<bool> flag() {
-    skip_separators();
-    char c = peek();
+  std::optional<bool> Flag() {
+    SkipSeparators();
+    char c = Peek();
     if (c != '0' && c != '1') return std::nullopt;
     ++pos_;
     return c == '1';
   }
-  std::string_view rest() const { return s_.substr(pos_); }
+  std::string_view Rest() const { return s_.substr(pos_); }
 
  private:
   static bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }

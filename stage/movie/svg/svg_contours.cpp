@@ -18,37 +18,37 @@ class ContourBuilder {
  public:
   ContourBuilder(const Affine& ctm, double tolerance) : ctm_(ctm), tolerance_(tolerance) {}
 
-  void move_to(Vec2 p) {
-    finish();
-    current_.start = ctm_.apply(p);
+  void MoveTo(Vec2 p) {
+    Finish();
+    current_.start = ctm_.Apply(p);
     current_.segments.clear();
     current_.closed = false;
     open_ = true;
     local_start_ = local_ = p;
   }
-  void line_to(Vec2 p) {
-    current_.segments.push_back({false, {}, ctm_.apply(p)});
+  void LineTo(Vec2 p) {
+    current_.segments.push_back({false, {}, ctm_.Apply(p)});
     local_ = p;
   }
-  void quad_to(Vec2 c, Vec2 p) {
-    current_.segments.push_back({true, ctm_.apply(c), ctm_.apply(p)});
+  void QuadTo(Vec2 c, Vec2 p) {
+    current_.segments.push_back({true, ctm_.Apply(c), ctm_.Apply(p)});
     local_ = p;
   }
-  void cubic_to(Vec2 c1, Vec2 c2, Vec2 p) {
+  void CubicTo(Vec2 c1, Vec2 c2, Vec2 p) {
     Vec2 from = current_.segments.empty() ? current_.start : current_.segments.back().to;
-    CubicToQuads(from, ctm_.apply(c1), ctm_.apply(c2), ctm_.apply(p), tolerance_,
+    CubicToQuads(from, ctm_.Apply(c1), ctm_.Apply(c2), ctm_.Apply(p), tolerance_,
                  current_.segments);
-    current_.segments.back().to = ctm_.apply(p);
+    current_.segments.back().to = ctm_.Apply(p);
     local_ = p;
   }
   // The elliptical arc of a path, after the endpoint-to-centre conversion of SVG's
   // implementation notes.
-  void arc_to(double rx, double ry, double angle_deg, bool large, bool sweep, Vec2 p) {
+  void ArcTo(double rx, double ry, double angle_deg, bool large, bool sweep, Vec2 p) {
     Vec2 p0 = local_;
     if (p0.x == p.x && p0.y == p.y) return;
     rx = std::abs(rx);
     ry = std::abs(ry);
-    if (rx == 0 || ry == 0) return line_to(p);
+    if (rx == 0 || ry == 0) return LineTo(p);
     double phi = angle_deg * std::numbers::pi / 180.0;
     double cs = std::cos(phi), sn = std::sin(phi);
     double hx = (p0.x - p.x) / 2, hy = (p0.y - p.y) / 2;
@@ -70,30 +70,30 @@ class ContourBuilder {
     if (!sweep && dt > 0) dt -= 2 * std::numbers::pi;
     Affine e = ctm_ * Affine{cs * rx, sn * rx, -sn * ry, cs * ry, centre.x, centre.y};
     UnitArcToQuads(e, t0, t0 + dt, tolerance_, current_.segments);
-    current_.segments.back().to = ctm_.apply(p);
+    current_.segments.back().to = ctm_.Apply(p);
     local_ = p;
   }
-  void close() {
+  void Close() {
     if (!open_) return;
     Vec2 end = current_.segments.empty() ? current_.start : current_.segments.back().to;
     if (end.x != current_.start.x || end.y != current_.start.y)
       current_.segments.push_back({false, {}, current_.start});
     current_.closed = true;
     Vec2 start = local_start_;
-    finish();
+    Finish();
     // A command after Z without a move starts again at the subpath's start.
-    move_to(start);
+    MoveTo(start);
   }
   Vec2 local() const { return local_; }
   Vec2 local_start() const { return local_start_; }
-  std::vector<Contour> take() {
-    finish();
+  std::vector<Contour> Take() {
+    Finish();
     return std::move(done_);
   }
-  void add(Contour c) { done_.push_back(std::move(c)); }
+  void Add(Contour c) { done_.push_back(std::move(c)); }
 
  private:
-  void finish() {
+  void Finish() {
     if (open_ && !current_.segments.empty()) done_.push_back(current_);
     open_ = false;
     current_.segments.clear();
@@ -114,16 +114,16 @@ void ParsePathData(const pugi::xml_node& node, ContourBuilder& b) {
   char last_kind = 0;
   bool started = false;
   auto num = [&]() {
-    auto v = in.number();
+    auto v = in.Number();
     if (!v)
       Fail(node, "d", "a number is missing or malformed after command " + std::string(1, cmd));
     return *v;
   };
-  while (!in.done()) {
-    char c = in.peek();
+  while (!in.Done()) {
+    char c = in.Peek();
     if (std::isalpha(static_cast<unsigned char>(c))) {
       cmd = c;
-      in.advance();
+      in.Advance();
       if (std::string_view("MmLlHhVvQqTtCcSsAaZz").find(cmd) == std::string_view::npos)
         Fail(node, "d", "path command " + std::string(1, cmd) + " is not supported");
     } else if (cmd == 0) {
@@ -141,25 +141,25 @@ void ParsePathData(const pugi::xml_node& node, ContourBuilder& b) {
     char kind = up;
     switch (up) {
       case 'M':
-        b.move_to(pt());
+        b.MoveTo(pt());
         started = true;
         cmd = rel ? 'l' : 'L';  // further pairs are lines
         break;
-      case 'L': b.line_to(pt()); break;
+      case 'L': b.LineTo(pt()); break;
       case 'H': {
         double x = num();
-        b.line_to({rel ? cur.x + x : x, cur.y});
+        b.LineTo({rel ? cur.x + x : x, cur.y});
         break;
       }
       case 'V': {
         double y = num();
-        b.line_to({cur.x, rel ? cur.y + y : y});
+        b.LineTo({cur.x, rel ? cur.y + y : y});
         break;
       }
       case 'Q': {
         Vec2 c1 = pt();
         Vec2 p = pt();
-        b.quad_to(c1, p);
+        b.QuadTo(c1, p);
         last_control = c1;
         break;
       }
@@ -167,7 +167,7 @@ void ParsePathData(const pugi::xml_node& node, ContourBuilder& b) {
         Vec2 c1 = last_kind == 'Q' ? Vec2{2 * cur.x - last_control.x, 2 * cur.y - last_control.y}
                                    : cur;
         Vec2 p = pt();
-        b.quad_to(c1, p);
+        b.QuadTo(c1, p);
         last_control = c1;
         kind = 'Q';
         break;
@@ -176,7 +176,7 @@ void ParsePathData(const pugi::xml_node& node, ContourBuilder& b) {
         Vec2 c1 = pt();
         Vec2 c2 = pt();
         Vec2 p = pt();
-        b.cubic_to(c1, c2, p);
+        b.CubicTo(c1, c2, p);
         last_control = c2;
         break;
       }
@@ -185,24 +185,24 @@ void ParsePathData(const pugi::xml_node& node, ContourBuilder& b) {
                                    : cur;
         Vec2 c2 = pt();
         Vec2 p = pt();
-        b.cubic_to(c1, c2, p);
+        b.CubicTo(c1, c2, p);
         last_control = c2;
         kind = 'C';
         break;
       }
       case 'A': {
         double rx = num(), ry = num(), angle = num();
-        auto large = in.flag();
-        auto sweep = large ? in.flag() : std::nullopt;
+        auto large = in.Flag();
+        auto sweep = large ? in.Flag() : std::nullopt;
         if (!large || !sweep) Fail(node, "d", "an arc flag must be 0 or 1");
-        b.arc_to(rx, ry, angle, *large, *sweep, pt());
+        b.ArcTo(rx, ry, angle, *large, *sweep, pt());
         break;
       }
-      case 'Z': b.close(); break;
+      case 'Z': b.Close(); break;
     }
     last_kind = kind;
-    if (up == 'Z') cmd = 0, in.skip_separators();
-    if (up == 'Z' && !in.done() && !std::isalpha(static_cast<unsigned char>(in.peek())))
+    if (up == 'Z') cmd = 0, in.SkipSeparators();
+    if (up == 'Z' && !in.Done() && !std::isalpha(static_cast<unsigned char>(in.Peek())))
       Fail(node, "d", "numbers after Z need a command");
   }
 }
@@ -210,9 +210,9 @@ void ParsePathData(const pugi::xml_node& node, ContourBuilder& b) {
 std::vector<Vec2> ParsePoints(const pugi::xml_node& node) {
   Scanner in(node.attribute("points").value());
   std::vector<Vec2> pts;
-  while (!in.done()) {
-    auto x = in.number();
-    auto y = x ? in.number() : std::nullopt;
+  while (!in.Done()) {
+    auto x = in.Number();
+    auto y = x ? in.Number() : std::nullopt;
     if (!x || !y) Fail(node, "points", "must be pairs of numbers");
     pts.push_back({*x, *y});
   }
@@ -238,27 +238,27 @@ std::vector<Contour> ElementContours(const pugi::xml_node& node, const Affine& c
     double x = NumberAttr(node, "x", 0.0), y = NumberAttr(node, "y", 0.0);
     double w = positive("width"), h = positive("height");
     if (w > 0 && h > 0) {
-      b.move_to({x, y});
-      b.line_to({x + w, y});
-      b.line_to({x + w, y + h});
-      b.line_to({x, y + h});
-      b.close();
+      b.MoveTo({x, y});
+      b.LineTo({x + w, y});
+      b.LineTo({x + w, y + h});
+      b.LineTo({x, y + h});
+      b.Close();
     }
   } else if (tag == "circle" || tag == "ellipse") {
     double rx = tag == "circle" ? positive("r") : positive("rx");
     double ry = tag == "circle" ? rx : positive("ry");
     if (rx > 0 && ry > 0)
-      b.add(EllipseContour(ctm, {NumberAttr(node, "cx", 0.0), NumberAttr(node, "cy", 0.0)}, rx, ry,
+      b.Add(EllipseContour(ctm, {NumberAttr(node, "cx", 0.0), NumberAttr(node, "cy", 0.0)}, rx, ry,
                            tolerance));
   } else {  // polygon, polyline
     auto pts = ParsePoints(node);
     if (!pts.empty()) {
-      b.move_to(pts[0]);
-      for (std::size_t i = 1; i < pts.size(); ++i) b.line_to(pts[i]);
-      if (tag == "polygon") b.close();
+      b.MoveTo(pts[0]);
+      for (std::size_t i = 1; i < pts.size(); ++i) b.LineTo(pts[i]);
+      if (tag == "polygon") b.Close();
     }
   }
-  return b.take();
+  return b.Take();
 }
 
 }  // namespace velmora::movie::svg

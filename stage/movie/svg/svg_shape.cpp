@@ -48,7 +48,7 @@ class Converter {
     for (auto n : root.select_nodes("//*[@id]")) ids_[n.node().attribute("id").value()] = n.node();
   }
 
-  void walk(const pugi::xml_node& node, const Affine& parent_ctm, const Style& parent) {
+  void Walk(const pugi::xml_node& node, const Affine& parent_ctm, const Style& parent) {
     CheckAttributes(node);
     std::string_view tag = node.name();
     if (tag == "linearGradient" || tag == "radialGradient") {
@@ -77,17 +77,17 @@ class Converter {
         if (name == "title" || name == "desc" || name == "metadata") continue;
         if (tag == "defs" && name != "linearGradient" && name != "radialGradient")
           Fail(child, "", "only gradients may stand in <defs> (nothing here draws them)");
-        walk(child, ctm, style);
+        Walk(child, ctm, style);
       }
       return;
     }
-    paint_element(node, ctm, style);
+    PaintElement(node, ctm, style);
   }
 
-  std::vector<PaintItem> take() { return std::move(items_); }
+  std::vector<PaintItem> Take() { return std::move(items_); }
 
  private:
-  void paint_element(const pugi::xml_node& node, const Affine& ctm, const Style& style) {
+  void PaintElement(const pugi::xml_node& node, const Affine& ctm, const Style& style) {
     auto contours = ElementContours(node, ctm, options_.tolerance);
     if (contours.empty()) return;
     PaintItem item;
@@ -116,10 +116,10 @@ class Converter {
       for (std::size_t i = 0; i + 1 < groups.size(); ++i) {
         PaintItem part;
         part.fill = item.fill;
-        part.fill_contours = map(groups[i]);
+        part.fill_contours = Map(groups[i]);
         items_.push_back(std::move(part));
       }
-      item.fill_contours = map(groups.back());
+      item.fill_contours = Map(groups.back());
     }
     if (stroked) {
       if (style.stroke.kind == Paint::Kind::kGradient)
@@ -133,17 +133,17 @@ class Converter {
                   std::all_of(contours.begin(), contours.end(),
                               [](const Contour& c) { return c.closed; }) &&
                   item.fill_contours.size() == contours.size();
-      if (!same) item.stroke_contours = map(contours);
+      if (!same) item.stroke_contours = Map(contours);
     }
     if (item.fill || item.line) items_.push_back(std::move(item));
   }
 
-  std::vector<Contour> map(const std::vector<Contour>& contours) const {
+  std::vector<Contour> Map(const std::vector<Contour>& contours) const {
     std::vector<Contour> out;
     for (const auto& c : contours) {
-      Contour m{to_shape_.apply(c.start), {}, c.closed};
+      Contour m{to_shape_.Apply(c.start), {}, c.closed};
       for (const auto& s : c.segments)
-        m.segments.push_back({s.curved, to_shape_.apply(s.control), to_shape_.apply(s.to)});
+        m.segments.push_back({s.curved, to_shape_.Apply(s.control), to_shape_.Apply(s.to)});
       out.push_back(std::move(m));
     }
     return out;
@@ -307,8 +307,8 @@ swf::Result<swf::DefineShape> SvgToShape(std::string_view svg_text, const SvgSha
   try {
     Converter converter(options, root);
     Style style;
-    converter.walk(root, Affine{}, style);
-    StackedShape stacked = StackItems(converter.take());
+    converter.Walk(root, Affine{}, style);
+    StackedShape stacked = StackItems(converter.Take());
     swf::DefineShape tag;
     tag.version = 3;
     tag.id = options.id;

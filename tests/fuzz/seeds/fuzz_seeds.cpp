@@ -42,8 +42,8 @@ Bytes Uncompressed(swf::Movie movie) {
 swf::Movie Skeleton(swf::Movie movie) {
   std::vector<swf::Tag> kept;
   for (swf::Tag& tag : movie.tags) {
-    if (tag.get<swf::DefineSound>() || tag.get<swf::DefineBitsLossless>()) continue;
-    if (auto* shape = tag.get<swf::DefineShape>()) {
+    if (tag.Get<swf::DefineSound>() || tag.Get<swf::DefineBitsLossless>()) continue;
+    if (auto* shape = tag.Get<swf::DefineShape>()) {
       const swf::Rect b = shape->bounds;
       swf::Shape box;
       box.styles.fills.push_back(swf::SolidFill{});
@@ -67,14 +67,14 @@ std::vector<std::pair<std::string, swf::Movie>> Drawings(const swf::Movie& movie
   std::vector<swf::Tag> shared;
   std::vector<std::pair<std::string, swf::Movie>> drawings;
   for (const swf::Tag& tag : movie.tags) {
-    if (tag.get<swf::DefineBitsLossless>() || tag.get<swf::DefineFont2>()) {
+    if (tag.Get<swf::DefineBitsLossless>() || tag.Get<swf::DefineFont2>()) {
       shared.push_back(tag);
       continue;
     }
     std::optional<uint16_t> id;
-    if (auto* shape = tag.get<swf::DefineShape>()) id = shape->id;
-    if (auto* morph = tag.get<swf::DefineMorphShape>()) id = morph->id;
-    if (auto* text = tag.get<swf::DefineText>()) id = text->id;
+    if (auto* shape = tag.Get<swf::DefineShape>()) id = shape->id;
+    if (auto* morph = tag.Get<swf::DefineMorphShape>()) id = morph->id;
+    if (auto* text = tag.Get<swf::DefineText>()) id = text->id;
     if (!id) continue;
     swf::Movie one;
     one.frame_rect = movie.frame_rect;
@@ -84,7 +84,7 @@ std::vector<std::pair<std::string, swf::Movie>> Drawings(const swf::Movie& movie
     swf::PlaceObject2 place;
     place.depth = 1;
     place.character_id = *id;
-    if (tag.get<swf::DefineMorphShape>()) place.ratio = 32768;
+    if (tag.Get<swf::DefineMorphShape>()) place.ratio = 32768;
     one.tags.push_back(place);
     one.tags.push_back(swf::ShowFrame{});
     one.tags.push_back(swf::EndTag{});

@@ -38,7 +38,7 @@ std::vector<swf::Action> TraceTypeOf(const std::string& prefix, const std::strin
 // trace first ("ready" step), so that no key reaches the movie before its listeners exist.
 swf::Movie WithReady(swf::Movie movie) {
   auto show = std::find_if(movie.tags.begin(), movie.tags.end(),
-                           [](const swf::Tag& t) { return t.get<swf::ShowFrame>() != nullptr; });
+                           [](const swf::Tag& t) { return t.Get<swf::ShowFrame>() != nullptr; });
   movie.tags.insert(show, Script(Trace("ready")));
   return movie;
 }

@@ -74,11 +74,11 @@ swf::Result<std::vector<uint8_t>> CreditMovie(const swf::Movie& stage) {
   credit.tags = {swf::FileAttributes{}, swf::SetBackgroundColor{{255, 255, 255, 255}}};
   const auto wanted = [](uint16_t id) { return (id >= 1 && id <= 5) || id == 8; };
   for (const auto& tag : stage.tags) {
-    const auto* shape = tag.get<swf::DefineShape>();
-    const auto* font = tag.get<swf::DefineFont2>();
-    const auto* text = tag.get<swf::DefineText>();
-    const auto* settings = tag.get<swf::CsmTextSettings>();
-    const auto* sprite = tag.get<swf::DefineSprite>();
+    const auto* shape = tag.Get<swf::DefineShape>();
+    const auto* font = tag.Get<swf::DefineFont2>();
+    const auto* text = tag.Get<swf::DefineText>();
+    const auto* settings = tag.Get<swf::CsmTextSettings>();
+    const auto* sprite = tag.Get<swf::DefineSprite>();
     if ((shape && wanted(shape->id)) || (font && wanted(font->id)) || (text && wanted(text->id)) ||
         (settings && wanted(settings->text_id)) || (sprite && wanted(sprite->id))) {
       credit.tags.push_back(tag);

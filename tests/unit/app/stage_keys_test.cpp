@@ -85,7 +85,7 @@ class WindowKeysTest : public toolkit::ToolkitTest {
     std::string letters;
     for (const std::size_t note : started_) {
       for (int id = 40; id <= 140; id += 4) {
-        if (stage_.sound().NoteOf(static_cast<uint16_t>(id)) != note) continue;
+        if (stage_.Sound().NoteOf(static_cast<uint16_t>(id)) != note) continue;
         letters += static_cast<char>(id <= 88 ? 'A' + (id - 40) / 4 : 'N' + (140 - id) / 4);
       }
     }

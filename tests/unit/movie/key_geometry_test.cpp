@@ -53,19 +53,19 @@ class KeyGeometry : public ::testing::Test {
   void SetUp() override {
     movie_ = testing::StoredMovie();
     for (const auto& tag : movie_.tags) {
-      if (auto* s = tag.get<swf::DefineShape>()) shapes_[s->id] = s;
-      if (auto* s = tag.get<swf::DefineSprite>()) sprites_[s->id] = s;
+      if (auto* s = tag.Get<swf::DefineShape>()) shapes_[s->id] = s;
+      if (auto* s = tag.Get<swf::DefineSprite>()) sprites_[s->id] = s;
     }
     for (const auto& tag : movie_.tags) {
-      if (auto* p = tag.get<swf::PlaceObject2>(); p && p->name == "qing") qing_ = *p->matrix;
+      if (auto* p = tag.Get<swf::PlaceObject2>(); p && p->name == "qing") qing_ = *p->matrix;
     }
   }
 
   const swf::PlaceObject2* FirstPlace(const swf::DefineSprite& sprite, int frame, int depth) {
     int at = 1;
     for (const auto& tag : sprite.tags) {
-      if (tag.get<swf::ShowFrame>()) ++at;
-      auto* p = tag.get<swf::PlaceObject2>();
+      if (tag.Get<swf::ShowFrame>()) ++at;
+      auto* p = tag.Get<swf::PlaceObject2>();
       if (at == frame && p && p->depth == depth) return p;
     }
     return nullptr;
@@ -76,7 +76,7 @@ class KeyGeometry : public ::testing::Test {
     const std::string name(1, static_cast<char>(key.letter - 'A' + 'a'));
     const swf::PlaceObject2* in_qing = nullptr;
     for (const auto& tag : sprites_.at(kStageRoles.qing_id)->tags) {
-      if (auto* p = tag.get<swf::PlaceObject2>(); p && p->name == name) in_qing = p;
+      if (auto* p = tag.Get<swf::PlaceObject2>(); p && p->name == name) in_qing = p;
     }
     EXPECT_NE(in_qing, nullptr);
     if (!in_qing) return {};

@@ -161,11 +161,11 @@ class LoadingAnimation : public ::testing::Test {
   static swf::Movie Movie() {
     std::vector<swf::Tag> tags;
     for (const auto& tag : testing::StoredMovie().tags) {
-      if (const auto* shape = tag.get<swf::DefineShape>();
+      if (const auto* shape = tag.Get<swf::DefineShape>();
           shape && shape->id >= 17 && shape->id <= 20) {
         tags.push_back(tag);
       }
-      if (const auto* sprite = tag.get<swf::DefineSprite>(); sprite && sprite->id == 21)
+      if (const auto* sprite = tag.Get<swf::DefineSprite>(); sprite && sprite->id == 21)
         tags.push_back(tag);
     }
     EXPECT_EQ(tags.size(), 5u);
@@ -214,7 +214,7 @@ TEST_F(LoadingAnimation, LooksShareTheirLeftEdgeAndGrowByTheirDots) {
   for (const auto& want : {LookBox{17, 262.0}, {18, 264.9}, {19, 268.9}, {20, 272.9}}) {
     const swf::DefineShape* shape = nullptr;
     for (const auto& tag : movie.tags) {
-      if (const auto* s = tag.get<swf::DefineShape>(); s && s->id == want.id) shape = s;
+      if (const auto* s = tag.Get<swf::DefineShape>(); s && s->id == want.id) shape = s;
     }
     ASSERT_NE(shape, nullptr) << want.id;
     auto stage_x = [](int32_t twips) { return 223.2 + 0.7217 * twips / 20.0; };

@@ -70,7 +70,7 @@ class StageColours : public ::testing::Test {
  protected:
   void SetUp() override {
     stage_.ReachKeyboard();
-    picture_ = painter_.paint(stage_.player, 550, 400);
+    picture_ = painter_.Paint(stage_.player, 550, 400);
   }
   // The pixel whose centre is at stage (x + 0.5, y + 0.5).
   Rgb At(int x, int y) const { return picture_->at(x, y); }
@@ -82,7 +82,7 @@ class StageColours : public ::testing::Test {
 
 TEST_F(StageColours, TheStageFrameEdgesLeftAndTopAndCoversTheLastColumn) {
   // The room as it is under the frame, to see what the frame does to each pixel.
-  auto room = painter_.paint(stage_.player, 550, 400, std::nullopt, 504);
+  auto room = painter_.Paint(stage_.player, 550, 400, std::nullopt, 504);
   const Rgb black{0, 0, 0};
   // The hole's 1 px edge line lies on its border, so half of it covers the first row and
   // column: they show the room at about half its brightness.
@@ -119,7 +119,7 @@ TEST_F(StageColours, TheStageFrameEdgesLeftAndTopAndCoversTheLastColumn) {
 
 TEST_F(StageColours, NoBackgroundShowsAnywhere) {
   // Drawn again on another background: wherever a pixel changes, the background shows.
-  auto probe = painter_.paint(stage_.player, 550, 400, swf::Rgba{255, 0, 255, 255});
+  auto probe = painter_.Paint(stage_.player, 550, 400, swf::Rgba{255, 0, 255, 255});
   int seen = 0;
   for (int y = 0; y < 400; ++y) {
     for (int x = 0; x < 550; ++x) {
@@ -200,7 +200,7 @@ TEST(LoadingScreen, ShowsOnlyBlackAndTheWhiteCaption) {
   for (int frame = stage.player.root()->current_frame(); frame < 4;
        stage.player.StepFrame(), frame = stage.player.root()->current_frame()) {
     SCOPED_TRACE("frame " + std::to_string(frame));
-    auto picture = painter.paint(stage.player, 550, 400);
+    auto picture = painter.Paint(stage.player, 550, 400);
     // Columns 365..480 hold the dots; the characters end at 345.9.
     int x0 = 550, x1 = -1, y0 = 400, y1 = -1, dots_y0 = 400, dots_y1 = -1;
     std::vector<bool> dot_column(550, false);
@@ -256,7 +256,7 @@ TEST(LoadingScreen, ShowsOnlyBlackAndTheWhiteCaption) {
 TEST(LoadingScreen, BeneathTheOverlayTheLetteringShowsItsColours) {
   testing::Stage stage;
   testing::StagePainter painter(*stage.player.movie());
-  auto picture = painter.paint(stage.player, 550, 400, std::nullopt, kOverlayDepth);
+  auto picture = painter.Paint(stage.player, 550, 400, std::nullopt, kOverlayDepth);
   const Rgb red{0xFE, 0x00, 0x00}, grey{0xBA, 0xBA, 0xBA}, black{0, 0, 0}, brown{0x66, 0x33, 0x00};
   // Inside the strokes of the logo's "l" and "r".
   for (auto [x, y] : {std::pair{248, 77}, std::pair{304, 84}}) {
@@ -304,10 +304,10 @@ TEST(LoadingScreen, BeneathTheOverlayTheLetteringShowsItsColours) {
 void ExpectGolden(const Picture& picture, const std::string& name) {
   const std::string golden = VELMORA_SOURCE_DIR "/tests/unit/movie/golden/" + name + ".png";
   if (std::getenv("VELMORA_UPDATE_GOLDEN") != nullptr) {
-    ASSERT_TRUE(picture.save(golden));
+    ASSERT_TRUE(picture.Save(golden));
     GTEST_SKIP() << "wrote " << golden;
   }
-  auto expected = Picture::load(golden);
+  auto expected = Picture::Load(golden);
   ASSERT_NE(expected, nullptr) << "cannot read " << golden;
   ASSERT_EQ(expected->width(), picture.width());
   ASSERT_EQ(expected->height(), picture.height());
@@ -323,7 +323,7 @@ void ExpectGolden(const Picture& picture, const std::string& name) {
   }
   const int allowed = picture.width() * picture.height() / 1000;
   const std::string actual = ::testing::TempDir() + name + ".actual.png";
-  if (differing > allowed) picture.save(actual);
+  if (differing > allowed) picture.Save(actual);
   EXPECT_LE(differing, allowed) << "pixels off by more than 8 levels (worst " << worst
                                 << "); ours is " << actual;
 }
@@ -331,7 +331,7 @@ void ExpectGolden(const Picture& picture, const std::string& name) {
 TEST(StageGolden, FrameOne) {
   testing::Stage stage;
   testing::StagePainter painter(*stage.player.movie());
-  ExpectGolden(*painter.paint(stage.player, 746, 543), "frame1");
+  ExpectGolden(*painter.Paint(stage.player, 746, 543), "frame1");
 }
 
 TEST(StageGolden, FrameFourWithOneKeyPressed) {
@@ -340,7 +340,7 @@ TEST(StageGolden, FrameFourWithOneKeyPressed) {
   stage.player.KeyDown('S');
   ASSERT_EQ(stage.KeyFrame('s'), 3);
   testing::StagePainter painter(*stage.player.movie());
-  ExpectGolden(*painter.paint(stage.player, 746, 543), "frame4_s_pressed");
+  ExpectGolden(*painter.Paint(stage.player, 746, 543), "frame4_s_pressed");
 }
 
 }  // namespace

@@ -52,11 +52,11 @@ class Picture {
     return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
             static_cast<int>(p & 0xFF)};
   }
-  bool save(const std::string& path) const {
+  bool Save(const std::string& path) const {
     return cairo_surface_write_to_png(surface_, path.c_str()) == CAIRO_STATUS_SUCCESS;
   }
   // Null when the file does not load.
-  static std::unique_ptr<Picture> load(const std::string& path) {
+  static std::unique_ptr<Picture> Load(const std::string& path) {
     cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
       cairo_surface_destroy(s);
@@ -80,7 +80,7 @@ class StagePainter {
   // The stage now, fitted into width x height on `background` (the movie's own white
   // unless a probe colour is asked for), leaving out the object at `without_depth` of the
   // main timeline if one is given.
-  std::unique_ptr<Picture> paint(player::Player& player, int width, int height,
+  std::unique_ptr<Picture> Paint(player::Player& player, int width, int height,
                                  std::optional<swf::Rgba> background = std::nullopt,
                                  std::optional<int> without_depth = std::nullopt) {
     player::Picture picture = Without(player, without_depth);

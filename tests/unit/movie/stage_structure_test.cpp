@@ -30,11 +30,11 @@ struct FrameContent {
 std::vector<FrameContent> Frames(const std::vector<swf::Tag>& tags) {
   std::vector<FrameContent> frames(1);
   for (const auto& tag : tags) {
-    if (tag.get<swf::ShowFrame>()) frames.emplace_back();
-    if (auto* p = tag.get<swf::PlaceObject2>()) frames.back().places[p->depth] = p;
-    if (auto* r = tag.get<swf::RemoveObject2>()) frames.back().removed.push_back(r->depth);
-    if (auto* d = tag.get<swf::DoAction>()) frames.back().scripts.push_back(d);
-    if (auto* s = tag.get<swf::StartSound>()) frames.back().sounds.push_back(s);
+    if (tag.Get<swf::ShowFrame>()) frames.emplace_back();
+    if (auto* p = tag.Get<swf::PlaceObject2>()) frames.back().places[p->depth] = p;
+    if (auto* r = tag.Get<swf::RemoveObject2>()) frames.back().removed.push_back(r->depth);
+    if (auto* d = tag.Get<swf::DoAction>()) frames.back().scripts.push_back(d);
+    if (auto* s = tag.Get<swf::StartSound>()) frames.back().sounds.push_back(s);
   }
   frames.pop_back();  // what follows the last ShowFrame is the end tag
   return frames;
@@ -89,12 +89,12 @@ TEST(StageContainer, HeaderAndFirstTags) {
   EXPECT_EQ(movie.frame_rate, 12 << 8);
   EXPECT_EQ(movie.frame_count, 4);
   ASSERT_GE(movie.tags.size(), 3u);
-  ASSERT_NE(movie.tags[0].get<swf::FileAttributes>(), nullptr);
-  EXPECT_EQ(*movie.tags[0].get<swf::FileAttributes>(), swf::FileAttributes{});
-  ASSERT_NE(movie.tags[1].get<swf::SetBackgroundColor>(), nullptr);
-  EXPECT_EQ(movie.tags[1].get<swf::SetBackgroundColor>()->color, (swf::Rgba{255, 255, 255, 255}));
-  ASSERT_NE(movie.tags[2].get<swf::SoundStreamHead>(), nullptr);
-  EXPECT_EQ(movie.tags[2].get<swf::SoundStreamHead>()->samples_per_frame, 0);
+  ASSERT_NE(movie.tags[0].Get<swf::FileAttributes>(), nullptr);
+  EXPECT_EQ(*movie.tags[0].Get<swf::FileAttributes>(), swf::FileAttributes{});
+  ASSERT_NE(movie.tags[1].Get<swf::SetBackgroundColor>(), nullptr);
+  EXPECT_EQ(movie.tags[1].Get<swf::SetBackgroundColor>()->color, (swf::Rgba{255, 255, 255, 255}));
+  ASSERT_NE(movie.tags[2].Get<swf::SoundStreamHead>(), nullptr);
+  EXPECT_EQ(movie.tags[2].Get<swf::SoundStreamHead>()->samples_per_frame, 0);
   EXPECT_EQ(Frames(movie.tags).size(), 4u);
 }
 
@@ -177,7 +177,7 @@ TEST(StageCharacters, IdsByRole) {
   EXPECT_EQ(ids.size(), last);
   auto is = [&](int id, auto tag_type) {
     const auto key = static_cast<uint16_t>(id);
-    return ids.count(key) && ids.at(key)->get<decltype(tag_type)>() != nullptr;
+    return ids.count(key) && ids.at(key)->Get<decltype(tag_type)>() != nullptr;
   };
   for (int id : {1, 6, 8, 10, 13, 14, 15, 17, 18, 19, 20, 24, int{kStageRoles.key_rail_id},
                  int{kStageRoles.stage_frame_id}}) {
@@ -196,7 +196,7 @@ TEST(StageCharacters, IdsByRole) {
   };
   for (auto [id, frames] : {SpriteRole{5, 1}, {16, 100}, {21, 15}, {kStageRoles.qing_id, 1}}) {
     ASSERT_TRUE(is(id, swf::DefineSprite{})) << id;
-    EXPECT_EQ(ids.at(id)->get<swf::DefineSprite>()->frame_count, frames) << id;
+    EXPECT_EQ(ids.at(id)->Get<swf::DefineSprite>()->frame_count, frames) << id;
   }
   for (int k = 0; k < 26; ++k) {
     const auto base = static_cast<uint16_t>(38 + 4 * k);
@@ -205,11 +205,11 @@ TEST(StageCharacters, IdsByRole) {
     EXPECT_TRUE(is(static_cast<uint16_t>(base + 2), swf::DefineSound{}));
     EXPECT_TRUE(is(static_cast<uint16_t>(base + 3), swf::DefineSprite{}));
   }
-  const auto* field = ids.at(23)->get<swf::DefineEditText>();
+  const auto* field = ids.at(23)->Get<swf::DefineEditText>();
   EXPECT_EQ(field->variable_name, "text1");
   EXPECT_EQ(field->initial_text.value_or(""), "\r");
   EXPECT_TRUE(field->read_only && field->no_select && !field->border && !field->multiline);
-  EXPECT_EQ(ids.at(22)->get<swf::DefineFont2>()->name, "宋体");
+  EXPECT_EQ(ids.at(22)->Get<swf::DefineFont2>()->name, "宋体");
 }
 
 // The credit caption reads its six characters through the font record "宋体" (2), which
@@ -219,8 +219,8 @@ TEST(StageCharacters, CreditCaptionFontCarriesExactlyTheCaptionsGlyphs) {
   const auto movie = StoredMovie();
   const auto ids = Characters(movie);
   ASSERT_TRUE(ids.count(2) && ids.count(3) && ids.count(4) && ids.count(22));
-  const auto* font = ids.at(2)->get<swf::DefineFont2>();
-  const auto* text = ids.at(4)->get<swf::DefineText>();
+  const auto* font = ids.at(2)->Get<swf::DefineFont2>();
+  const auto* text = ids.at(4)->Get<swf::DefineText>();
   ASSERT_NE(font, nullptr);
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(font->name, "宋体");
@@ -238,7 +238,7 @@ TEST(StageCharacters, CreditCaptionFontCarriesExactlyTheCaptionsGlyphs) {
     EXPECT_LE(g.bounds.y_max, 256);
   }
   for (uint16_t device : {uint16_t{3}, uint16_t{22}}) {
-    const auto* f = ids.at(device)->get<swf::DefineFont2>();
+    const auto* f = ids.at(device)->Get<swf::DefineFont2>();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->name, "宋体") << device;
     EXPECT_TRUE(f->glyphs.empty()) << device;
@@ -268,7 +268,7 @@ TEST(StageCharacters, CreditCaptionFontCarriesExactlyTheCaptionsGlyphs) {
   // sharpness 0.
   const swf::CsmTextSettings* settings = nullptr;
   for (const auto& tag : movie.tags) {
-    if (const auto* c = tag.get<swf::CsmTextSettings>(); c != nullptr && c->text_id == 4)
+    if (const auto* c = tag.Get<swf::CsmTextSettings>(); c != nullptr && c->text_id == 4)
       settings = c;
   }
   ASSERT_NE(settings, nullptr);
@@ -288,7 +288,7 @@ TEST(StageCharacters, BarPicturesAreShownAtTheirOwnSizeWithTheirEdges) {
   const auto ids = Characters(movie);
   for (const auto& c : {Case{9, 10, 539, 25, true}, Case{12, 13, 535, 21, false}}) {
     SCOPED_TRACE("picture " + std::to_string(c.picture));
-    const auto* bitmap = ids.at(c.picture)->get<swf::DefineBitsLossless>();
+    const auto* bitmap = ids.at(c.picture)->Get<swf::DefineBitsLossless>();
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(bitmap->version, 2);
     EXPECT_EQ(bitmap->format, 5);
@@ -318,7 +318,7 @@ TEST(StageCharacters, BarPicturesAreShownAtTheirOwnSizeWithTheirEdges) {
     EXPECT_EQ(alpha(c.width / 2u, c.height / 2u), 255);
 
     // The shape is the picture's rectangle, centred, one bar unit to a pixel.
-    const auto* shape = ids.at(c.shape)->get<swf::DefineShape>();
+    const auto* shape = ids.at(c.shape)->Get<swf::DefineShape>();
     ASSERT_NE(shape, nullptr);
     const int32_t half_w = c.width * 10, half_h = c.height * 10;
     EXPECT_EQ(shape->bounds, (swf::Rect{-half_w, half_w, -half_h, half_h}));
@@ -358,7 +358,7 @@ constexpr KeyCase kKeyCases[] = {
 TEST(StageKeys, KeyObjectsStandInQingWithTheirFramesAndOffsets) {
   const auto movie = StoredMovie();
   const auto ids = Characters(movie);
-  const auto qing = Frames(ids.at(kStageRoles.qing_id)->get<swf::DefineSprite>()->tags);
+  const auto qing = Frames(ids.at(kStageRoles.qing_id)->Get<swf::DefineSprite>()->tags);
   ASSERT_EQ(qing.size(), 1u);
   for (const auto& key : kKeyCases) {
     SCOPED_TRACE(key.letter);
@@ -369,7 +369,7 @@ TEST(StageKeys, KeyObjectsStandInQingWithTheirFramesAndOffsets) {
     EXPECT_EQ(place->matrix->scale_x, Fixed(0.66522));
     EXPECT_EQ(place->matrix->scale_y, Fixed(0.62204));
 
-    const auto* sprite = ids.at(key.sprite)->get<swf::DefineSprite>();
+    const auto* sprite = ids.at(key.sprite)->Get<swf::DefineSprite>();
     EXPECT_EQ(sprite->frame_count, 4);
     const auto frames = Frames(sprite->tags);
     ASSERT_EQ(frames.size(), 4u);
@@ -395,8 +395,8 @@ TEST(StageKeys, KeyObjectsStandInQingWithTheirFramesAndOffsets) {
       EXPECT_TRUE(f.scripts.empty()) << "a key object has no stop of its own";
 
     // Artwork heights, centred on the offsets.
-    const auto& up = ids.at(key.up_art)->get<swf::DefineShape>()->bounds;
-    const auto& down = ids.at(down_art)->get<swf::DefineShape>()->bounds;
+    const auto& up = ids.at(key.up_art)->Get<swf::DefineShape>()->bounds;
+    const auto& down = ids.at(down_art)->Get<swf::DefineShape>()->bounds;
     EXPECT_EQ(up.y_max - up.y_min, 884);
     EXPECT_EQ(down.y_max - down.y_min, 1046);
     EXPECT_EQ(up.y_min + up.y_max, 0);
@@ -418,11 +418,11 @@ TEST(StageNotes, TwentySixSoundRecordsEachBeforeItsKeySprite) {
   std::vector<uint16_t> order;
   std::set<std::vector<uint8_t>> streams;
   for (std::size_t i = 0; i < movie.tags.size(); ++i) {
-    const auto* sound = movie.tags[i].get<swf::DefineSound>();
+    const auto* sound = movie.tags[i].Get<swf::DefineSound>();
     if (!sound) continue;
     order.push_back(sound->id);
     ASSERT_LT(i + 1, movie.tags.size());
-    const auto* sprite = movie.tags[i + 1].get<swf::DefineSprite>();
+    const auto* sprite = movie.tags[i + 1].Get<swf::DefineSprite>();
     ASSERT_NE(sprite, nullptr) << "sound " << sound->id;
     EXPECT_EQ(sprite->id, sound->id + 1);
     EXPECT_EQ(sound->format, swf::SoundFormat::kMp3);

@@ -37,7 +37,7 @@ class Stream {
       const double t = static_cast<double>(p - onset);
       const double envelope =
           std::min(1.0, (t + 1.0) / static_cast<double>(rise)) * std::pow(10.0, -t / 11025.0);
-      add(p, level * envelope * std::sin(2.0 * std::numbers::pi * kHz * t / 11025.0));
+      Add(p, level * envelope * std::sin(2.0 * std::numbers::pi * kHz * t / 11025.0));
     }
     return *this;
   }
@@ -47,7 +47,7 @@ class Stream {
   Stream& noise(long from, long to, double level) {
     std::mt19937 random(5);
     std::uniform_real_distribution<double> uniform(-1.0, 1.0);
-    for (long p = from; p < to; ++p) add(p, level * uniform(random));
+    for (long p = from; p < to; ++p) Add(p, level * uniform(random));
     return *this;
   }
 
@@ -62,7 +62,7 @@ class Stream {
   static std::size_t at(long played) {
     return static_cast<std::size_t>(static_cast<long>(kNoteSeekSamples) + played);
   }
-  void add(long p, double value) {
+  void Add(long p, double value) {
     const double sum = samples_[at(p)] + 32767.0 * value;
     samples_[at(p)] = static_cast<std::int16_t>(std::lround(std::clamp(sum, -32768.0, 32767.0)));
   }

@@ -201,7 +201,7 @@ TEST(Mouse, CursorFollowsAFrameChangeUnderAStillPointer) {
                     {Remove(6), Script(CallMethod("_root", "stop")), swf::ShowFrame{}});
   // The first frame's stop would keep us there: play on instead.
   for (auto& t : movie.tags) {
-    if (auto* d = t.get<swf::DoAction>()) {
+    if (auto* d = t.Get<swf::DoAction>()) {
       d->actions = CallMethod("_root", "play");
       break;
     }

@@ -40,7 +40,7 @@ swf::PlaceObject2 Mask(uint16_t depth, uint16_t id, uint16_t clip_depth) {
 // Depth 1: a shape moved 10 px; 2: a sprite 30 px along, tinted, holding a shape 5 px
 // along; 3: a mask over depths 4 and 5; 6 lies above the mask; 7 is hidden.
 swf::Movie LayeredMovie() {
-  swf::PlaceObject2 tinted = *Place(2, 20, "group", 30, 0).get<swf::PlaceObject2>();
+  swf::PlaceObject2 tinted = *Place(2, 20, "group", 30, 0).Get<swf::PlaceObject2>();
   tinted.color_transform = swf::ColorTransform{.mult_r = 128};
   return MakeMovie({Rectangle(1, 0, 0, 10, 10), Rectangle(2, 0, 0, 20, 20),
                     Rectangle(3, 0, 0, 40, 40), Rectangle(4, 0, 0, 50, 50),

@@ -26,7 +26,7 @@ TEST(Dispatch, EveryKnownCodeHasExactlyOneHandler) {
   for (int byte = 0; byte < 256; ++byte) {
     const auto code = static_cast<swf::ActionCode>(byte);
     const swf::ActionInfo info = swf::Describe(code);
-    EXPECT_EQ(Interpreter::HandlerCount(code), info.known() ? 1 : 0)
+    EXPECT_EQ(Interpreter::HandlerCount(code), info.Known() ? 1 : 0)
         << "0x" << std::hex << byte << " " << info.name;
   }
 }

@@ -189,7 +189,7 @@ TEST(Clock, AStalledHostCatchesUpFourFramesAtMostAndTheNextFrameIsAPeriodAway) {
     for (const double t : c.ticks) frames += f.player.Tick(t * period);
     EXPECT_EQ(frames, c.frames) << c.name;
     EXPECT_EQ(f.player.frame_ticks(), static_cast<uint64_t>(c.frames)) << c.name;
-    EXPECT_NEAR(f.player.time_to_next_frame(), c.next * period, 1e-9) << c.name;
+    EXPECT_NEAR(f.player.TimeToNextFrame(), c.next * period, 1e-9) << c.name;
   }
 }
 

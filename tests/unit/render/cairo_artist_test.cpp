@@ -156,8 +156,8 @@ TEST(RealGeometry, AtAFractionalScaleThePressHitsWhatIsDrawn) {
   int covered = 0, empty = 0;
   for (double stage_y : {10.0, 50.0, 90.0}) {
     double bx0 = 0, bx1 = 0, by = 0;
-    fit.to_box(40 * 20, stage_y * 20, bx0, by);
-    fit.to_box(160 * 20, stage_y * 20, bx1, by);
+    fit.ToBox(40 * 20, stage_y * 20, bx0, by);
+    fit.ToBox(160 * 20, stage_y * 20, bx1, by);
     const int y = static_cast<int>(by);
     for (int x = static_cast<int>(bx0); x <= static_cast<int>(bx1); ++x) {
       const swf::Rgba shown = frame.at(x, y);

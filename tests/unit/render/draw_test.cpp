@@ -271,7 +271,7 @@ class DrawBitmap : public ::testing::TestWithParam<BitmapCase> {};
 TEST_P(DrawBitmap, ColourAtProbe) {
   const BitmapCase& c = GetParam();
   CharacterLibrary library;
-  ASSERT_NE(library.define(BitmapTag(7, 2, 2, {kRed, kGreen, kBlue, kWhite})), nullptr);
+  ASSERT_NE(library.Define(BitmapTag(7, 2, 2, {kRed, kGreen, kBlue, kWhite})), nullptr);
   swf::BitmapFill fill{7, ScaleTranslate(200, 200, 0, 0), c.clipped, c.smoothed};
   const auto shape = PrepareForTest(RectShape(1, fill, 0, 0, 40, 40), library);
   Image image;
@@ -314,7 +314,7 @@ TEST(DrawBitmap, ColourMappedBitmapAsFill) {
   bits.color_table_size = 1;
   bits.data = packed;
   CharacterLibrary library;
-  const PreparedCharacter* bitmap = library.define(bits);
+  const PreparedCharacter* bitmap = library.Define(bits);
   ASSERT_NE(bitmap, nullptr);
   EXPECT_EQ(bitmap->problem(), "");
   const auto shape = PrepareForTest(
@@ -328,7 +328,7 @@ TEST(DrawBitmap, ColourMappedBitmapAsFill) {
 
 TEST(DrawBitmap, ColourTransformAppliesToBitmapFills) {
   CharacterLibrary library;
-  library.define(BitmapTag(7, 1, 1, {{200, 100, 50, 255}}));
+  library.Define(BitmapTag(7, 1, 1, {{200, 100, 50, 255}}));
   const auto shape = PrepareForTest(
       RectShape(1, swf::BitmapFill{7, ScaleTranslate(200, 200, 0, 0), true, false}, 0, 0, 20, 20),
       library);
@@ -436,12 +436,12 @@ TEST(Mask, ShowsMaskedObjectsOnlyInsideTheMask) {
   const auto above = PrepareForTest(RectShape(3, swf::SolidFill{kBlue}, 150, 150, 200, 200));
   Image image;
   Canvas canvas(image.cr());
-  canvas.push_mask();
-  canvas.draw(mask, kIdentity, {});
-  canvas.begin_masked();
-  canvas.draw(big, kIdentity, {});
-  canvas.pop_mask();
-  canvas.draw(above, kIdentity, {});
+  canvas.PushMask();
+  canvas.Draw(mask, kIdentity, {});
+  canvas.BeginMasked();
+  canvas.Draw(big, kIdentity, {});
+  canvas.PopMask();
+  canvas.Draw(above, kIdentity, {});
   // The mask's own colour (nearly transparent black) neither shows nor weakens the mask.
   EXPECT_TRUE(Near(image.at(75, 75), kRed));
   EXPECT_TRUE(Near(image.at(40, 75), kWhite));
@@ -455,15 +455,15 @@ TEST(Mask, NestedMasksIntersect) {
   const auto big = PrepareForTest(RectShape(3, swf::SolidFill{kGreen}, 0, 0, 200, 200));
   Image image;
   Canvas canvas(image.cr());
-  canvas.push_mask();
-  canvas.draw(left, kIdentity, {});
-  canvas.begin_masked();
-  canvas.push_mask();
-  canvas.draw(top, kIdentity, {});
-  canvas.begin_masked();
-  canvas.draw(big, kIdentity, {});
-  canvas.pop_mask();
-  canvas.pop_mask();
+  canvas.PushMask();
+  canvas.Draw(left, kIdentity, {});
+  canvas.BeginMasked();
+  canvas.PushMask();
+  canvas.Draw(top, kIdentity, {});
+  canvas.BeginMasked();
+  canvas.Draw(big, kIdentity, {});
+  canvas.PopMask();
+  canvas.PopMask();
   EXPECT_TRUE(Near(image.at(50, 50), kGreen));
   EXPECT_TRUE(Near(image.at(150, 50), kWhite));
   EXPECT_TRUE(Near(image.at(50, 150), kWhite));
@@ -519,7 +519,7 @@ class DrawText : public ::testing::TestWithParam<uint8_t> {};
 
 TEST_P(DrawText, GlyphOutlinesAtHeightAndPosition) {
   CharacterLibrary library;
-  ASSERT_NE(library.define(SquareFont(GetParam())), nullptr);
+  ASSERT_NE(library.Define(SquareFont(GetParam())), nullptr);
   swf::DefineText text;
   text.id = 21;
   swf::TextRecord record;
@@ -577,7 +577,7 @@ TEST(DrawEditText, DeviceFontShowsItsTextInItsBox) {
 
 TEST(DrawEditText, WithOutlinesUsesTheEmbeddedGlyphs) {
   CharacterLibrary library;
-  ASSERT_NE(library.define(SquareFont()), nullptr);
+  ASSERT_NE(library.Define(SquareFont()), nullptr);
   swf::DefineEditText edit;
   edit.id = 31;
   edit.bounds = {0, Px(150), 0, Px(60)};
@@ -611,7 +611,7 @@ TEST(DrawEditText, WithOutlinesUsesTheEmbeddedGlyphs) {
   CharacterLibrary with_layout;
   swf::DefineFont2 font = SquareFont();
   font.layout = swf::FontLayout{512, 512, 0, {}};
-  ASSERT_NE(with_layout.define(font), nullptr);
+  ASSERT_NE(with_layout.Define(font), nullptr);
   const auto low = PrepareForTest(edit, with_layout);
   Image ascent;
   Draw(ascent.cr(), low, kIdentity, {}, Look{.text = "A"});
@@ -639,10 +639,10 @@ TEST(DrawEditText, DeviceFontIsAskedForByTheHostsFamilies) {
     return std::get<EditTextArt>(prepared.art().value).font_families;
   };
   CharacterLibrary by_name;
-  ASSERT_NE(by_name.define(SquareFont()), nullptr);
+  ASSERT_NE(by_name.Define(SquareFont()), nullptr);
   EXPECT_EQ(families_asked(by_name), "Test");
   CharacterLibrary by_host([](const std::string& name) { return name + ",Other Name,serif"; });
-  ASSERT_NE(by_host.define(SquareFont()), nullptr);
+  ASSERT_NE(by_host.Define(SquareFont()), nullptr);
   EXPECT_EQ(families_asked(by_host), "Test,Other Name,serif");
 }
 
@@ -658,7 +658,7 @@ TEST(StageFit, DrawsTheStageWhereTheFitPlacesIt) {
   const swf::StageFit v = swf::StageFit::Fit(stage, 611.7, 543);
   const cairo_matrix_t m = ToCairo(v);
   double x = Px(123.4), y = Px(77.7), box_x = 0, box_y = 0;
-  v.to_box(x, y, box_x, box_y);
+  v.ToBox(x, y, box_x, box_y);
   cairo_matrix_transform_point(&m, &x, &y);
   EXPECT_NEAR(x, box_x, 1e-9);
   EXPECT_NEAR(y, box_y, 1e-9);

@@ -21,7 +21,7 @@ class FedRenderer : public FrameRenderer {
  public:
   using FrameRenderer::FrameRenderer;
 
-  std::size_t render(const DrawList& list, const swf::Rgba& background) {
+  std::size_t Feed(const DrawList& list, const swf::Rgba& background) {
     ItemChanges changes;
     changes.whole = !last_;
     if (last_ && last_->size() == list.size()) {
@@ -39,7 +39,7 @@ class FedRenderer : public FrameRenderer {
       changes.runs.push_back({head, a.size() - tail, head, list.size() - tail});
     }
     last_ = list;
-    return FrameRenderer::render(list, changes, background);
+    return FrameRenderer::Render(list, changes, background);
   }
 
  private:
@@ -64,19 +64,19 @@ class FrameRendererTest : public ::testing::Test {
   }
 
   DrawList scene(bool pressed, double mask_width = 1, int key_down = 4, int blobs = 12) const {
-    DrawList list{DrawItem::draw(wall_, kIdentity)};
+    DrawList list{DrawItem::Draw(wall_, kIdentity)};
     for (int i = 0; i < blobs; ++i)
-      list.push_back(DrawItem::draw(blob_, Translate(40.0 * i, 30 + 20 * (i % 3))));
+      list.push_back(DrawItem::Draw(blob_, Translate(40.0 * i, 30 + 20 * (i % 3))));
     list.push_back(DrawItem::marker(DrawItem::Op::kPushMask));
-    list.push_back(DrawItem::draw(mask_, ScaleTranslate(mask_width, 1, 100, 300)));
+    list.push_back(DrawItem::Draw(mask_, ScaleTranslate(mask_width, 1, 100, 300)));
     list.push_back(DrawItem::marker(DrawItem::Op::kBeginMasked));
-    list.push_back(DrawItem::draw(blob_, ScaleTranslate(4, 0.5, 80, 290)));
+    list.push_back(DrawItem::Draw(blob_, ScaleTranslate(4, 0.5, 80, 290)));
     list.push_back(DrawItem::marker(DrawItem::Op::kPopMask));
     for (int k = 0; k < 10; ++k) {
       const bool down = pressed && k == key_down;
-      list.push_back(DrawItem::draw(down ? down_ : up_, Translate(150 + 22.0 * k, 200)));
+      list.push_back(DrawItem::Draw(down ? down_ : up_, Translate(150 + 22.0 * k, 200)));
     }
-    list.push_back(DrawItem::draw(blob_, Translate(200, 220), {}, {}));  // over the keys
+    list.push_back(DrawItem::Draw(blob_, Translate(200, 220), {}, {}));  // over the keys
     return list;
   }
 
@@ -108,8 +108,8 @@ class FrameRendererTest : public ::testing::Test {
 
 TEST_F(FrameRendererTest, UnchangedFrameRedrawsNothing) {
   FedRenderer renderer(stage_, 746, 543);
-  EXPECT_EQ(renderer.render(scene(false), white_), 1u);  // the first frame: all of it
-  EXPECT_EQ(renderer.render(scene(false), white_), 0u);
+  EXPECT_EQ(renderer.Feed(scene(false), white_), 1u);  // the first frame: all of it
+  EXPECT_EQ(renderer.Feed(scene(false), white_), 0u);
 }
 
 TEST_F(FrameRendererTest, PartialRedrawMatchesAFullRedraw) {
@@ -126,50 +126,50 @@ TEST_F(FrameRendererTest, PartialRedrawMatchesAFullRedraw) {
                         Case{"object added", removed, scene(false)}}) {
     SCOPED_TRACE(c.what);
     FedRenderer partial(stage_, 746, 543);
-    partial.render(c.before, white_);
-    EXPECT_GE(partial.render(c.after, white_), 1u);
+    partial.Feed(c.before, white_);
+    EXPECT_GE(partial.Feed(c.after, white_), 1u);
     FedRenderer full(stage_, 746, 543);
-    full.render(c.after, white_);
+    full.Feed(c.after, white_);
     EXPECT_TRUE(same_pixels(partial.surface(), full.surface()));
   }
 }
 
 TEST_F(FrameRendererTest, KeptBottomLayerFollowsTheChanges) {
   FedRenderer renderer(stage_, 746, 543);
-  renderer.render(scene(false), white_);
-  renderer.render(scene(true, 1, 4), white_);
+  renderer.Feed(scene(false), white_);
+  renderer.Feed(scene(true, 1, 4), white_);
   EXPECT_EQ(renderer.base_items(), 0u);  // one change says nothing yet about what stays
-  renderer.render(scene(false), white_);
+  renderer.Feed(scene(false), white_);
   EXPECT_EQ(renderer.base_items(), 0u);  // not while frames change
-  EXPECT_EQ(renderer.render(scene(false), white_), 0u);
+  EXPECT_EQ(renderer.Feed(scene(false), white_), 0u);
   // Everything under the changed key (wall, blobs, the masked group, keys 0 to 3).
   EXPECT_EQ(renderer.base_items(), 22u);
   const DrawList later = scene(true, 1, 7);
-  renderer.render(later, white_);
+  renderer.Feed(later, white_);
   EXPECT_EQ(renderer.base_items(), 22u);
   FedRenderer full(stage_, 746, 543);
-  full.render(later, white_);
+  full.Feed(later, white_);
   EXPECT_TRUE(same_pixels(renderer.surface(), full.surface()));
 
   // A change inside the kept part: it is dropped, and the frame is still right.
   DrawList moved_blob = later;
   moved_blob[2].matrix = ToCairo(Translate(300, 250));
-  renderer.render(moved_blob, white_);
+  renderer.Feed(moved_blob, white_);
   EXPECT_EQ(renderer.base_items(), 0u);
   FedRenderer full_moved(stage_, 746, 543);
-  full_moved.render(moved_blob, white_);
+  full_moved.Feed(moved_blob, white_);
   EXPECT_TRUE(same_pixels(renderer.surface(), full_moved.surface()));
 }
 
 TEST_F(FrameRendererTest, KeptLayerNeverEndsInsideAMask) {
   FedRenderer renderer(stage_, 746, 543);
-  renderer.render(scene(false, 0.5, 4, 30), white_);
-  renderer.render(scene(false, 0.6, 4, 30), white_);  // the mask itself changes (item 32)
-  renderer.render(scene(false, 0.7, 4, 30), white_);
-  renderer.render(scene(false, 0.7, 4, 30), white_);
+  renderer.Feed(scene(false, 0.5, 4, 30), white_);
+  renderer.Feed(scene(false, 0.6, 4, 30), white_);  // the mask itself changes (item 32)
+  renderer.Feed(scene(false, 0.7, 4, 30), white_);
+  renderer.Feed(scene(false, 0.7, 4, 30), white_);
   EXPECT_EQ(renderer.base_items(), 31u);  // stops before the mask's PushMask
   FedRenderer full(stage_, 746, 543);
-  full.render(scene(false, 0.7, 4, 30), white_);
+  full.Feed(scene(false, 0.7, 4, 30), white_);
   EXPECT_TRUE(same_pixels(renderer.surface(), full.surface()));
 }
 
@@ -181,12 +181,12 @@ TEST_F(FrameRendererTest, RedrawsTheChangesItIsToldOfAndAllWhenTheyDoNotFit) {
   ASSERT_FALSE(before[key] == after[key]);
   const std::size_t whole_image = 746u * 543u;
   FrameRenderer told(stage_, 746, 543);
-  told.render(before, {}, white_);
-  EXPECT_EQ(told.render(after, {false, {}}, white_), 0u) << "told of nothing";
-  EXPECT_EQ(told.render(after, {false, {{key, key + 1, key, key + 1}}}, white_), 1u);
+  told.Render(before, {}, white_);
+  EXPECT_EQ(told.Render(after, {false, {}}, white_), 0u) << "told of nothing";
+  EXPECT_EQ(told.Render(after, {false, {{key, key + 1, key, key + 1}}}, white_), 1u);
   EXPECT_LT(told.last_pixels(), whole_image);
   FedRenderer full(stage_, 746, 543);
-  full.render(after, white_);
+  full.Feed(after, white_);
   EXPECT_TRUE(same_pixels(told.surface(), full.surface()));
 
   const struct {
@@ -197,17 +197,17 @@ TEST_F(FrameRendererTest, RedrawsTheChangesItIsToldOfAndAllWhenTheyDoNotFit) {
                {"backwards", {key + 1, key, key + 1, key}}};
   for (const auto& c : unfit) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(told.render(after, {false, {c.run}}, white_), 1u);
+    EXPECT_EQ(told.Render(after, {false, {c.run}}, white_), 1u);
     EXPECT_GT(told.last_pixels(), whole_image) << "everything redrawn";
   }
 }
 
 TEST_F(FrameRendererTest, ChangedBackgroundOrSizeRedrawsEverything) {
   FedRenderer renderer(stage_, 746, 543);
-  renderer.render(scene(false), white_);
-  EXPECT_EQ(renderer.render(scene(false), {0, 0, 0, 255}), 1u);
-  renderer.resize(550, 400);
-  EXPECT_EQ(renderer.render(scene(false), {0, 0, 0, 255}), 1u);
+  renderer.Feed(scene(false), white_);
+  EXPECT_EQ(renderer.Feed(scene(false), {0, 0, 0, 255}), 1u);
+  renderer.Resize(550, 400);
+  EXPECT_EQ(renderer.Feed(scene(false), {0, 0, 0, 255}), 1u);
   EXPECT_EQ(cairo_image_surface_get_width(renderer.surface()), 550);
 }
 
@@ -228,15 +228,15 @@ TEST_F(FrameRendererTest, AFrameThatPassesTheDrawingBudgetIsDrawnInPart) {
   FedRenderer renderer(stage_, 746, 543);
   DrawBudget budget;
   budget.max_milliseconds = 1e9;
-  renderer.set_budget(budget);
-  DrawList heavy(16000, DrawItem::draw(wall_, kIdentity));
-  EXPECT_EQ(renderer.render(heavy, white_), 1u);
+  renderer.SetBudget(budget);
+  DrawList heavy(16000, DrawItem::Draw(wall_, kIdentity));
+  EXPECT_EQ(renderer.Feed(heavy, white_), 1u);
   EXPECT_TRUE(renderer.last_cut_short());
   EXPECT_LE(renderer.last_pixels(), budget.max_pixels);
   EXPECT_GT(renderer.last_pixels(), budget.max_pixels / 2);
-  EXPECT_EQ(renderer.render(heavy, white_), 0u);
+  EXPECT_EQ(renderer.Feed(heavy, white_), 0u);
 
-  renderer.render(scene(true), white_);
+  renderer.Feed(scene(true), white_);
   EXPECT_FALSE(renderer.last_cut_short());
   EXPECT_LT(renderer.last_pixels() * 10, budget.max_pixels);
 }
@@ -245,7 +245,7 @@ TEST_F(FrameRendererTest, AFrameThatPassesTheDrawingBudgetIsDrawnInPart) {
 // input is handled gives way at once, and the next render after it draws the frame whole
 // again. Without input waiting the same frame is drawn whole.
 TEST_F(FrameRendererTest, AFrameGivesWayToWaitingInput) {
-  const DrawList forty(40, DrawItem::draw(wall_, kIdentity));  // within the pixel budget
+  const DrawList forty(40, DrawItem::Draw(wall_, kIdentity));  // within the pixel budget
   bool waiting = true;
   int asked = 0;
   DrawBudget budget;
@@ -258,25 +258,25 @@ TEST_F(FrameRendererTest, AFrameGivesWayToWaitingInput) {
     return waiting;
   };
   FedRenderer renderer(stage_, 746, 543);
-  renderer.set_budget(budget);
-  renderer.render(forty, white_);
+  renderer.SetBudget(budget);
+  renderer.Feed(forty, white_);
   EXPECT_TRUE(renderer.last_cut_short());
   EXPECT_TRUE(renderer.last_out_of_time()) << "its host asks for the next frame";
   EXPECT_EQ(renderer.last_pixels(), 0u) << "it gave way before the first item";
   EXPECT_GE(asked, 1);
 
   budget.give_way_after_milliseconds = 60000;  // only the input still waiting stops it now
-  renderer.set_budget(budget);
-  renderer.render(forty, white_);
+  renderer.SetBudget(budget);
+  renderer.Feed(forty, white_);
   EXPECT_TRUE(renderer.last_cut_short());
   EXPECT_EQ(renderer.last_pixels(), 0u) << "the input still waits: at once";
 
   waiting = false;
-  EXPECT_EQ(renderer.render(forty, white_), 1u) << "the frame cut short is drawn again";
+  EXPECT_EQ(renderer.Feed(forty, white_), 1u) << "the frame cut short is drawn again";
   EXPECT_FALSE(renderer.last_cut_short());
   EXPECT_FALSE(renderer.last_out_of_time());
   FedRenderer whole(stage_, 746, 543);
-  whole.render(forty, white_);
+  whole.Feed(forty, white_);
   EXPECT_EQ(renderer.last_pixels(), whole.last_pixels());
   EXPECT_TRUE(same_pixels(renderer.surface(), whole.surface()));
 }
@@ -295,16 +295,16 @@ TEST_F(FrameRendererTest, TheClockCountsOnlyPastAStageLikeFrame) {
     const std::size_t image = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     // Two walls under the scene: beyond a fixed 2 M pixels at scale 2.
     DrawList stage_list = scene(false);
-    stage_list.insert(stage_list.begin(), DrawItem::draw(wall_, kIdentity));
+    stage_list.insert(stage_list.begin(), DrawItem::Draw(wall_, kIdentity));
     FedRenderer stage_like(stage_, width, height);
-    stage_like.set_budget(no_time);
-    stage_like.render(stage_list, white_);
+    stage_like.SetBudget(no_time);
+    stage_like.Feed(stage_list, white_);
     EXPECT_FALSE(stage_like.last_cut_short()) << stage_like.last_pixels() << " pixels";
 
-    const DrawList forty(40, DrawItem::draw(wall_, kIdentity));  // 40 images' worth
+    const DrawList forty(40, DrawItem::Draw(wall_, kIdentity));  // 40 images' worth
     FedRenderer heavy(stage_, width, height);
-    heavy.set_budget(no_time);
-    heavy.render(forty, white_);
+    heavy.SetBudget(no_time);
+    heavy.Feed(forty, white_);
     EXPECT_TRUE(heavy.last_cut_short());
     EXPECT_TRUE(heavy.last_out_of_time());
     EXPECT_GT(heavy.last_pixels(), 5 * image);
@@ -319,20 +319,20 @@ TEST_F(FrameRendererTest, ABudgetSpentInsideAMaskLeavesAWholeFrame) {
   DrawList up_to_mask(list.begin(), list.begin() + 16);
   up_to_mask.push_back(DrawItem::marker(DrawItem::Op::kPopMask));
   FedRenderer probe(stage_, 746, 543);
-  probe.render(up_to_mask, white_);
+  probe.Feed(up_to_mask, white_);
   ASSERT_FALSE(probe.last_cut_short());
   FedRenderer cut(stage_, 746, 543);
   DrawBudget budget;
   budget.max_pixels = probe.last_pixels();
-  cut.set_budget(budget);
-  cut.render(list, white_);
+  cut.SetBudget(budget);
+  cut.Feed(list, white_);
   EXPECT_TRUE(cut.last_cut_short());
   EXPECT_EQ(cairo_surface_status(cut.surface()), CAIRO_STATUS_SUCCESS);
   EXPECT_TRUE(same_pixels(cut.surface(), probe.surface())) << "the mask closed, nothing more";
   budget.max_pixels = 1;  // nothing drawn: the background alone
   FedRenderer none(stage_, 746, 543);
-  none.set_budget(budget);
-  none.render(list, white_);
+  none.SetBudget(budget);
+  none.Feed(list, white_);
   EXPECT_TRUE(none.last_cut_short());
   cairo_surface_flush(none.surface());
   const auto* pixel = cairo_image_surface_get_data(none.surface());

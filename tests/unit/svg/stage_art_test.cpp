@@ -41,7 +41,7 @@ class JsonReader {
       ++i_;
       for (space(); s_.at(i_) != '}'; space()) {
         std::string key = value().string;
-        expect(':');
+        Expect(':');
         v.object[key] = value();
         space();
         if (s_.at(i_) == ',') ++i_;
@@ -73,7 +73,7 @@ class JsonReader {
   void space() {
     while (i_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[i_]))) ++i_;
   }
-  void expect(char c) {
+  void Expect(char c) {
     space();
     if (s_.at(i_) != c) throw std::runtime_error(std::string("expected ") + c);
     ++i_;
@@ -144,7 +144,7 @@ TEST(StageArt, EveryDrawingConvertsAndLandsOnItsTabledBox) {
     double x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
     for (double x : {b.x_min, b.x_max}) {
       for (double y : {b.y_min, b.y_max}) {
-        Vec2 p = o.full.apply({x / 20.0, y / 20.0});
+        Vec2 p = o.full.Apply({x / 20.0, y / 20.0});
         x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
         y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
       }

@@ -157,7 +157,7 @@ TEST(Assembler, EveryKnownCodeHasOneNameAndGoesBothWays) {
   for (int byte = 0; byte < 256; ++byte) {
     const auto code = static_cast<ActionCode>(byte);
     const ActionInfo info = Describe(code);
-    if (!info.known()) {
+    if (!info.Known()) {
       EXPECT_TRUE(ActionName(code).empty()) << byte;
       continue;
     }

@@ -29,7 +29,7 @@ std::vector<uint8_t> Encode(const test::CodecValue& value) {
   if (auto* r = std::get_if<Rect>(&value)) w.rect(*r);
   if (auto* m = std::get_if<Matrix>(&value)) w.matrix(*m);
   if (auto* c = std::get_if<CxformCase>(&value)) w.color_transform(c->value, c->with_alpha);
-  return w.take();
+  return w.Take();
 }
 
 test::CodecValue Decode(const test::CodecValue& like, std::span<const uint8_t> bytes) {
@@ -217,7 +217,7 @@ TEST(Tags, FontWithoutGlyphsKeepsNoLayout) {
                                 0x02, 0x00, 0x00, 0x04, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00};
   auto tag = ReadTag(bytes, 0, 8);
   ASSERT_TRUE(tag.ok()) << tag.error().message();
-  const auto* font = tag->tag.get<DefineFont2>();
+  const auto* font = tag->tag.Get<DefineFont2>();
   ASSERT_NE(font, nullptr);
   ASSERT_TRUE(font->layout.has_value());
   EXPECT_EQ(font->layout->ascent, 1024);

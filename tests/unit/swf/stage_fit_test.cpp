@@ -46,16 +46,16 @@ TEST(StageFit, PointersMapToTheStageAndBack) {
   // A fractional scale and offset on both axes, and a frame that does not start at 0.
   const StageFit fit = StageFit::Fit({Px(-30), Px(520), Px(10), Px(410)}, 611.7, 487.25);
   double x = 0, y = 0;
-  fit.to_stage(fit.offset_x, fit.offset_y, x, y);
+  fit.ToStage(fit.offset_x, fit.offset_y, x, y);
   EXPECT_NEAR(x, Px(-30), 1e-9) << "the stage's corner is the frame's";
   EXPECT_NEAR(y, Px(10), 1e-9);
-  fit.to_stage(fit.offset_x + 550 * fit.scale, fit.offset_y + 400 * fit.scale, x, y);
+  fit.ToStage(fit.offset_x + 550 * fit.scale, fit.offset_y + 400 * fit.scale, x, y);
   EXPECT_NEAR(x, Px(520), 1e-6);
   EXPECT_NEAR(y, Px(410), 1e-6);
   for (const auto& [bx, by] : {std::pair{0.0, 0.0}, {123.456, 78.9}, {611.7, 487.25}}) {
     double sx = 0, sy = 0, back_x = 0, back_y = 0;
-    fit.to_stage(bx, by, sx, sy);
-    fit.to_box(sx, sy, back_x, back_y);
+    fit.ToStage(bx, by, sx, sy);
+    fit.ToBox(sx, sy, back_x, back_y);
     EXPECT_NEAR(back_x, bx, 1e-9);
     EXPECT_NEAR(back_y, by, 1e-9);
   }

@@ -125,7 +125,7 @@ TEST_F(PictureButtonTest, ContactButtonLightsUpUnderThePointerButNotWhilePressed
 
 TEST_F(PictureButtonTest, MenuButtonNeverChangesItsLookAndShowsAHand) {
   PictureButton& button = AddButton({ImageFromPng(SolidPng(20, 10, kNormal)), {}, {}, {}});
-  button.set_cursor(Cursor::kHand);
+  button.SetCursor(Cursor::kHand);
   const int before = test::CountOtherThan(window_->canvas(), 100, 100, 20, 10, kNormal);
   ASSERT_EQ(before, 0);
   Move(105, 105);
